@@ -1,0 +1,117 @@
+#include "QtPlatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+namespace lumetra {
+
+namespace {
+
+QMessageBox::StandardButton fBoton(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons, MsgResult defaultButton,
+                              const QString& strTitulo)
+{
+    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    QMessageBox box(owner);
+    box.setWindowTitle(strTitulo.isEmpty() ? QApplication::applicationDisplayName() : strTitulo);
+    box.setText(strTexto);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    }
+    box.setDefaultButton(fBoton(defaultButton));
+    // A busy window shows the hourglass; the question needs the ordinary pointer.
+    const bool bolCursor = QApplication::overrideCursor() != nullptr;
+    if (bolCursor)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (bolCursor)
+        QApplication::restoreOverrideCursor();
+    switch (r) {
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    default: return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+    }
+}
+
+QString QtPlatform::fInputBox(const QString& strPregunta, const QString& strTitulo, const QString& strDefecto)
+{
+    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    bool ok = false;
+    const QString s = QInputDialog::getText(owner, strTitulo.isEmpty() ? QApplication::applicationDisplayName() : strTitulo,
+                                            strPregunta, QLineEdit::Normal, strDefecto, &ok);
+    return ok ? s : QString();
+}
+
+QString QtPlatform::fElegirCarpeta(const QString& strTitulo)
+{
+    return QFileDialog::getExistingDirectory(m_owner, strTitulo, QString(), QFileDialog::ShowDirsOnly);
+}
+
+void QtPlatform::fAbrir(const QString& strRuta)
+{
+    if (strRuta.contains(QLatin1String("://")) || strRuta.startsWith(QLatin1String("mailto:")))
+        QDesktopServices::openUrl(QUrl(strRuta));
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(strRuta));
+}
+
+QString QtPlatform::fFormatoFechaCorta() { return QLocale::system().dateFormat(QLocale::ShortFormat); }
+QChar QtPlatform::fSeparadorMiles()
+{
+    const QString s = QLocale::system().groupSeparator();
+    return s.isEmpty() ? QLatin1Char(',') : s.at(0);
+}
+QChar QtPlatform::fSeparadorDecimal()
+{
+    const QString s = QLocale::system().decimalPoint();
+    return s.isEmpty() ? QLatin1Char('.') : s.at(0);
+}
+
+QString QtPlatform::fCarpetaTemporal()
+{
+    QString s = QDir::tempPath();
+    if (s.isEmpty())
+        return {};
+    if (!s.endsWith(QLatin1Char('/')))
+        s += QLatin1Char('/');
+    return s;
+}
+
+QDateTime QtPlatform::fAhora() { return QDateTime::currentDateTime(); }
+
+int QtPlatform::fAnchoPantalla()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1920;
+}
+
+} // namespace lumetra
