@@ -1,0 +1,58 @@
+#pragma once
+// cThumbnailGenerator: the thumbnail of a photo or video at a requested size, as the desktop's file
+// manager would show it: from the freedesktop.org thumbnail cache, else made here (EXIF thumbnail,
+// scaled JPEG decode, a video frame) and written back to the cache.
+//
+// fGetThumbnail is the GUI-thread call with its messages; fMake is the thread-safe worker part
+// (QImage only, no messages), so a page of thumbnails can be made in parallel and its messages
+// shown afterwards, in page order, with fInformar.
+
+#include "pcMemDC.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace lumetra {
+class Platform;
+}
+
+class cThumbnailGenerator {
+public:
+    enum class Resultado {
+        Ok,
+        SinCarpeta,     // no folder part, or the folder cannot be read: message
+        NoListado,      // not among the folder's items (missing, hidden, name case differs): no message
+        SinExtractor,   // nothing here can read the file: no message
+        SinImagen       // a reader took the file but produced no picture: message
+    };
+    struct Trabajo {
+        QString Filename;
+        int DesiredWidth = 100;
+        int DesiredHeight = 100;
+        quint32 Options = 288;
+    };
+    struct Salida {
+        Resultado resultado = Resultado::SinExtractor;
+        QImage imagen;
+    };
+
+    explicit cThumbnailGenerator(lumetra::Platform& platform);
+
+    quint32 Options = 288;
+    int DesiredWidth = 100;
+    int DesiredHeight = 100;
+    QString Filename;
+
+    // Always a surface; ok only when it holds the thumbnail of Filename.
+    std::unique_ptr<pcMemDC> fGetThumbnail(bool& ok);
+
+    Trabajo fTrabajo() const { return {Filename, DesiredWidth, DesiredHeight, Options}; }
+    // Thread-safe: may run on any thread, shows nothing.
+    static Salida fMake(const Trabajo& trabajo);
+    // GUI thread: the message a result carries, if any ("Error al generar el Thumbnail: " + path).
+    void fInformar(const Trabajo& trabajo, Resultado resultado);
+
+private:
+    lumetra::Platform& m_platform;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The viewing side of the main window: the thumbnail grid, the full view with zoom and pan, and
+// the layout of the window's controls with the splitter. frmMain owns one and delegates to it.
+
+#include "ViewerHost.h"
+
+#include <QObject>
+#include <QVector>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QTreeView;
+class QWidget;
+class cThumbnailGenerator;
+
+namespace lumetra {
+
+class Platform;
+
+// Controls of the main window that the layout places but the panel does not own.
+struct ViewWidgets {
+    QWidget* ventana = nullptr;          // frmMain's central area: parent of every placed control
+    QToolBar* toolBar = nullptr;
+    QTreeView* lstFotos = nullptr;
+    QLineEdit* txtInfo1 = nullptr;
+    QLineEdit* txtInfo2 = nullptr;
+    QLineEdit* txtInfo3 = nullptr;
+    QMenu* mnuFoto = nullptr;            // the "Foto" menu: also the full view's right-click menu
+    QVector<QAction*> mnuOpcionesThump;  // the three thumbnail-size entries (checkable)
+};
+
+class ViewPanel : public QObject {
+    Q_OBJECT
+public:
+    ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& generador, const ViewWidgets& w,
+              QObject* parent = nullptr);
+    ~ViewPanel() override;
+
+    // Values read from the settings at start-up.
+    void fIniciar(int intAncho, int intTamMini);
+
+    // Layout
+    void fDistribuir();
+    void fRedistribuir();
+    void fFijarAncho(int intPosicion);   // twips, window coordinates
+    void fRedimensionar();               // the window's resize event (minimise/restore aware)
+    int intAncho() const;
+
+    // Thumbnail grid
+    void fPintarVista(bool bolReconstruir);  // thumbnail page or full view, as the mode says
+    void fPaso(int intPeticion);             // 1 first, 2 previous, 3 next, 4 last
+    void fTamanoMiniatura(int i);            // the thumbnail-size menu entry i
+    void fInvalidarMiniaturas();             // every button's tag to "-1"
+    void fOcultarMiniaturas();
+    int intTamMini() const;
+    int intPorPagina() const;
+
+    // Full view
+    void fVaciarPuente();                    // forget the decoded picture before a change of row
+    void fVaciarVista();                     // the list became empty: no pictures at all
+    void fAplicarModo();
+    void fZoom(double dblValor);
+    int intZoom() const;
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+} // namespace lumetra
