@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, writes the demo tree and starts Lumetra on it.
+# Lumetra requires a day/month/four-digit-year short date; this run sets LC_TIME=en_GB.UTF-8 for itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+DEMO="${1:-$PWD/demo-tree}"
+[ -d "$DEMO" ] || build/demo/lumetra-demo "$DEMO"
+export LC_TIME=en_GB.UTF-8
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a build/src/app/lumetra "___$DEMO"
+fi
+exec build/src/app/lumetra "___$DEMO"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumetra needs to build, test and run, when some are missing.
+set -euo pipefail
+PKGS=(cmake ninja-build g++ pkg-config make
+      qt6-base-dev libgl-dev qt6-qpa-plugins
+      libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+      googletest libgtest-dev libbenchmark-dev
+      clang-14 libclang-rt-14-dev
+      xvfb xauth)
+missing=()
+for p in "${PKGS[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
