@@ -73,4 +73,68 @@ std::string fValueText(const ExifValue& value);
 
 std::string fTagName(std::string_view code);
 
+// Status texts of fGetExif.
+inline constexpr std::string_view kNoPath = "No file path provided";
+inline constexpr std::string_view kNoFile = "File does not exist";
+inline constexpr std::string_view kUnreadable = "File cannot be read";
+inline constexpr std::string_view kUnrecognised = "Unrecognised image format";
+inline constexpr std::string_view kNotJpeg = "File is not JPEG format";
+inline constexpr std::string_view kNoExif = "No EXIF data found";
+inline constexpr std::string_view kApp1NotExif = "APP1 marker found, but doesn't contain EXIF data";
+inline constexpr std::string_view kNotTiff = "File is not TIFF format";
+// The report of an empty entry list.
+inline constexpr std::string_view kSinInformacion = "(No se ha encontrado información)";
+
+// Builds the tag-name lookup; fGetExif and fTagName call it, so calling it is never required.
+void fInitExif();
+// The 106 known tags, code and display name, in table order.
+struct ExifTag {
+    std::string_view Code;
+    std::string_view Name;
+};
+const std::vector<ExifTag>& fTagTable();
+
+// The header steps only: format detection, EXIF segment, TIFF header. Status text, "" on success.
+std::string fReadHeader(std::string_view bytes, ExifHeader& header);
+// The IFD walk (IFD0, its EXIF sub-directory, IFD1, ...) from a header fReadHeader accepted. True when
+// the chain ended normally; false on a failure, with the entries read before it kept.
+bool fWalkIfds(std::string_view bytes, const ExifHeader& header, std::vector<ExifEntry>& entries);
+// The bytes of the IFD block at an absolute offset (count, entries, next offset), cut short where the
+// data ends; n is the entry count it declares (0 when even that is missing).
+std::string_view fReadIfd(std::string_view bytes, bool intel, uint64_t offset, uint32_t& n);
+// Fills Interpreted from Name and Value (orientation texts, units, versions, date-times).
+void fInterpretExif(std::vector<ExifEntry>& entries);
+
+// Hexadecimal byte texts: two upper-case digits per byte, in file order.
+std::string fHex(std::string_view bytes);
+// The number in a text of 2 (fHex16) or 4 (fHex32) bytes; nullopt when it is not such a text.
+std::optional<uint32_t> fHex16(bool intel, std::string_view hex);
+std::optional<uint32_t> fHex32(bool intel, std::string_view hex);
+// One byte per pair of digits; zero bytes are kept. Stops at the first pair that is not hexadecimal.
+std::string fHexToText(std::string_view hex);
+
+// A value as display text (UTF-8): bytes as UTF-8 when valid, else as Latin-1; numbers in decimal;
+// rationals "num/den"; dates "dd/MM/yyyy HH:mm:ss" without a midnight time. NULs and spaces are kept.
+std::string fDisplayText(const ExifValue& value);
+// The value text of a report line for one entry: Interpreted when set, else Value, trimmed of
+// spaces, then without NULs.
+std::string fValueText(const ExifEntry& entry);
+std::string fFormatDateTime(const ExifDateTime& date);
+// "yyyy/MM/dd HH:mm:ss" (the date tags after their first two colons became slashes), read up to the
+// first NUL; nullopt for blanks, zeros, impossible fields or anything else that is not a date.
+std::optional<ExifDateTime> fParseDateTime(std::string_view text);
+
+// One JSON object (a single line, no line break) describing one file read by fGetExif.
+std::string fExifJson(std::string_view path, std::string_view status, const ExifHeader& header,
+                      bool bolWalkComplete, const std::vector<ExifEntry>& entries);
+
+// For the thumbnailer: the embedded JPEG of IFD1 (tags 0201/0202, offset from TiffOffset), as a view
+// into fileBytes, when it lies wholly inside them and begins with FF D8.
+std::optional<std::string_view> fThumbnailJpeg(std::string_view fileBytes);
+// Orientation (tag 0112 of IFD0) when it is 1 to 8.
+std::optional<int> fOrientation(std::string_view fileBytes);
+// The same, reading only the parts of the file they need.
+std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath);
+std::optional<int> fOrientationFromFile(const std::string& strPath);
+
 } // namespace mdlExif

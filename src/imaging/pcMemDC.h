@@ -11,8 +11,8 @@ public:
     // An independent copy of the rectangle at (x, y); a negative width or height means the surface's own.
     QImage Picture(int x, int y, int width, int height) const;
 
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
+    int Width() const { return m_intWidth; }
+    int Height() const { return m_intHeight; }
     // Writing a larger value rebuilds the surface at the new size, its content lost; a smaller one does nothing.
     void setWidth(int w);
     void setHeight(int h);
@@ -21,4 +21,7 @@ public:
 private:
     void fRebuild(int w, int h);
     QImage m_image;
+    // Kept apart from the image: a surface may be w x 0 on its way to w x h, which QImage cannot hold.
+    int m_intWidth = 0;
+    int m_intHeight = 0;
 };

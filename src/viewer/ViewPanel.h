@@ -64,6 +64,10 @@ public:
     void fZoom(double dblValor);
     int intZoom() const;
 
+    // Decodes of picture files for the full view since the panel was made, and those at full size.
+    int intDecodificaciones() const;
+    int intDecodificacionesCompletas() const;
+
 private:
     struct Impl;
     Impl* d;

@@ -1,0 +1,22 @@
+#pragma once
+// Headless access to a root's catalogue: the rows the list would show for a root folder, read
+// from its Lumetra.dat with a media kind and the X_ rule, sorted by date ascending (stable).
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace lumetra {
+
+struct FilaCatalogo {
+    QString strRuta;  // full path, as the data file holds it
+    QString strFecha; // "yyyy/MM/dd HH:mm:ss", unchanged
+    qint64 lngTamano; // bytes
+};
+
+// pstrRuta: the root folder (a trailing "/" is added when missing); pintFotoVideo: 0 photos,
+// 1 videos, 2 both. No value when the data file cannot be read; pstrError then says why.
+std::optional<std::vector<FilaCatalogo>> fFilasCatalogo(const QString& pstrRuta, int pintFotoVideo = 2,
+                                                        QString* pstrError = nullptr);
+
+} // namespace lumetra

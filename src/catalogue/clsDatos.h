@@ -1,0 +1,91 @@
+#pragma once
+// The catalogue data file "Lumetra.dat" of a root folder: three CRLF lines a file (full path,
+// "yyyy/MM/dd HH:mm:ss", size as " 123 "). Reading it fills the catalogue list; a date correction
+// rewrites it safely, keeping a timestamped backup.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace lumetra {
+
+class Platform;
+class clsListaFotos;
+
+inline constexpr const char* kMsgCrearDatos = "Se va a crear el fichero de información de las imágenes.";
+inline constexpr const char* kMsgSinPermiso = "No se puede generar la lista de ficheros.\r\nNo tienes permiso de escritura.";
+inline constexpr const char* kMsgIncidencias = "Actualiza la lista de archivos. Se han detectado incidencias.";
+
+// One record kept by the reader: slices of the file's bytes.
+struct RegistroDatos {
+    QByteArrayView ruta;
+    QByteArrayView fecha;
+    qint64 lngTamano;
+};
+
+// Parses the bytes of a data file. Line ends may be CR LF, CR or LF; blank lines are ignored. A
+// record is kept when its path's extension key is in pstrExtensiones and its upper-cased path holds
+// no "/X_". Records left out: an incomplete last record, a size that is not a whole non-negative
+// number, a path that is not UTF-8 or longer than 4096 bytes. Calls fRegistro for each kept one,
+// in file order; returns how many.
+qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
+                      const std::function<void(const RegistroDatos&)>& fRegistro);
+
+// Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
+qint64 fConvertirTamano(QByteArrayView pTexto);
+
+// One corrected file for the rewrite.
+struct CambioRuta {
+    QString strFilePath;
+    QString strFilePathNew;
+};
+
+class clsDatos {
+public:
+    // Runs the scan window over the root and writes pstrFile; supplied by the window layer.
+    using FuncionEscaneo = std::function<void(const QString& pstrRuta, const QString& pstrFile)>;
+
+    // pstrRuta: the root folder, ending with "/".
+    clsDatos(Platform& platform, const QString& pstrRuta, bool pbolEscritura);
+
+    QString strArchivo() const { return m_strRuta + QLatin1String("Lumetra.dat"); }
+
+    // Builds the file when asked or when missing (through fEscanear, after truncating it), then
+    // reads it into the list, which the caller has emptied. Messages go through the platform.
+    void fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, clsListaFotos& lista,
+                    const FuncionEscaneo& fEscanear);
+    // Kilobytes of the rows added by the last read: whole part of bytes / 1024.
+    double dblTotalKB() const { return m_dblTotalKB; }
+
+    // The stale-list warning, shown at most once between two rebuilds.
+    void fAvisoIncidencias();
+    bool bolAvisoIncidencias() const { return m_bolAvisoIncidencias; }
+    void fRearmarAviso() { m_bolAvisoIncidencias = false; }
+
+    // The rewrite after a date correction: records whose path line equals a strFilePath (exact,
+    // first match) get strFilePathNew and the new date; all others are copied unchanged. The new
+    // file is written beside the old one first; the old one is kept as
+    // "Lumetra.dat.yyyyMMddHHmmss" (stamp from the platform's clock; a ".N" suffix when that name is
+    // taken). On failure the old file stays in place and pstrError gets "errno: description".
+    bool fActualizarDatos(const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva,
+                          QString* pstrError = nullptr);
+    // The backup file the last successful rewrite left.
+    const QString& strUltimaCopia() const { return m_strUltimaCopia; }
+
+private:
+    Platform& m_platform;
+    QString m_strRuta;
+    bool m_bolEscritura;
+    double m_dblTotalKB = 0;
+    bool m_bolAvisoIncidencias = false;
+    QString m_strUltimaCopia;
+};
+
+// The rewrite on bytes alone (no files), exposed for tests: the new content.
+QByteArray fReescribirDatos(QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos,
+                            const QDateTime& pdatNueva);
+
+} // namespace lumetra

@@ -1,0 +1,135 @@
+#include "clsFile.h"
+
+#include "mdlExif.h"
+
+#include <QFile>
+#include <ctime>
+#include <sys/stat.h>
+#include <variant>
+
+namespace {
+
+// Interpreted EXIF dates arrive as an ExifDateTime; anything else (or a day that is not a real one)
+// is no date.
+clsFile::Reloj fRelojExif(const std::optional<mdlExif::ExifValue>& valor)
+{
+    if (!valor)
+        return {};
+    const auto* p = std::get_if<mdlExif::ExifDateTime>(&*valor);
+    if (!p || p->year < 100 || p->year > 9999)
+        return {};
+    const QDate date(p->year, p->month, p->day);
+    const QTime time(p->hour, p->minute, p->second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return {date, time};
+}
+
+// Day/month/year from two-digit day and month and a four-digit year, years 100 to 9999.
+QDate fDia(int intDia, int intMes, int intAno)
+{
+    if (intAno < 100)
+        return {};
+    return QDate::isValid(intAno, intMes, intDia) ? QDate(intAno, intMes, intDia) : QDate();
+}
+
+} // namespace
+
+clsFile::clsFile() { fReset(); }
+
+void clsFile::fReset()
+{
+    m_bolDatos = false;
+    m_bolCoincideExif = false;
+    m_bolCoincideNombre = false;
+    m_bolNombreHecho = false;
+    m_strFilePath.clear();
+    m_strFilePathNew.clear();
+    m_strFileName.clear();
+    m_datFile = {};
+    m_datExifModificacion = {};
+    m_datExifOriginal = {};
+    m_datNombre1 = {};
+    m_datNombre2 = {};
+}
+
+QDateTime clsFile::fFechaVacia() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+
+QDateTime clsFile::fFecha(const Reloj& r)
+{
+    if (r.bolVacia())
+        return fFechaVacia();
+    return QDateTime(r.date, r.time);
+}
+
+QString clsFile::strFileName()
+{
+    if (!m_bolNombreHecho) {
+        m_strFileName = m_strFilePath.mid(m_strFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+        m_bolNombreHecho = true;
+    }
+    return m_strFileName;
+}
+
+void clsFile::fFechasNombre(const QString& strNombre, QDate& datNombre1, QDate& datNombre2)
+{
+    datNombre1 = {};
+    datNombre2 = {};
+    int d[8];
+    int n = 0;
+    for (const QChar c : strNombre) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            d[n++] = u - u'0';
+            if (n == 8)
+                break;
+        }
+    }
+    if (n < 8)
+        return;
+    const auto dos = [&](int i) { return d[i] * 10 + d[i + 1]; };
+    const auto cuatro = [&](int i) { return dos(i) * 100 + dos(i + 2); };
+    datNombre1 = fDia(dos(6), dos(4), cuatro(0));
+    datNombre2 = fDia(dos(0), dos(2), cuatro(4));
+}
+
+bool clsFile::fDentroDeUnaHora(const Reloj& a, const Reloj& b)
+{
+    if (a.bolVacia() || b.bolVacia())
+        return false;
+    // Wall-clock difference, as the date type subtracts: whole days plus minutes of the day.
+    const qint64 intDias = b.date.toJulianDay() - a.date.toJulianDay();
+    const qint64 intMinutos = intDias * 1440 + (b.time.hour() * 60 + b.time.minute())
+        - (a.time.hour() * 60 + a.time.minute());
+    return intMinutos >= -60 && intMinutos <= 60;
+}
+
+void clsFile::fCargar(const QString& strPath)
+{
+    fReset();
+    const QByteArray ruta = QFile::encodeName(strPath);
+    // One stat answers both "does it exist" and "when was it modified".
+    struct stat st {};
+    if (ruta.isEmpty() || ::stat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    m_strFilePath = strPath;
+    struct tm tmLocal {};
+    const time_t t = st.st_mtime;
+    if (localtime_r(&t, &tmLocal))
+        m_datFile = {QDate(tmLocal.tm_year + 1900, tmLocal.tm_mon + 1, tmLocal.tm_mday),
+                     QTime(tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec == 60 ? 59 : tmLocal.tm_sec)};
+
+    std::vector<mdlExif::ExifEntry> entries;
+    if (mdlExif::fLoadExif(ruta.toStdString(), entries)) {
+        m_datExifModificacion = fRelojExif(mdlExif::fExifValue(entries, "0132", true));
+        m_datExifOriginal = fRelojExif(mdlExif::fExifValue(entries, "9003", true));
+    }
+
+    fFechasNombre(strFileName(), m_datNombre1, m_datNombre2);
+
+    m_bolCoincideExif = fDentroDeUnaHora(m_datFile, fExif());
+    const QDate dia = m_datFile.date;
+    m_bolCoincideNombre = dia.isValid()
+        && ((m_datNombre1.isValid() && dia == m_datNombre1) || (m_datNombre2.isValid() && dia == m_datNombre2));
+    m_bolDatos = true;
+}

@@ -1,0 +1,235 @@
+#include "clsIni.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <vector>
+
+namespace lumetra {
+
+namespace {
+
+// One physical line of the file: its text without the line end, and the line end as found.
+struct Linea {
+    QByteArrayView texto;
+    QByteArrayView fin;
+};
+
+std::vector<Linea> fPartirLineas(QByteArrayView datos)
+{
+    std::vector<Linea> lineas;
+    qsizetype i = 0;
+    const qsizetype n = datos.size();
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && datos[j] != '\n' && datos[j] != '\r')
+            ++j;
+        qsizetype k = j;
+        if (k < n && datos[k] == '\r')
+            ++k;
+        if (k < n && datos[k] == '\n')
+            ++k;
+        lineas.push_back({datos.sliced(i, j - i), datos.sliced(j, k - j)});
+        i = k;
+    }
+    return lineas;
+}
+
+QByteArrayView fRecortar(QByteArrayView s)
+{
+    return s.trimmed();
+}
+
+bool fIgualesSinCaso(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || qstrnicmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// The section name of a "[name]" line, or a null view when the line is not a section header.
+QByteArrayView fSeccionDe(QByteArrayView linea)
+{
+    const QByteArrayView t = fRecortar(linea);
+    if (!t.startsWith('['))
+        return {};
+    const qsizetype intCierre = t.indexOf(']');
+    const QByteArrayView nombre = intCierre < 0 ? t.sliced(1) : t.sliced(1, intCierre - 1);
+    return nombre.isNull() ? QByteArrayView("", 0) : fRecortar(nombre);
+}
+
+// For a "key=value" line: the key and the value, both trimmed. False for anything else.
+bool fClaveDe(QByteArrayView linea, QByteArrayView& clave, QByteArrayView& valor)
+{
+    const QByteArrayView t = fRecortar(linea);
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('['))
+        return false;
+    const qsizetype intIgual = t.indexOf('=');
+    if (intIgual < 0)
+        return false;
+    clave = fRecortar(t.first(intIgual));
+    valor = fRecortar(t.sliced(intIgual + 1));
+    return true;
+}
+
+// Index of the section's header line and one past its last line; -1 when absent. The first
+// section of that name counts, as the profile functions do.
+std::pair<qsizetype, qsizetype> fBuscarSeccion(const std::vector<Linea>& lineas, QByteArrayView seccion)
+{
+    for (qsizetype i = 0; i < qsizetype(lineas.size()); ++i) {
+        const QByteArrayView s = fSeccionDe(lineas[i].texto);
+        if (!s.isNull() && fIgualesSinCaso(s, seccion)) {
+            qsizetype j = i + 1;
+            while (j < qsizetype(lineas.size()) && fSeccionDe(lineas[j].texto).isNull())
+                ++j;
+            return {i, j};
+        }
+    }
+    return {-1, -1};
+}
+
+constexpr qsizetype kMaxValor = 255;
+
+} // namespace
+
+QByteArray clsIni::fValorIni(const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave)
+{
+    const auto lineas = fPartirLineas(pContenido);
+    const auto [inicio, fin] = fBuscarSeccion(lineas, pSeccion);
+    if (inicio < 0)
+        return {};
+    for (qsizetype i = inicio + 1; i < fin; ++i) {
+        QByteArrayView clave, valor;
+        if (fClaveDe(lineas[i].texto, clave, valor) && fIgualesSinCaso(clave, pClave)) {
+            // The profile functions drop one pair of matching quotes around a value.
+            if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
+                valor = valor.sliced(1, valor.size() - 2);
+            return valor.toByteArray();
+        }
+    }
+    return {};
+}
+
+QByteArray clsIni::fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave,
+                                const QByteArray& pValor)
+{
+    // A line break in a value would start a line of its own: the value ends before it.
+    QByteArray valor = pValor;
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        if (valor[i] == '\r' || valor[i] == '\n') {
+            valor.truncate(i);
+            break;
+        }
+    }
+    const QByteArray nueva = pClave + '=' + valor;
+
+    const auto lineas = fPartirLineas(pContenido);
+    const auto [inicio, fin] = fBuscarSeccion(lineas, pSeccion);
+    QByteArray salida;
+    salida.reserve(pContenido.size() + nueva.size() + pSeccion.size() + 8);
+    if (inicio < 0) {
+        salida = pContenido;
+        if (!salida.isEmpty() && !salida.endsWith('\n') && !salida.endsWith('\r'))
+            salida += "\r\n";
+        salida += '[' + pSeccion + "]\r\n" + nueva + "\r\n";
+        return salida;
+    }
+    qsizetype intClave = -1;
+    qsizetype intUltima = inicio; // last non-blank line of the section: new keys go after it
+    for (qsizetype i = inicio + 1; i < fin; ++i) {
+        QByteArrayView clave, v;
+        if (intClave < 0 && fClaveDe(lineas[i].texto, clave, v) && fIgualesSinCaso(clave, pClave))
+            intClave = i;
+        if (!fRecortar(lineas[i].texto).isEmpty())
+            intUltima = i;
+    }
+    for (qsizetype i = 0; i < qsizetype(lineas.size()); ++i) {
+        if (i == intClave) {
+            salida += nueva;
+            salida += lineas[i].fin.isEmpty() ? QByteArrayView("\r\n") : lineas[i].fin;
+            continue;
+        }
+        salida += lineas[i].texto;
+        if (intClave < 0 && i == intUltima) {
+            salida += lineas[i].fin.isEmpty() ? QByteArrayView("\r\n") : lineas[i].fin;
+            salida += nueva + "\r\n";
+            continue;
+        }
+        salida += lineas[i].fin;
+    }
+    return salida;
+}
+
+clsIni::clsIni(const QString& pstrRuta, bool pbolEscritura)
+    : m_strArchivo(pstrRuta + QLatin1String("Lumetra.ini"))
+    , m_bolEscritura(pbolEscritura)
+{
+}
+
+QString clsIni::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrDefecto)
+{
+    if (!m_bolEscritura)
+        return pstrDefecto;
+    QByteArray contenido;
+    QFile f(m_strArchivo);
+    if (f.open(QIODevice::ReadOnly))
+        contenido = f.readAll();
+    QString strValor = QString::fromUtf8(fValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8()));
+    strValor.truncate(kMaxValor);
+    if (strValor.isEmpty() && !pstrDefecto.trimmed().isEmpty()) {
+        fEscribirIni(pstrSeccion, pstrClave, pstrDefecto);
+        return pstrDefecto;
+    }
+    return strValor;
+}
+
+bool clsIni::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
+{
+    if (!m_bolEscritura)
+        return true;
+    QByteArray contenido;
+    {
+        QFile f(m_strArchivo);
+        if (f.exists() && !f.open(QIODevice::ReadOnly))
+            return false; // never replace a file we could not read
+        contenido = f.readAll();
+    }
+    const QByteArray nuevo = fConValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8(), pstrValor.toUtf8());
+    QSaveFile s(m_strArchivo);
+    if (!s.open(QIODevice::WriteOnly))
+        return false;
+    s.write(nuevo);
+    return s.commit();
+}
+
+int clsIni::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax)
+{
+    const QString strValor = fLeerIni(QString::fromLatin1(kSeccionGeneral), QString::fromLatin1(pszClave),
+                                      QString::number(intDefecto));
+    bool bolOk = false;
+    const int intValor = strValor.trimmed().toInt(&bolOk);
+    if (!bolOk || intValor < intMin || intValor > intMax)
+        return intDefecto;
+    return intValor;
+}
+
+int clsIni::fLeerAncho() { return fLeerEntero("ANCHO", 3000, 0, 32767); }
+int clsIni::fLeerTamMini() { return fLeerEntero("TAM_MINI", 2, 0, 2); }
+int clsIni::fLeerFotoVideo() { return fLeerEntero("FOTOVIDEO", 2, 0, 2); }
+QString clsIni::fLeerSelec() { return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), {}); }
+
+void clsIni::fEscribirAncho(int intValor)
+{
+    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("ANCHO"), QString::number(intValor));
+}
+void clsIni::fEscribirTamMini(int intValor)
+{
+    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("TAM_MINI"), QString::number(intValor));
+}
+void clsIni::fEscribirFotoVideo(int intValor)
+{
+    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("FOTOVIDEO"), QString::number(intValor));
+}
+void clsIni::fEscribirSelec(const QString& pstrRuta)
+{
+    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
+}
+
+} // namespace lumetra

@@ -1,0 +1,91 @@
+#pragma once
+// The catalogue list behind lstFotos: one row per shown file (name, date, size, folder, tick),
+// held compactly in a vector so that hundreds of thousands of rows load and sort quickly.
+// Rows are numbered from 1 in display order in the fCelda-style API; model indexes are 0-based.
+
+#include <QAbstractTableModel>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace lumetra {
+
+class clsListaFotos : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Model columns (0-based), in display order.
+    enum Columna { ColNombre = 0, ColFecha = 1, ColTamano = 2, ColCarpeta = 3 };
+    // fCelda codes.
+    enum Celda { CeldaRuta = 0, CeldaNombre = 1, CeldaFecha = 2, CeldaTamano = 3, CeldaCarpeta = 4 };
+
+    // chrSeparadorMiles: the regional digit-grouping character of the size cell.
+    explicit clsListaFotos(QChar chrSeparadorMiles = QLatin1Char('.'), QObject* parent = nullptr);
+
+    // Empties the list (the four columns are fixed).
+    void fColumnas();
+    // Adds one row at the end. The size text is converted strictly (blanks around allowed); false
+    // and no row when it is not a whole non-negative number.
+    bool fAgregarFila(const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano);
+    // Bulk loading: between fIniciarCarga and fTerminarCarga rows are appended with fAnadir
+    // (path bytes as on disk, valid UTF-8) and the views get one reset instead of one insert a row.
+    void fIniciarCarga(qint64 lngPrevistas = 0);
+    void fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano);
+    void fTerminarCarga();
+
+    // Cell text by 1-based row and code (see Celda); empty for a row or code out of range.
+    QString fCelda(qint64 plngFila, int pintCodigo) const;
+    qint64 fContarMarcados() const;
+    qint64 lngUltimaFila() const { return static_cast<qint64>(m_filas.size()) - 1; }
+    qint64 fFilas() const { return static_cast<qint64>(m_filas.size()); }
+    bool fMarcado(qint64 plngFila) const;
+    void fMarcar(qint64 plngFila, bool pbolMarcado);
+    // Size in bytes of a 1-based row (-1 out of range).
+    qint64 fTamano(qint64 plngFila) const;
+    // 1-based row whose full path is exactly this one; 0 when none.
+    qint64 fBuscarFila(const QString& pstrRuta) const;
+
+    // Stable sort of a model column by a case-insensitive comparison of its cell texts; ties keep
+    // their present order. Views see layoutAboutToBeChanged/layoutChanged.
+    void fOrdenar(int pintColumna, bool pbolDescendente);
+
+    // The size cell: bytes / 1024 rounded to nearest, grouped every three digits, left-filled with
+    // blanks to 11 characters, then " KB".
+    static QString fTextoTamano(qint64 plngBytes, QChar pchrSeparador);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    // A date text in the exact "yyyy/MM/dd HH:mm:ss" form is packed as the number yyyyMMddHHmmss;
+    // any other text goes to m_fechasRaras and the row holds its index with kFechaRara set.
+    static constexpr quint64 kFechaRara = quint64(1) << 63;
+    struct Fila {
+        QString strNombre;
+        quint64 fecha;
+        qint64 lngTamano;
+        qint32 intCarpeta;
+        bool bolMarcado;
+    };
+
+    qint32 fCarpetaDe(QByteArrayView pCarpeta);
+    void fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano);
+    QString fTextoFecha(const Fila& f) const;
+    int fCompararCarpetas(qint32 a, qint32 b) const;
+
+    std::vector<Fila> m_filas;
+    QStringList m_carpetas;
+    QHash<QByteArray, qint32> m_indiceCarpetas;
+    QByteArray m_ultimaCarpeta;
+    qint32 m_intUltimaCarpeta = -1;
+    QStringList m_fechasRaras;
+    QChar m_chrSeparador;
+    bool m_bolCargando = false;
+};
+
+} // namespace lumetra

@@ -1,0 +1,105 @@
+#include "mdlMain.h"
+
+#include "Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+
+QString fRutaBarra(const QString& pstrRuta)
+{
+    if (pstrRuta.endsWith(QLatin1Char('/')))
+        return pstrRuta;
+    return pstrRuta + QLatin1Char('/');
+}
+
+QString fElegirRaiz(const QStringList& pArgumentos, const QString& pstrCarpetaPrograma)
+{
+    const QString strLinea = pArgumentos.join(QLatin1Char(' '));
+    if (strLinea.startsWith(QLatin1String("___")))
+        return fRutaBarra(strLinea.mid(3));
+    return fRutaBarra(pstrCarpetaPrograma);
+}
+
+bool fCarpetaValida(const QString& pstrRuta)
+{
+    return QFileInfo(pstrRuta).isDir();
+}
+
+bool fComprobarFormatoFecha(const QString& pstrPatron)
+{
+    return pstrPatron.toUpper() == QLatin1String("DD/MM/YYYY");
+}
+
+bool fComprobarFormatoFecha(Platform& platform)
+{
+    if (fComprobarFormatoFecha(platform.fFormatoFechaCorta()))
+        return true;
+    platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
+    return false;
+}
+
+bool fPermisoEscritura(const QString& pstrRuta)
+{
+    const QByteArray carpeta = QFile::encodeName(fRutaBarra(pstrRuta));
+    // O_EXCL: a file of that name that is already there belongs to someone; try another name
+    // rather than truncating and deleting it.
+    for (int intIntento = 0; intIntento < 100; ++intIntento) {
+        QByteArray nombre = carpeta + "prueba_escritura";
+        if (intIntento > 0)
+            nombre += '_' + QByteArray::number(static_cast<qint64>(getpid())) + '_' + QByteArray::number(intIntento);
+        nombre += ".txt";
+        const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(nombre.constData());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+QString fRutaBaul(const QString& pstrCarpetaTemporal)
+{
+    if (pstrCarpetaTemporal.isEmpty())
+        return QStringLiteral("Lumetra/");
+    return fRutaBarra(pstrCarpetaTemporal) + QLatin1String("Lumetra/");
+}
+
+qint64 fContarBaul(const QString& pstrRutaBaul)
+{
+    const QByteArray ruta = QFile::encodeName(pstrRutaBaul);
+    DIR* dir = ::opendir(ruta.constData());
+    if (!dir) {
+        if (errno == ENOENT && QDir().mkpath(pstrRutaBaul))
+            return 0;
+        return -1;
+    }
+    qint64 lngCuenta = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st;
+        if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2])))
+            continue;
+        if (e->d_type == DT_DIR)
+            continue;
+        if (e->d_type == DT_REG) {
+            ++lngCuenta;
+            continue;
+        }
+        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode))
+            ++lngCuenta;
+    }
+    ::closedir(dir);
+    return lngCuenta;
+}
+
+} // namespace lumetra

@@ -1,0 +1,47 @@
+#pragma once
+// Program-wide start-up helpers: the root folder, the write test, the date-format check and the
+// Baúl folder. Pure functions of their inputs, so start-up can be tested without a window.
+
+#include <QString>
+#include <QStringList>
+
+namespace lumetra {
+
+class Platform;
+
+// The text the critical message shows when the short-date pattern is not day/month/four-digit year.
+inline constexpr const char* kMsgFormatoFecha
+    = "Para que el programa funcione correctamente el formato de la fecha debe ser 'dd/MM/yyyy'.";
+inline constexpr const char* kMsgRutaNoValida = "Ruta no válida.";
+// The caption set at load time.
+inline constexpr const char* kTituloPrograma = "Lumetra 1.3";
+
+// The path with a "/" appended unless it already ends with one.
+QString fRutaBarra(const QString& pstrRuta);
+
+// The root folder from the command line: the arguments after the program name are joined by single
+// blanks; when that text begins with "___" the rest (untrimmed, quotes kept) is the root, otherwise
+// the program's folder is. The result always ends with "/".
+QString fElegirRaiz(const QStringList& pArgumentos, const QString& pstrCarpetaPrograma);
+
+// True when the path names an existing folder (a file or a missing path is not valid).
+bool fCarpetaValida(const QString& pstrRuta);
+
+// True when the pattern, upper-cased, is exactly "DD/MM/YYYY".
+bool fComprobarFormatoFecha(const QString& pstrPatron);
+// The same check on the user's pattern; on a mismatch it shows the critical message (OK button).
+bool fComprobarFormatoFecha(Platform& platform);
+
+// Whether a file can be created in the folder. A "prueba_escritura.txt" already there is left
+// alone: the test then creates and deletes a file with a fresh unique name instead.
+bool fPermisoEscritura(const QString& pstrRuta);
+
+// The Baúl folder: the temporary folder (with its trailing "/") followed by "Lumetra/"; just
+// "Lumetra/" when the system reports no temporary folder.
+QString fRutaBaul(const QString& pstrCarpetaTemporal);
+
+// Files lying directly in the Baúl (subfolders not counted); creates the folder when missing and
+// then counts 0. -1 when the folder can neither be read nor created.
+qint64 fContarBaul(const QString& pstrRutaBaul);
+
+} // namespace lumetra

@@ -1,0 +1,26 @@
+#pragma once
+// Media kinds: photos and videos told apart by extension alone.
+
+#include <QString>
+#include <QStringView>
+
+namespace lumetra {
+
+inline constexpr const char* kSetFotos = "/JPG/";
+inline constexpr const char* kSetVideos = "/MPG/AVI/WMV/3GP/FLV/MOV/MP4/";
+inline constexpr const char* kSetTodos = "/JPG/ /MPG/AVI/WMV/3GP/FLV/MOV/MP4/";
+
+// The extension set of the media kind with this menu index (0 photos, 1 videos, 2 both); empty
+// text for any other index, which matches no path.
+QString fExtensiones(int pintIndice);
+
+// "/" + the upper-cased text after the last "." of the last path component + "/" ("//" without one).
+QString fClaveExtension(QStringView pstrRuta);
+
+// True when the path's extension key occurs in the set (plain substring search).
+bool fEnConjunto(QStringView pstrRuta, QStringView pstrConjunto);
+
+// True when the path's extension key occurs in the videos set.
+bool fEsVideo(const QString& pstrRuta);
+
+} // namespace lumetra

@@ -1,0 +1,103 @@
+#include "cExifSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace mdlExif {
+
+namespace {
+
+// A read that ends this far past the prefix goes straight to the file instead of growing the prefix,
+// so a TIFF whose IFD sits at the end of a large file does not read everything in between.
+constexpr uint64_t kGrowReach = 1024 * 1024;
+
+bool fPreadAll(int fd, char* dst, uint64_t n, uint64_t off)
+{
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, dst, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)),
+                                    static_cast<off_t>(off));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        dst += got;
+        n -= static_cast<uint64_t>(got);
+        off += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+cExifSource::cExifSource(std::string_view bytes)
+    : m_data(bytes.data())
+    , m_loaded(bytes.size())
+    , m_size(bytes.size())
+{
+}
+
+cExifSource::cExifSource(int fd, uint64_t size)
+    : m_size(size)
+    , m_fd(fd)
+{
+    fGrow(std::min(size, kFirstBlock));
+}
+
+bool cExifSource::fGrow(uint64_t end)
+{
+    if (end <= m_loaded)
+        return true;
+    if (end > m_capacity) {
+        const uint64_t cap = std::min(m_size, std::max(end, m_capacity * 2));
+        auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(cap));
+        if (m_loaded > 0)
+            std::memcpy(grown.get(), m_data, static_cast<size_t>(m_loaded));
+        m_prefix = std::move(grown);
+        m_capacity = cap;
+        m_data = m_prefix.get();
+    }
+    // Fill up to the capacity in one read: later requests nearby are then served from memory.
+    const uint64_t want = m_capacity;
+    uint64_t have = m_loaded;
+    while (have < want) {
+        const ssize_t got = ::pread(m_fd, m_prefix.get() + have, static_cast<size_t>(want - have),
+                                    static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        have += static_cast<uint64_t>(got);
+    }
+    m_loaded = have;
+    // A short read means the file is shorter than it said (truncated meanwhile, or unreadable).
+    if (have < want)
+        m_size = have;
+    return end <= m_loaded;
+}
+
+const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)
+{
+    if (!(n <= m_size && off <= m_size - n))
+        return nullptr;
+    const uint64_t end = off + n;
+    if (end <= m_loaded)
+        return reinterpret_cast<const unsigned char*>(m_data + off);
+    if (m_fd < 0)
+        return nullptr;
+    if (end <= m_loaded + kGrowReach || off < m_loaded) {
+        if (!fGrow(end))
+            return nullptr;
+        return reinterpret_cast<const unsigned char*>(m_data + off);
+    }
+    if (n > m_scratchSize) {
+        m_scratch = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n));
+        m_scratchSize = n;
+    }
+    if (!fPreadAll(m_fd, m_scratch.get(), n, off))
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(m_scratch.get());
+}
+
+} // namespace mdlExif

@@ -1,0 +1,47 @@
+#pragma once
+// cExifSource: the bytes the EXIF reader decodes from, either a buffer in memory or a file read on
+// demand (a first block, then more only when an offset needs it). Every read is bounds-checked.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace mdlExif {
+
+class cExifSource {
+public:
+    // Bytes already in memory; the view must outlive the source.
+    explicit cExifSource(std::string_view bytes);
+    // An open file descriptor of a regular file of the given size; the source does not close it.
+    cExifSource(int fd, uint64_t size);
+    cExifSource(const cExifSource&) = delete;
+    cExifSource& operator=(const cExifSource&) = delete;
+
+    uint64_t fSize() const { return m_size; }
+
+    // The n bytes at off, or nullptr when they are not all inside the file. The pointer stays valid
+    // until the next call.
+    const unsigned char* fRead(uint64_t off, uint64_t n);
+
+    // The largest prefix read from the file so far (all of it for a memory source).
+    std::string_view fLoaded() const { return {m_data, static_cast<size_t>(m_loaded)}; }
+
+    // First block read from a file: enough for the header of a camera photo, small enough that a cold
+    // read does not pull megabytes.
+    static constexpr uint64_t kFirstBlock = 64 * 1024;
+
+private:
+    bool fGrow(uint64_t end);
+
+    const char* m_data = nullptr; // bytes [0, m_loaded) of the file
+    uint64_t m_loaded = 0;
+    uint64_t m_size = 0;
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_prefix; // file mode: owns m_data
+    uint64_t m_capacity = 0;
+    std::unique_ptr<char[]> m_scratch; // reads far past the prefix
+    uint64_t m_scratchSize = 0;
+};
+
+} // namespace mdlExif

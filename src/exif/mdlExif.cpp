@@ -1,0 +1,495 @@
+#include "mdlExif.h"
+
+#include "mdlExifDetail.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace mdlExif {
+
+using detail::fGet16;
+using detail::fGet32;
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string fCode(uint16_t tag)
+{
+    return {kHexDigits[tag >> 12], kHexDigits[(tag >> 8) & 15], kHexDigits[(tag >> 4) & 15], kHexDigits[tag & 15]};
+}
+
+// The size of one component of a field type; 0 for the types whose values are not decoded.
+unsigned fComponentSize(uint32_t type)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;
+    case 3: case 8: return 2;
+    case 4: case 9: return 4;
+    case 5: case 10: return 8;
+    default: return 0;
+    }
+}
+
+struct cFd {
+    int fd = -1;
+    ~cFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens a regular file for reading without read-ahead; status "" or the failure text.
+std::string fOpen(const std::string& strPath, cFd& file, uint64_t& size)
+{
+    if (strPath.empty())
+        return std::string(kNoPath);
+    // O_NONBLOCK so that a FIFO at the path cannot hang the open; it is rejected just below.
+    file.fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0) {
+        struct stat st;
+        if (::stat(strPath.c_str(), &st) != 0)
+            return std::string(kNoFile);
+        return std::string(S_ISDIR(st.st_mode) ? kNoFile : kUnreadable);
+    }
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0)
+        return std::string(kUnreadable);
+    if (S_ISDIR(st.st_mode))
+        return std::string(kNoFile);
+    if (!S_ISREG(st.st_mode))
+        return std::string(kUnreadable);
+    size = static_cast<uint64_t>(st.st_size);
+    // The header of a photo is a few tens of kilobytes at its start: keep the kernel from reading
+    // megabytes ahead when the file is not cached.
+    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_RANDOM);
+    return {};
+}
+
+std::string fReadAll(cExifSource& src, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
+{
+    std::string strStatus = detail::fReadHeader(src, header);
+    if (!strStatus.empty())
+        return strStatus;
+    const bool bolComplete = detail::fWalkIfds(src, header, entries);
+    if (bolWalkComplete)
+        *bolWalkComplete = bolComplete;
+    if (bolComplete)
+        fInterpretExif(entries);
+    return {};
+}
+
+// The value field of one entry of an IFD, for the few tags the thumbnailer wants (SHORT or LONG,
+// one component).
+struct cIfdScan {
+    std::optional<uint32_t> orientation, thumbOffset, thumbLength;
+    std::optional<uint32_t> next;
+};
+
+cIfdScan fScanIfd(cExifSource& src, bool intel, uint64_t pos)
+{
+    cIfdScan scan;
+    const unsigned char* p = src.fRead(pos, 2);
+    if (!p)
+        return scan;
+    const uint32_t n = fGet16(p, intel);
+    for (uint32_t i = 0; i < n; ++i) {
+        const unsigned char* e = src.fRead(pos + 2 + 12ull * i, 12);
+        if (!e)
+            return scan;
+        const uint32_t tag = fGet16(e, intel), type = fGet16(e + 2, intel), count = fGet32(e + 4, intel);
+        if (count != 1 || (type != 3 && type != 4))
+            continue;
+        const uint32_t v = type == 3 ? fGet16(e + 8, intel) : fGet32(e + 8, intel);
+        if (tag == 0x0112)
+            scan.orientation = v;
+        else if (tag == 0x0201)
+            scan.thumbOffset = v;
+        else if (tag == 0x0202)
+            scan.thumbLength = v;
+    }
+    if (const unsigned char* q = src.fRead(pos + 2 + 12ull * n, 4))
+        scan.next = fGet32(q, intel);
+    return scan;
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> fThumbnailRange(cExifSource& src)
+{
+    ExifHeader header;
+    if (!detail::fReadHeader(src, header).empty())
+        return std::nullopt;
+    const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
+    const cIfdScan ifd0 = fScanIfd(src, header.IntelOrder, tiff + static_cast<uint64_t>(header.Ifd0Offset));
+    if (!ifd0.next || *ifd0.next == 0 || *ifd0.next == static_cast<uint64_t>(header.Ifd0Offset))
+        return std::nullopt;
+    const cIfdScan ifd1 = fScanIfd(src, header.IntelOrder, tiff + *ifd0.next);
+    if (!ifd1.thumbOffset || !ifd1.thumbLength || *ifd1.thumbLength < 4)
+        return std::nullopt;
+    const uint64_t off = tiff + *ifd1.thumbOffset, len = *ifd1.thumbLength;
+    const unsigned char* p = src.fRead(off, 2);
+    if (!p || p[0] != 0xFF || p[1] != 0xD8 || !src.fRead(off, len))
+        return std::nullopt;
+    return std::make_pair(off, len);
+}
+
+std::optional<int> fOrientationOf(cExifSource& src)
+{
+    ExifHeader header;
+    if (!detail::fReadHeader(src, header).empty())
+        return std::nullopt;
+    const cIfdScan ifd0 = fScanIfd(src, header.IntelOrder,
+                                   static_cast<uint64_t>(header.TiffOffset) + static_cast<uint64_t>(header.Ifd0Offset));
+    if (ifd0.orientation && *ifd0.orientation >= 1 && *ifd0.orientation <= 8)
+        return static_cast<int>(*ifd0.orientation);
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace detail {
+
+// Finds the EXIF segment by following the JPEG segments from SOI (marker, big-endian length that
+// counts itself, payload) up to the start of the image data.
+std::string fFindExifSegment(cExifSource& src, ExifHeader& header)
+{
+    uint64_t pos = 2;
+    int64_t firstApp1 = -1;
+    for (;;) {
+        const unsigned char* p = src.fRead(pos, 2);
+        if (!p || p[0] != 0xFF)
+            break;
+        const unsigned marker = p[1];
+        if (marker == 0xFF) { // fill byte before a marker
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
+            pos += 2;
+            continue;
+        }
+        const unsigned char* l = src.fRead(pos + 2, 2);
+        if (!l)
+            break;
+        const uint32_t len = fGet16(l, false);
+        if (marker == 0xE1 && firstApp1 < 0)
+            firstApp1 = static_cast<int64_t>(pos);
+        if (len < 2)
+            break;
+        if (marker == 0xE1 && len >= 8) {
+            // The declared length may run past a truncated file; the TIFF reads are bounded by the
+            // file itself, so the identifier alone decides.
+            const unsigned char* id = src.fRead(pos + 4, 6);
+            if (id && std::memcmp(id, "Exif\0\0", 6) == 0) {
+                header.App1Position = static_cast<int64_t>(pos);
+                header.TiffOffset = header.App1Position + 10;
+                return {};
+            }
+        }
+        pos += 2 + uint64_t(len);
+    }
+    if (firstApp1 >= 0) {
+        header.App1Position = firstApp1;
+        header.TiffOffset = firstApp1 + 10;
+        return std::string(kApp1NotExif);
+    }
+    return std::string(kNoExif);
+}
+
+std::string fReadHeader(cExifSource& src, ExifHeader& header)
+{
+    header = ExifHeader{};
+    const unsigned char* p = src.fRead(0, 2);
+    if (!p)
+        return std::string(kUnrecognised);
+    if ((p[0] == 'M' && p[1] == 'M') || (p[0] == 'I' && p[1] == 'I')) {
+        header.TiffOffset = 0;
+    } else if (p[0] == 0xFF && p[1] == 0xD8) {
+        std::string strStatus = fFindExifSegment(src, header);
+        if (!strStatus.empty())
+            return strStatus;
+    } else {
+        return std::string(kUnrecognised);
+    }
+    // TIFF header: byte order (2), 42 (2), offset of IFD0 (4).
+    const unsigned char* h = src.fRead(static_cast<uint64_t>(header.TiffOffset), 8);
+    if (!h)
+        return std::string(kNotTiff);
+    if (std::memcmp(h, "MM\0\x2A", 4) == 0)
+        header.IntelOrder = false;
+    else if (std::memcmp(h, "II\x2A\0", 4) == 0)
+        header.IntelOrder = true;
+    else
+        return std::string(kNotTiff);
+    header.Ifd0Offset = fGet32(h + 4, header.IntelOrder);
+    return {};
+}
+
+// Decodes one 12-byte entry: tag(2) type(2) count(4) value-or-offset(4). False when its value cannot
+// be read; the entry is then not kept.
+static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsigned char* e, ExifEntry& entry,
+                         uint64_t& valueBudget)
+{
+    const bool intel = header.IntelOrder;
+    const uint16_t tag = static_cast<uint16_t>(fGet16(e, intel));
+    entry.Code = fCode(tag);
+    entry.Type = fGet16(e + 2, intel);
+    entry.Count = fGet32(e + 4, intel);
+    const std::string_view name = fTagNameOf(tag);
+    entry.Name = name.empty() ? entry.Code : std::string(name);
+    const unsigned size = fComponentSize(entry.Type);
+    if (size == 0)
+        return true;
+    const unsigned char* field = e + 8;
+    const bool bolSigned = entry.Type >= 6;
+    const uint64_t total = uint64_t(entry.Count) * size;
+    if (size != 8 && total <= 4) {
+        switch (size) {
+        case 1:
+            if (entry.Type == 2 || entry.Type == 7) {
+                entry.Value = ExifText{std::string(reinterpret_cast<const char*>(field), 4), false};
+            } else {
+                const unsigned char r[4] = {field[3], field[2], field[1], field[0]};
+                entry.Value = ExifText{fHex({reinterpret_cast<const char*>(intel ? r : field), 4}), true};
+            }
+            break;
+        case 2: {
+            auto one = [&](const unsigned char* q) -> int64_t {
+                const uint32_t v = fGet16(q, intel);
+                return bolSigned ? int64_t(int16_t(v)) : int64_t(v);
+            };
+            if (entry.Count == 2)
+                entry.Value = ExifText{std::to_string(one(field)) + " " + std::to_string(one(field + 2)), false};
+            else
+                entry.Value = one(field);
+            break;
+        }
+        default: {
+            const uint32_t v = fGet32(field, intel);
+            entry.Value = bolSigned ? int64_t(int32_t(v)) : int64_t(v);
+        }
+        }
+        return true;
+    }
+    uint64_t off = fGet32(field, intel);
+    uint64_t n = total;
+    const bool bolText = entry.Type == 2 || entry.Type == 7;
+    if (bolText && tag == 0x9286) {
+        // The user comment starts with an 8-byte character-code header that is not shown.
+        off += 8;
+        entry.Count = entry.Count >= 8 ? entry.Count - 8 : 0;
+        n = entry.Count;
+    }
+    entry.Offset = static_cast<int64_t>(off);
+    if (size == 8)
+        n = 8; // only the first rational is read, whatever the count
+    if (n > valueBudget)
+        return false;
+    valueBudget -= n;
+    const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + off, n);
+    if (!v)
+        return false;
+    if (size == 8) {
+        const uint32_t num = fGet32(v, intel), den = fGet32(v + 4, intel);
+        entry.Value = bolSigned ? ExifRational{int32_t(num), int32_t(den)} : ExifRational{num, den};
+    } else if (bolText) {
+        entry.Value = ExifText{std::string(reinterpret_cast<const char*>(v), static_cast<size_t>(n)), false};
+    } else {
+        entry.Value = ExifText{fHex({reinterpret_cast<const char*>(v), static_cast<size_t>(n)}), true};
+    }
+    return true;
+}
+
+bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries)
+{
+    const bool intel = header.IntelOrder;
+    const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
+    // Sane files have disjoint directories and values, so neither can add up to more than the file
+    // holds; crafted overlapping ones could otherwise make the walk quadratic or its copies huge.
+    uint64_t entryBudget = src.fSize() / 12 + 1;
+    uint64_t valueBudget = 2 * src.fSize() + 65536;
+    std::unordered_set<uint64_t> visited;
+    uint64_t pos = tiff + static_cast<uint64_t>(header.Ifd0Offset);
+    bool bolInSub = false;
+    uint64_t savedNext = 0;
+    for (;;) {
+        if (!visited.insert(pos).second)
+            return false; // an IFD already read: the chain loops
+        int64_t exifPointer = 0;
+        const unsigned char* p = src.fRead(pos, 2);
+        if (!p)
+            return false;
+        const uint32_t n = fGet16(p, intel);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (entryBudget == 0)
+                return false;
+            --entryBudget;
+            const unsigned char* e = src.fRead(pos + 2 + 12ull * i, 12);
+            if (!e)
+                return false;
+            unsigned char bytes[12]; // the source may move its buffer while the value is read
+            std::memcpy(bytes, e, 12);
+            ExifEntry entry;
+            if (!fDecodeEntry(src, header, bytes, entry, valueBudget))
+                return false;
+            if (entry.Code == "8769") {
+                const int64_t* v = std::get_if<int64_t>(&entry.Value);
+                if (!v)
+                    return false; // a pointer that is not a number cannot be followed
+                exifPointer = *v;
+            }
+            entries.push_back(std::move(entry));
+        }
+        int64_t next;
+        if (!bolInSub) {
+            const unsigned char* q = src.fRead(pos + 2 + 12ull * n, 4);
+            if (!q)
+                return false;
+            savedNext = fGet32(q, intel);
+            if (exifPointer == 0) {
+                next = static_cast<int64_t>(savedNext);
+            } else {
+                bolInSub = true;
+                next = exifPointer;
+            }
+        } else {
+            next = static_cast<int64_t>(savedNext);
+            bolInSub = false;
+        }
+        if (next == 0)
+            return true;
+        if (next < 0)
+            return false;
+        pos = tiff + static_cast<uint64_t>(next);
+    }
+}
+
+} // namespace detail
+
+std::string fReadHeader(std::string_view bytes, ExifHeader& header)
+{
+    cExifSource src(bytes);
+    return detail::fReadHeader(src, header);
+}
+
+bool fWalkIfds(std::string_view bytes, const ExifHeader& header, std::vector<ExifEntry>& entries)
+{
+    cExifSource src(bytes);
+    return detail::fWalkIfds(src, header, entries);
+}
+
+std::string_view fReadIfd(std::string_view bytes, bool intel, uint64_t offset, uint32_t& n)
+{
+    n = 0;
+    if (offset > bytes.size() || bytes.size() - offset < 2)
+        return {};
+    n = fGet16(reinterpret_cast<const unsigned char*>(bytes.data() + offset), intel);
+    const uint64_t want = 2 + 12ull * n + 4;
+    return bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(std::min<uint64_t>(want, bytes.size() - offset)));
+}
+
+std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header)
+{
+    fInitExif();
+    entries.clear();
+    header = ExifHeader{};
+    cFd file;
+    uint64_t size = 0;
+    std::string strStatus = fOpen(strPath, file, size);
+    if (!strStatus.empty())
+        return strStatus;
+    cExifSource src(file.fd, size);
+    if (src.fLoaded().size() < std::min(size, cExifSource::kFirstBlock))
+        return std::string(kUnreadable);
+    return fReadAll(src, entries, header, nullptr);
+}
+
+std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header,
+                              bool* bolWalkComplete)
+{
+    fInitExif();
+    entries.clear();
+    header = ExifHeader{};
+    if (bolWalkComplete)
+        *bolWalkComplete = false;
+    cExifSource src(bytes);
+    return fReadAll(src, entries, header, bolWalkComplete);
+}
+
+bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries)
+{
+    ExifHeader header;
+    fGetExif(strPath, entries, header);
+    return !entries.empty();
+}
+
+std::optional<ExifValue> fExifValue(const std::vector<ExifEntry>& entries, std::string_view code, bool interpreted)
+{
+    for (const ExifEntry& entry : entries) {
+        if (entry.Code != code)
+            continue;
+        const ExifValue& v = interpreted ? entry.Interpreted : entry.Value;
+        if (fVacio(v))
+            return std::nullopt;
+        return v;
+    }
+    return std::nullopt;
+}
+
+std::string fExifReport(const std::string& strPath)
+{
+    std::vector<ExifEntry> entries;
+    ExifHeader header;
+    fGetExif(strPath, entries, header);
+    return fExifReport(entries);
+}
+
+std::optional<std::string_view> fThumbnailJpeg(std::string_view fileBytes)
+{
+    cExifSource src(fileBytes);
+    const auto range = fThumbnailRange(src);
+    if (!range)
+        return std::nullopt;
+    return fileBytes.substr(static_cast<size_t>(range->first), static_cast<size_t>(range->second));
+}
+
+std::optional<int> fOrientation(std::string_view fileBytes)
+{
+    cExifSource src(fileBytes);
+    return fOrientationOf(src);
+}
+
+std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath)
+{
+    cFd file;
+    uint64_t size = 0;
+    if (!fOpen(strPath, file, size).empty())
+        return std::nullopt;
+    cExifSource src(file.fd, size);
+    const auto range = fThumbnailRange(src);
+    if (!range)
+        return std::nullopt;
+    const unsigned char* p = src.fRead(range->first, range->second);
+    if (!p)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(range->second));
+}
+
+std::optional<int> fOrientationFromFile(const std::string& strPath)
+{
+    cFd file;
+    uint64_t size = 0;
+    if (!fOpen(strPath, file, size).empty())
+        return std::nullopt;
+    cExifSource src(file.fd, size);
+    return fOrientationOf(src);
+}
+
+} // namespace mdlExif

@@ -1,0 +1,25 @@
+#pragma once
+// Internal steps of the reader shared by its source files: they work on a cExifSource so that a file
+// and a buffer in memory take the same road.
+
+#include "cExifSource.h"
+#include "mdlExif.h"
+
+namespace mdlExif::detail {
+
+std::string fReadHeader(cExifSource& src, ExifHeader& header);
+bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries);
+std::string_view fTagNameOf(uint16_t tag); // empty when the table lacks it
+
+inline uint32_t fGet16(const unsigned char* p, bool intel)
+{
+    return intel ? uint32_t(p[0]) | uint32_t(p[1]) << 8 : uint32_t(p[0]) << 8 | uint32_t(p[1]);
+}
+
+inline uint32_t fGet32(const unsigned char* p, bool intel)
+{
+    return intel ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                 : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+} // namespace mdlExif::detail

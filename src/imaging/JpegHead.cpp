@@ -1,0 +1,94 @@
+#include "JpegHead.h"
+
+#include "mdlExif.h"
+
+#include <QTransform>
+
+namespace lumetra::jpeg {
+
+namespace {
+unsigned fU16(std::string_view b, size_t off)
+{
+    return (static_cast<unsigned char>(b[off]) << 8) | static_cast<unsigned char>(b[off + 1]);
+}
+} // namespace
+
+Cabecera fLeerCabecera(std::string_view bytes)
+{
+    Cabecera c;
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
+        || static_cast<unsigned char>(bytes[1]) != 0xD8)
+        return c;
+    c.bolJpeg = true;
+    if (const auto o = mdlExif::fOrientation(bytes))
+        c.intOrientacion = *o;
+    if (const auto m = mdlExif::fThumbnailJpeg(bytes))
+        c.miniatura = *m;
+    // Segments: FF marker, then a big-endian length that counts itself; SOFn carries
+    // precision(1) height(2) width(2). Fill bytes (FF FF...) may precede a marker.
+    size_t off = 2;
+    while (true) {
+        if (off + 4 > bytes.size()) {
+            c.bolIncompleta = true;
+            return c;
+        }
+        if (static_cast<unsigned char>(bytes[off]) != 0xFF)
+            return c;
+        const unsigned char marca = static_cast<unsigned char>(bytes[off + 1]);
+        if (marca == 0xFF) {
+            ++off;
+            continue;
+        }
+        if (marca == 0xD8 || (marca >= 0xD0 && marca <= 0xD7) || marca == 0x01) {
+            off += 2;
+            continue;
+        }
+        if (marca == 0xD9 || marca == 0xDA)
+            return c; // end of image or start of scan before any frame header
+        const unsigned longitud = fU16(bytes, off + 2);
+        if (longitud < 2)
+            return c;
+        const bool sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
+        if (sof) {
+            if (off + 9 > bytes.size()) {
+                c.bolIncompleta = true;
+                return c;
+            }
+            const int h = static_cast<int>(fU16(bytes, off + 5));
+            const int w = static_cast<int>(fU16(bytes, off + 7));
+            if (w > 0 && h > 0)
+                c.tamano = QSize(w, h);
+            return c;
+        }
+        off += 2 + longitud;
+    }
+}
+
+QImage fEnderezar(const QImage& imagen, int intOrientacion)
+{
+    switch (intOrientacion) {
+    case 2:
+        return imagen.mirrored(true, false);
+    case 3:
+        return imagen.mirrored(true, true);
+    case 4:
+        return imagen.mirrored(false, true);
+    case 5:
+        return imagen.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return imagen.transformed(QTransform().rotate(90));
+    case 7:
+        return imagen.transformed(QTransform().rotate(-90)).mirrored(true, false);
+    case 8:
+        return imagen.transformed(QTransform().rotate(-90));
+    default:
+        return imagen;
+    }
+}
+
+QSize fTamanoDerecho(QSize tamano, int intOrientacion)
+{
+    return intOrientacion >= 5 && intOrientacion <= 8 ? tamano.transposed() : tamano;
+}
+
+} // namespace lumetra::jpeg

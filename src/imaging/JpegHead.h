@@ -1,0 +1,27 @@
+#pragma once
+// What the thumbnailer needs from the first bytes of a JPEG file: the picture's stored size (its
+// frame header), the EXIF orientation and the embedded IFD1 thumbnail.
+
+#include <QImage>
+#include <QSize>
+#include <string_view>
+
+namespace lumetra::jpeg {
+
+struct Cabecera {
+    bool bolJpeg = false;        // starts with SOI
+    QSize tamano;                // stored width x height; invalid when no frame header lies in the bytes
+    int intOrientacion = 1;      // EXIF 1..8
+    std::string_view miniatura;  // the IFD1 JPEG, a view into the bytes; empty when absent
+    bool bolIncompleta = false;  // the segment walk ran past the bytes given before reaching a frame header
+};
+
+Cabecera fLeerCabecera(std::string_view bytes);
+
+// The picture turned upright as EXIF orientation 1..8 says (2 mirror, 3 half turn, 4 flip,
+// 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 quarter turn anticlockwise).
+QImage fEnderezar(const QImage& imagen, int intOrientacion);
+// Stored size as it shows once upright.
+QSize fTamanoDerecho(QSize tamano, int intOrientacion);
+
+} // namespace lumetra::jpeg

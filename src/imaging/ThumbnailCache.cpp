@@ -1,0 +1,278 @@
+#include "ThumbnailCache.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace lumetra::cache {
+
+namespace {
+
+// Characters g_filename_to_uri leaves as they are in a path: RFC 2396's unreserved set
+// (alphanumerics and -_.!~*'()) plus the path's own / & = : @ + $ , ; everything else, ";" "[" "]"
+// and every byte of a UTF-8 sequence included, becomes %XX in upper case.
+bool fLibre(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '-': case '_': case '.': case '!': case '~': case '*': case '\'': case '(': case ')':
+    case '/': case '&': case '=': case ':': case '@': case '+': case '$': case ',':
+        return true;
+    default:
+        return false;
+    }
+}
+
+quint32 fCrc32(const char* data, qsizetype n, quint32 crc = 0xFFFFFFFFu)
+{
+    static const auto tabla = [] {
+        std::array<quint32, 256> t {};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    for (qsizetype i = 0; i < n; ++i)
+        crc = tabla[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+// PNG chunk: length(4, big-endian) type(4) data(length) crc(4, over type and data).
+void fAnadirChunk(QByteArray& png, const char* tipo, const QByteArray& datos)
+{
+    char longitud[4];
+    qToBigEndian<quint32>(static_cast<quint32>(datos.size()), longitud);
+    png.append(longitud, 4);
+    const qsizetype inicio = png.size();
+    png.append(tipo, 4);
+    png.append(datos);
+    char crc[4];
+    qToBigEndian<quint32>(fCrc32(png.constData() + inicio, 4 + datos.size()) ^ 0xFFFFFFFFu, crc);
+    png.append(crc, 4);
+}
+
+// The tEXt chunks placed before the picture data, read without decoding it (keys stored after
+// IDAT are left to the decoder).
+Textos fTextosIniciales(const QByteArray& png)
+{
+    Textos textos;
+    static const char firma[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 8 || memcmp(png.constData(), firma, 8) != 0)
+        return textos;
+    qsizetype off = 8;
+    while (12 <= png.size() && off <= png.size() - 12) {
+        const quint32 n = qFromBigEndian<quint32>(png.constData() + off);
+        const QByteArrayView tipo(png.constData() + off + 4, 4);
+        if (n > static_cast<quint64>(png.size() - off - 12))
+            break;
+        if (tipo == "IDAT")
+            break;
+        if (tipo == "tEXt") {
+            const QByteArray datos = png.mid(off + 8, n);
+            const qsizetype cero = datos.indexOf('\0');
+            if (cero > 0)
+                textos.emplace_back(datos.left(cero), datos.mid(cero + 1));
+        }
+        off += 12 + n;
+    }
+    return textos;
+}
+
+const QByteArray* fBuscar(const Textos& textos, const QByteArray& clave)
+{
+    for (const auto& [k, v] : textos)
+        if (k == clave)
+            return &v;
+    return nullptr;
+}
+
+bool fMTimeIgual(const QByteArray& texto, qint64 mtime)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    if (ok)
+        return v == mtime;
+    // Some writers store fractional seconds; the whole seconds are what the standard compares.
+    const double d = texto.trimmed().toDouble(&ok);
+    return ok && static_cast<qint64>(d) == mtime;
+}
+
+enum class Estado { Falta, Obsoleta, Valida };
+
+// Validity from the keys before IDAT when they are there, else from the decoded image.
+Estado fComprobar(const Textos& textos, const Clave& clave)
+{
+    const QByteArray* uri = fBuscar(textos, "Thumb::URI");
+    const QByteArray* mtime = fBuscar(textos, "Thumb::MTime");
+    if (!uri || !mtime)
+        return Estado::Falta;
+    return (*uri == clave.uri && fMTimeIgual(*mtime, clave.mtime)) ? Estado::Valida : Estado::Obsoleta;
+}
+
+Estado fComprobar(const QImage& imagen, const Clave& clave)
+{
+    const QString uri = imagen.text(QStringLiteral("Thumb::URI"));
+    const QString mtime = imagen.text(QStringLiteral("Thumb::MTime"));
+    if (uri.isEmpty() || mtime.isEmpty())
+        return Estado::Obsoleta;
+    return (uri.toUtf8() == clave.uri && fMTimeIgual(mtime.toLatin1(), clave.mtime)) ? Estado::Valida
+                                                                                     : Estado::Obsoleta;
+}
+
+bool fLeerBytes(const QString& strRuta, QByteArray& bytes)
+{
+    QFile f(strRuta);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.readAll();
+    return !bytes.isEmpty();
+}
+
+// mkdir -p with mode 0700 for every folder it makes.
+bool fCrearCarpeta(const QString& strCarpeta)
+{
+    const QByteArray ruta = QFile::encodeName(QDir::cleanPath(strCarpeta));
+    struct stat st;
+    if (::stat(ruta.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    for (qsizetype i = 1; i <= ruta.size(); ++i) {
+        if (i < ruta.size() && ruta[i] != '/')
+            continue;
+        const QByteArray parte = ruta.left(i);
+        if (::mkdir(parte.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+QByteArray fUriDeRuta(const QString& strRutaAbsoluta)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = QFile::encodeName(strRutaAbsoluta);
+    QByteArray uri("file://");
+    uri.reserve(uri.size() + bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (fLibre(c)) {
+            uri.append(ch);
+        } else {
+            uri.append('%');
+            uri.append(hex[c >> 4]);
+            uri.append(hex[c & 0xF]);
+        }
+    }
+    return uri;
+}
+
+QString fNombreEntrada(const QByteArray& uri)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
+        + QStringLiteral(".png");
+}
+
+QString fCarpetaCache()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return QDir::cleanPath(base + QStringLiteral("/thumbnails"));
+}
+
+QImage fLeer(const QString& strRuta, const Clave& clave)
+{
+    QByteArray bytes;
+    if (!fLeerBytes(strRuta, bytes))
+        return {};
+    const Estado previo = fComprobar(fTextosIniciales(bytes), clave);
+    if (previo == Estado::Obsoleta)
+        return {};
+    QImage imagen;
+    if (!imagen.loadFromData(bytes, "PNG"))
+        return {};
+    if (previo == Estado::Falta && fComprobar(imagen, clave) != Estado::Valida)
+        return {};
+    return imagen;
+}
+
+QByteArray fLeerTexto(const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida)
+{
+    bolValida = false;
+    QByteArray bytes;
+    if (!fLeerBytes(strRuta, bytes))
+        return {};
+    const Textos textos = fTextosIniciales(bytes);
+    if (fComprobar(textos, clave) == Estado::Valida) {
+        bolValida = true;
+        const QByteArray* v = fBuscar(textos, clavetexto);
+        return v ? *v : QByteArray();
+    }
+    return {};
+}
+
+QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "PNG");
+        // Fast deflate: these are small pictures written on the way to showing them.
+        writer.setQuality(80);
+        if (!writer.write(imagen))
+            return {};
+    }
+    // Signature(8) + IHDR chunk (4 + 4 + 13 + 4): the text chunks go right after it, where readers
+    // find them without decoding the picture.
+    constexpr qsizetype finIhdr = 8 + 25;
+    if (png.size() < finIhdr)
+        return {};
+    QByteArray salida = png.left(finIhdr);
+    for (const auto& [clave, valor] : textos) {
+        QByteArray datos = clave;
+        datos.append('\0');
+        datos.append(valor);
+        fAnadirChunk(salida, "tEXt", datos);
+    }
+    salida.append(png.constData() + finIhdr, png.size() - finIhdr);
+    return salida;
+}
+
+bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
+               const Textos& extra)
+{
+    Textos textos { {"Thumb::URI", clave.uri}, {"Thumb::MTime", QByteArray::number(clave.mtime)} };
+    if (clave.size >= 0)
+        textos.emplace_back("Thumb::Size", QByteArray::number(clave.size));
+    textos.emplace_back("Software", QByteArrayLiteral("Lumetra " LUMETRA_VERSION));
+    textos.insert(textos.end(), extra.begin(), extra.end());
+    const QByteArray png = fPngConTextos(imagen, textos);
+    if (png.isEmpty() || !fCrearCarpeta(strCarpeta))
+        return false;
+    QSaveFile f(strCarpeta + QLatin1Char('/') + strNombre);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(png) != png.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace lumetra::cache

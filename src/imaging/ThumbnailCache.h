@@ -1,0 +1,40 @@
+#pragma once
+// The freedesktop.org thumbnail cache shared with the desktop's file manager: entry names, the
+// validity test of an entry and the safe writing of new entries.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace lumetra::cache {
+
+// The file URI of an absolute path, escaped as GLib's g_filename_to_uri does it (the file
+// managers name their entries after this exact text).
+QByteArray fUriDeRuta(const QString& strRutaAbsoluta);
+// "<md5 of the URI in lower-case hex>.png"
+QString fNombreEntrada(const QByteArray& uri);
+// $XDG_CACHE_HOME/thumbnails when XDG_CACHE_HOME is absolute, else ~/.cache/thumbnails (no trailing "/").
+QString fCarpetaCache();
+
+struct Clave {
+    QByteArray uri;
+    qint64 mtime = 0;
+    qint64 size = -1;
+};
+
+// The entry's picture when it exists, decodes and belongs to the file as it is now (same
+// Thumb::URI and Thumb::MTime); a null image otherwise.
+QImage fLeer(const QString& strRuta, const Clave& clave);
+// The text a valid entry holds under that key (a failure entry's result); empty otherwise.
+QByteArray fLeerTexto(const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida);
+
+using Textos = std::vector<std::pair<QByteArray, QByteArray>>;
+// PNG bytes of the image with uncompressed tEXt chunks right after IHDR.
+QByteArray fPngConTextos(const QImage& imagen, const Textos& textos);
+// Writes an entry atomically: folders 0700, file 0600. False when the cache cannot take it.
+bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
+               const Textos& extra = {});
+
+} // namespace lumetra::cache

@@ -1,0 +1,25 @@
+#pragma once
+// One frame of a video, at a tenth of its duration, as FFmpeg's libraries decode it: upright and
+// with square pixels, fitted into a box.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace lumetra::video {
+
+enum class Estado {
+    Ok,
+    NoSeAbre,  // no demuxer or decoder takes the file: nothing here can read it
+    SinFotograma // the file opened but gave no frame
+};
+
+struct Fotograma {
+    Estado estado = Estado::NoSeAbre;
+    QImage imagen;
+};
+
+// The frame fitted into caja keeping proportions, never enlarged; bolAspecto false stretches it to caja.
+Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto = true);
+
+} // namespace lumetra::video

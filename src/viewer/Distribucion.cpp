@@ -1,0 +1,90 @@
+#include "Distribucion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumetra::distribucion {
+
+int fPixeles(double dblTwips) { return int(std::lround(dblTwips / TWIPS_POR_PIXEL)); }
+
+Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
+{
+    Rejilla r;
+    const int S = intTamanos[std::clamp(intTamMini, 0, 2)];
+    r.pixelesMiniatura = S / TWIPS_POR_PIXEL;
+    r.lado = S + BORDE_BOTON;
+    // The width test ignores the 60-twip margin, so the last column may overhang the panel.
+    r.cols = std::max(0, intAnchoPanel) / r.lado;
+    r.rows = std::max(0, intAltoPanel) / r.lado;
+    r.intPorPagina = r.rows * r.cols;
+    if (r.intPorPagina == 0)
+        r.intPorPagina = r.rows + r.cols;
+    if (r.intPorPagina == 0)
+        r.intPorPagina = 1;
+    return r;
+}
+
+Rect fPosicionBoton(const Rejilla& r, int k, int intIzquierdaPanel, int intArribaPanel)
+{
+    const int x0 = intIzquierdaPanel + MARGEN_PANEL;
+    const int y0 = intArribaPanel + MARGEN_PANEL;
+    // With no column the buttons run on in one line, which keeps the count.
+    const int col = r.cols > 0 ? k % r.cols : k;
+    const int row = r.cols > 0 ? k / r.cols : 0;
+    return {x0 + col * r.lado, y0 + row * r.lado, r.lado, r.lado};
+}
+
+int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini)
+{
+    if (intPosicion < 0)
+        return 0;
+    const int minimo = intTamanos[std::clamp(intTamMini, 0, 2)] + HOLGURA_PANEL;
+    int ancho = intPosicion;
+    if (intAnchoVentana - ancho < minimo)
+        ancho = intAnchoVentana - minimo;
+    return std::max(0, ancho);
+}
+
+Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural)
+{
+    double w = 0, h = 0;
+    if (intZoom != 0) {
+        w = double(intAnchoNatural) * intZoom / 100.0;
+        h = double(intAltoNatural) * intZoom / 100.0;
+    } else if (intAnchoNatural > 0 && intAltoNatural > 0 && intAltoMarco > 0) {
+        if (double(intAnchoMarco) / intAltoMarco < double(intAnchoNatural) / intAltoNatural) {
+            w = intAnchoMarco;
+            h = double(intAltoNatural) * intAnchoMarco / intAnchoNatural;
+        } else {
+            w = double(intAnchoNatural) * intAltoMarco / intAltoNatural;
+            h = intAltoMarco;
+        }
+    }
+    const int iw = int(std::lround(w)), ih = int(std::lround(h));
+    return {int(std::lround((intAnchoMarco - w) / 2)), int(std::lround((intAltoMarco - h) / 2)), iw, ih};
+}
+
+Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
+                    double dblArrastreX, double dblArrastreY)
+{
+    Posicion p{imagen.left, imagen.top};
+    const bool anchaDeMas = imagen.width > intAnchoMarco;
+    const bool altaDeMas = imagen.height > intAltoMarco;
+    if (X > dblArrastreX + UMBRAL_ARRASTRE && anchaDeMas)
+        p.left = std::min(0, p.left + PASO_ARRASTRE);
+    if (X < dblArrastreX - UMBRAL_ARRASTRE && anchaDeMas)
+        p.left = std::max(intAnchoMarco - imagen.width, p.left - PASO_ARRASTRE);
+    if (Y < dblArrastreY - UMBRAL_ARRASTRE && altaDeMas)
+        p.top = std::max(intAltoMarco - imagen.height, p.top - PASO_ARRASTRE);
+    if (Y > dblArrastreY + UMBRAL_ARRASTRE && altaDeMas)
+        p.top = std::min(0, p.top + PASO_ARRASTRE);
+    return p;
+}
+
+int fRedondearZoom(double dblValor)
+{
+    const int z = int(std::nearbyint(dblValor));  // default rounding mode: halves to even
+    return z == 24 ? 25 : z;
+}
+
+} // namespace lumetra::distribucion

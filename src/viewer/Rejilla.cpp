@@ -1,0 +1,60 @@
+#include "Rejilla.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace lumetra {
+
+RejillaBoton::RejillaBoton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("cmdMini"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void RejillaBoton::fPonerImagen(const QPixmap& pixmap)
+{
+    m_imagen = pixmap;
+    update();
+}
+
+void RejillaBoton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, fondo.isValid() ? fondo : palette().color(QPalette::Base));
+
+    // A raised bevel, as a graphical command button has.
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+
+    const int altoTexto = text().isEmpty() ? 0 : fontMetrics().height();
+    const QRect zona = r.adjusted(2, 2, -2, -2 - altoTexto);
+    if (!m_imagen.isNull()) {
+        QSize s = m_imagen.size();
+        if (s.width() > zona.width() || s.height() > zona.height())
+            s.scale(zona.size(), Qt::KeepAspectRatio);
+        const QRect destino(zona.left() + (zona.width() - s.width()) / 2,
+                            zona.top() + (zona.height() - s.height()) / 2, s.width(), s.height());
+        p.drawPixmap(destino, m_imagen);
+    }
+    if (altoTexto) {
+        const bool oscuro = fondo.isValid() && fondo.lightness() < 128;
+        p.setPen(oscuro ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
+        p.drawText(QRect(r.left(), r.bottom() - 2 - altoTexto, r.width(), altoTexto), Qt::AlignCenter, text());
+    }
+}
+
+void RejillaBoton::mousePressEvent(QMouseEvent* e)
+{
+    if (alPulsar)
+        alPulsar(this, e->button(), e->modifiers());
+}
+
+} // namespace lumetra

@@ -1,0 +1,36 @@
+#pragma once
+// A thumbnail button of the grid (cmdMini): picture, caption and a background colour that tells the
+// row's state, and a tag holding the list position it shows (-1 for none), which makes the page a cache.
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
+#include <functional>
+
+namespace lumetra {
+
+class RejillaBoton : public QAbstractButton {
+public:
+    explicit RejillaBoton(QWidget* parent);
+
+    qint64 lngTag = -1;
+    QColor fondo;
+
+    void fPonerImagen(const QPixmap& pixmap);
+    const QPixmap& imagen() const { return m_imagen; }
+
+    // The press of any mouse button, as the grid handles it (button and keyboard modifiers).
+    std::function<void(RejillaBoton*, Qt::MouseButton, Qt::KeyboardModifiers)> alPulsar;
+
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent*) override { }
+
+private:
+    QPixmap m_imagen;
+};
+
+} // namespace lumetra

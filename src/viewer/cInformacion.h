@@ -1,0 +1,45 @@
+#pragma once
+// The information panel over the toolbar row: position or status (txtInfo1), path, date and size of
+// the current file (txtInfo2), and the date-conflict notice (txtInfo3). None of the boxes keeps the focus.
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace lumetra {
+
+class cInformacion : public QObject {
+    Q_OBJECT
+public:
+    // The boxes are created as children of padre; a box that receives the focus hands it to foco.
+    cInformacion(QWidget* padre, QWidget* foco);
+
+    QLineEdit* txtInfo1() const { return m_txtInfo1; }
+    QLineEdit* txtInfo2() const { return m_txtInfo2; }
+    QLineEdit* txtInfo3() const { return m_txtInfo3; }
+
+    // A status text in box 1; box 2 emptied, the notice hidden; repainted at once.
+    void fMensajeInfo(const QString& strTexto);
+    void fMostrar(const QString& strPosicion, const QString& strDetalle, bool bolConflicto);
+
+    // "5 de 1234": one-based position and row count, no digit grouping.
+    static QString fTextoPosicion(qint64 lngPosicion, qint64 lngTotal);
+    // Path, six blanks, "Fecha: " dd/MM/yyyy HH:mm:ss, six blanks, "Tamaño: " size. The date cell is the
+    // catalogue's "yyyy/MM/dd HH:mm:ss"; a cell that is no date is shown as it stands.
+    static QString fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void fRepintar();
+
+    QWidget* m_foco;
+    QLineEdit* m_txtInfo1;
+    QLineEdit* m_txtInfo2;
+    QLineEdit* m_txtInfo3;
+};
+
+} // namespace lumetra

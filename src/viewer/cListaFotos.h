@@ -1,0 +1,38 @@
+#pragma once
+// The catalogue list lstFotos: a report view over the catalogue model with a tick box per row. It
+// tells apart what the user does (a click, a tick, Shift released over a row) from what the program
+// does to the rows, so that selecting or ticking rows in code never runs the user's handlers.
+
+#include <QTreeView>
+
+namespace lumetra {
+
+class cListaFotos : public QTreeView {
+    Q_OBJECT
+public:
+    explicit cListaFotos(QWidget* parent = nullptr);
+
+    // Column widths in twips (15 per pixel), applied once a model is set.
+    static constexpr int intAnchos[4] = {3000, 1800, 1500, 1700};
+    void setModel(QAbstractItemModel* model) override;
+
+    // Selects the zero-based row and scrolls it into view without raising fFilaPulsada.
+    void fSeleccionar(qint64 lngFila);
+    // Zero-based row selected now, or -1.
+    qint64 lngSeleccionada() const;
+
+signals:
+    void fFilaPulsada(qint64 lngFila);     // the user made a row current (mouse or keyboard)
+    void fMarcaCambiada(qint64 lngFila);   // the user ticked or unticked a row
+    void fSoltadoConShift(qint64 lngFila); // a mouse button released with Shift alone
+    void fCabeceraPulsada(int intColumna); // one-based column of a header click
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseReleaseEvent(QMouseEvent* ev) override;
+
+private:
+    bool m_bolProgramado = false;
+};
+
+} // namespace lumetra

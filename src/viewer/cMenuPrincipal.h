@@ -1,0 +1,49 @@
+#pragma once
+// The menu bar of the main window, every entry by its name, built once in the order the user sees.
+
+#include <QVector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace lumetra {
+
+struct cMenuPrincipal {
+    explicit cMenuPrincipal(QMenuBar* barra);
+
+    QMenu* mnuFoto;
+    QAction* mnuFotoMiniaturas;
+    QAction* mnuFotoAjustar;
+    QVector<QAction*> mnuFotoValor;  // 400 % ... 12 %
+    static constexpr int intValores[6] = {400, 200, 100, 50, 25, 12};
+
+    QMenu* mnuBaul;
+    QAction* mnuBaulAnadir;
+    QAction* mnuBaulVaciar;
+    QAction* mnuBaulAbrir;
+
+    QMenu* mnuOpciones;
+    QAction* mnuAbrirCarpetaContenedora;
+    QAction* mnuOpcionesCopiar;
+    QAction* mnuOpcionesTotal;
+    QAction* mnuOpcionesActualizar;
+    QAction* mnuOpcionesFiltrar;
+    QAction* mnuOpcionesQuitarFiltro;
+    QVector<QAction*> mnuOpcionesFotosVideos;
+    QVector<QAction*> mnuOpcionesThump;
+    QVector<QAction*> mnuSeleccion;
+
+    QMenu* mnuAyuda;
+    QAction* mnuAyudaAyuda;
+    QAction* mnuAyudaAcerca;
+
+    QMenu* mnuAVance;
+
+    // Ticks exactly entry i of a group of exclusive entries.
+    static void fMarcar(const QVector<QAction*>& grupo, int i);
+    // Index of the first ticked entry, or -1.
+    static int fMarcada(const QVector<QAction*>& grupo);
+};
+
+} // namespace lumetra

@@ -1,0 +1,129 @@
+#include "frmBusqueda.h"
+
+#include "Platform.h"
+#include "mdlBuscar.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace lumetra {
+
+namespace {
+constexpr int kTwipsPorPixel = 15;
+constexpr int kAnchoTwips = 5640;
+constexpr int kAltoTwips = 525;
+} // namespace
+
+frmBusqueda::frmBusqueda(Platform& platform, QWidget* propietario)
+    : QDialog(propietario, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint)
+    , m_platform(platform)
+    , m_lblMsg(new QLabel(QStringLiteral("Buscando..."), this))
+{
+    setObjectName(QStringLiteral("frmBusqueda"));
+    setWindowTitle(QStringLiteral("Analizando..."));
+    setModal(true);
+    if (propietario)
+        setWindowIcon(propietario->window()->windowIcon());
+    const QSize tam(kAnchoTwips / kTwipsPorPixel, kAltoTwips / kTwipsPorPixel);
+    setFixedSize(tam);
+    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    m_lblMsg->setGeometry(QRect(QPoint(0, 0), tam).adjusted(8, 0, -8, 0));
+    m_lblMsg->setTextFormat(Qt::PlainText);
+    m_lblMsg->clear();
+    if (QScreen* pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - QPoint(tam.width() / 2, tam.height() / 2));
+}
+
+frmBusqueda::~frmBusqueda() = default;
+
+bool frmBusqueda::fEjecutar(Trabajo trabajo)
+{
+    m_trabajo = std::move(trabajo);
+    m_bolArrancado = m_bolTerminado = false;
+    exec();
+    // The walk is over when the window closes; let the last repaints through before going on.
+    QCoreApplication::processEvents();
+    return m_bolResultado;
+}
+
+bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QString& pstrRuta, bool pbolArchivos,
+                           bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro, bool pbolTamanno,
+                           bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos)
+{
+    ParametrosBusqueda p;
+    p.pstrRuta = pstrRuta;
+    p.pbolArchivos = pbolArchivos;
+    p.pbolSubCarpetas = pbolSubCarpetas;
+    p.pbolRutaCompleta = pbolRutaCompleta;
+    p.pstrFiltro = pstrFiltro;
+    p.pbolTamanno = pbolTamanno;
+    p.pbolFecha = pbolFecha;
+    p.pbolMensajes = pbolMensajes;
+    p.pstrFile = pstrFile;
+    if (pcolDatos)
+        pcolDatos->clear();
+    frmBusqueda ventana(platform, propietario);
+    return ventana.fEjecutar([p, pcolDatos](const Avisos& avisos) {
+        DelegadoBusqueda d;
+        d.fCarpeta = avisos.fCarpeta;
+        d.fError = [f = avisos.fError](int, const QString& strMensaje) { f(strMensaje); };
+        return fEjecutarBusqueda(p, d, pcolDatos);
+    });
+}
+
+void frmBusqueda::showEvent(QShowEvent* ev)
+{
+    QDialog::showEvent(ev);
+    if (!m_bolArrancado) {
+        m_bolArrancado = true;
+        QMetaObject::invokeMethod(this, &frmBusqueda::fArrancar, Qt::QueuedConnection);
+    }
+}
+
+void frmBusqueda::fArrancar()
+{
+    Avisos avisos;
+    avisos.fCarpeta = [this](const QString& strCarpeta) {
+        QMetaObject::invokeMethod(
+            m_lblMsg, [l = m_lblMsg, strCarpeta] { l->setText(strCarpeta); }, Qt::QueuedConnection);
+    };
+    avisos.fError = [this](const QString& strMensaje) {
+        auto mostrar = [this, strMensaje] { m_platform.fMsgBox(strMensaje, MsgIcon::Exclamation); };
+        // The walk waits for the user; a walk run on this thread itself shows the message directly.
+        if (QThread::currentThread() == thread())
+            mostrar();
+        else
+            QMetaObject::invokeMethod(this, mostrar, Qt::BlockingQueuedConnection);
+    };
+    auto* vigilante = new QFutureWatcher<bool>(this);
+    connect(vigilante, &QFutureWatcher<bool>::finished, this, [this, vigilante] {
+        m_bolResultado = vigilante->result();
+        m_bolTerminado = true;
+        vigilante->deleteLater();
+        accept();
+    });
+    vigilante->setFuture(QtConcurrent::run([t = m_trabajo, avisos] { return t(avisos); }));
+}
+
+void frmBusqueda::closeEvent(QCloseEvent* ev)
+{
+    // The user cannot stop the walk: the window closes itself when it is over.
+    if (!m_bolTerminado)
+        ev->ignore();
+    else
+        QDialog::closeEvent(ev);
+}
+
+void frmBusqueda::reject()
+{
+    if (m_bolTerminado)
+        QDialog::reject();
+}
+
+} // namespace lumetra

@@ -1,0 +1,82 @@
+#include "frmExif.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+namespace {
+constexpr int fPixeles(int intTwips) { return intTwips / frmExif::kTwipsPorPixel; }
+} // namespace
+
+frmExif::frmExif(QWidget* owner)
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("Información (EXIF)"));
+    setFixedSize(fPixeles(kAnchoTwips), fPixeles(kAltoTwips));
+    setSizeGripEnabled(false);
+    if (owner)
+        setWindowIcon(owner->window()->windowIcon());
+
+    m_txtExif = new QPlainTextEdit(this);
+    m_txtExif->setObjectName(QStringLiteral("txtExif"));
+    m_txtExif->setGeometry(fPixeles(kTextoIzquierdaTwips), fPixeles(kTextoArribaTwips), fPixeles(kTextoAnchoTwips),
+                           fPixeles(kTextoAltoTwips));
+    m_txtExif->setReadOnly(true);
+    m_txtExif->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_txtExif->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtExif->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtExif->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The window sees every key before its text box.
+    m_txtExif->installEventFilter(this);
+}
+
+void frmExif::fPonerTexto(const QString& strTexto)
+{
+    // The report ends its lines with CR LF; the text box would take each CR as a line of its own.
+    QString strLineas = strTexto;
+    strLineas.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_txtExif->setPlainText(strLineas);
+}
+
+void frmExif::fShow(const QString& strTexto, QWidget* owner)
+{
+    if (!owner)
+        owner = QApplication::activeWindow();
+    frmExif frm(owner);
+    frm.fPonerTexto(strTexto);
+    frm.fCentrar(owner);
+    frm.exec();
+}
+
+void frmExif::fCentrar(QWidget* owner)
+{
+    QRect rect;
+    if (owner)
+        rect = owner->window()->frameGeometry();
+    else if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        rect = pantalla->availableGeometry();
+    if (rect.isValid())
+        move(rect.center() - QPoint(width() / 2, height() / 2));
+}
+
+bool frmExif::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtExif && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmExif::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

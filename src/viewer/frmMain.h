@@ -1,0 +1,127 @@
+#pragma once
+// The main window: builds the list, the information panel, the menus and the viewing panel, runs
+// the start-up, and owns the current row, which every move in the program ends by setting.
+
+#include "ViewerHost.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QToolBar;
+class cThumbnailGenerator;
+class clsFile;
+
+namespace lumetra {
+
+class Platform;
+class ViewPanel;
+class cInformacion;
+class cListaFotos;
+class cOcupado;
+class clsDatos;
+class clsIni;
+class clsListaFotos;
+struct cMenuPrincipal;
+
+class frmMain : public QMainWindow, public ViewerHost {
+    Q_OBJECT
+public:
+    // pArgumentos: the command line after the program name; pstrCarpetaPrograma: the program's folder.
+    frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load event: the whole start-up, ending with the first list load. False when the program
+    // must end at once (date format refused, root folder missing); the window is then never shown.
+    bool fCargar();
+
+    void fOcupado(bool bolActivar);
+    void fCargarLista(bool bolReconstruir, const QString& strRuta);
+    void fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta);
+    void fActualizarBaul();
+    void fMostrarExif();
+    void fOpcionFotosVideos(int i);
+
+    // ViewerHost
+    QString fCelda(qint64 lngFila, int intCodigo) const override;
+    qint64 lngUltimaFila() const override;
+    qint64 lngActual() const override { return m_lngActual; }
+    int intFilaActual() const override { return m_intFilaActual; }
+    bool fMarcada(qint64 lngFila) const override;
+    void fMarcar(qint64 lngFila, bool bolMarca) override;
+    void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
+    void fInvertirMarcas(qint64 a, qint64 b) override;
+    void fMensajeInfo(const QString& strTexto) override;
+    void fAvisoIncidencias() override;
+    bool fModoMiniaturas() const override;
+    void fPulsarMiniaturas(bool bolPulsado) override;
+    bool bolControlPulsado() const override { return m_bolControlPulsado; }
+    bool bolIniciando() const override { return m_bolIniciando; }
+    bool& bolNavegando() override { return m_bolNavegando; }
+    void fEscribirIni(const QString& strClave, const QString& strValor) override;
+    void fFocoLista() override;
+
+    // Program-wide values fixed at start-up.
+    const QString& strRuta() const { return m_strRuta; }
+    bool bolEscritura() const { return m_bolEscritura; }
+    const QString& strRutaBaul() const { return m_strRutaBaul; }
+    const QString& strTituloBase() const { return m_strTituloBase; }
+    int intFilaAnterior() const { return m_intFilaAnterior; }
+    int intOcupado() const;
+
+    cListaFotos* lstFotos() const { return m_lstFotos; }
+    clsListaFotos& lista() const { return *m_lista; }
+    cInformacion& informacion() const { return *m_info; }
+    cMenuPrincipal& menu() const { return *m_menu; }
+    QAction* btnMiniaturas() const { return m_btnMiniaturas; }
+    ViewPanel* panel() const { return m_panel.get(); }
+    clsDatos* datos() const { return m_datos.get(); }
+    clsIni* ini() const { return m_ini.get(); }
+
+protected:
+    void resizeEvent(QResizeEvent* ev) override;
+
+private:
+    bool fInicializar();
+    void fConectar();
+
+    Platform& m_platform;
+    QStringList m_argumentos;
+    QString m_strCarpetaPrograma;
+
+    QWidget* m_ventana;
+    QToolBar* m_toolBar;
+    QAction* m_btnMiniaturas;
+    cListaFotos* m_lstFotos;
+    std::unique_ptr<clsListaFotos> m_lista;
+    cInformacion* m_info;
+    std::unique_ptr<cMenuPrincipal> m_menu;
+    std::unique_ptr<cOcupado> m_ocupado;
+    std::unique_ptr<clsIni> m_ini;
+    std::unique_ptr<clsDatos> m_datos;
+    std::unique_ptr<cThumbnailGenerator> objGenerador;
+    std::unique_ptr<ViewPanel> m_panel;
+    std::unique_ptr<clsFile> objFichero;
+
+    QString m_strTituloBase;
+    QString m_strRuta;
+    bool m_bolEscritura = false;
+    QString m_strRutaBaul;
+    bool m_bolIniciando = false;
+
+    qint64 m_lngActual = 0;
+    int m_intFilaAnterior = 0;
+    int m_intFilaActual = 0;
+    int m_intColumnaOrden = 0;
+    bool m_bolOrdenDescendente = false;
+
+    bool m_bolControlPulsado = false;
+    bool m_bolNavegando = false;
+    QStringList m_strNombresAvance;
+    int m_intModoAvance = 0;
+};
+
+} // namespace lumetra

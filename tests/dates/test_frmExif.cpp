@@ -1,0 +1,96 @@
+// The EXIF window: its geometry in twips, the read-only report, and Esc from anywhere.
+#include "frmExif.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kReporte = QString::fromUtf8("Camera Make: Canon\r\nOrientation: Rotate 90\r\n"
+                                           "Date Time Original: 15/07/2009 18:30:00\r\n");
+
+TEST(FrmExif, LayoutInTwips)
+{
+    frmExif frm;
+    EXPECT_EQ(frm.windowTitle(), QString::fromUtf8("Información (EXIF)"));
+    EXPECT_EQ(frm.size(), QSize(7290 / 15, 5640 / 15));
+    EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
+    EXPECT_FALSE(frm.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(frm.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QPlainTextEdit* txt = frm.txtExif();
+    EXPECT_EQ(txt->objectName(), QStringLiteral("txtExif"));
+    EXPECT_EQ(txt->geometry(), QRect(2, 2, 7215 / 15, 5565 / 15));
+    EXPECT_EQ(txt->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(txt->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST(FrmExif, ShowsOneLinePerTagAndRefusesEdits)
+{
+    frmExif frm;
+    frm.fPonerTexto(kReporte);
+    frm.show();
+    QPlainTextEdit* txt = frm.txtExif();
+    // CR LF is one line break: three tags, then the empty line after the last break.
+    EXPECT_EQ(txt->toPlainText(), QString::fromUtf8("Camera Make: Canon\nOrientation: Rotate 90\n"
+                                                    "Date Time Original: 15/07/2009 18:30:00\n"));
+    EXPECT_EQ(txt->document()->blockCount(), 4);
+    txt->setFocus();
+    QTest::keyClicks(txt, QStringLiteral("abc"));
+    QTest::keyClick(txt, Qt::Key_Delete);
+    QTest::keyClick(txt, Qt::Key_Backspace);
+    EXPECT_TRUE(txt->toPlainText().startsWith(QStringLiteral("Camera Make: Canon\n")));
+    // Selectable and copyable all the same.
+    EXPECT_TRUE(txt->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QTest::keyClick(txt, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(txt->textCursor().selectedText().size(), txt->toPlainText().size());
+}
+
+TEST(FrmExif, EscClosesWhileTheReportHasFocusAndIsScrolled)
+{
+    QString strLargo;
+    for (int i = 0; i < 200; ++i)
+        strLargo += QStringLiteral("Tag %1: valor\r\n").arg(i);
+    frmExif frm;
+    frm.fPonerTexto(strLargo);
+    frm.show();
+    frm.txtExif()->setFocus();
+    frm.txtExif()->verticalScrollBar()->setValue(100);
+    ASSERT_TRUE(frm.isVisible());
+    QTest::keyClick(frm.txtExif(), Qt::Key_Escape);
+    EXPECT_FALSE(frm.isVisible());
+}
+
+TEST(FrmExif, ShowIsModalCentredOnItsOwnerAndReturnsOnEsc)
+{
+    QWidget owner;
+    owner.setWindowIcon(QIcon(QPixmap(16, 16)));
+    owner.setGeometry(100, 100, 900, 700);
+    owner.show();
+    QRect rectVisto;
+    bool bolModal = false;
+    QString strTexto;
+    bool bolIcono = false;
+    QTimer::singleShot(0, [&] {
+        auto* frm = qobject_cast<frmExif*>(QApplication::activeModalWidget());
+        ASSERT_NE(frm, nullptr);
+        bolModal = frm->isModal();
+        rectVisto = frm->frameGeometry();
+        strTexto = frm->txtExif()->toPlainText();
+        bolIcono = frm->windowIcon().cacheKey() == owner.windowIcon().cacheKey();
+        QTest::keyClick(frm->txtExif(), Qt::Key_Escape);
+    });
+    frmExif::fShow(QStringLiteral("(No se ha encontrado información)"), &owner);
+    EXPECT_TRUE(bolModal);
+    EXPECT_TRUE(bolIcono);
+    EXPECT_EQ(strTexto, QString::fromUtf8("(No se ha encontrado información)"));
+    EXPECT_LE((rectVisto.center() - owner.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
