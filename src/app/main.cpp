@@ -1,8 +1,68 @@
+#include "QtPlatform.h"
+#include "cInformacion.h"
+#include "frmMain.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <cstdio>
+
+namespace {
+
+// Peak and present resident memory as the kernel reports them.
+QByteArray fMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    QByteArray salida;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            if (linea.startsWith("VmHWM:") || linea.startsWith("VmRSS:"))
+                salida += ' ' + linea.simplified();
+        }
+    }
+    return salida;
+}
+
+// For the start-up measurement nobody is there to answer: messages go to standard error and take
+// their default answer, everything else is the real desktop.
+class cPlataformaMedida : public lumetra::QtPlatform {
+public:
+    lumetra::MsgResult fMsgBox(const QString& strTexto, lumetra::MsgIcon, lumetra::MsgButtons,
+                               lumetra::MsgResult defaultButton, const QString&) override
+    {
+        std::fprintf(stderr, "%s\n", strTexto.toLocal8Bit().constData());
+        return defaultButton;
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer reloj;
+    reloj.start();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Lumetra"));
-    return 0;
+
+    // LUMETRA_MEDIR_INICIO=1 ends the program as soon as the first row is current and prints how long
+    // the start took and the memory it used.
+    const bool bolMedir = qEnvironmentVariableIntValue("LUMETRA_MEDIR_INICIO") != 0;
+    lumetra::QtPlatform real;
+    cPlataformaMedida medida;
+    lumetra::QtPlatform& platform = bolMedir ? medida : real;
+
+    // The command line as one text, the program name left out (the root comes after "___").
+    lumetra::frmMain ventana(platform, app.arguments().mid(1), QCoreApplication::applicationDirPath());
+    platform.fPropietario(&ventana);
+    if (!ventana.fCargar())
+        return 0;
+    if (bolMedir) {
+        const qint64 lngMs = reloj.elapsed();
+        std::printf("inicio_ms %lld [%s]%s\n", static_cast<long long>(lngMs),
+                    ventana.informacion().txtInfo1()->text().toLocal8Bit().constData(), fMemoria().constData());
+        std::fflush(stdout);
+        return 0;
+    }
+    return app.exec();
 }

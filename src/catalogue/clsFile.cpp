@@ -62,6 +62,19 @@ QDateTime clsFile::fFecha(const Reloj& r)
     return QDateTime(r.date, r.time);
 }
 
+clsFile::Reloj clsFile::fReloj(Fecha fecha) const
+{
+    switch (fecha) {
+    case Fecha::File: return m_datFile;
+    case Fecha::Exif: return fExif();
+    case Fecha::ExifModificacion: return m_datExifModificacion;
+    case Fecha::ExifOriginal: return m_datExifOriginal;
+    case Fecha::Nombre1: return m_datNombre1.isValid() ? Reloj {m_datNombre1, QTime(0, 0)} : Reloj {};
+    case Fecha::Nombre2: return m_datNombre2.isValid() ? Reloj {m_datNombre2, QTime(0, 0)} : Reloj {};
+    }
+    return {};
+}
+
 QString clsFile::strFileName()
 {
     if (!m_bolNombreHecho) {

@@ -45,6 +45,11 @@ public:
         bool bolVacia() const { return !date.isValid(); }
     };
 
+    // The dates as wall-clock readings, empty for no date. They skip the time-zone work a QDateTime
+    // in local time costs on every construction, for callers that only print or compare them.
+    enum class Fecha { File, Exif, ExifModificacion, ExifOriginal, Nombre1, Nombre2 };
+    Reloj fReloj(Fecha fecha) const;
+
     // The name rule: the first 8 decimal digits of the name read as YYYYMMDD (first) and as
     // DDMMYYYY (second); an invalid day, or fewer than 8 digits, gives an invalid QDate.
     static void fFechasNombre(const QString& strNombre, QDate& datNombre1, QDate& datNombre2);

@@ -293,6 +293,11 @@ static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsig
     if (n > valueBudget)
         return false;
     valueBudget -= n;
+    // A user comment no longer than its own code header has nothing left to read.
+    if (n == 0) {
+        entry.Value = ExifText{};
+        return true;
+    }
     const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + off, n);
     if (!v)
         return false;
@@ -397,9 +402,17 @@ std::string_view fReadIfd(std::string_view bytes, bool intel, uint64_t offset, u
 
 std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header)
 {
+    return fGetExif(strPath, entries, header, nullptr);
+}
+
+std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header,
+                     bool* bolWalkComplete)
+{
     fInitExif();
     entries.clear();
     header = ExifHeader{};
+    if (bolWalkComplete)
+        *bolWalkComplete = false;
     cFd file;
     uint64_t size = 0;
     std::string strStatus = fOpen(strPath, file, size);
@@ -408,7 +421,7 @@ std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries
     cExifSource src(file.fd, size);
     if (src.fLoaded().size() < std::min(size, cExifSource::kFirstBlock))
         return std::string(kUnreadable);
-    return fReadAll(src, entries, header, nullptr);
+    return fReadAll(src, entries, header, bolWalkComplete);
 }
 
 std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header,

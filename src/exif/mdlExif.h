@@ -55,6 +55,8 @@ struct ExifHeader {
 
 // The core read: status text ("" on success) plus entries and header.
 std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header);
+std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header,
+                     bool* bolWalkComplete);
 // Same, on bytes already in memory (used by fGetExif, the fuzzer and the thumbnailer).
 // bolWalkComplete is set when the IFD walk reached the end of its chain.
 std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header,
@@ -68,7 +70,7 @@ std::optional<ExifValue> fExifValue(const std::vector<ExifEntry>& entries, std::
 std::string fExifReport(const std::string& strPath);
 std::string fExifReport(const std::vector<ExifEntry>& entries);
 
-// The value text a report line shows for one entry (Interpreted when set, else Value).
+// The value text a report line shows for one value: display text trimmed of spaces, then without NULs.
 std::string fValueText(const ExifValue& value);
 
 std::string fTagName(std::string_view code);

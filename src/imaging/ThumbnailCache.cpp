@@ -265,7 +265,9 @@ bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage
     if (png.isEmpty() || !fCrearCarpeta(strCarpeta))
         return false;
     QSaveFile f(strCarpeta + QLatin1Char('/') + strNombre);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) is seen here and the half file never replaces anything:
+    // a buffered QSaveFile was seen to commit a truncated file when its final flush fell short.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(png) != png.size()) {

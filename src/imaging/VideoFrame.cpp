@@ -1,5 +1,7 @@
 #include "VideoFrame.h"
 
+#include "Encaje.h"
+
 #include <QFile>
 #include <QTransform>
 
@@ -61,16 +63,6 @@ int fGiro(const AVStream* st)
     return ((cuartos % 4) + 4) % 4;
 }
 
-QSize fEncajar(QSize tam, QSize caja, bool bolAspecto)
-{
-    if (!bolAspecto)
-        return caja;
-    if (tam.width() <= caja.width() && tam.height() <= caja.height())
-        return tam;
-    QSize r = tam.scaled(caja, Qt::KeepAspectRatio);
-    return r.expandedTo(QSize(1, 1));
-}
-
 // Reads packets of the stream until the decoder gives a frame. bolClave: only a whole picture will do
 // for the first frames (right after a seek the decoder may start mid-group).
 bool fDecodificar(Recursos& r, int si, bool bolClave)
@@ -80,7 +72,7 @@ bool fDecodificar(Recursos& r, int si, bool bolClave)
     for (int paquetes = 0; paquetes < kMaxPaquetes;) {
         const int rr = avcodec_receive_frame(r.ctx, r.frame);
         if (rr == 0) {
-            const bool entera = (r.frame->flags & AV_FRAME_FLAG_KEY) || r.frame->pict_type == AV_PICTURE_TYPE_I;
+            const bool entera = r.frame->key_frame || r.frame->pict_type == AV_PICTURE_TYPE_I;
             if (!bolClave || entera || ++sinClave > kMaxEsperaClave)
                 return true;
             av_frame_unref(r.frame);
@@ -119,8 +111,8 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     std::call_once(silencio, [] { av_log_set_level(AV_LOG_QUIET); });
 
     Fotograma salida;
-    Recursos r;
     Reloj::time_point plazo = Reloj::now() + kPlazo;
+    Recursos r;
     r.fmt = avformat_alloc_context();
     if (!r.fmt)
         return salida;

@@ -11,12 +11,13 @@
 namespace {
 
 // "dd/MM/yyyy HH:mm:ss", or "" for the empty date.
-void fAnadirFecha(std::string& out, const QDateTime& d)
+void fAnadirFecha(std::string& out, const clsFile::Reloj& r)
 {
+    static const clsFile::Reloj vacia {QDate(1899, 12, 30), QTime(0, 0)};
     out += '"';
-    if (d != clsFile::fFechaVacia()) {
-        const QDate dia = d.date();
-        const QTime hora = d.time();
+    if (!r.bolVacia() && !(r.date == vacia.date && r.time == vacia.time)) {
+        const QDate& dia = r.date;
+        const QTime& hora = r.time;
         char buf[32];
         const int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", dia.day(), dia.month(),
                                     dia.year(), hora.hour(), hora.minute(), hora.second());
@@ -56,12 +57,12 @@ void fAnadirBool(std::string& out, const char* clave, bool b)
     out += b ? "\":true" : "\":false";
 }
 
-void fAnadirCampo(std::string& out, const char* clave, const QDateTime& d)
+void fAnadirCampo(std::string& out, const char* clave, const clsFile& f, clsFile::Fecha fecha)
 {
     out += ",\"";
     out += clave;
     out += "\":";
-    fAnadirFecha(out, d);
+    fAnadirFecha(out, f.fReloj(fecha));
 }
 
 } // namespace
@@ -100,12 +101,12 @@ int fCliFechas(const QStringList& args)
         linea += "{\"path\":";
         fAnadirTexto(linea, strRuta.toUtf8());
         fAnadirBool(linea, "datos", objFichero.bolDatos());
-        fAnadirCampo(linea, "fichero", objFichero.datFile());
-        fAnadirCampo(linea, "exif_modificacion", objFichero.datExifModificacion());
-        fAnadirCampo(linea, "exif_original", objFichero.datExifOriginal());
-        fAnadirCampo(linea, "exif", objFichero.datExif());
-        fAnadirCampo(linea, "nombre1", objFichero.datNombre1());
-        fAnadirCampo(linea, "nombre2", objFichero.datNombre2());
+        fAnadirCampo(linea, "fichero", objFichero, clsFile::Fecha::File);
+        fAnadirCampo(linea, "exif_modificacion", objFichero, clsFile::Fecha::ExifModificacion);
+        fAnadirCampo(linea, "exif_original", objFichero, clsFile::Fecha::ExifOriginal);
+        fAnadirCampo(linea, "exif", objFichero, clsFile::Fecha::Exif);
+        fAnadirCampo(linea, "nombre1", objFichero, clsFile::Fecha::Nombre1);
+        fAnadirCampo(linea, "nombre2", objFichero, clsFile::Fecha::Nombre2);
         fAnadirBool(linea, "coincide_exif", objFichero.bolCoincideExif());
         fAnadirBool(linea, "coincide_nombre", objFichero.bolCoincideNombre());
         fAnadirBool(linea, "correcta", objFichero.bolFechaCorrecta());

@@ -5,7 +5,10 @@
 
 namespace lumetra::distribucion {
 
-int fPixeles(double dblTwips) { return int(std::lround(dblTwips / TWIPS_POR_PIXEL)); }
+int fPixeles(double dblTwips)
+{
+    return int(std::lround(dblTwips / TWIPS_POR_PIXEL));
+}
 
 Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
 {
@@ -65,9 +68,9 @@ Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatu
 }
 
 Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
-                    double dblArrastreX, double dblArrastreY)
+    double dblArrastreX, double dblArrastreY)
 {
-    Posicion p{imagen.left, imagen.top};
+    Posicion p {imagen.left, imagen.top};
     const bool anchaDeMas = imagen.width > intAnchoMarco;
     const bool altaDeMas = imagen.height > intAltoMarco;
     if (X > dblArrastreX + UMBRAL_ARRASTRE && anchaDeMas)
@@ -83,7 +86,7 @@ Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, dou
 
 int fRedondearZoom(double dblValor)
 {
-    const int z = int(std::nearbyint(dblValor));  // default rounding mode: halves to even
+    const int z = int(std::nearbyint(dblValor)); // default rounding mode: halves to even
     return z == 24 ? 25 : z;
 }
 

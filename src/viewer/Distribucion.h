@@ -7,14 +7,14 @@ namespace lumetra::distribucion {
 inline constexpr int TWIPS_POR_PIXEL = 15;
 
 // Fixed placement of the window's controls.
-inline constexpr int ALTO_BARRA = 360;  // toolbar row; lstFotos and lblFondo start below it
+inline constexpr int ALTO_BARRA = 360; // toolbar row; lstFotos and lblFondo start below it
 inline constexpr int INFO1_IZQUIERDA = 3150, INFO1_ARRIBA = 90, INFO1_ANCHO = 1425, INFO1_ALTO = 255;
 inline constexpr int INFO2_IZQUIERDA = 4695, INFO2_ARRIBA = 90, INFO2_ALTO = 195;
 inline constexpr int INFO3_ARRIBA = 90, INFO3_ANCHO = 1845, INFO3_ALTO = 195;
 inline constexpr int ANCHO_DIVISOR = 75;
-inline constexpr int SOLAPE_DIVISOR = 15;  // the splitter overlaps the list by this much
-inline constexpr int MARGEN_PANEL = 60;    // frame and first thumbnail sit this far inside lblFondo
-inline constexpr int HOLGURA_PANEL = 480;  // the panel keeps room for one thumbnail plus this
+inline constexpr int SOLAPE_DIVISOR = 15; // the splitter overlaps the list by this much
+inline constexpr int MARGEN_PANEL = 60; // frame and first thumbnail sit this far inside lblFondo
+inline constexpr int HOLGURA_PANEL = 480; // the panel keeps room for one thumbnail plus this
 inline constexpr int ANCHO_INICIAL = 3000;
 
 // Thumbnail sizes, indexed by intTamMini; a button is the size plus a 240-twip border.
@@ -32,13 +32,16 @@ struct Rect {
 
 // Twips to pixels, once, where a widget is placed; pixels to twips for mouse positions.
 int fPixeles(double dblTwips);
-inline int fTwips(int intPixeles) { return intPixeles * TWIPS_POR_PIXEL; }
+inline int fTwips(int intPixeles)
+{
+    return intPixeles * TWIPS_POR_PIXEL;
+}
 
 struct Rejilla {
-    int lado = 0;  // button side
+    int lado = 0; // button side
     int cols = 0, rows = 0;
     int intPorPagina = 1;
-    int pixelesMiniatura = 0;  // the thumbnail asked of the generator, each side
+    int pixelesMiniatura = 0; // the thumbnail asked of the generator, each side
     bool operator==(const Rejilla&) const = default;
 };
 Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini);
@@ -53,7 +56,10 @@ int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini);
 // The picture's rectangle inside the frame for a zoom in percent (0 fits it to the frame).
 Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural);
 // A picture larger than the frame in either direction shows the move pointer.
-inline bool fDesborda(const Rect& imagen) { return imagen.left < 0 || imagen.top < 0; }
+inline bool fDesborda(const Rect& imagen)
+{
+    return imagen.left < 0 || imagen.top < 0;
+}
 
 // One pointer move of a drag: the picture's new left and top. X, Y are the pointer relative to the
 // picture, dblArrastreX/Y where the drag began, also relative to the picture.
@@ -62,7 +68,7 @@ struct Posicion {
     bool operator==(const Posicion&) const = default;
 };
 Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
-                    double dblArrastreX, double dblArrastreY);
+    double dblArrastreX, double dblArrastreY);
 
 // fZoom's value to the stored zoom: nearest integer, halves to the even neighbour, and 24 back to 25.
 int fRedondearZoom(double dblValor);

@@ -41,13 +41,14 @@ void RejillaBoton::paintEvent(QPaintEvent*)
         if (s.width() > zona.width() || s.height() > zona.height())
             s.scale(zona.size(), Qt::KeepAspectRatio);
         const QRect destino(zona.left() + (zona.width() - s.width()) / 2,
-                            zona.top() + (zona.height() - s.height()) / 2, s.width(), s.height());
+            zona.top() + (zona.height() - s.height()) / 2, s.width(), s.height());
         p.drawPixmap(destino, m_imagen);
     }
     if (altoTexto) {
         const bool oscuro = fondo.isValid() && fondo.lightness() < 128;
         p.setPen(oscuro ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
-        p.drawText(QRect(r.left(), r.bottom() - 2 - altoTexto, r.width(), altoTexto), Qt::AlignCenter, text());
+        p.drawText(
+            QRect(r.left(), r.bottom() - 2 - altoTexto, r.width(), altoTexto), Qt::AlignCenter, text());
     }
 }
 

@@ -1,48 +1,783 @@
 #include "ViewPanel.h"
 
+#include "Distribucion.h"
+#include "Platform.h"
+#include "Rejilla.h"
+#include "VistaFoto.h"
+#include "cThumbnailGenerator.h"
+#include "mdlMedios.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRubberBand>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+
+static void fIniciarRecursos()
+{
+    Q_INIT_RESOURCE(lumetra);
+}
+
 namespace lumetra {
 
+namespace {
+
+using namespace distribucion;
+
+const QString kProcesando = QStringLiteral("Procesando...");
+const QString kNoExiste = QStringLiteral("(No existe)");
+const QString kNoDisponible = QStringLiteral("(No disponible)");
+const QString kVideo = QStringLiteral("v  i  d  e  o");
+
+// The splitter cmdAncho. Pressing it starts the drag (a line follows the pointer); releasing drops
+// it on whatever control lies under the pointer.
+class PanelDivisor : public QPushButton {
+public:
+    explicit PanelDivisor(QWidget* parent)
+        : QPushButton(parent)
+        , m_linea(new QRubberBand(QRubberBand::Line, parent))
+    {
+        setObjectName(QStringLiteral("cmdAncho"));
+        setCursor(Qt::SizeHorCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    std::function<void(QPoint)> alSoltar; // the drop point in the window's coordinates
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_arrastrando = true;
+        fMoverLinea(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { fMoverLinea(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (!m_arrastrando)
+            return;
+        m_arrastrando = false;
+        m_linea->hide();
+        if (alSoltar)
+            alSoltar(mapTo(parentWidget(), e->position().toPoint()));
+    }
+
+private:
+    void fMoverLinea(QMouseEvent* e)
+    {
+        if (!m_arrastrando)
+            return;
+        const QPoint p = mapTo(parentWidget(), e->position().toPoint());
+        m_linea->setGeometry(p.x() - width() / 2, 0, std::max(2, width()), parentWidget()->height());
+        m_linea->show();
+    }
+    QRubberBand* m_linea; // a sibling, owned by the window
+    bool m_arrastrando = false;
+};
+
+// Pixel geometry of a twip rectangle: both edges converted, so neighbours meet without gaps.
+QRect fPixelesRect(const Rect& r)
+{
+    const int x = fPixeles(r.left), y = fPixeles(r.top);
+    return QRect(
+        x, y, std::max(0, fPixeles(r.left + r.width) - x), std::max(0, fPixeles(r.top + r.height) - y));
+}
+
+} // namespace
+
 struct ViewPanel::Impl {
+    Impl(ViewerHost& h, Platform& p, cThumbnailGenerator& g, const ViewWidgets& vw)
+        : host(h)
+        , platform(p)
+        , generador(g)
+        , w(vw)
+    {
+    }
+
     ViewerHost& host;
     Platform& platform;
     cThumbnailGenerator& generador;
     ViewWidgets w;
-    int intAncho = 3000;
+
+    QLabel* lblFondo = nullptr;
+    VistaMarco* frmRecuadro = nullptr;
+    VistaImagen* imgFoto = nullptr;
+    PanelDivisor* cmdAncho = nullptr;
+    QVector<RejillaBoton*> cmdMini;
+    QPointer<QWidget> ventanaViva;
+    QTimer Timer1;
+    QThreadPool pool;
+
+    // Twip geometry of the placed controls; imgFoto's is relative to frmRecuadro.
+    Rect rLista, rFondo, rRecuadro, rFoto;
+
+    int intAncho = ANCHO_INICIAL;
     int intTamMini = 0;
     int intPorPagina = 1;
+    Rejilla rejilla;
+    bool bolMinimizada = false;
+
     int intZoom = 100;
+    VistaPuente imgPuente;
+    double dblArrastreX = 0, dblArrastreY = 0;
+    bool bolArrastrando = false;
+    int intDecodificaciones = 0, intDecodificacionesCompletas = 0;
+
+    QPixmap imgErrorLista, imgVacio;
+    QImage imgNoImagen;
+    QCursor cursorMover;
+
+    int fAnchoVentana() const { return fTwips(w.ventana->width()); }
+    int fAltoVentana() const { return fTwips(w.ventana->height()); }
+    qint64 fFilas() const { return host.lngUltimaFila() + 1; }
+
+    static void fColocar(QWidget* control, const Rect& r)
+    {
+        if (control)
+            control->setGeometry(fPixelesRect(r));
+    }
+
+    void fDistribuir();
+    void fCrearMiniaturas();
+    void fAlturas();
+    void fSoltarDivisor(QPoint pVentana, ViewPanel& panel);
+
+    void fPintarMiniaturas(bool bolReconstruir);
+    void fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
+    void fColorear(RejillaBoton* b, qint64 j);
+
+    void fPintarFoto();
+    void fCargarPuente(const QString& strRuta);
+    void fPonerMarcador();
+    void fCompletarResolucion();
+    void fEncajarImagen();
+    void fPulsarFoto(QMouseEvent* e);
+    void fMoverFoto(QMouseEvent* e);
+    void fSoltarFoto(QMouseEvent* e);
 };
 
-ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& generador, const ViewWidgets& w,
-                     QObject* parent)
+ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& generador,
+    const ViewWidgets& w, QObject* parent)
     : QObject(parent)
-    , d(new Impl{host, platform, generador, w})
+    , d(new Impl(host, platform, generador, w))
 {
+    fIniciarRecursos();
+    // Qt's default refuses pictures over 128 MB, which a 36 MP photo already is; the full view holds
+    // one picture at a time, so allow more (a 16,000 x 16,000 photo is still refused at full size).
+    if (QImageReader::allocationLimit() < 512)
+        QImageReader::setAllocationLimit(512);
+    d->imgErrorLista = QPixmap(QStringLiteral(":/lumetra/imgErrorLista.png"));
+    d->imgVacio = QPixmap(QStringLiteral(":/lumetra/imgVacio.png"));
+    d->imgNoImagen
+        = QImage(QStringLiteral(":/lumetra/imgNoImagen.png")).convertToFormat(QImage::Format_RGB32);
+    d->cursorMover = QCursor(QPixmap(QStringLiteral(":/lumetra/cursorMover.png")), 16, 16);
+
+    QWidget* v = w.ventana;
+    d->lblFondo = new QLabel(v);
+    d->lblFondo->setObjectName(QStringLiteral("lblFondo"));
+    d->lblFondo->setAutoFillBackground(true);
+    d->lblFondo->setBackgroundRole(QPalette::Base);
+
+    d->frmRecuadro = new VistaMarco(v);
+    d->frmRecuadro->hide();
+    d->frmRecuadro->alSoltar = [this](QMouseEvent* e) {
+        if (e->button() == Qt::RightButton && d->w.mnuFoto)
+            d->w.mnuFoto->popup(e->globalPosition().toPoint());
+    };
+    d->imgFoto = new VistaImagen(d->frmRecuadro);
+    d->imgFoto->hide();
+    d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
+    d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
+    d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
+
+    d->cmdAncho = new PanelDivisor(v);
+    d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
+
+    // Element 0 of the button array exists from the start; the layout makes the rest.
+    auto* b0 = new RejillaBoton(v);
+    b0->hide();
+    b0->alPulsar = [this](RejillaBoton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
+        d->fPulsarMiniatura(b, m, k);
+    };
+    d->cmdMini.push_back(b0);
+    d->ventanaViva = v;
+
+    d->Timer1.setSingleShot(true);
+    d->Timer1.setInterval(1);
+    connect(&d->Timer1, &QTimer::timeout, this, [this] {
+        fDistribuir();
+        if (d->fFilas() > 0)
+            d->host.fMostrarFila(d->host.lngActual(), true, false);
+    });
 }
 
-ViewPanel::~ViewPanel() { delete d; }
+ViewPanel::~ViewPanel()
+{
+    // The controls made here call back into the panel: they go with it, unless the window took
+    // them first.
+    if (d->ventanaViva) {
+        qDeleteAll(d->cmdMini);
+        delete d->cmdAncho;
+        delete d->frmRecuadro;
+        delete d->lblFondo;
+    }
+    delete d;
+}
 
 void ViewPanel::fIniciar(int intAncho, int intTamMini)
 {
     d->intAncho = intAncho;
-    d->intTamMini = intTamMini;
+    d->intTamMini = std::clamp(intTamMini, 0, 2);
+    for (int i = 0; i < d->w.mnuOpcionesThump.size(); ++i)
+        d->w.mnuOpcionesThump[i]->setChecked(i == d->intTamMini);
+
+    // The placement that does not change at run time.
+    if (d->w.toolBar && d->w.toolBar->parentWidget() == d->w.ventana)
+        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), ALTO_BARRA});
+    Impl::fColocar(d->w.txtInfo1, {INFO1_IZQUIERDA, INFO1_ARRIBA, INFO1_ANCHO, INFO1_ALTO});
+    Impl::fColocar(
+        d->w.txtInfo2, {INFO2_IZQUIERDA, INFO2_ARRIBA, fTwips(d->platform.fAnchoPantalla()), INFO2_ALTO});
+    Impl::fColocar(d->w.txtInfo3, {d->fAnchoVentana() - INFO3_ANCHO, INFO3_ARRIBA, INFO3_ANCHO, INFO3_ALTO});
+    d->rLista = {0, ALTO_BARRA, d->intAncho, 0};
+    d->rFondo = {d->intAncho, ALTO_BARRA, 0, 0};
+    d->fAlturas();
 }
-void ViewPanel::fDistribuir() { }
-void ViewPanel::fRedistribuir() { }
-void ViewPanel::fFijarAncho(int intPosicion) { d->intAncho = intPosicion; }
-void ViewPanel::fRedimensionar() { }
-int ViewPanel::intAncho() const { return d->intAncho; }
-void ViewPanel::fPintarVista(bool) { }
-void ViewPanel::fPaso(int) { }
-void ViewPanel::fTamanoMiniatura(int i) { d->intTamMini = i; }
-void ViewPanel::fInvalidarMiniaturas() { }
-void ViewPanel::fOcultarMiniaturas() { }
-int ViewPanel::intTamMini() const { return d->intTamMini; }
-int ViewPanel::intPorPagina() const { return d->intPorPagina; }
-void ViewPanel::fVaciarPuente() { }
-void ViewPanel::fVaciarVista() { }
-void ViewPanel::fAplicarModo() { }
-void ViewPanel::fZoom(double dblValor) { d->intZoom = int(dblValor); }
-int ViewPanel::intZoom() const { return d->intZoom; }
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void ViewPanel::Impl::fAlturas()
+{
+    rFondo.height = std::max(0, fAltoVentana() - rFondo.top);
+    rLista.height = std::max(0, fAltoVentana() - rLista.top);
+    fColocar(lblFondo, rFondo);
+    fColocar(w.lstFotos, rLista);
+}
+
+void ViewPanel::fDistribuir()
+{
+    d->fDistribuir();
+}
+
+void ViewPanel::Impl::fDistribuir()
+{
+    const int anchoS = fAnchoVentana(), altoS = fAltoVentana();
+
+    frmRecuadro->hide();
+    imgFoto->hide();
+    for (int k = 0; k < intPorPagina && k < cmdMini.size(); ++k)
+        cmdMini[k]->hide();
+    QCoreApplication::processEvents();
+
+    rLista.width = intAncho;
+    fColocar(w.lstFotos, rLista);
+
+    rFondo.left = intAncho;
+    rFondo.width = std::max(0, anchoS - intAncho);
+    fColocar(lblFondo, rFondo);
+
+    // Far taller than the window, so only a plain vertical bar shows.
+    fColocar(cmdAncho, {rFondo.left - SOLAPE_DIVISOR, rFondo.top - altoS, ANCHO_DIVISOR, 3 * altoS});
+    cmdAncho->raise();
+    cmdAncho->show();
+
+    if (w.toolBar) {
+        if (w.toolBar->parentWidget() == w.ventana)
+            fColocar(w.toolBar, {0, 0, anchoS, ALTO_BARRA});
+        w.toolBar->setFocus();
+    }
+    for (QLineEdit* t : {w.txtInfo1, w.txtInfo2, w.txtInfo3})
+        if (t)
+            t->raise();
+    if (w.txtInfo3)
+        fColocar(w.txtInfo3, {anchoS - INFO3_ANCHO, INFO3_ARRIBA, INFO3_ANCHO, INFO3_ALTO});
+
+    rRecuadro = {rFondo.left + MARGEN_PANEL, rFondo.top + MARGEN_PANEL,
+        std::max(0, rFondo.width - 2 * MARGEN_PANEL), std::max(0, rFondo.height - 2 * MARGEN_PANEL)};
+    fColocar(frmRecuadro, rRecuadro);
+    frmRecuadro->raise();
+    frmRecuadro->setVisible(!host.fModoMiniaturas());
+
+    rFoto = {0, 0, rRecuadro.width, rRecuadro.height};
+    fColocar(imgFoto, rFoto);
+
+    fCrearMiniaturas();
+    cmdMini[0]->raise();
+}
+
+void ViewPanel::Impl::fCrearMiniaturas()
+{
+    while (cmdMini.size() > 1)
+        delete cmdMini.takeLast();
+
+    rejilla = fCalcularRejilla(rFondo.width, rFondo.height, intTamMini);
+    generador.DesiredWidth = rejilla.pixelesMiniatura;
+    generador.DesiredHeight = rejilla.pixelesMiniatura;
+    intPorPagina = rejilla.intPorPagina;
+
+    cmdMini[0]->lngTag = -1;
+    fColocar(cmdMini[0], fPosicionBoton(rejilla, 0, rFondo.left, rFondo.top));
+    for (int k = 1; k < intPorPagina; ++k) {
+        auto* b = new RejillaBoton(w.ventana);
+        b->hide();
+        b->alPulsar = cmdMini[0]->alPulsar;
+        fColocar(b, fPosicionBoton(rejilla, k, rFondo.left, rFondo.top));
+        b->raise();
+        cmdMini.push_back(b);
+    }
+}
+
+void ViewPanel::fRedistribuir()
+{
+    fDistribuir();
+    if (d->fFilas() > 0)
+        d->host.fMostrarFila(d->host.lngActual(), true, true);
+}
+
+void ViewPanel::fFijarAncho(int intPosicion)
+{
+    d->intAncho = fLimitarAncho(intPosicion, d->fAnchoVentana(), d->intTamMini);
+    d->host.fEscribirIni(QStringLiteral("ANCHO"), QString::number(d->intAncho));
+    fRedistribuir();
+}
+
+void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
+{
+    // Hidden controls and the splitter itself receive no drop.
+    QWidget* bajo = w.ventana->childAt(pVentana);
+    for (QWidget* c = bajo; c && c != w.ventana; c = c->parentWidget()) {
+        const int X = fTwips(c->mapFrom(w.ventana, pVentana).x());
+        if (c == w.lstFotos)
+            return panel.fFijarAncho(rLista.left + X);
+        if (c == lblFondo)
+            return panel.fFijarAncho(rFondo.left + X);
+        if (c == frmRecuadro)
+            return panel.fFijarAncho(rRecuadro.left + X);
+        if (c == imgFoto)
+            return panel.fFijarAncho(rFoto.left + X + rRecuadro.left);
+        if (auto* b = dynamic_cast<RejillaBoton*>(c))
+            return panel.fFijarAncho(fTwips(b->x()) + X);
+        if (c == cmdAncho)
+            return;
+    }
+}
+
+void ViewPanel::fRedimensionar()
+{
+    if (d->w.ventana->window()->isMinimized()) {
+        d->bolMinimizada = true;
+        return;
+    }
+    if (d->bolMinimizada) {
+        d->bolMinimizada = false;
+        return;
+    }
+    d->fAlturas();
+    if (d->host.bolIniciando())
+        fDistribuir();
+    else
+        d->Timer1.start();
+}
+
+int ViewPanel::intAncho() const
+{
+    return d->intAncho;
+}
+
+// ---- Thumbnail grid --------------------------------------------------------------------------
+
+void ViewPanel::fPintarVista(bool bolReconstruir)
+{
+    if (d->host.fModoMiniaturas())
+        d->fPintarMiniaturas(bolReconstruir);
+    else
+        d->fPintarFoto();
+}
+
+void ViewPanel::Impl::fColorear(RejillaBoton* b, qint64 j)
+{
+    const bool marcada = host.fMarcada(j + 1);
+    const bool actual = j == host.lngActual();
+    const QPalette& pal = b->palette();
+    if (actual && marcada)
+        b->fondo = pal.color(QPalette::Active, QPalette::Highlight);
+    else if (marcada)
+        b->fondo = QColor(0x7A, 0x96, 0xDF); // inactive title bar
+    else if (actual)
+        b->fondo = QColor(0xFF, 0xFF, 0x00);
+    else
+        b->fondo = pal.color(QPalette::Active, QPalette::Base);
+}
+
+void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
+{
+    host.fMensajeInfo(kProcesando);
+    QCoreApplication::processEvents();
+    cmdMini[0]->show();
+
+    const qint64 primero = (host.lngActual() / intPorPagina) * intPorPagina;
+    if (bolReconstruir) {
+        for (RejillaBoton* b : cmdMini) {
+            b->hide();
+            b->setText(QString());
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Files are tested in page order here; the thumbnails are then made in parallel and put on
+    // their buttons, with their messages, in page order again.
+    const qint64 filas = fFilas();
+    struct Pendiente {
+        bool existe = false;
+        int indice = -1; // into trabajos
+    };
+    QVector<Pendiente> pendientes(intPorPagina);
+    QList<cThumbnailGenerator::Trabajo> trabajos;
+    for (int k = 0; k < intPorPagina; ++k) {
+        const qint64 j = primero + k;
+        if (cmdMini[k]->lngTag == j || j > filas - 1)
+            continue;
+        generador.Filename = host.fCelda(j + 1, 0);
+        pendientes[k].existe = QFileInfo::exists(generador.Filename);
+        if (pendientes[k].existe) {
+            pendientes[k].indice = int(trabajos.size());
+            trabajos.push_back(generador.fTrabajo());
+        }
+    }
+    QList<cThumbnailGenerator::Salida> salidas;
+    if (!trabajos.isEmpty())
+        salidas = QtConcurrent::blockingMapped<QList<cThumbnailGenerator::Salida>>(
+            &pool, trabajos, &cThumbnailGenerator::fMake);
+
+    for (int k = 0; k < intPorPagina; ++k) {
+        const qint64 j = primero + k;
+        RejillaBoton* b = cmdMini[k];
+        if (b->lngTag != j) {
+            if (j <= filas - 1) {
+                if (!pendientes[k].existe) {
+                    host.fAvisoIncidencias();
+                    b->fPonerImagen(imgErrorLista);
+                    b->setText(kNoExiste);
+                } else {
+                    const auto& trabajo = trabajos[pendientes[k].indice];
+                    const auto& salida = salidas[pendientes[k].indice];
+                    generador.fInformar(trabajo, salida.resultado);
+                    if (salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.imagen.isNull()) {
+                        b->fPonerImagen(QPixmap::fromImage(salida.imagen));
+                    } else {
+                        b->fPonerImagen(imgVacio);
+                        b->setText(kNoDisponible);
+                    }
+                }
+                b->setToolTip(host.fCelda(j + 1, 0) + QStringLiteral(" (") + host.fCelda(j + 1, 2)
+                    + QStringLiteral(") - ") + host.fCelda(j + 1, 3));
+                b->show();
+                b->lngTag = j;
+            } else {
+                b->hide();
+                b->fPonerImagen(QPixmap());
+                b->setToolTip(QString());
+                b->lngTag = -1;
+            }
+        } else {
+            b->show();
+        }
+        if (j <= host.lngUltimaFila()) {
+            fColorear(b, j);
+            if (fEsVideo(host.fCelda(j + 1, 1)) && b->text().isEmpty())
+                b->setText(kVideo);
+        }
+        b->repaint();
+    }
+    host.fMensajeInfo(QString());
+}
+
+void ViewPanel::Impl::fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
+{
+    if (boton == Qt::RightButton) {
+        host.fPulsarMiniaturas(false);
+        frmRecuadro->show();
+    } else if (host.bolControlPulsado()) {
+        host.fMarcar(b->lngTag + 1, !host.fMarcada(b->lngTag + 1));
+    } else if (boton == Qt::LeftButton
+        && (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
+        host.fInvertirMarcas(b->lngTag + 1, host.intFilaActual());
+    }
+    host.fMostrarFila(b->lngTag, false, true);
+}
+
+void ViewPanel::fPaso(int intPeticion)
+{
+    bool& bolNavegando = d->host.bolNavegando();
+    if (bolNavegando || d->fFilas() == 0)
+        return;
+    bolNavegando = true;
+    ViewerHost& host = d->host;
+    const bool miniaturas = host.fModoMiniaturas();
+    switch (intPeticion) {
+    case 1:
+        if (host.lngActual() != 0)
+            host.fMostrarFila(0, miniaturas, true);
+        break;
+    case 2:
+        if (miniaturas) {
+            if (d->cmdMini[0]->lngTag != 0)
+                host.fMostrarFila(d->cmdMini[0]->lngTag - d->intPorPagina, true, true);
+        } else if (host.lngActual() != 0) {
+            host.fMostrarFila(host.lngActual() - 1, false, true);
+        }
+        break;
+    case 3:
+        if (miniaturas) {
+            RejillaBoton* L = d->cmdMini.last();
+            if (!L->isHidden() && L->lngTag != d->fFilas() - 1)
+                host.fMostrarFila(L->lngTag + 1, true, true);
+        } else if (host.lngActual() != host.lngUltimaFila()) {
+            host.fMostrarFila(host.lngActual() + 1, false, true);
+        }
+        break;
+    case 4:
+        if (host.lngActual() != host.lngUltimaFila())
+            host.fMostrarFila(host.lngUltimaFila(), miniaturas, true);
+        break;
+    default:
+        break;
+    }
+    host.bolNavegando() = false;
+}
+
+void ViewPanel::fTamanoMiniatura(int i)
+{
+    if (d->fFilas() == 0 || i < 0 || i > 2)
+        return;
+    d->intTamMini = i;
+    d->host.fEscribirIni(QStringLiteral("TAM_MINI"), QString::number(i));
+    fRedistribuir();
+    for (QAction* a : d->w.mnuOpcionesThump)
+        a->setChecked(false);
+    if (i < d->w.mnuOpcionesThump.size())
+        d->w.mnuOpcionesThump[i]->setChecked(true);
+}
+
+void ViewPanel::fInvalidarMiniaturas()
+{
+    for (RejillaBoton* b : d->cmdMini)
+        b->lngTag = -1;
+}
+
+void ViewPanel::fOcultarMiniaturas()
+{
+    for (RejillaBoton* b : d->cmdMini)
+        b->hide();
+}
+
+int ViewPanel::intTamMini() const
+{
+    return d->intTamMini;
+}
+int ViewPanel::intPorPagina() const
+{
+    return d->intPorPagina;
+}
+
+// ---- Full view -------------------------------------------------------------------------------
+
+void ViewPanel::fVaciarPuente()
+{
+    d->imgPuente.fVaciar();
+}
+
+void ViewPanel::fVaciarVista()
+{
+    for (RejillaBoton* b : d->cmdMini) {
+        b->hide();
+        b->fPonerImagen(QPixmap());
+        b->setText(QString());
+        b->setToolTip(QString());
+        b->lngTag = -1;
+    }
+    d->imgFoto->fPonerImagen(QImage());
+    d->imgPuente.fVaciar();
+}
+
+void ViewPanel::Impl::fPonerMarcador()
+{
+    imgPuente.imagen = imgNoImagen;
+    imgPuente.natural = imgNoImagen.size();
+    imgPuente.completa = true;
+    imgPuente.marcador = true;
+}
+
+void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
+{
+    imgPuente.fVaciar();
+    imgPuente.ruta = strRuta;
+    if (!QFileInfo::exists(strRuta)) {
+        host.fAvisoIncidencias();
+        fPonerMarcador();
+        return;
+    }
+    if (fEsVideo(strRuta)) {
+        fPonerMarcador();
+        return;
+    }
+    const QSize marco = fPixelesRect(rRecuadro).size();
+    VistaDecodificacion v = fDecodificar(strRuta, intZoom, marco, false);
+    ++intDecodificaciones;
+    if (v.imagen.isNull()) {
+        fPonerMarcador();
+        return;
+    }
+    if (v.completa) {
+        ++intDecodificacionesCompletas;
+        imgPuente.intentoCompleto = true;
+    }
+    imgPuente.imagen = std::move(v.imagen);
+    imgPuente.natural = v.natural;
+    imgPuente.completa = v.completa;
+}
+
+// A picture decoded at a reduced scale is decoded once more at full size when the display needs more
+// pixels than it has; never a second time for the same row.
+void ViewPanel::Impl::fCompletarResolucion()
+{
+    if (imgPuente.fVacia() || imgPuente.completa || imgPuente.intentoCompleto)
+        return;
+    const QSize mostrado = fPixelesRect(rFoto).size();
+    if (mostrado.width() <= imgPuente.imagen.width() && mostrado.height() <= imgPuente.imagen.height())
+        return;
+    imgPuente.intentoCompleto = true;
+    VistaDecodificacion v = fDecodificar(imgPuente.ruta, 100, {}, true);
+    ++intDecodificaciones;
+    if (v.imagen.isNull())
+        return; // too large to hold at full size: the reduced picture stays, scaled up
+    ++intDecodificacionesCompletas;
+    imgPuente.imagen = std::move(v.imagen);
+    imgPuente.completa = true;
+    imgFoto->fPonerImagen(imgPuente.imagen);
+}
+
+void ViewPanel::Impl::fPintarFoto()
+{
+    if (fFilas() == 0)
+        return;
+    host.fMensajeInfo(kProcesando);
+    QCoreApplication::processEvents();
+    imgFoto->hide();
+    imgFoto->fPonerImagen(QImage());
+    if (!cmdMini[0]->isHidden())
+        for (int k = 0; k < intPorPagina && k < cmdMini.size(); ++k)
+            cmdMini[k]->hide();
+    QCoreApplication::processEvents();
+    const QString ruta = host.fCelda(host.lngActual() + 1, 0);
+
+    if (imgPuente.fVacia())
+        fCargarPuente(ruta);
+
+    // A placeholder is first shown at its natural size; the zoom itself stays.
+    const int intGuardado = intZoom;
+    if (imgPuente.marcador)
+        intZoom = 100;
+    imgFoto->fPonerImagen(imgPuente.imagen);
+    fEncajarImagen();
+    imgFoto->show();
+    intZoom = intGuardado;
+    host.fMensajeInfo(QString());
+}
+
+void ViewPanel::Impl::fEncajarImagen()
+{
+    const int anchoN = fTwips(imgPuente.natural.width()), altoN = fTwips(imgPuente.natural.height());
+    rFoto = fEncajar(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
+    fCompletarResolucion();
+    fColocar(imgFoto, rFoto);
+    if (intZoom != 0 && fDesborda(rFoto))
+        imgFoto->setCursor(cursorMover);
+    else
+        imgFoto->unsetCursor();
+}
+
+void ViewPanel::fAplicarModo()
+{
+    if (d->host.fModoMiniaturas()) {
+        d->frmRecuadro->hide();
+        d->imgFoto->hide();
+        if (d->fFilas() > 0)
+            d->host.fMostrarFila(d->host.lngActual(), true, true);
+    } else {
+        d->imgFoto->fPonerImagen(QImage());
+        d->imgFoto->show();
+        if (d->fFilas() > 0)
+            d->host.fMostrarFila(d->host.lngActual(), false, true);
+        d->frmRecuadro->show();
+    }
+}
+
+void ViewPanel::fZoom(double dblValor)
+{
+    d->intZoom = fRedondearZoom(dblValor);
+    if (!d->host.fModoMiniaturas()) {
+        d->imgFoto->hide();
+        QCoreApplication::processEvents();
+        d->fEncajarImagen();
+        d->imgFoto->show();
+    }
+    d->host.fFocoLista();
+}
+
+int ViewPanel::intZoom() const
+{
+    return d->intZoom;
+}
+int ViewPanel::intDecodificaciones() const
+{
+    return d->intDecodificaciones;
+}
+int ViewPanel::intDecodificacionesCompletas() const
+{
+    return d->intDecodificacionesCompletas;
+}
+
+void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)
+{
+    if (rFoto.width > rRecuadro.width || rFoto.height > rRecuadro.height) {
+        dblArrastreX = fTwips(1) * e->position().x();
+        dblArrastreY = fTwips(1) * e->position().y();
+        bolArrastrando = true;
+    }
+}
+
+void ViewPanel::Impl::fMoverFoto(QMouseEvent* e)
+{
+    if (!bolArrastrando)
+        return;
+    const Posicion p = fArrastrar(rFoto, rRecuadro.width, rRecuadro.height, fTwips(1) * e->position().x(),
+        fTwips(1) * e->position().y(), dblArrastreX, dblArrastreY);
+    if (p.left == rFoto.left && p.top == rFoto.top)
+        return;
+    rFoto.left = p.left;
+    rFoto.top = p.top;
+    fColocar(imgFoto, rFoto);
+}
+
+void ViewPanel::Impl::fSoltarFoto(QMouseEvent* e)
+{
+    bolArrastrando = false;
+    if (e->button() == Qt::RightButton && w.mnuFoto)
+        w.mnuFoto->popup(e->globalPosition().toPoint());
+}
 
 } // namespace lumetra

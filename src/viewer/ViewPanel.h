@@ -21,21 +21,21 @@ class Platform;
 
 // Controls of the main window that the layout places but the panel does not own.
 struct ViewWidgets {
-    QWidget* ventana = nullptr;          // frmMain's central area: parent of every placed control
+    QWidget* ventana = nullptr; // frmMain's central area: parent of every placed control
     QToolBar* toolBar = nullptr;
     QTreeView* lstFotos = nullptr;
     QLineEdit* txtInfo1 = nullptr;
     QLineEdit* txtInfo2 = nullptr;
     QLineEdit* txtInfo3 = nullptr;
-    QMenu* mnuFoto = nullptr;            // the "Foto" menu: also the full view's right-click menu
-    QVector<QAction*> mnuOpcionesThump;  // the three thumbnail-size entries (checkable)
+    QMenu* mnuFoto = nullptr; // the "Foto" menu: also the full view's right-click menu
+    QVector<QAction*> mnuOpcionesThump; // the three thumbnail-size entries (checkable)
 };
 
 class ViewPanel : public QObject {
     Q_OBJECT
 public:
     ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& generador, const ViewWidgets& w,
-              QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~ViewPanel() override;
 
     // Values read from the settings at start-up.
@@ -44,22 +44,22 @@ public:
     // Layout
     void fDistribuir();
     void fRedistribuir();
-    void fFijarAncho(int intPosicion);   // twips, window coordinates
-    void fRedimensionar();               // the window's resize event (minimise/restore aware)
+    void fFijarAncho(int intPosicion); // twips, window coordinates
+    void fRedimensionar(); // the window's resize event (minimise/restore aware)
     int intAncho() const;
 
     // Thumbnail grid
-    void fPintarVista(bool bolReconstruir);  // thumbnail page or full view, as the mode says
-    void fPaso(int intPeticion);             // 1 first, 2 previous, 3 next, 4 last
-    void fTamanoMiniatura(int i);            // the thumbnail-size menu entry i
-    void fInvalidarMiniaturas();             // every button's tag to "-1"
+    void fPintarVista(bool bolReconstruir); // thumbnail page or full view, as the mode says
+    void fPaso(int intPeticion); // 1 first, 2 previous, 3 next, 4 last
+    void fTamanoMiniatura(int i); // the thumbnail-size menu entry i
+    void fInvalidarMiniaturas(); // every button's tag to "-1"
     void fOcultarMiniaturas();
     int intTamMini() const;
     int intPorPagina() const;
 
     // Full view
-    void fVaciarPuente();                    // forget the decoded picture before a change of row
-    void fVaciarVista();                     // the list became empty: no pictures at all
+    void fVaciarPuente(); // forget the decoded picture before a change of row
+    void fVaciarVista(); // the list became empty: no pictures at all
     void fAplicarModo();
     void fZoom(double dblValor);
     int intZoom() const;

@@ -27,13 +27,13 @@ VistaDecodificacion fDecodificar(const QString& strRuta, int intZoom, QSize marc
         minimo = v.natural.scaled(marco.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
     else
         minimo = QSize(int(std::ceil(v.natural.width() * intZoom / 100.0)),
-                       int(std::ceil(v.natural.height() * intZoom / 100.0)));
+            int(std::ceil(v.natural.height() * intZoom / 100.0)));
     if (!bolCompleta && lector.format() == "jpeg") {
         // The scaled size is asked before the orientation is applied.
         const QSize m = girada ? minimo.transposed() : minimo;
         for (int denominador : {8, 4, 2}) {
             const QSize s((crudo.width() + denominador - 1) / denominador,
-                          (crudo.height() + denominador - 1) / denominador);
+                (crudo.height() + denominador - 1) / denominador);
             if (s.width() >= m.width() && s.height() >= m.height()) {
                 lector.setScaledSize(s);
                 v.completa = false;
@@ -43,7 +43,7 @@ VistaDecodificacion fDecodificar(const QString& strRuta, int intZoom, QSize marc
     }
     v.imagen = lector.read();
     if (v.imagen.isNull())
-        return VistaDecodificacion{};
+        return VistaDecodificacion {};
     if (v.completa)
         v.natural = v.imagen.size();
     return v;

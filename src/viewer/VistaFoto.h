@@ -16,13 +16,13 @@ namespace lumetra {
 struct VistaPuente {
     QImage imagen;
     QSize natural;
-    bool completa = false;    // imagen holds every pixel of the file
-    bool marcador = false;    // imagen is a placeholder, not the file
-    bool intentoCompleto = false;  // a full decode was tried for this row (it is never tried twice)
+    bool completa = false; // imagen holds every pixel of the file
+    bool marcador = false; // imagen is a placeholder, not the file
+    bool intentoCompleto = false; // a full decode was tried for this row (it is never tried twice)
     QString ruta;
 
     bool fVacia() const { return imagen.isNull(); }
-    void fVaciar() { *this = VistaPuente{}; }
+    void fVaciar() { *this = VistaPuente {}; }
 };
 
 struct VistaDecodificacion {
@@ -51,7 +51,7 @@ protected:
 class VistaImagen : public QWidget {
 public:
     explicit VistaImagen(QWidget* parent);
-    void fPonerImagen(const QImage& imagen);  // a null image removes the picture
+    void fPonerImagen(const QImage& imagen); // a null image removes the picture
     const QImage& imagen() const { return m_imagen; }
 
     std::function<void(QMouseEvent*)> alPulsar, alMover, alSoltar;
@@ -63,7 +63,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    QImage m_imagen;  // shared with imgPuente, not a copy
+    QImage m_imagen; // shared with imgPuente, not a copy
 };
 
 } // namespace lumetra

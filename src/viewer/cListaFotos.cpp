@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 
 namespace lumetra {
@@ -87,8 +89,46 @@ void cListaFotos::currentChanged(const QModelIndex& current, const QModelIndex& 
         emit fFilaPulsada(current.row());
 }
 
+int cListaFotos::fFilaMarca(const QPoint& p) const
+{
+    const QModelIndex idx = indexAt(p);
+    if (!idx.isValid() || idx.column() != 0 || !idx.data(Qt::CheckStateRole).isValid())
+        return -1;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(idx);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect caja = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this);
+    return caja.contains(p) ? idx.row() : -1;
+}
+
+// A tick changes no row: a click on the tick box neither selects the row nor makes it current.
+void cListaFotos::mousePressEvent(QMouseEvent* ev)
+{
+    m_intMarcaPulsada = ev->button() == Qt::LeftButton ? fFilaMarca(ev->position().toPoint()) : -1;
+    if (m_intMarcaPulsada < 0)
+        QTreeView::mousePressEvent(ev);
+}
+
+void cListaFotos::mouseDoubleClickEvent(QMouseEvent* ev)
+{
+    if (fFilaMarca(ev->position().toPoint()) < 0)
+        QTreeView::mouseDoubleClickEvent(ev);
+}
+
 void cListaFotos::mouseReleaseEvent(QMouseEvent* ev)
 {
+    if (m_intMarcaPulsada >= 0) {
+        const int intFila = m_intMarcaPulsada;
+        m_intMarcaPulsada = -1;
+        if (ev->button() == Qt::LeftButton && fFilaMarca(ev->position().toPoint()) == intFila) {
+            const QModelIndex idx = model()->index(intFila, 0);
+            const bool bolMarcada = idx.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            model()->setData(idx, bolMarcada ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            emit fMarcaCambiada(intFila);
+        }
+        return;
+    }
     QTreeView::mouseReleaseEvent(ev);
     const auto mods = ev->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier && lngSeleccionada() >= 0)

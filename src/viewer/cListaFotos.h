@@ -29,10 +29,16 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
+    void mouseDoubleClickEvent(QMouseEvent* ev) override;
 
 private:
+    // The row whose tick box lies under the point, or -1.
+    int fFilaMarca(const QPoint& p) const;
+
     bool m_bolProgramado = false;
+    int m_intMarcaPulsada = -1;
 };
 
 } // namespace lumetra

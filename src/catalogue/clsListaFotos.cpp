@@ -1,0 +1,386 @@
+#include "clsListaFotos.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <optional>
+
+namespace lumetra {
+
+namespace {
+
+const char* const kCabeceras[] = {"Nombre", "Fecha", "Tamaño", "Carpeta"};
+
+bool fDigito(char c) { return c >= '0' && c <= '9'; }
+
+// "yyyy/MM/dd HH:mm:ss" as the number yyyyMMddHHmmss, or nothing when the text has another form.
+// Packed numbers of the same width order exactly as their texts do.
+std::optional<quint64> fEmpaquetarFecha(QByteArrayView f)
+{
+    if (f.size() != 19 || f[4] != '/' || f[7] != '/' || f[10] != ' ' || f[13] != ':' || f[16] != ':')
+        return std::nullopt;
+    quint64 v = 0;
+    for (int i = 0; i < 19; ++i) {
+        if (i == 4 || i == 7 || i == 10 || i == 13 || i == 16)
+            continue;
+        if (!fDigito(f[i]))
+            return std::nullopt;
+        v = v * 10 + quint64(f[i] - '0');
+    }
+    return v;
+}
+
+qint64 fKB(qint64 lngBytes) { return (lngBytes + 512) / 1024; }
+
+} // namespace
+
+clsListaFotos::clsListaFotos(QChar chrSeparadorMiles, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_chrSeparador(chrSeparadorMiles)
+{
+}
+
+QString clsListaFotos::fTextoTamano(qint64 plngBytes, QChar pchrSeparador)
+{
+    const QString strDigitos = QString::number(fKB(plngBytes));
+    QString strGrupos;
+    strGrupos.reserve(strDigitos.size() + strDigitos.size() / 3 + 14);
+    const qsizetype n = strDigitos.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0 && strDigitos[i - 1] != QLatin1Char('-'))
+            strGrupos += pchrSeparador;
+        strGrupos += strDigitos[i];
+    }
+    QString strCelda;
+    if (strGrupos.size() < 11)
+        strCelda.fill(QLatin1Char(' '), 11 - strGrupos.size());
+    strCelda += strGrupos;
+    strCelda += QLatin1String(" KB");
+    return strCelda;
+}
+
+void clsListaFotos::fColumnas()
+{
+    beginResetModel();
+    m_filas.clear();
+    m_filas.shrink_to_fit();
+    m_carpetas.clear();
+    m_indiceCarpetas.clear();
+    m_ultimaCarpeta.clear();
+    m_intUltimaCarpeta = -1;
+    m_fechasRaras.clear();
+    endResetModel();
+}
+
+qint32 clsListaFotos::fCarpetaDe(QByteArrayView pCarpeta)
+{
+    // Catalogue records come folder by folder, so the last folder is nearly always the one.
+    if (m_intUltimaCarpeta >= 0 && m_ultimaCarpeta == pCarpeta)
+        return m_intUltimaCarpeta;
+    m_ultimaCarpeta = pCarpeta.toByteArray();
+    auto it = m_indiceCarpetas.constFind(m_ultimaCarpeta);
+    if (it == m_indiceCarpetas.constEnd()) {
+        it = m_indiceCarpetas.insert(m_ultimaCarpeta, qint32(m_carpetas.size()));
+        m_carpetas.append(QString::fromUtf8(pCarpeta));
+    }
+    m_intUltimaCarpeta = it.value();
+    return m_intUltimaCarpeta;
+}
+
+void clsListaFotos::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
+{
+    const qsizetype intBarra = pRuta.lastIndexOf('/');
+    Fila f;
+    f.intCarpeta = fCarpetaDe(pRuta.first(intBarra + 1));
+    f.strNombre = QString::fromUtf8(pRuta.sliced(intBarra + 1));
+    if (const auto v = fEmpaquetarFecha(pFecha)) {
+        f.fecha = *v;
+    } else {
+        f.fecha = kFechaRara | quint64(m_fechasRaras.size());
+        m_fechasRaras.append(QString::fromUtf8(pFecha));
+    }
+    f.lngTamano = lngTamano;
+    f.bolMarcado = false;
+    m_filas.push_back(std::move(f));
+}
+
+void clsListaFotos::fIniciarCarga(qint64 lngPrevistas)
+{
+    beginResetModel();
+    m_bolCargando = true;
+    if (lngPrevistas > 0)
+        m_filas.reserve(size_t(lngPrevistas) + m_filas.size());
+}
+
+void clsListaFotos::fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
+{
+    fAgregar(pRuta, pFecha, lngTamano);
+}
+
+void clsListaFotos::fTerminarCarga()
+{
+    m_bolCargando = false;
+    endResetModel();
+}
+
+bool clsListaFotos::fAgregarFila(const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
+{
+    bool bolOk = false;
+    const qint64 lngTamano = pstrTamano.trimmed().toLongLong(&bolOk);
+    if (!bolOk || lngTamano < 0 || pstrTamano.trimmed().startsWith(QLatin1Char('+')))
+        return false;
+    const QByteArray ruta = pstrRuta.toUtf8();
+    const QByteArray fecha = pstrFecha.toUtf8();
+    if (m_bolCargando) {
+        fAgregar(ruta, fecha, lngTamano);
+        return true;
+    }
+    const int intFila = int(m_filas.size());
+    beginInsertRows({}, intFila, intFila);
+    fAgregar(ruta, fecha, lngTamano);
+    endInsertRows();
+    return true;
+}
+
+QString clsListaFotos::fTextoFecha(const Fila& f) const
+{
+    if (f.fecha & kFechaRara)
+        return m_fechasRaras.value(qsizetype(f.fecha & ~kFechaRara));
+    char b[19];
+    quint64 v = f.fecha;
+    for (int i = 18; i >= 0; --i) {
+        if (i == 4 || i == 7) {
+            b[i] = '/';
+        } else if (i == 10) {
+            b[i] = ' ';
+        } else if (i == 13 || i == 16) {
+            b[i] = ':';
+        } else {
+            b[i] = char('0' + v % 10);
+            v /= 10;
+        }
+    }
+    return QString::fromLatin1(b, 19);
+}
+
+QString clsListaFotos::fCelda(qint64 plngFila, int pintCodigo) const
+{
+    if (plngFila < 1 || plngFila > fFilas())
+        return {};
+    const Fila& f = m_filas[size_t(plngFila - 1)];
+    switch (pintCodigo) {
+    case CeldaRuta:
+        return m_carpetas[f.intCarpeta] + f.strNombre;
+    case CeldaNombre:
+        return f.strNombre;
+    case CeldaFecha:
+        return fTextoFecha(f).trimmed();
+    case CeldaTamano:
+        return fTextoTamano(f.lngTamano, m_chrSeparador).trimmed();
+    case CeldaCarpeta:
+        return m_carpetas[f.intCarpeta];
+    default:
+        return {};
+    }
+}
+
+qint64 clsListaFotos::fContarMarcados() const
+{
+    qint64 n = 0;
+    for (const Fila& f : m_filas)
+        n += f.bolMarcado ? 1 : 0;
+    return n;
+}
+
+bool clsListaFotos::fMarcado(qint64 plngFila) const
+{
+    return plngFila >= 1 && plngFila <= fFilas() && m_filas[size_t(plngFila - 1)].bolMarcado;
+}
+
+void clsListaFotos::fMarcar(qint64 plngFila, bool pbolMarcado)
+{
+    if (plngFila < 1 || plngFila > fFilas())
+        return;
+    Fila& f = m_filas[size_t(plngFila - 1)];
+    if (f.bolMarcado == pbolMarcado)
+        return;
+    f.bolMarcado = pbolMarcado;
+    const QModelIndex i = index(int(plngFila - 1), ColNombre);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+qint64 clsListaFotos::fTamano(qint64 plngFila) const
+{
+    if (plngFila < 1 || plngFila > fFilas())
+        return -1;
+    return m_filas[size_t(plngFila - 1)].lngTamano;
+}
+
+qint64 clsListaFotos::fBuscarFila(const QString& pstrRuta) const
+{
+    const QByteArray ruta = pstrRuta.toUtf8();
+    const qsizetype intBarra = ruta.lastIndexOf('/');
+    const auto it = m_indiceCarpetas.constFind(ruta.first(intBarra + 1));
+    if (it == m_indiceCarpetas.constEnd())
+        return 0;
+    const qint32 intCarpeta = it.value();
+    const QString strNombre = pstrRuta.mid(pstrRuta.lastIndexOf(QLatin1Char('/')) + 1);
+    for (size_t i = 0; i < m_filas.size(); ++i) {
+        if (m_filas[i].intCarpeta == intCarpeta && m_filas[i].strNombre == strNombre)
+            return qint64(i) + 1;
+    }
+    return 0;
+}
+
+void clsListaFotos::fOrdenar(int pintColumna, bool pbolDescendente)
+{
+    if (pintColumna < ColNombre || pintColumna > ColCarpeta)
+        return;
+    const size_t n = m_filas.size();
+    std::vector<quint32> orden(n);
+    std::iota(orden.begin(), orden.end(), 0u);
+
+    // compara(a, b) < 0 when row a goes before row b ascending.
+    std::function<int(const Fila&, const Fila&)> compara;
+    std::vector<qint32> rangos;
+    switch (pintColumna) {
+    case ColNombre:
+        compara = [](const Fila& a, const Fila& b) {
+            return QString::compare(a.strNombre, b.strNombre, Qt::CaseInsensitive);
+        };
+        break;
+    case ColFecha:
+        compara = [this](const Fila& a, const Fila& b) {
+            if (!((a.fecha | b.fecha) & kFechaRara))
+                return a.fecha < b.fecha ? -1 : (a.fecha > b.fecha ? 1 : 0);
+            return QString::compare(fTextoFecha(a).trimmed(), fTextoFecha(b).trimmed(), Qt::CaseInsensitive);
+        };
+        break;
+    case ColTamano:
+        compara = [this](const Fila& a, const Fila& b) {
+            const qint64 ka = fKB(a.lngTamano), kb = fKB(b.lngTamano);
+            // Up to 999,999,999 KB the cell has its full 11-character left fill, so the texts
+            // order as the numbers do; beyond that only the texts tell.
+            if (ka < 1000000000 && kb < 1000000000)
+                return ka < kb ? -1 : (ka > kb ? 1 : 0);
+            return QString::compare(fTextoTamano(a.lngTamano, m_chrSeparador),
+                                    fTextoTamano(b.lngTamano, m_chrSeparador), Qt::CaseInsensitive);
+        };
+        break;
+    case ColCarpeta: {
+        // Rank the folders once; folders equal but for case share a rank, so their rows tie.
+        std::vector<qint32> ids(size_t(m_carpetas.size()));
+        std::iota(ids.begin(), ids.end(), 0);
+        std::sort(ids.begin(), ids.end(), [this](qint32 a, qint32 b) {
+            return QString::compare(m_carpetas[a], m_carpetas[b], Qt::CaseInsensitive) < 0;
+        });
+        rangos.assign(ids.size(), 0);
+        qint32 intRango = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0 && QString::compare(m_carpetas[ids[i - 1]], m_carpetas[ids[i]], Qt::CaseInsensitive) != 0)
+                ++intRango;
+            rangos[size_t(ids[i])] = intRango;
+        }
+        compara = [&rangos](const Fila& a, const Fila& b) {
+            const qint32 ra = rangos[size_t(a.intCarpeta)], rb = rangos[size_t(b.intCarpeta)];
+            return ra < rb ? -1 : (ra > rb ? 1 : 0);
+        };
+        break;
+    }
+    }
+    std::stable_sort(orden.begin(), orden.end(), [&](quint32 a, quint32 b) {
+        const int c = compara(m_filas[a], m_filas[b]);
+        return pbolDescendente ? c > 0 : c < 0;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Fila> ordenadas;
+    ordenadas.reserve(n);
+    std::vector<int> nuevaPos(n);
+    for (size_t i = 0; i < n; ++i) {
+        ordenadas.push_back(std::move(m_filas[orden[i]]));
+        nuevaPos[orden[i]] = int(i);
+    }
+    m_filas.swap(ordenadas);
+    const QModelIndexList antes = persistentIndexList();
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    for (const QModelIndex& i : antes)
+        despues.append(index(nuevaPos[size_t(i.row())], i.column()));
+    changePersistentIndexList(antes, despues);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int clsListaFotos::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_filas.size());
+}
+
+int clsListaFotos::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant clsListaFotos::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_filas.size()))
+        return {};
+    const Fila& f = m_filas[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColNombre:
+            return f.strNombre;
+        case ColFecha:
+            return fTextoFecha(f);
+        case ColTamano:
+            return fTextoTamano(f.lngTamano, m_chrSeparador);
+        case ColCarpeta:
+            return m_carpetas[f.intCarpeta];
+        }
+        return {};
+    case Qt::CheckStateRole:
+        if (index.column() == ColNombre)
+            return f.bolMarcado ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColTamano)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool clsListaFotos::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != ColNombre
+        || index.row() >= int(m_filas.size()))
+        return false;
+    m_filas[size_t(index.row())].bolMarcado = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags clsListaFotos::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == ColNombre)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant clsListaFotos::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section > 3)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(kCabeceras[section]);
+    if (role == Qt::TextAlignmentRole && section == ColTamano)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+} // namespace lumetra

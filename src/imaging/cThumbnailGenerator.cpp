@@ -1,0 +1,274 @@
+#include "cThumbnailGenerator.h"
+
+#include "Encaje.h"
+#include "JpegHead.h"
+#include "Platform.h"
+#include "ThumbnailCache.h"
+#include "VideoFrame.h"
+#include "mdlMedios.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Resultado = cThumbnailGenerator::Resultado;
+using lumetra::fEncajar;
+namespace cache = lumetra::cache;
+
+constexpr quint32 kFlagAspecto = 0x4; // IEIFLAG_ASPECT: keep the picture's proportions
+constexpr int kLadoLarge = 256;
+constexpr int kLadoNormal = 128;
+// EXIF lives in APP1 (at most 64 KiB) near the start; the frame header follows it.
+constexpr qint64 kCabecera = 128 * 1024;
+constexpr qint64 kCabeceraMax = 1024 * 1024;
+const QByteArray kClaveResultado = QByteArrayLiteral("X-Lumetra::Resultado");
+
+int fLargo(QSize s) { return std::max(s.width(), s.height()); }
+
+QImage fEscalar(const QImage& imagen, QSize destino)
+{
+    if (imagen.size() == destino)
+        return imagen;
+    return imagen.scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Whether a picture of this size is enough for the box without enlarging. A picture smaller than
+// its cache size on both sides is the whole original: nothing larger exists.
+bool fBasta(QSize tam, QSize caja, bool bolAspecto, int intLadoCubo)
+{
+    if (fLargo(tam) < intLadoCubo)
+        return true;
+    const QSize necesario = bolAspecto ? tam.scaled(caja, Qt::KeepAspectRatio) : caja;
+    return tam.width() >= necesario.width() && tam.height() >= necesario.height();
+}
+
+struct Contexto {
+    QString strRuta;      // absolute, clean
+    QSize caja;
+    bool bolAspecto = true;
+    bool bolCache = true; // false for files inside the cache itself
+    QString strCache;
+    QString strNombre;
+    cache::Clave clave;
+    bool bolLargeValida = false;
+    bool bolNormalValida = false;
+};
+
+QString fCarpetaFallos(const Contexto& c)
+{
+    return c.strCache + QStringLiteral("/fail/lumetra-" LUMETRA_VERSION);
+}
+
+// Writes what was made, never enlarged: at large when it reaches 256 on its long side, else at
+// normal when it reaches 128.
+void fGuardar(const Contexto& c, const QImage& hecha)
+{
+    if (!c.bolCache || hecha.isNull())
+        return;
+    const int largo = fLargo(hecha.size());
+    if (largo >= kLadoLarge && !c.bolLargeValida) {
+        const QSize s = fEncajar(hecha.size(), QSize(kLadoLarge, kLadoLarge), true);
+        cache::fEscribir(c.strCache + QStringLiteral("/large"), c.strNombre, fEscalar(hecha, s), c.clave);
+    } else if (largo >= kLadoNormal && largo < kLadoLarge && !c.bolNormalValida) {
+        const QSize s = fEncajar(hecha.size(), QSize(kLadoNormal, kLadoNormal), true);
+        cache::fEscribir(c.strCache + QStringLiteral("/normal"), c.strNombre, fEscalar(hecha, s), c.clave);
+    }
+}
+
+cThumbnailGenerator::Salida fOk(const Contexto& c, const QImage& imagen)
+{
+    const QSize destino = fEncajar(imagen.size(), c.caja, c.bolAspecto);
+    return {Resultado::Ok, fEscalar(imagen, destino).convertToFormat(QImage::Format_RGB32)};
+}
+
+cThumbnailGenerator::Salida fDeCache(Contexto& c)
+{
+    const struct {
+        const char* carpeta;
+        int lado;
+        bool* valida;
+    } cubos[] = {{"/large/", kLadoLarge, &c.bolLargeValida}, {"/normal/", kLadoNormal, &c.bolNormalValida}};
+    for (const auto& cubo : cubos) {
+        const QImage imagen = cache::fLeer(c.strCache + QLatin1String(cubo.carpeta) + c.strNombre, c.clave);
+        if (imagen.isNull())
+            continue;
+        *cubo.valida = true;
+        if (fBasta(imagen.size(), c.caja, c.bolAspecto, cubo.lado))
+            return fOk(c, imagen);
+    }
+    return {Resultado::SinExtractor, {}};
+}
+
+bool fLeerCabecera(const QString& strRuta, qint64 n, QByteArray& bytes)
+{
+    QFile f(strRuta);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.read(n);
+    return true;
+}
+
+cThumbnailGenerator::Salida fDeFoto(const Contexto& c)
+{
+    QByteArray cabecera;
+    if (!fLeerCabecera(c.strRuta, kCabecera, cabecera))
+        return {Resultado::SinExtractor, {}};
+    auto cab = lumetra::jpeg::fLeerCabecera(std::string_view(cabecera.constData(), cabecera.size()));
+    if (cab.bolIncompleta && cabecera.size() == kCabecera && fLeerCabecera(c.strRuta, kCabeceraMax, cabecera))
+        cab = lumetra::jpeg::fLeerCabecera(std::string_view(cabecera.constData(), cabecera.size()));
+
+    // The embedded thumbnail, when it is large enough and shows the whole photo (same proportions).
+    if (cab.bolJpeg && cab.tamano.isValid() && !cab.miniatura.empty()) {
+        const QSize visto = lumetra::jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
+        const QSize objetivo = fEncajar(visto, c.caja, c.bolAspecto);
+        QImage mini;
+        if (mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
+                              static_cast<int>(cab.miniatura.size()), "JPEG")) {
+            const qint64 a = qint64(mini.width()) * cab.tamano.height();
+            const qint64 b = qint64(mini.height()) * cab.tamano.width();
+            const bool proporcion = std::abs(a - b) * 50 <= std::max(a, b); // within 2 %
+            const QSize miniVista = lumetra::jpeg::fTamanoDerecho(mini.size(), cab.intOrientacion);
+            if (proporcion && miniVista.width() >= objetivo.width() && miniVista.height() >= objetivo.height()) {
+                const QImage derecha = lumetra::jpeg::fEnderezar(mini, cab.intOrientacion);
+                fGuardar(c, derecha);
+                return {Resultado::Ok, fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32)};
+            }
+        }
+    }
+
+    // A scaled decode: libjpeg's DCT scaling gives the picture at 1/2, 1/4 or 1/8 without decoding it whole.
+    QImageReader reader(c.strRuta);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {Resultado::SinExtractor, {}};
+    const bool girada = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize guardado = reader.size();
+    if (guardado.isValid() && !guardado.isEmpty()) {
+        const QSize visto = girada ? guardado.transposed() : guardado;
+        QSize decodificar = fEncajar(visto, c.caja, true);
+        if (c.bolCache) {
+            const QSize grande = fEncajar(visto, QSize(kLadoLarge, kLadoLarge), true);
+            if (fLargo(grande) > fLargo(decodificar))
+                decodificar = grande;
+        }
+        if (!c.bolAspecto && fLargo(c.caja) > fLargo(decodificar))
+            decodificar = fEncajar(visto, c.caja.expandedTo(c.caja.transposed()), true);
+        if (decodificar != visto)
+            reader.setScaledSize(girada ? decodificar.transposed() : decodificar);
+    }
+    const QImage imagen = reader.read();
+    if (imagen.isNull())
+        return {Resultado::SinImagen, {}};
+    fGuardar(c, imagen);
+    return fOk(c, imagen);
+}
+
+cThumbnailGenerator::Salida fDeVideo(const Contexto& c)
+{
+    const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
+    const auto f = lumetra::video::fFotograma(c.strRuta, QSize(lado, lado), true);
+    switch (f.estado) {
+    case lumetra::video::Estado::NoSeAbre:
+        return {Resultado::SinExtractor, {}};
+    case lumetra::video::Estado::SinFotograma:
+        return {Resultado::SinImagen, {}};
+    case lumetra::video::Estado::Ok:
+        break;
+    }
+    fGuardar(c, f.imagen);
+    return fOk(c, f.imagen);
+}
+
+const char* fNombreResultado(Resultado r)
+{
+    return r == Resultado::SinImagen ? "SinImagen" : "SinExtractor";
+}
+
+} // namespace
+
+cThumbnailGenerator::cThumbnailGenerator(lumetra::Platform& platform)
+    : m_platform(platform)
+{
+}
+
+cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
+{
+    const QString& strFilename = trabajo.Filename;
+    // The folder part: up to the last "/"; a file of the root folder is looked for in "/".
+    const qsizetype barra = strFilename.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return {Resultado::SinCarpeta, {}};
+    const QString strCarpeta = barra == 0 ? QStringLiteral("/") : strFilename.left(barra);
+    const QString strNombre = strFilename.mid(barra + 1);
+    const QByteArray carpeta = QFile::encodeName(strCarpeta);
+    struct stat st;
+    if (::stat(carpeta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(carpeta.constData(), R_OK | X_OK) != 0)
+        return {Resultado::SinCarpeta, {}};
+    // A folder listing leaves out hidden items (a leading "."), so they are never found.
+    if (strNombre.isEmpty() || strNombre.startsWith(QLatin1Char('.')))
+        return {Resultado::NoListado, {}};
+    const QByteArray ruta = QFile::encodeName(strFilename);
+    if (::stat(ruta.constData(), &st) != 0)
+        return {Resultado::NoListado, {}};
+    if (!S_ISREG(st.st_mode) || ::access(ruta.constData(), R_OK) != 0)
+        return {Resultado::SinExtractor, {}};
+
+    Contexto c;
+    c.strRuta = QDir::cleanPath(QDir::current().absoluteFilePath(strFilename));
+    c.caja = QSize(std::max(1, trabajo.DesiredWidth), std::max(1, trabajo.DesiredHeight));
+    c.bolAspecto = (trabajo.Options & kFlagAspecto) != 0;
+    c.strCache = cache::fCarpetaCache();
+    c.bolCache = !c.strRuta.startsWith(c.strCache + QLatin1Char('/'));
+    c.clave.uri = cache::fUriDeRuta(c.strRuta);
+    c.clave.mtime = st.st_mtim.tv_sec;
+    c.clave.size = st.st_size;
+    c.strNombre = cache::fNombreEntrada(c.clave.uri);
+
+    if (c.bolCache) {
+        Salida s = fDeCache(c);
+        if (s.resultado == Resultado::Ok)
+            return s;
+        bool bolValida = false;
+        const QByteArray previo
+            = cache::fLeerTexto(fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
+        if (bolValida)
+            return {previo == "SinImagen" ? Resultado::SinImagen : Resultado::SinExtractor, {}};
+    }
+
+    Salida s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
+    if (c.bolCache && (s.resultado == Resultado::SinImagen || s.resultado == Resultado::SinExtractor)) {
+        QImage marca(1, 1, QImage::Format_ARGB32);
+        marca.fill(Qt::transparent);
+        cache::fEscribir(fCarpetaFallos(c), c.strNombre, marca, c.clave,
+                         {{kClaveResultado, fNombreResultado(s.resultado)}});
+    }
+    return s;
+}
+
+void cThumbnailGenerator::fInformar(const Trabajo& trabajo, Resultado resultado)
+{
+    if (resultado == Resultado::SinCarpeta || resultado == Resultado::SinImagen)
+        m_platform.fMsgBox(QStringLiteral("Error al generar el Thumbnail: ") + trabajo.Filename,
+                           lumetra::MsgIcon::Exclamation);
+}
+
+std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)
+{
+    ok = false;
+    const Trabajo trabajo = fTrabajo();
+    Salida s = fMake(trabajo);
+    fInformar(trabajo, s.resultado);
+    auto surface = std::make_unique<pcMemDC>();
+    if (s.resultado == Resultado::Ok && !s.imagen.isNull()) {
+        surface->CreateFromHBitmap(&s.imagen);
+        ok = true;
+    } else {
+        surface->CreateFromHBitmap(nullptr);
+    }
+    return surface;
+}

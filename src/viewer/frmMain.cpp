@@ -1,0 +1,322 @@
+#include "frmMain.h"
+
+#include "Platform.h"
+#include "ViewPanel.h"
+#include "cInformacion.h"
+#include "cListaFotos.h"
+#include "cMenuPrincipal.h"
+#include "cOcupado.h"
+#include "cThumbnailGenerator.h"
+#include "clsDatos.h"
+#include "clsFile.h"
+#include "clsIni.h"
+#include "clsListaFotos.h"
+#include "frmBusqueda.h"
+#include "frmExif.h"
+#include "mdlExif.h"
+#include "mdlMain.h"
+#include "mdlMedios.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+
+namespace lumetra {
+
+namespace {
+constexpr int kTwipsPorPixel = 15;
+// The window's inner area when it first opens.
+constexpr int kAnchoInicial = 11880;
+constexpr int kAltoInicial = 8190;
+constexpr const char* kMsgSinArchivos = "No se ha encontrado ningún archivo.";
+} // namespace
+
+frmMain::frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
+                 QWidget* parent)
+    : QMainWindow(parent)
+    , m_platform(platform)
+    , m_argumentos(pArgumentos)
+    , m_strCarpetaPrograma(pstrCarpetaPrograma)
+    , m_ventana(new QWidget(this))
+    , m_toolBar(new QToolBar(m_ventana))
+    , m_lstFotos(new cListaFotos(m_ventana))
+    , m_lista(std::make_unique<clsListaFotos>(platform.fSeparadorMiles()))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setCentralWidget(m_ventana);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_btnMiniaturas = m_toolBar->addAction(QStringLiteral("ThumbNail"));
+    m_btnMiniaturas->setObjectName(QStringLiteral("ThumbNail"));
+    m_btnMiniaturas->setCheckable(true);
+    m_btnMiniaturas->setChecked(true);
+    m_lstFotos->setModel(m_lista.get());
+    m_info = new cInformacion(m_ventana, m_lstFotos);
+    m_menu = std::make_unique<cMenuPrincipal>(menuBar());
+    m_ocupado = std::make_unique<cOcupado>(*this, [this] { fFocoLista(); });
+    resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
+    fConectar();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::fConectar()
+{
+    cMenuPrincipal& m = *m_menu;
+    connect(m_lstFotos, &cListaFotos::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
+    connect(m_lstFotos, &cListaFotos::fMarcaCambiada, this,
+            [this](qint64) { fMostrarFila(m_lngActual, false, true); });
+    connect(m_lstFotos, &cListaFotos::fSoltadoConShift, this,
+            [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
+    connect(m_lstFotos, &cListaFotos::fCabeceraPulsada, this, [this](int c) {
+        if (m_lista->fFilas() > 0)
+            fOrdenarLista(c, true, QString());
+    });
+    connect(m_btnMiniaturas, &QAction::triggered, this, [this] { m_panel->fAplicarModo(); });
+    connect(m.mnuFotoMiniaturas, &QAction::triggered, this, [this] {
+        fPulsarMiniaturas(true);
+        m_panel->fAplicarModo();
+    });
+    connect(m.mnuFotoAjustar, &QAction::triggered, this, [this] { m_panel->fZoom(0); });
+    for (int i = 0; i < m.mnuFotoValor.size(); ++i)
+        connect(m.mnuFotoValor[i], &QAction::triggered, this, [this, i] { m_panel->fZoom(cMenuPrincipal::intValores[i]); });
+    for (int i = 0; i < m.mnuOpcionesFotosVideos.size(); ++i)
+        connect(m.mnuOpcionesFotosVideos[i], &QAction::triggered, this, [this, i] { fOpcionFotosVideos(i); });
+    for (int i = 0; i < m.mnuOpcionesThump.size(); ++i)
+        connect(m.mnuOpcionesThump[i], &QAction::triggered, this, [this, i] { m_panel->fTamanoMiniatura(i); });
+    // Commands that are not built yet are shown but cannot be chosen. "Vacíar" follows the Baúl count
+    // (fActualizarBaul) but has no command behind it yet.
+    for (QAction* a : {m.mnuBaulAnadir, m.mnuBaulVaciar, m.mnuBaulAbrir, m.mnuAbrirCarpetaContenedora,
+                       m.mnuOpcionesCopiar, m.mnuOpcionesTotal, m.mnuOpcionesActualizar, m.mnuOpcionesFiltrar,
+                       m.mnuOpcionesQuitarFiltro, m.mnuAyudaAyuda, m.mnuAyudaAcerca})
+        a->setEnabled(false);
+    for (QAction* a : m.mnuSeleccion)
+        a->setEnabled(false);
+    auto* teclaExif = new QShortcut(QKeySequence(Qt::Key_I), this);
+    connect(teclaExif, &QShortcut::activated, this, [this] { fMostrarExif(); });
+}
+
+bool frmMain::fCargar()
+{
+    setWindowTitle(QString::fromUtf8(kTituloPrograma));
+    if (!fComprobarFormatoFecha(m_platform))
+        return false;
+    m_ocupado->fReiniciar();
+    fOcupado(true);
+    m_bolIniciando = true;
+    if (!fInicializar()) {
+        fOcupado(false);
+        return false;
+    }
+    // The window is on screen before the list loads, so the scan window of a first run opens over it.
+    show();
+    fCargarLista(false, QString());
+    m_bolIniciando = false;
+    fOcupado(false);
+    return true;
+}
+
+bool frmMain::fInicializar()
+{
+    m_strTituloBase = windowTitle();
+    m_strRuta = fElegirRaiz(m_argumentos, m_strCarpetaPrograma);
+    if (!fCarpetaValida(m_strRuta)) {
+        m_platform.fMsgBox(QString::fromUtf8(kMsgRutaNoValida), MsgIcon::Exclamation);
+        return false;
+    }
+    m_bolEscritura = fPermisoEscritura(m_strRuta);
+    m_strRutaBaul = fRutaBaul(m_platform.fCarpetaTemporal());
+    m_bolControlPulsado = false;
+    m_bolNavegando = false;
+    m_ini = std::make_unique<clsIni>(m_strRuta, m_bolEscritura);
+    m_datos = std::make_unique<clsDatos>(m_platform, m_strRuta, m_bolEscritura);
+
+    const int intAncho = m_ini->fLeerAncho();
+    const int intTamMini = m_ini->fLeerTamMini();
+    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
+    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
+
+    objGenerador = std::make_unique<cThumbnailGenerator>(m_platform);
+    objGenerador->Options = 36;
+    objGenerador->DesiredWidth = 96;
+    objGenerador->DesiredHeight = 96;
+
+    ViewWidgets w;
+    w.ventana = m_ventana;
+    w.toolBar = m_toolBar;
+    w.lstFotos = m_lstFotos;
+    w.txtInfo1 = m_info->txtInfo1();
+    w.txtInfo2 = m_info->txtInfo2();
+    w.txtInfo3 = m_info->txtInfo3();
+    w.mnuFoto = m_menu->mnuFoto;
+    w.mnuOpcionesThump = m_menu->mnuOpcionesThump;
+    m_panel = std::make_unique<ViewPanel>(*this, m_platform, *objGenerador, w);
+    m_panel->fIniciar(intAncho, intTamMini);
+
+    fMensajeInfo(QString());
+    m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
+
+    m_strNombresAvance = {QStringLiteral("Normal"), QStringLiteral("Carpeta"), QStringLiteral("Día"),
+                          QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
+    m_intModoAvance = 0;
+    m_menu->mnuAVance->menuAction()->setVisible(false);
+    return true;
+}
+
+void frmMain::fOcupado(bool bolActivar) { m_ocupado->fOcupado(bolActivar); }
+
+int frmMain::intOcupado() const { return m_ocupado->intOcupado(); }
+
+void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
+{
+    fOcupado(true);
+    QString strElegida;
+    if (m_bolIniciando)
+        strElegida = m_ini->fLeerSelec();
+    else if (m_lista->fFilas() > 0)
+        strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, 0);
+    m_lngActual = 0;
+    fMensajeInfo(QStringLiteral("Analizando..."));
+    m_lista->fColumnas();
+    m_panel->fOcultarMiniaturas();
+    m_datos->fLeerDatos(bolReconstruir, fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)),
+                        *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
+                            frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true,
+                                                  true, true, pstrFile, nullptr);
+                        });
+    if (m_lista->fFilas() == 0) {
+        m_panel->fVaciarVista();
+        m_panel->fOcultarMiniaturas();
+        fMensajeInfo(QString());
+        m_platform.fMsgBox(QString::fromUtf8(kMsgSinArchivos), MsgIcon::Exclamation);
+    } else {
+        m_intColumnaOrden = 2;
+        m_bolOrdenDescendente = true;
+        fOrdenarLista(2, !strElegida.isEmpty(), strElegida);
+    }
+    fActualizarBaul();
+    m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
+    fOcupado(false);
+}
+
+void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta)
+{
+    if (intColumna == m_intColumnaOrden) {
+        m_bolOrdenDescendente = !m_bolOrdenDescendente;
+    } else {
+        m_intColumnaOrden = intColumna;
+        m_bolOrdenDescendente = false;
+    }
+    m_lista->fOrdenar(intColumna - 1, m_bolOrdenDescendente);
+    // The selection follows its row through the sort.
+    const qint64 lngSeleccionada = m_lstFotos->lngSeleccionada();
+    if (lngSeleccionada >= 0)
+        m_lstFotos->fSeleccionar(lngSeleccionada);
+    qint64 lngPosicion = 0;
+    if (bolMantener && strRuta.isEmpty()) {
+        lngPosicion = qMax<qint64>(lngSeleccionada, 0);
+    } else if (bolMantener) {
+        const qint64 lngFila = m_lista->fBuscarFila(strRuta);
+        lngPosicion = lngFila > 0 ? lngFila - 1 : 0;
+    }
+    fMostrarFila(lngPosicion, true, true);
+}
+
+void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
+{
+    if (bolOcupado)
+        fOcupado(true);
+    m_intFilaAnterior = static_cast<int>(m_lngActual + 1);
+    m_lngActual = lngPosicion;
+    m_panel->fVaciarPuente();
+    if (bolReconstruir)
+        m_panel->fInvalidarMiniaturas();
+    m_panel->fPintarVista(bolReconstruir);
+    m_lstFotos->fSeleccionar(lngPosicion);
+    const QString strRuta = fCelda(lngPosicion + 1, clsListaFotos::CeldaRuta);
+    if (!objFichero)
+        objFichero = std::make_unique<clsFile>();
+    objFichero->fCargar(strRuta);
+    m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1),
+                     cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, clsListaFotos::CeldaFecha),
+                                                 fCelda(lngPosicion + 1, clsListaFotos::CeldaTamano)),
+                     !objFichero->bolFechaCorrecta());
+    m_ini->fEscribirSelec(strRuta);
+    if (bolOcupado)
+        fOcupado(false);
+    m_intFilaActual = static_cast<int>(lngPosicion + 1);
+}
+
+void frmMain::fInvertirMarcas(qint64 a, qint64 b)
+{
+    const qint64 paso = a > b ? 1 : -1;
+    for (qint64 r = b;; r += paso) {
+        m_lista->fMarcar(r, !m_lista->fMarcado(r));
+        if (r == a)
+            break;
+    }
+    fMostrarFila(m_lngActual, false, true);
+}
+
+void frmMain::fMensajeInfo(const QString& strTexto)
+{
+    m_info->fMensajeInfo(strTexto);
+    if (!objFichero)
+        objFichero = std::make_unique<clsFile>();
+    objFichero->fReset();
+}
+
+void frmMain::fActualizarBaul()
+{
+    const qint64 lngCuenta = qMax<qint64>(fContarBaul(m_strRutaBaul), 0);
+    m_menu->mnuBaulVaciar->setEnabled(lngCuenta != 0);
+    m_menu->mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+}
+
+void frmMain::fMostrarExif()
+{
+    if (m_lista->fFilas() == 0)
+        return;
+    const QString strRuta = fCelda(m_lngActual + 1, clsListaFotos::CeldaRuta);
+    const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());
+    frmExif::fShow(QString::fromStdString(informe), this);
+}
+
+void frmMain::fOpcionFotosVideos(int i)
+{
+    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
+    m_ini->fEscribirFotoVideo(i);
+    fCargarLista(false, QString());
+}
+
+QString frmMain::fCelda(qint64 lngFila, int intCodigo) const { return m_lista->fCelda(lngFila, intCodigo); }
+qint64 frmMain::lngUltimaFila() const { return m_lista->lngUltimaFila(); }
+bool frmMain::fMarcada(qint64 lngFila) const { return m_lista->fMarcado(lngFila); }
+void frmMain::fMarcar(qint64 lngFila, bool bolMarca) { m_lista->fMarcar(lngFila, bolMarca); }
+bool frmMain::fModoMiniaturas() const { return m_btnMiniaturas->isChecked(); }
+void frmMain::fPulsarMiniaturas(bool bolPulsado) { m_btnMiniaturas->setChecked(bolPulsado); }
+void frmMain::fFocoLista() { m_lstFotos->setFocus(Qt::OtherFocusReason); }
+
+void frmMain::fAvisoIncidencias()
+{
+    if (m_datos)
+        m_datos->fAvisoIncidencias();
+}
+
+void frmMain::fEscribirIni(const QString& strClave, const QString& strValor)
+{
+    if (m_ini)
+        m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
+}
+
+void frmMain::resizeEvent(QResizeEvent* ev)
+{
+    QMainWindow::resizeEvent(ev);
+    if (m_panel)
+        m_panel->fRedimensionar();
+}
+
+} // namespace lumetra

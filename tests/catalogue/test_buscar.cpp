@@ -1,0 +1,287 @@
+#include "TestUtil.h"
+#include "mdlBuscar.h"
+#include "mdlMain.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+struct Resultado {
+    bool ok = false;
+    QByteArray salida;
+    QStringList errores;
+    QStringList carpetas;
+};
+
+Resultado fEscanear(ParametrosBusqueda p, const QString& strSalida)
+{
+    Resultado r;
+    p.pstrFile = strSalida;
+    DelegadoBusqueda d;
+    d.fError = [&](int, const QString& s) { r.errores << s; };
+    d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
+    r.ok = fEjecutarBusqueda(p, d);
+    r.salida = fLeer(strSalida);
+    return r;
+}
+
+// The expected walk, written independently: QDir without sorting lists in the file system's order.
+void fEsperado(const QString& strCarpeta, QByteArray& salida)
+{
+    const QString strBase = fRutaBarra(strCarpeta);
+    QDir dir(strCarpeta);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+        salida += QFile::encodeName(strBase + fi.fileName()) + "\r\n";
+        salida += fi.lastModified().toString("yyyy/MM/dd HH:mm:ss").toLatin1() + "\r\n";
+        salida += ' ' + QByteArray::number(fi.size()) + " \r\n";
+    }
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted))
+        fEsperado(strBase + sub, salida);
+}
+
+class Escaneo : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QTemporaryDir dirSalida;
+    QString raiz = fRutaBarra(dir.path());
+    QString salida = dirSalida.filePath("Lumetra.dat");
+    ParametrosBusqueda p = [this] {
+        ParametrosBusqueda q;
+        q.pstrRuta = raiz;
+        return q;
+    }();
+};
+
+} // namespace
+
+TEST_F(Escaneo, OrdenYFormatoDelCatalogo)
+{
+    const QDateTime fecha(QDate(2009, 7, 15), QTime(18, 30, 5));
+    fEscribir(raiz + "raiz.jpg", "12345", fecha);
+    fEscribir(raiz + "vacio.txt", "", fecha.addYears(-30));
+    fEscribir(raiz + "b/uno.jpg", QByteArray(1600, 'x'), fecha.addDays(200));
+    fEscribir(raiz + "b/c/dos.mp4", "x", fecha.addSecs(-86400 * 180));
+    fEscribir(raiz + "b/c/d/tres.JPG", "x", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)));
+    fEscribir(raiz + "a/cuatro.avi", "xy", fecha);
+    fEscribir(raiz + "a/.oculto", "xy", fecha);
+    QDir().mkpath(raiz + "vacia");
+
+    const Resultado r = fEscanear(p, salida);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join('\n').toStdString();
+    QByteArray esperado;
+    fEsperado(dir.path(), esperado);
+    EXPECT_EQ(r.salida, esperado);
+    EXPECT_TRUE(r.salida.contains(QFile::encodeName(raiz) + "raiz.jpg\r\n2009/07/15 18:30:05\r\n 5 \r\n"));
+    EXPECT_EQ(r.carpetas.size(), 6); // every folder, the empty one too
+    EXPECT_EQ(r.carpetas.first(), raiz);
+    EXPECT_TRUE(r.carpetas.contains(raiz + "vacia"));
+
+    // On a worker thread the bytes are the same.
+    Resultado h;
+    std::thread hilo([&] { h = fEscanear(p, dirSalida.filePath("hilo.dat")); });
+    hilo.join();
+    EXPECT_EQ(h.salida, r.salida);
+}
+
+TEST_F(Escaneo, FechasLocalesEnVariasZonas)
+{
+    const time_t instantes[] = {0, 1234567890, 1711846799, 1711846800, 1729990800, 1730000000, -86400 * 365,
+                                2000000000, 1712414000, 1743260400};
+    int n = 0;
+    for (time_t t : instantes) {
+        const QString strArchivo = raiz + QString("f%1.jpg").arg(n++);
+        fEscribir(strArchivo, "x");
+        const struct timespec ts[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(strArchivo).constData(), ts, 0), 0);
+    }
+    const QByteArray tzAntes = qgetenv("TZ");
+    for (const char* zona : {"Europe/Madrid", "Asia/Kolkata", "Australia/Lord_Howe", "America/St_Johns", "UTC"}) {
+        qputenv("TZ", zona);
+        ::tzset();
+        const Resultado r = fEscanear(p, salida);
+        QByteArray esperado;
+        for (const QFileInfo& fi : QDir(dir.path()).entryInfoList(QDir::Files, QDir::Unsorted)) {
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(fi.filePath()).constData(), &st), 0);
+            const time_t t = st.st_mtime;
+            struct tm tm;
+            char b[32];
+            ::localtime_r(&t, &tm);
+            std::strftime(b, sizeof b, "%Y/%m/%d %H:%M:%S", &tm);
+            esperado += QFile::encodeName(fi.filePath()).replace("//", "/") + "\r\n" + b + "\r\n 1 \r\n";
+        }
+        EXPECT_EQ(r.salida, esperado) << zona;
+    }
+    if (tzAntes.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", tzAntes);
+    ::tzset();
+}
+
+TEST_F(Escaneo, NombresRarosYEnlaces)
+{
+    fEscribir(raiz + "con espacio y ñ á.jpg", "x");
+    fEscribir(raiz + "ok/a.jpg", "x");
+    ASSERT_TRUE(QDir().mkpath(raiz + "otra"));
+    fEscribir(raiz + "otra/b.jpg", "x");
+    const QByteArray r8 = QFile::encodeName(raiz);
+    // Names the three-line format cannot hold.
+    for (const QByteArray& nombre : {QByteArray("salto\nde linea.jpg"), QByteArray("cr\r.jpg"), QByteArray("mal\xff.jpg")}) {
+        const int fd = ::open((r8 + nombre).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir((r8 + "dir\xfe").constData(), 0755), 0);
+    const int fdDentro = ::open((r8 + "dir\xfe/dentro.jpg").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fdDentro, 0);
+    ::close(fdDentro);
+    // A loop back to the root, a link to a sibling folder, a link to a file, a dangling link.
+    ASSERT_EQ(::symlink("..", (r8 + "ok/bucle").constData()), 0);
+    ASSERT_EQ(::symlink("../otra", (r8 + "ok/aotra").constData()), 0);
+    ASSERT_EQ(::symlink("a.jpg", (r8 + "ok/enlace.jpg").constData()), 0);
+    ASSERT_EQ(::symlink("no_existe", (r8 + "ok/roto.jpg").constData()), 0);
+
+    const Resultado r = fEscanear(p, salida);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join('\n').toStdString();
+    QStringList rutas;
+    const QList<QByteArray> lineas = r.salida.split('\n');
+    for (qsizetype i = 0; i + 1 < lineas.size(); i += 3)
+        rutas << QString::fromUtf8(lineas[i].chopped(1));
+    rutas.sort();
+    EXPECT_EQ(rutas, (QStringList{raiz + "con espacio y ñ á.jpg", raiz + "ok/a.jpg", raiz + "ok/aotra/b.jpg",
+                                  raiz + "ok/enlace.jpg", raiz + "ok/roto.jpg", raiz + "otra/b.jpg"}));
+    EXPECT_TRUE(r.salida.isValidUtf8());
+}
+
+TEST_F(Escaneo, RaizQueFalta)
+{
+    struct Caso {
+        QString ruta;
+        const char* error;
+    } casos[] = {{raiz + "no_existe/", "2: "}, {raiz + "archivo.txt", "20: "}};
+    fEscribir(raiz + "archivo.txt", "x");
+    for (const Caso& c : casos) {
+        p.pstrRuta = c.ruta;
+        const Resultado r = fEscanear(p, salida);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errores.size(), 1);
+        EXPECT_TRUE(r.errores[0].startsWith(c.error)) << r.errores[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(salida));
+        EXPECT_EQ(r.salida, "");
+    }
+    // Without messages nothing is reported, the result still says it failed.
+    p.pbolMensajes = false;
+    EXPECT_FALSE(fEscanear(p, salida).ok);
+    EXPECT_TRUE(fEscanear(p, salida).errores.isEmpty());
+    // An output file that cannot be created is reported too.
+    p.pbolMensajes = true;
+    p.pstrRuta = raiz;
+    EXPECT_FALSE(fEscanear(p, raiz + "no_existe/x.dat").ok);
+}
+
+TEST_F(Escaneo, OtrosParametros)
+{
+    fEscribir(raiz + "a.jpg", "123");
+    fEscribir(raiz + "b.jp", "1");
+    fEscribir(raiz + "c.png", "1");
+    fEscribir(raiz + "sin", "1");
+    fEscribir(raiz + "sub/d.JPG", "1");
+
+    p.pstrFiltro = "JPG";
+    p.pbolFecha = false;
+    p.pbolSubCarpetas = false;
+    p.pbolRutaCompleta = false;
+    QList<QVariant> col;
+    EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
+    QStringList nombres;
+    for (qsizetype i = 0; i < col.size(); i += 2) {
+        nombres << col[i].toString();
+        EXPECT_EQ(col[i + 1].typeId(), QMetaType::LongLong);
+    }
+    nombres.sort();
+    // A plain substring test: "JP" and "" (no extension) are inside "JPG".
+    EXPECT_EQ(nombres, (QStringList{"a.jpg", "b.jp", "sin"}));
+
+    p.pbolArchivos = false;
+    p.pbolSubCarpetas = true;
+    p.pbolRutaCompleta = true;
+    col.clear();
+    EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
+    EXPECT_EQ(col, (QList<QVariant>{raiz, raiz + "sub"}));
+    p.pbolRutaCompleta = false;
+    col.clear();
+    EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
+    EXPECT_EQ(col, (QList<QVariant>{dir.path().section('/', -1), "sub"}));
+}
+
+TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
+{
+    fEscribir(raiz + "a.jpg", "1");
+    fEscribir(raiz + "x/y/z/prohibida/secreto.jpg", "1");
+    fEscribir(raiz + "x/y/z/prohibida/mas/hondo.jpg", "1");
+    fEscribir(raiz + "x/y/z/visible.jpg", "1");
+    fEscribir(raiz + "x/y/w/otra.jpg", "1");
+    ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0);
+
+    // Permission bits do not stop root: then the walk runs in a child process as "nobody".
+    Resultado r;
+    if (!fSomosRoot()) {
+        r = fEscanear(p, salida);
+    } else {
+        for (const QString& s : {dir.path(), dirSalida.path()})
+            ::chmod(QFile::encodeName(s).constData(), 0777);
+        QDirIterator it(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString s = it.next();
+            if (!s.endsWith("prohibida"))
+                ::chmod(QFile::encodeName(s).constData(), 0755);
+        }
+        const QString strErrores = dirSalida.filePath("errores.txt");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            p.pstrFile = salida;
+            QByteArray errores;
+            DelegadoBusqueda d;
+            d.fError = [&](int, const QString& s) { errores += s.toUtf8() + '\n'; };
+            const bool ok = fEjecutarBusqueda(p, d);
+            const int fd = ::open(QFile::encodeName(strErrores).constData(), O_CREAT | O_WRONLY, 0644);
+            if (fd < 0 || ::write(fd, errores.constData(), size_t(errores.size())) < 0)
+                ::_exit(4);
+            ::close(fd);
+            ::_exit(ok ? 0 : 1);
+        }
+        int estado = 0;
+        ::waitpid(pid, &estado, 0);
+        ASSERT_TRUE(WIFEXITED(estado));
+        ASSERT_LT(WEXITSTATUS(estado), 2) << "the child could not run the walk";
+        r.ok = WEXITSTATUS(estado) == 0;
+        r.salida = fLeer(salida);
+        r.errores = QString::fromUtf8(fLeer(strErrores)).split('\n', Qt::SkipEmptyParts);
+    }
+    ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0755);
+    EXPECT_TRUE(r.ok); // the root itself was walked; only the subfolder failed
+    EXPECT_EQ(r.errores, QStringList{"13: Permission denied"});
+    EXPECT_TRUE(r.salida.contains("/a.jpg\r\n"));
+    EXPECT_TRUE(r.salida.contains("/x/y/z/visible.jpg\r\n"));
+    EXPECT_TRUE(r.salida.contains("/x/y/w/otra.jpg\r\n"));
+    EXPECT_FALSE(r.salida.contains("secreto"));
+    EXPECT_FALSE(r.salida.contains("hondo"));
+    EXPECT_EQ(r.salida.count("\r\n"), 9);
+}

@@ -1,0 +1,113 @@
+#include "TestUtil.h"
+#include "clsIni.h"
+#include "mdlMain.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+TEST(Ini, LecturaDeTexto)
+{
+    struct Caso {
+        const char* contenido;
+        const char* seccion;
+        const char* clave;
+        const char* valor;
+    } casos[] = {
+        {"[GENERAL]\r\nANCHO=3000\r\n", "GENERAL", "ANCHO", "3000"},
+        {"[general]\r\nancho=2500\r\n", "GENERAL", "ANCHO", "2500"},            // case-insensitive
+        {"  [ GENERAL ]  \nANCHO  =  12 \n", "GENERAL", "ANCHO", "12"},         // blanks trimmed, LF ends
+        {"[GENERAL]\r\nANCHO=\r\n", "GENERAL", "ANCHO", ""},                    // empty value
+        {"[GENERAL]\r\nANCHO=1\r\nANCHO=2\r\n", "GENERAL", "ANCHO", "1"},       // first duplicate wins
+        {"[OTRA]\r\nANCHO=9\r\n[GENERAL]\r\nTAM_MINI=1\r\n", "GENERAL", "ANCHO", ""},
+        {"ANCHO=9\r\n[GENERAL]\r\n", "GENERAL", "ANCHO", ""},                   // key before any section
+        {"[GENERAL]\r\nbasura sin igual\r\n;ANCHO=7\r\nANCHO=8\r\n", "GENERAL", "ANCHO", "8"},
+        {"[GENERAL]\r\nSELEC=\"/a b/c.jpg\"\r\n", "GENERAL", "SELEC", "/a b/c.jpg"}, // quotes dropped
+        {"[GENERAL]\r\nSELEC=/a=b.jpg\r\n", "GENERAL", "SELEC", "/a=b.jpg"},       // first "=" splits
+        {"\xff\xfe[GENERAL\r\nX=1\r\n", "GENERAL", "X", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(clsIni::fValorIni(c.contenido, c.seccion, c.clave), QByteArray(c.valor)) << c.contenido;
+}
+
+TEST(Ini, EscrituraConservaLasDemasLineas)
+{
+    struct Caso {
+        const char* antes;
+        const char* despues;
+    } casos[] = {
+        {"", "[GENERAL]\r\nANCHO=10\r\n"},
+        {"; mis notas\r\n[OTRA]\r\nA=1", "; mis notas\r\n[OTRA]\r\nA=1\r\n[GENERAL]\r\nANCHO=10\r\n"},
+        {"[general]\r\nancho=5\r\nTAM_MINI=1\r\n", "[general]\r\nANCHO=10\r\nTAM_MINI=1\r\n"},
+        {"[GENERAL]\nTAM_MINI=1\n\n[OTRA]\nB=2\n", "[GENERAL]\nTAM_MINI=1\nANCHO=10\r\n\n[OTRA]\nB=2\n"},
+        {"[GENERAL]\r\nANCHO=1\r\nANCHO=2\r\n", "[GENERAL]\r\nANCHO=10\r\nANCHO=2\r\n"},
+        {"[GENERAL]", "[GENERAL]\r\nANCHO=10\r\n"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(clsIni::fConValorIni(c.antes, "GENERAL", "ANCHO", "10"), QByteArray(c.despues)) << c.antes;
+    // A line break cannot smuggle a line of its own into the file.
+    EXPECT_EQ(clsIni::fConValorIni("", "GENERAL", "SELEC", "/a.jpg\r\n[X]"), "[GENERAL]\r\nSELEC=/a.jpg\r\n");
+}
+
+TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    clsIni ini(strRaiz, true);
+    EXPECT_EQ(ini.fLeerAncho(), 3000);
+    EXPECT_EQ(ini.fLeerTamMini(), 2);
+    EXPECT_EQ(ini.fLeerFotoVideo(), 2);
+    EXPECT_EQ(ini.fLeerSelec(), "");
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\nTAM_MINI=2\r\nFOTOVIDEO=2\r\n");
+
+    ini.fEscribirSelec("/fotos/año 2009/niño.jpg");
+    ini.fEscribirFotoVideo(0);
+    EXPECT_EQ(ini.fLeerSelec(), "/fotos/año 2009/niño.jpg");
+    EXPECT_EQ(ini.fLeerFotoVideo(), 0);
+    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList{"Lumetra.ini"}); // no temp left
+
+    // An empty value reads as missing and gets the default written back.
+    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO=\r\n");
+    EXPECT_EQ(ini.fLeerIni("GENERAL", "ANCHO", "3000"), "3000");
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\n");
+}
+
+TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    const QByteArray contenido = "basura\r\n[GENERAL]\r\nANCHO=ancho\r\nTAM_MINI=7\r\nFOTOVIDEO=-1\r\n"
+                                 "ANCHO=99999\r\nTAM_MINI=1\r\n";
+    fEscribir(strRaiz + "Lumetra.ini", contenido);
+    clsIni ini(strRaiz, true);
+    EXPECT_EQ(ini.fLeerAncho(), 3000);
+    EXPECT_EQ(ini.fLeerTamMini(), 2);
+    EXPECT_EQ(ini.fLeerFotoVideo(), 2);
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), contenido);
+
+    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO= 2400 \r\nTAM_MINI=0\r\n");
+    EXPECT_EQ(ini.fLeerAncho(), 2400);
+    EXPECT_EQ(ini.fLeerTamMini(), 0);
+}
+
+TEST(Ini, ValoresDeMasDe255Caracteres)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nSELEC=" + QByteArray(300, 'a') + "\r\n");
+    clsIni ini(strRaiz, true);
+    EXPECT_EQ(ini.fLeerSelec(), QString(255, 'a'));
+}
+
+TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nTAM_MINI=0\r\n");
+    clsIni ini(strRaiz, false);
+    EXPECT_EQ(ini.fLeerTamMini(), 2);
+    ini.fEscribirTamMini(1);
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");
+}

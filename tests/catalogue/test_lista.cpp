@@ -1,0 +1,201 @@
+#include "clsListaFotos.h"
+#include "mdlMedios.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+
+TEST(Medios, ConjuntosYClaves)
+{
+    EXPECT_EQ(fExtensiones(0), "/JPG/");
+    EXPECT_EQ(fExtensiones(1), "/MPG/AVI/WMV/3GP/FLV/MOV/MP4/");
+    EXPECT_EQ(fExtensiones(2), "/JPG/ /MPG/AVI/WMV/3GP/FLV/MOV/MP4/");
+    EXPECT_EQ(fExtensiones(3), "");
+    EXPECT_EQ(fExtensiones(-1), "");
+
+    struct Caso {
+        const char* ruta;
+        const char* clave;
+        bool foto, video;
+    } casos[] = {
+        {"/f/a.jpg", "/JPG/", true, false},     {"/f/a.JPG", "/JPG/", true, false},
+        {"/f/a.jpeg", "/JPEG/", false, false},  {"/f/a.mpeg", "/MPEG/", false, false},
+        {"/f/a.mp4", "/MP4/", false, true},     {"/f/b.3gp", "/3GP/", false, true},
+        {"/f/sin", "//", false, false},         {"/f.d/sin", "//", false, false},
+        {"/f/a.tar.mov", "/MOV/", false, true}, {"/f/a.", "//", false, false},
+        {"/f/a.avı", "/AVı/", false, false},    {"/f/a.G/", "//", false, false},
+        {"/f/a.PG", "/PG/", false, false}, // "/PG/" is no key of "/JPG/"
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(fClaveExtension(QString::fromUtf8(c.ruta)), QString::fromUtf8(c.clave)) << c.ruta;
+        EXPECT_EQ(fEnConjunto(QString::fromUtf8(c.ruta), fExtensiones(0)), c.foto) << c.ruta;
+        EXPECT_EQ(fEsVideo(QString::fromUtf8(c.ruta)), c.video) << c.ruta;
+        EXPECT_EQ(fEnConjunto(QString::fromUtf8(c.ruta), fExtensiones(2)), c.foto || c.video) << c.ruta;
+    }
+}
+
+TEST(Lista, CeldaDeTamano)
+{
+    struct Caso {
+        qint64 bytes;
+        QChar sep;
+        const char* celda;
+    } casos[] = {
+        {0, '.', "          0 KB"},
+        {1500, '.', "          1 KB"},
+        {1600, '.', "          2 KB"},
+        {511, '.', "          0 KB"},
+        {512, '.', "          1 KB"},
+        {1234 * 1024, '.', "      1.234 KB"},
+        {999 * 1024, '.', "        999 KB"},
+        {1000000LL * 1024, '.', "  1.000.000 KB"},
+        {1000000LL * 1024, ',', "  1,000,000 KB"},
+        {999999999LL * 1024, '.', "999.999.999 KB"},
+        {1000000000LL * 1024, '.', "1.000.000.000 KB"}, // 1 TB: wider than the fill, shown whole
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(clsListaFotos::fTextoTamano(c.bytes, c.sep), QString(c.celda)) << c.bytes;
+}
+
+namespace {
+
+void fLlenar(clsListaFotos& l)
+{
+    ASSERT_TRUE(l.fAgregarFila("/r/b/Zeta.jpg", "2009/07/15 18:30:00", " 2048 "));
+    ASSERT_TRUE(l.fAgregarFila("/r/a/alfa.jpg", "2008/01/01 00:00:00", " 1600 "));
+    ASSERT_TRUE(l.fAgregarFila("/r/B/beta.mp4", "2009/07/15 18:30:00", " 5000000 "));
+    ASSERT_TRUE(l.fAgregarFila("/r/a/ALFA.jpg", "2010/12/31 23:59:59", " 0 "));
+}
+
+QStringList fColumna(const clsListaFotos& l, int codigo)
+{
+    QStringList r;
+    for (qint64 i = 1; i <= l.fFilas(); ++i)
+        r << l.fCelda(i, codigo);
+    return r;
+}
+
+} // namespace
+
+TEST(Lista, CeldasYModelo)
+{
+    clsListaFotos l(QLatin1Char('.'));
+    QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(l.lngUltimaFila(), -1);
+    fLlenar(l);
+    EXPECT_EQ(l.lngUltimaFila(), 3);
+    EXPECT_EQ(l.fCelda(1, 0), "/r/b/Zeta.jpg");
+    EXPECT_EQ(l.fCelda(1, 1), "Zeta.jpg");
+    EXPECT_EQ(l.fCelda(1, 2), "2009/07/15 18:30:00");
+    EXPECT_EQ(l.fCelda(1, 3), "2 KB");
+    EXPECT_EQ(l.fCelda(1, 4), "/r/b/");
+    EXPECT_EQ(l.fCelda(3, 3), "4.883 KB");
+    EXPECT_EQ(l.fCelda(1, 5), "");
+    EXPECT_EQ(l.fCelda(0, 0), "");
+    EXPECT_EQ(l.fCelda(5, 0), "");
+
+    EXPECT_EQ(l.headerData(2, Qt::Horizontal).toString(), "Tamaño");
+    EXPECT_EQ(l.headerData(0, Qt::Horizontal).toString(), "Nombre");
+    EXPECT_EQ(l.headerData(3, Qt::Horizontal).toString(), "Carpeta");
+    EXPECT_EQ(l.data(l.index(0, 2)).toString(), "          2 KB");
+    EXPECT_EQ(l.data(l.index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_TRUE(l.flags(l.index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(l.flags(l.index(0, 1)) & Qt::ItemIsUserCheckable);
+
+    // Ticks: by the view (setData) and by the program (fMarcar).
+    EXPECT_EQ(l.fContarMarcados(), 0);
+    EXPECT_TRUE(l.setData(l.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    l.fMarcar(4, true);
+    EXPECT_EQ(l.fContarMarcados(), 2);
+    EXPECT_TRUE(l.fMarcado(2));
+    EXPECT_EQ(l.data(l.index(3, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    EXPECT_EQ(l.fBuscarFila("/r/B/beta.mp4"), 3);
+    EXPECT_EQ(l.fBuscarFila("/r/b/beta.mp4"), 0); // paths compare exactly
+    EXPECT_EQ(l.fBuscarFila("/otra/x.jpg"), 0);
+
+    // Sizes are converted strictly.
+    EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", "12a"));
+    EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", ""));
+    EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", "-5"));
+    EXPECT_EQ(l.fFilas(), 4);
+
+    l.fColumnas();
+    EXPECT_EQ(l.fFilas(), 0);
+    EXPECT_EQ(l.lngUltimaFila(), -1);
+}
+
+TEST(Lista, OrdenEstableSinDistinguirMayusculas)
+{
+    clsListaFotos l;
+    QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    fLlenar(l);
+    l.fMarcar(3, true); // the tick travels with its row
+    const QPersistentModelIndex beta = l.index(2, 1);
+
+    QSignalSpy antes(&l, &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy despues(&l, &QAbstractItemModel::layoutChanged);
+    l.fOrdenar(clsListaFotos::ColFecha, false);
+    EXPECT_EQ(antes.count(), 1);
+    EXPECT_EQ(despues.count(), 1);
+    EXPECT_EQ(fColumna(l, 1), (QStringList{"alfa.jpg", "Zeta.jpg", "beta.mp4", "ALFA.jpg"}));
+    EXPECT_EQ(beta.row(), 2);
+    EXPECT_TRUE(l.fMarcado(3));
+
+    l.fOrdenar(clsListaFotos::ColFecha, true); // ties keep their present order
+    EXPECT_EQ(fColumna(l, 1), (QStringList{"ALFA.jpg", "Zeta.jpg", "beta.mp4", "alfa.jpg"}));
+    EXPECT_EQ(beta.row(), 2);
+
+    l.fOrdenar(clsListaFotos::ColNombre, false);
+    EXPECT_EQ(fColumna(l, 1), (QStringList{"ALFA.jpg", "alfa.jpg", "beta.mp4", "Zeta.jpg"}));
+    EXPECT_EQ(beta.row(), 2);
+    EXPECT_EQ(beta.data().toString(), "2009/07/15 18:30:00");
+    EXPECT_TRUE(l.fMarcado(3));
+
+    l.fOrdenar(clsListaFotos::ColTamano, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
+    EXPECT_EQ(fColumna(l, 1), (QStringList{"beta.mp4", "alfa.jpg", "Zeta.jpg", "ALFA.jpg"}));
+    EXPECT_EQ(beta.row(), 0);
+
+    l.fOrdenar(clsListaFotos::ColCarpeta, false); // "/r/b/" and "/r/B/" tie
+    EXPECT_EQ(fColumna(l, 0), (QStringList{"/r/a/alfa.jpg", "/r/a/ALFA.jpg", "/r/B/beta.mp4", "/r/b/Zeta.jpg"}));
+}
+
+TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
+{
+    clsListaFotos l;
+    ASSERT_TRUE(l.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));
+    ASSERT_TRUE(l.fAgregarFila("/r/b.jpg", "15/07/2009", "1"));
+    ASSERT_TRUE(l.fAgregarFila("/r/c.jpg", "2009/07/15 18:29:00", "1"));
+    EXPECT_EQ(l.fCelda(2, 2), "15/07/2009");
+    l.fOrdenar(clsListaFotos::ColFecha, false);
+    EXPECT_EQ(fColumna(l, 2), (QStringList{"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
+}
+
+TEST(Lista, UnMillonDeFilas)
+{
+    clsListaFotos l;
+    constexpr qint64 n = 1000000;
+    l.fIniciarCarga(n);
+    for (qint64 i = 0; i < n; ++i) {
+        const QByteArray ruta = "/r/c" + QByteArray::number(i % 1000) + "/f" + QByteArray::number(i) + ".jpg";
+        const QByteArray fecha = QByteArray("2009/07/15 18:30:") + (i % 2 ? "01" : "00");
+        l.fAnadir(ruta, fecha, i);
+    }
+    l.fTerminarCarga();
+    EXPECT_EQ(l.rowCount(), n);
+    EXPECT_EQ(l.lngUltimaFila(), n - 1);
+    l.fMarcar(n, true);
+    l.fMarcar(40000, true);
+    EXPECT_EQ(l.fContarMarcados(), 2);
+    l.fOrdenar(clsListaFotos::ColFecha, false);
+    // Even rows (":00") first, each half still in load order.
+    EXPECT_EQ(l.fCelda(1, 0), "/r/c0/f0.jpg");
+    EXPECT_EQ(l.fCelda(n / 2, 0), "/r/c998/f999998.jpg");
+    EXPECT_EQ(l.fCelda(n / 2 + 1, 0), "/r/c1/f1.jpg");
+    EXPECT_EQ(l.fCelda(n, 0), "/r/c999/f999999.jpg");
+    EXPECT_TRUE(l.fMarcado(n));
+    EXPECT_EQ(l.fBuscarFila("/r/c999/f999999.jpg"), n);
+}

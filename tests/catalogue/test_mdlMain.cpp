@@ -1,0 +1,102 @@
+#include "FakePlatform.h"
+#include "TestUtil.h"
+#include "mdlMain.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+TEST(Arranque, RaizDesdeLaLineaDeOrdenes)
+{
+    struct Caso {
+        QStringList args;
+        QString esperada;
+    } casos[] = {
+        {{}, "/prog/"},
+        {{"___/fotos/2009"}, "/fotos/2009/"},
+        {{"___/fotos/2009/"}, "/fotos/2009/"},                   // no doubled "/"
+        {{"/fotos/2009"}, "/prog/"},                             // without "___" it is ignored
+        {{"___/mis", "fotos"}, "/mis fotos/"},                   // arguments joined by one blank
+        {{"___\"/fotos\""}, "\"/fotos\"/"},                      // quotes kept
+        {{"___ /fotos"}, " /fotos/"},                            // no trimming
+        {{"__/fotos"}, "/prog/"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fElegirRaiz(c.args, "/prog"), c.esperada) << c.args.join('|').toStdString();
+}
+
+TEST(Arranque, RaizEntrecomilladaNoEsValida)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fElegirRaiz({"___\"" + dir.path() + "\""}, "/prog");
+    EXPECT_FALSE(fCarpetaValida(strRaiz));
+    EXPECT_TRUE(fCarpetaValida(fElegirRaiz({"___" + dir.path()}, "/prog")));
+    fEscribir(dir.filePath("f.txt"), "x");
+    EXPECT_FALSE(fCarpetaValida(dir.filePath("f.txt") + "/")); // a file, not a folder
+    EXPECT_FALSE(fCarpetaValida(dir.filePath("nada") + "/"));
+}
+
+TEST(Arranque, FormatoDeFecha)
+{
+    struct Caso {
+        const char* patron;
+        bool ok;
+    } casos[] = {{"dd/MM/yyyy", true}, {"DD/MM/YYYY", true}, {"dd/mm/yyyy", true},   {"d/M/yyyy", false},
+                 {"yyyy/MM/dd", false}, {"dd/MM/yy", false},  {"dd-MM-yyyy", false}, {"", false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(fComprobarFormatoFecha(QString(c.patron)), c.ok) << c.patron;
+
+    FakePlatform plataforma;
+    plataforma.formatoFecha = "d/M/yy";
+    EXPECT_FALSE(fComprobarFormatoFecha(plataforma));
+    ASSERT_EQ(plataforma.registro.size(), 1);
+    EXPECT_EQ(plataforma.registro[0], "MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
+                                      "de la fecha debe ser 'dd/MM/yyyy'.");
+    plataforma.formatoFecha = "dd/MM/yyyy";
+    EXPECT_TRUE(fComprobarFormatoFecha(plataforma));
+    EXPECT_EQ(plataforma.registro.size(), 1);
+}
+
+TEST(Arranque, PermisoEscrituraNoDestruyeUnArchivoAjeno)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    EXPECT_TRUE(fPermisoEscritura(strRaiz));
+    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden).size(), 0); // nothing left behind
+
+    fEscribir(strRaiz + "prueba_escritura.txt", "notas del usuario");
+    EXPECT_TRUE(fPermisoEscritura(strRaiz));
+    EXPECT_EQ(fLeer(strRaiz + "prueba_escritura.txt"), "notas del usuario");
+    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList{"prueba_escritura.txt"});
+
+    EXPECT_FALSE(fPermisoEscritura(strRaiz + "no_existe/"));
+}
+
+TEST(Arranque, PermisoEscrituraEnCarpetaDeSoloLectura)
+{
+    if (fSomosRoot())
+        GTEST_SKIP() << "permission bits do not stop root";
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(fPermisoEscritura(fRutaBarra(dir.path())));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(Arranque, Baul)
+{
+    EXPECT_EQ(fRutaBaul("/tmp/"), "/tmp/Lumetra/");
+    EXPECT_EQ(fRutaBaul("/tmp"), "/tmp/Lumetra/");
+    EXPECT_EQ(fRutaBaul(""), "Lumetra/");
+
+    QTemporaryDir dir;
+    const QString strBaul = fRutaBaul(fRutaBarra(dir.path()));
+    EXPECT_EQ(fContarBaul(strBaul), 0);
+    EXPECT_TRUE(QFileInfo(strBaul).isDir()); // created when missing
+    fEscribir(strBaul + "2009.07.15.a.jpg", "a");
+    fEscribir(strBaul + "2009.07.15.b.jpg", "b");
+    QDir().mkpath(strBaul + "sub");
+    fEscribir(strBaul + "sub/c.jpg", "c");
+    EXPECT_EQ(fContarBaul(strBaul), 2); // subfolders and their files do not count
+}

@@ -1,0 +1,543 @@
+// The EXIF reader against files built byte by byte: header steps, value decoding, the walk,
+// interpretation, the report, JSON, and malformed input.
+#include "ExifBuilder.h"
+#include "ExifFixtures.h"
+#include "mdlExif.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace mdlExif;
+using namespace exifbuild;
+namespace fs = std::filesystem;
+
+namespace {
+
+ExifValue T(std::string s) { return ExifText{std::move(s), false}; }
+ExifValue H(std::string s) { return ExifText{std::move(s), true}; }
+
+struct Read {
+    std::string status;
+    std::vector<ExifEntry> entries;
+    ExifHeader header;
+    bool complete = false;
+};
+
+Read fRead(std::string_view bytes)
+{
+    Read r;
+    r.status = fGetExifFromBytes(bytes, r.entries, r.header, &r.complete);
+    return r;
+}
+
+std::string fOrder(bool intel) { return intel ? "II" : "MM"; }
+
+// A folder that disappears with the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "exif_tests_XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp");
+        m_path = tmpl;
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    std::string fWrite(const std::string& name, std::string_view bytes) const
+    {
+        const fs::path p = m_path / name;
+        std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return p.string();
+    }
+    const fs::path& fPath() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+} // namespace
+
+// ---- format detection and the EXIF segment ----
+
+TEST(ExifHeaderTest, FindsTheExifSegmentByFollowingTheJpegSegments)
+{
+    const std::string tiff = fBuildTiff(fCameraTiff({})).bytes;
+    const std::string xmp = fSegment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
+    // An APP0 whose thumbnail bytes hold FF E1 before the real APP1.
+    const std::string app0 = fJfif(std::string("\x10\xFF\xE1\x00\x10" "Exif\0\0\x99", 12));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string status;
+        int64_t app1;
+    } cases[] = {
+        {"EXIF first", fJpeg(tiff), "", 2},
+        {"JFIF then EXIF", fJpeg(tiff, {fJfif()}), "", 2 + int64_t(fJfif().size())},
+        {"XMP first, EXIF second", fJpeg(tiff, {xmp}), "", 2 + int64_t(xmp.size())},
+        {"FF E1 inside an APP0 thumbnail", fJpeg(tiff, {app0}), "", 2 + int64_t(app0.size())},
+        {"XMP only", fJpeg("", {xmp}), std::string(kApp1NotExif), 2},
+        {"no APP1 before the image data", fJpeg("", {fJfif()}), std::string(kNoExif), -1},
+        // The EXIF segment after SOS is image data, not a header.
+        {"APP1 after SOS", fJpeg("", {}, "\xFF\xDA\x00\x02" + fSegment(0xE1, "Exif\0\0" + tiff)), std::string(kNoExif), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read r = fRead(c.bytes);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.header.App1Position, c.app1);
+        if (c.status.empty()) {
+            EXPECT_EQ(r.header.TiffOffset, c.app1 + 10);
+            ASSERT_FALSE(r.entries.empty());
+            EXPECT_EQ(r.entries[0].Name, "Camera Make");
+        } else {
+            EXPECT_TRUE(r.entries.empty());
+        }
+    }
+}
+
+TEST(ExifHeaderTest, TiffHeaderFixesByteOrderAndFirstIfd)
+{
+    struct Case {
+        std::string bytes;
+        std::string status;
+        bool intel;
+        int64_t ifd0;
+    } cases[] = {
+        {std::string("II\x2A\0\x08\0\0\0\0\0\0\0\0\0", 14), "", true, 8},
+        {std::string("MM\0\x2A\0\0\0\x08\0\0\0\0\0\0", 14), "", false, 8},
+        {std::string("MM\0\x2B\0\0\0\x08", 8), std::string(kNotTiff), false, -1},
+        {std::string("MI\0\x2A\0\0\0\x08", 8), std::string(kUnrecognised), false, -1},
+        {std::string("\x89PNG\r\n", 6), std::string(kUnrecognised), false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ExifHeader h;
+        EXPECT_EQ(fReadHeader(c.bytes, h), c.status);
+        EXPECT_EQ(h.Ifd0Offset, c.ifd0);
+        if (c.status.empty()) {
+            EXPECT_EQ(h.IntelOrder, c.intel);
+            EXPECT_EQ(h.TiffOffset, 0);
+            EXPECT_EQ(h.App1Position, -1);
+        }
+    }
+}
+
+// ---- value decoding, both byte orders ----
+
+struct ValueCase {
+    const char* name;
+    Entry entry;
+    ExifValue ii, mm; // expected Value per byte order
+    bool outside;     // Offset set
+    uint32_t count;   // expected Count
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class ExifValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ExifValueTest, DecodesLikeTheFieldTypeSays)
+{
+    const ValueCase& c = GetParam();
+    for (const bool intel : {true, false}) {
+        SCOPED_TRACE(fOrder(intel));
+        Tiff t{.intel = intel};
+        t.chain = {Ifd{{fShort(0x0112, {1}), c.entry}}};
+        const Built b = fBuildTiff(t);
+        const Read r = fRead(b.bytes);
+        ASSERT_EQ(r.status, "");
+        ASSERT_TRUE(r.complete);
+        ASSERT_EQ(r.entries.size(), 2u);
+        const ExifEntry& e = r.entries[1];
+        char code[5];
+        std::snprintf(code, sizeof code, "%04X", c.entry.tag);
+        EXPECT_EQ(e.Code, code);
+        EXPECT_EQ(e.Type, c.entry.type);
+        EXPECT_EQ(e.Count, c.count);
+        EXPECT_EQ(e.Value, intel ? c.ii : c.mm);
+        EXPECT_EQ(e.Offset.has_value(), c.outside);
+        if (c.outside) {
+            // The data area of IFD0 starts right after its two entries and next offset.
+            const int64_t data = 8 + 2 + 24 + 4;
+            EXPECT_EQ(*e.Offset, c.entry.tag == 0x9286 ? data + 8 : data);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ExifValueTest,
+    ::testing::Values(
+        ValueCase{"ASCII outside", fAscii(0x010F, "Canon"), T(std::string("Canon\0", 6)), T(std::string("Canon\0", 6)), true, 6},
+        ValueCase{"ASCII inside keeps all four bytes", fAscii(0x010F, "ab"), T(std::string("ab\0\0", 4)), T(std::string("ab\0\0", 4)), false, 3},
+        ValueCase{"UNDEFINED inside", fUndefined(0x9000, "0220"), T("0220"), T("0220"), false, 4},
+        ValueCase{"user comment skips its code header", fUndefined(0x9286, std::string("ASCII\0\0\0hello world!", 20)),
+                  T("hello world!"), T("hello world!"), true, 12},
+        ValueCase{"user comment shorter than its code header", fUndefined(0x9286, "ASCII\0"), T(""), T(""), true, 0},
+        ValueCase{"SHORT", fShort(0x0112, {6}), int64_t(6), int64_t(6), false, 1},
+        ValueCase{"SSHORT", fShort(0x9204, {0xFFFE}, 8), int64_t(-2), int64_t(-2), false, 1},
+        ValueCase{"SHORT count 2 shows both", fShort(0x0212, {2, 1}), T("2 1"), T("2 1"), false, 2},
+        ValueCase{"SSHORT count 2 shows both signed", fShort(0x0212, {0xFFFF, 5}, 8), T("-1 5"), T("-1 5"), false, 2},
+        ValueCase{"SHORT count 3 is hex in file order", fShort(0x0102, {8, 8, 0x0108}), H("080008000801"),
+                  H("000800080108"), true, 3},
+        ValueCase{"LONG", fLong(0xA002, {4000}), int64_t(4000), int64_t(4000), false, 1},
+        ValueCase{"SLONG", fLong(0x9204, {0xFFFFFFFB}, 9), int64_t(-5), int64_t(-5), false, 1},
+        ValueCase{"LONG count 2 is hex", fLong(0x0111, {1, 2}), H("0100000002000000"), H("0000000100000002"), true, 2},
+        ValueCase{"RATIONAL", fRational(0x011A, {{72, 1}}), ExifRational{72, 1}, ExifRational{72, 1}, true, 1},
+        ValueCase{"RATIONAL count 3 gives the first", fRational(0x0002, {{10, 2500}, {7, 1}, {9, 9}}),
+                  ExifRational{10, 2500}, ExifRational{10, 2500}, true, 3},
+        ValueCase{"SRATIONAL", fRational(0x9204, {{0xFFFFFFFF, 3}}, 10), ExifRational{-1, 3}, ExifRational{-1, 3}, true, 1},
+        ValueCase{"BYTE count 4 inside", fByte(0x0000, std::string("\x02\x02\0\0", 4)), H("00000202"), H("02020000"), false, 4},
+        ValueCase{"SBYTE count 2 inside", fByte(0x0005, "\xFF\x01", 6), H("000001FF"), H("FF010000"), false, 2},
+        ValueCase{"BYTE outside", fByte(0xA302, "\x01\x02\x03\x04\xAB"), H("01020304AB"), H("01020304AB"), true, 5},
+        ValueCase{"FLOAT has no value", fRaw(0x9201, 11, 1, 0x3F800000), ExifValue{}, ExifValue{}, false, 1},
+        ValueCase{"DOUBLE has no value", fRaw(0x9202, 12, 1, 0x40), ExifValue{}, ExifValue{}, false, 1}));
+
+// ---- the walk ----
+
+TEST(ExifWalkTest, ReadsIfd0ThenItsExifDirectoryThenIfd1)
+{
+    for (const bool intel : {true, false}) {
+        SCOPED_TRACE(fOrder(intel));
+        Tiff t{.intel = intel};
+        Ifd ifd0{{fAscii(0x010F, "Make")}};
+        ifd0.entries.push_back(fShort(0xA401, {1})); // not in the table
+        t.chain = {ifd0, Ifd{{fShort(0x0103, {6})}}, Ifd{}, Ifd{{fShort(0x0100, {160})}}};
+        // The sub-directory's own next field is never followed.
+        t.exif = Ifd{.entries = {fUndefined(0x9000, "0230")}, .next = 12345};
+        const Read r = fRead(fBuildTiff(t).bytes);
+        EXPECT_TRUE(r.complete);
+        std::vector<std::string> codes, names;
+        for (const ExifEntry& e : r.entries) {
+            codes.push_back(e.Code);
+            names.push_back(e.Name);
+        }
+        EXPECT_EQ(codes, (std::vector<std::string>{"010F", "8769", "A401", "9000", "0103", "0100"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"Camera Make", "Exif Offset", "A401", "Exif Version", "Compression",
+                                                   "Image Width"}));
+    }
+}
+
+TEST(ExifWalkTest, FailureKeepsEntriesReadBeforeAndInterpretsNone)
+{
+    Tiff t{.intel = true};
+    t.chain = {Ifd{.entries = {fShort(0x0112, {6}), fAscii(0x0132, "2009:07:15 18:30:00")}, .next = 0x7FFF0000}};
+    const Read r = fRead(fBuildTiff(t).bytes);
+    EXPECT_EQ(r.status, "");
+    EXPECT_FALSE(r.complete);
+    ASSERT_EQ(r.entries.size(), 2u);
+    for (const ExifEntry& e : r.entries)
+        EXPECT_TRUE(fVacio(e.Interpreted)) << e.Code;
+    EXPECT_EQ(fExifReport(r.entries), std::string("Orientation: 6\r\nDate Time: 2009:07:15 18:30:00\r\n"));
+}
+
+TEST(ExifWalkTest, BadInputGivesStatusOrPartialListQuickly)
+{
+    for (const exiftest::BadInput& c : exiftest::fBadInputs()) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const Read r = fRead(c.bytes);
+        const std::string report = fExifReport(r.entries);
+        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, c.status);
+        if (c.walkComplete) {
+            EXPECT_EQ(r.complete, *c.walkComplete);
+        }
+        if (c.entries) {
+            EXPECT_EQ(r.entries.size(), *c.entries);
+        }
+        if (!r.complete) {
+            for (const ExifEntry& e : r.entries)
+                EXPECT_TRUE(fVacio(e.Interpreted)) << e.Code;
+        }
+        EXPECT_FALSE(report.empty());
+        EXPECT_LT(ms, 50.0);
+        // What the thumbnailer asks must not trip over it either.
+        (void)fThumbnailJpeg(c.bytes);
+        (void)fOrientation(c.bytes);
+    }
+}
+
+TEST(ExifWalkTest, ImpossibleDatesAndOddTextsStayRaw)
+{
+    const auto inputs = exiftest::fBadInputs();
+    const auto it = std::find_if(inputs.begin(), inputs.end(),
+                                 [](const auto& c) { return c.name == "odd ASCII and impossible dates II"; });
+    ASSERT_NE(it, inputs.end());
+    const Read r = fRead(it->bytes);
+    ASSERT_TRUE(r.complete);
+    std::string report = fExifReport(r.entries);
+    EXPECT_EQ(report, "Camera Make: no terminating NUL\r\n"
+                      "Camera Model: inner\r\n"
+                      "Date Time: 0000:00:00 00:00:00\r\n"
+                      "Software: \r\n"
+                      "Exif Offset: 140\r\n"
+                      "Date Time Original: 2009:13:15 18:30:00\r\n"
+                      "Date Time Digitized: 2009:02:31 18:30:00\r\n"
+                      "Exif Version: \xC3\x83\xC2\xA9t\xC3\xA9\r\n" // not UTF-8: every byte read as Latin-1
+                      "Date Time Original: \xC2\xB2\xC2\xB0\xC2\xB0" "9:07:15 18:30:00\r\n");
+}
+
+// ---- interpretation ----
+
+TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)
+{
+    struct Case {
+        const char* name;
+        ExifValue value;
+        std::optional<std::string> shown; // report text of Interpreted; nullopt when it stays empty
+    } cases[] = {
+        {"Orientation", int64_t(6), "Rotate 90"},
+        {"Orientation", int64_t(9), "Undefined"},
+        {"Orientation", int64_t(0), "Undefined"},
+        {"Orientation", H("000600010001"), "Undefined"}, // three components
+        {"Orientation", H("00000008"), "Rotate 270"},     // a BYTE value compares as the number it spells
+        {"Metering Mode", int64_t(255), "Other"},
+        {"Metering Mode", int64_t(254), "Undefined"},
+        {"Metering Mode", int64_t(2), "Centre Weighted Average"},
+        {"Flash", int64_t(16), "Undefined"},
+        {"Flash", int64_t(5), "Flash fired, but no strobe bounce detected"},
+        {"Color Space", int64_t(65535), "Uncalibrated"},
+        {"Color Space", int64_t(2), "Undefined"},
+        {"Compression", int64_t(6), "JPEG"},
+        {"Photometric Interpretation", int64_t(2), "RGB"},
+        {"Planar Configuration", int64_t(2), "Planes"},
+        {"Resolution Unit", int64_t(2), "inch"},
+        {"Focal Plane Resolution Unit", int64_t(4), "undefined"},
+        {"Focal Plane Resolution Unit", int64_t(3), "cm"},
+        {"Exif Version", T("0230"), "2.30"},
+        {"Flash Pix Version", T("0100"), "1.00"},
+        {"Interoperability Version", T("AB00"), std::nullopt},
+        {"Date Time Original", T(std::string("2009:07:15 18:30:00\0", 20)), "15/07/2009 18:30:00"},
+        {"Date Time", T(std::string("2010:01:01 00:00:00\0", 20)), "01/01/2010"},
+        {"Date Time Digitized", T(std::string("2008:02:29 23:59:59\0", 20)), "29/02/2008 23:59:59"},
+        {"Date Time", T(std::string("    :  :     :  :  \0", 20)), std::nullopt},
+        {"Date Time", T(std::string("0000:00:00 00:00:00\0", 20)), std::nullopt},
+        {"Date Time", T("2009:13:01 10:00:00"), std::nullopt},
+        {"Date Time", T("2009:02:29 10:00:00"), std::nullopt},
+        {"Date Time", T("2009:07:15 24:00:00"), std::nullopt},
+        {"Date Time", T("0099:07:15 10:00:00"), std::nullopt},
+        {"Date Time", T("2009-07-15 10:00:00"), std::nullopt},
+        {"Date Time", T("2009:07:15 10:00:00 junk"), std::nullopt},
+        {"9010", int64_t(6), std::nullopt}, // not in the table
+        {"Orientation", ExifValue{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + fDisplayText(c.value));
+        std::vector<ExifEntry> entries(1);
+        entries[0].Name = c.name;
+        entries[0].Value = c.value;
+        fInterpretExif(entries);
+        if (c.shown)
+            EXPECT_EQ(fValueText(entries[0].Interpreted), *c.shown);
+        else
+            EXPECT_TRUE(fVacio(entries[0].Interpreted));
+    }
+}
+
+TEST(ExifInterpretTest, DatesBecomeDateTimeValues)
+{
+    std::vector<ExifEntry> entries(1);
+    entries[0].Name = "Date Time Original";
+    entries[0].Value = T(std::string("2009:07:15 18:30:00\0", 20));
+    fInterpretExif(entries);
+    EXPECT_EQ(entries[0].Interpreted, ExifValue(ExifDateTime{2009, 7, 15, 18, 30, 0}));
+}
+
+TEST(ExifTagTest, TableAndLookup)
+{
+    const auto& table = fTagTable();
+    ASSERT_EQ(table.size(), 106u);
+    std::set<std::string_view> codes;
+    for (const ExifTag& t : table)
+        codes.insert(t.Code);
+    EXPECT_EQ(codes.size(), 106u);
+    EXPECT_EQ(table.front().Code, "010E");
+    EXPECT_EQ(table.back().Name, "Subject Location 2");
+    EXPECT_EQ(fTagName("0115"), "Sample Per Pixel");
+    EXPECT_EQ(fTagName("83BB"), "IPTC_NAA");
+    EXPECT_EQ(fTagName("A401"), "A401");
+    EXPECT_EQ(fTagName("010f"), "010f"); // codes compare exactly
+}
+
+TEST(ExifHexTest, HexTextHelpers)
+{
+    EXPECT_EQ(fHex(std::string("\x0A\xFF\0", 3)), "0AFF00");
+    EXPECT_EQ(fHex16(true, "0801"), 0x0108u);
+    EXPECT_EQ(fHex16(false, "0801"), 0x0801u);
+    EXPECT_EQ(fHex32(true, "08000000"), 8u);
+    EXPECT_EQ(fHex32(false, "FFFFFFFF"), 0xFFFFFFFFu);
+    EXPECT_EQ(fHex32(false, "0800"), std::nullopt);
+    EXPECT_EQ(fHex16(false, "0G00"), std::nullopt);
+    EXPECT_EQ(fHexToText("4578696600"), std::string("Exif\0", 5));
+}
+
+// ---- the report ----
+
+TEST(ExifReportTest, CameraPhotoReportLineByLine)
+{
+    for (const bool intel : {true, false}) {
+        SCOPED_TRACE(fOrder(intel));
+        Tiff t = fCameraTiff({.intel = intel, .orientation = 6, .dateTime = "2010:01:01 00:00:00"});
+        t.chain[0].entries[0] = fAscii(0x010F, std::string("Caf\xE9", 4)); // Latin-1
+        t.chain[0].entries[1] = fAscii(0x0110, "Word   ");                   // spaces before the NUL stay
+        t.chain[0].entries.push_back(fAscii(0x013B, "  Ana Peña  "));        // valid UTF-8; leading spaces go
+        const Read r = fRead(fJpeg(fBuildTiff(t).bytes));
+        ASSERT_TRUE(r.complete);
+        EXPECT_EQ(fExifReport(r.entries), "Camera Make: Caf\xC3\xA9\r\n"
+                                          "Camera Model: Word   \r\n"
+                                          "Orientation: Rotate 90\r\n"
+                                          "X Resolution: 72/1\r\n"
+                                          "Y Resolution: 72/1\r\n"
+                                          "Resolution Unit: inch\r\n"
+                                          "Date Time: 01/01/2010\r\n"
+                                          "Artist: Ana Peña  \r\n"
+                                          "Exif Offset: 186\r\n"
+                                          "Exposure Time: 1/60\r\n"
+                                          "Exif Version: 2.30\r\n"
+                                          "Date Time Original: 15/07/2009 18:30:00\r\n");
+    }
+}
+
+TEST(ExifReportTest, EmptyListSaysNothingWasFound)
+{
+    EXPECT_EQ(fExifReport(std::vector<ExifEntry>{}), "(No se ha encontrado información)");
+    EXPECT_EQ(fExifReport(std::string()), "(No se ha encontrado información)");
+}
+
+// ---- entry points on files ----
+
+TEST(ExifFileTest, StatusTextsOfPaths)
+{
+    TempDir dir;
+    std::vector<ExifEntry> entries(3);
+    ExifHeader h;
+    EXPECT_EQ(fGetExif("", entries, h), kNoPath);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(fGetExif((dir.fPath() / "missing.jpg").string(), entries, h), kNoFile);
+    EXPECT_EQ(fGetExif(dir.fPath().string(), entries, h), kNoFile);
+    EXPECT_EQ(fGetExif(dir.fWrite("plain.jpg", fJpeg("", {fJfif()})), entries, h), kNoExif);
+    EXPECT_EQ(h.App1Position, -1);
+    EXPECT_EQ(h.TiffOffset, -1);
+}
+
+TEST(ExifFileTest, LoadValueAndReport)
+{
+    TempDir dir;
+    std::vector<ExifEntry> entries;
+    const std::string noExif = dir.fWrite("a.jpg", fJpeg("", {fJfif()}));
+    EXPECT_FALSE(fLoadExif(noExif, entries));
+    EXPECT_EQ(fExifReport(noExif), "(No se ha encontrado información)");
+
+    Tiff one{.intel = false};
+    one.chain = {Ifd{{fShort(0x0112, {3})}}};
+    const std::string tif = dir.fWrite("one.tif", fBuildTiff(one).bytes);
+    EXPECT_TRUE(fLoadExif(tif, entries));
+    EXPECT_EQ(fExifReport(tif), "Orientation: Rotate 180\r\n");
+
+    Tiff t = fCameraTiff({.dateTime = "2008:07:15 12:34:56", .dateTimeOriginal = "0000:00:00 00:00:00"});
+    t.chain.push_back(Ifd{{fAscii(0x0132, "2001:01:01 01:01:01")}}); // a later 0132 is never consulted
+    const std::string jpg = dir.fWrite("b.jpg", fJpeg(fBuildTiff(t).bytes));
+    ASSERT_TRUE(fLoadExif(jpg, entries));
+    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(ExifDateTime{2008, 7, 15, 12, 34, 56}));
+    EXPECT_EQ(fExifValue(entries, "9003", true), std::nullopt);
+    EXPECT_EQ(fExifValue(entries, "9003", false), T(std::string("0000:00:00 00:00:00\0", 20)));
+    EXPECT_EQ(fExifValue(entries, "9004", false), std::nullopt);
+}
+
+TEST(ExifFileTest, FileAndMemoryReadTheSame)
+{
+    // Also files whose EXIF data lies past the first block the reader takes: behind a 60 KB APP0,
+    // and a TIFF whose values sit 3 MB in.
+    std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
+    for (auto& c : exiftest::fBadInputs())
+        inputs.emplace_back(c.name, c.bytes);
+    inputs.emplace_back("big APP0", fJpeg(fBuildTiff(fCameraTiff({.intel = false})).bytes,
+                                          {fSegment(0xE0, std::string(60000, 'x')), fSegment(0xE2, std::string(9000, 'y'))}));
+    {
+        // Values far past everything read before go straight to the file.
+        const uint32_t far = 3u << 20;
+        Tiff t{.intel = true};
+        t.chain = {Ifd{{fRaw(0x010F, 2, 15, far), fRaw(0x011A, 5, 1, far + 16)}}};
+        std::string b = fBuildTiff(t).bytes;
+        b.resize(far, '\0');
+        b += std::string("Far away maker\0\0", 16);
+        b += std::string("\x2C\x01\0\0\x01\0\0\0", 8);
+        inputs.emplace_back("far TIFF values", b);
+    }
+    TempDir dir;
+    int k = 0;
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.fWrite("f" + std::to_string(k++), bytes);
+        Read fromFile;
+        fromFile.status = fGetExif(path, fromFile.entries, fromFile.header, &fromFile.complete);
+        const Read fromMemory = fRead(bytes);
+        EXPECT_EQ(fromFile.status, fromMemory.status);
+        EXPECT_EQ(fromFile.complete, fromMemory.complete);
+        EXPECT_EQ(fExifJson("p", fromFile.status, fromFile.header, fromFile.complete, fromFile.entries),
+                  fExifJson("p", fromMemory.status, fromMemory.header, fromMemory.complete, fromMemory.entries));
+        if (name == "big APP0" || name == "far TIFF values") {
+            EXPECT_TRUE(fromFile.complete);
+            EXPECT_FALSE(fromFile.entries.empty());
+        }
+    }
+}
+
+// ---- JSON ----
+
+TEST(ExifJsonTest, OneObjectPerFile)
+{
+    Tiff t{.intel = false};
+    t.chain = {Ifd{{fAscii(0x010F, std::string("Ma\"k\xE9", 5)), fShort(0x0112, {8}), fRational(0x011A, {{72, 1}}),
+                    fLong(0x9204, {0xFFFFFFFE}, 9), fShort(0x0102, {8, 8, 8}), fRaw(0x9201, 11, 1, 0)}}};
+    const Read r = fRead(fBuildTiff(t).bytes);
+    EXPECT_EQ(fExifJson("dir/a\"b.tif", r.status, r.header, r.complete, r.entries),
+              R"({"path":"dir/a\"b.tif","status":"","intel":false,"tiff_offset":0,"ifd0_offset":8,)"
+              R"("app1_position":null,"walk_complete":true,"entries":[)"
+              R"({"code":"010F","name":"Camera Make","type":2,"count":6,"value":"Ma\"k)"
+              "\xC3\xA9"
+              R"(\u0000","value_hex":"4D61226BE900","interpreted":null,"offset":86},)"
+              R"({"code":"0112","name":"Orientation","type":3,"count":1,"value":8,"value_hex":null,)"
+              R"("interpreted":"Rotate 270","offset":null},)"
+              R"({"code":"011A","name":"X Resolution","type":5,"count":1,"value":"72/1","value_hex":null,)"
+              R"("interpreted":null,"offset":92},)"
+              R"({"code":"9204","name":"Exposure Bias Value","type":9,"count":1,"value":-2,"value_hex":null,)"
+              R"("interpreted":null,"offset":null},)"
+              R"({"code":"0102","name":"Bits Per Sample","type":3,"count":3,"value":"000800080008",)"
+              R"("value_hex":null,"interpreted":null,"offset":100},)"
+              R"({"code":"9201","name":"Shutter Speed Value","type":11,"count":1,"value":null,"value_hex":null,)"
+              R"("interpreted":null,"offset":null}]})");
+
+    const Read none = fRead(fJpeg("", {fJfif()}));
+    EXPECT_EQ(fExifJson("x.jpg", none.status, none.header, none.complete, none.entries),
+              R"({"path":"x.jpg","status":"No EXIF data found","intel":null,"tiff_offset":null,)"
+              R"("ifd0_offset":null,"app1_position":null,"walk_complete":null,"entries":[]})");
+}
+
+// ---- what the thumbnailer uses ----
+
+TEST(ExifThumbnailTest, EmbeddedJpegAndOrientation)
+{
+    const std::string thumb = fJpeg("", {}, "\xFF\xDB\x00\x03\x01\xFF\xDA\x00\x02\x55\xFF\xD9");
+    TempDir dir;
+    for (const bool intel : {true, false}) {
+        SCOPED_TRACE(fOrder(intel));
+        const std::string photo = fCameraPhoto({.intel = intel, .orientation = 8, .thumbnail = thumb, .jfif = true});
+        EXPECT_EQ(fThumbnailJpeg(photo), std::optional<std::string_view>(thumb));
+        EXPECT_EQ(fOrientation(photo), 8);
+        const std::string path = dir.fWrite(fOrder(intel) + ".jpg", photo);
+        EXPECT_EQ(fThumbnailJpegFromFile(path), thumb);
+        EXPECT_EQ(fOrientationFromFile(path), 8);
+
+        const std::string plain = fCameraPhoto({.intel = intel, .orientation = 9});
+        EXPECT_EQ(fThumbnailJpeg(plain), std::nullopt);
+        EXPECT_EQ(fOrientation(plain), std::nullopt);
+        // A thumbnail cut by the end of the file is not handed out.
+        EXPECT_EQ(fThumbnailJpeg(std::string_view(photo).substr(0, photo.find(thumb) + thumb.size() - 1)), std::nullopt);
+    }
+}

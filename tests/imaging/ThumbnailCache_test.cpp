@@ -1,0 +1,113 @@
+#include "ThumbnailCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace cache = lumetra::cache;
+
+// Expected URIs come from g_filename_to_uri of the installed GLib (called directly on each path),
+// the names from md5sum of those URIs.
+TEST(ThumbnailCache, UriAndEntryNameMatchTheDesktops)
+{
+    const struct {
+        const char* ruta;
+        const char* uri;
+        const char* md5;
+    } casos[] = {
+        {"/home/ana/Fotos/vacaciones 2009/IMG 0001.JPG", "file:///home/ana/Fotos/vacaciones%202009/IMG%200001.JPG",
+         "05e9be4c3824d371e2fbdca4219b28e6"},
+        {"/home/ana/Fotos/año/niño.jpg", "file:///home/ana/Fotos/a%C3%B1o/ni%C3%B1o.jpg",
+         "2992b8738acec7e588c0c80e1cac18f7"},
+        {"/tmp/a;b/[x].jpg", "file:///tmp/a%3Bb/%5Bx%5D.jpg", "a562edcfd08500eaa61c74793afb043e"},
+        {"/tmp/!$&'()*+,=:@~-._/%#?\"<>\\^`{|}.jpg",
+         "file:///tmp/!$&'()*+,=:@~-._/%25%23%3F%22%3C%3E%5C%5E%60%7B%7C%7D.jpg", "d70e59bf2e157581a33ba478d41e9d6e"},
+    };
+    for (const auto& c : casos) {
+        const QByteArray uri = cache::fUriDeRuta(QString::fromUtf8(c.ruta));
+        EXPECT_EQ(uri.toStdString(), c.uri) << c.ruta;
+        EXPECT_EQ(cache::fNombreEntrada(uri), QString::fromLatin1(c.md5) + ".png") << c.ruta;
+    }
+}
+
+class ThumbnailCacheEscritura : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    cache::Clave clave {QByteArrayLiteral("file:///fotos/una%20foto.jpg"), 1247682600, 1234};
+    QImage imagen = [] {
+        QImage i(40, 30, QImage::Format_RGB32);
+        i.fill(Qt::darkGreen);
+        return i;
+    }();
+    QString carpeta() const { return dir.path() + "/thumbnails/large"; }
+    QString entrada() const { return carpeta() + "/x.png"; }
+};
+
+TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
+{
+    ASSERT_TRUE(cache::fEscribir(carpeta(), "x.png", imagen, clave));
+    QFile f(entrada());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    // Uncompressed tEXt, which GLib reads; Qt alone would have written zTXt for the long URI.
+    EXPECT_TRUE(bytes.contains("tEXtThumb::URI\0file:///fotos/una%20foto.jpg"));
+    EXPECT_TRUE(bytes.contains(QByteArray("tEXtThumb::MTime\0" "1247682600", 27)));
+    EXPECT_FALSE(bytes.contains("zTXt"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(entrada()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(carpeta()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path() + "/thumbnails").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Another reader sees the keys too.
+    QImage otra(entrada());
+    EXPECT_EQ(otra.text("Thumb::URI"), "file:///fotos/una%20foto.jpg");
+    const QImage leida = cache::fLeer(entrada(), clave);
+    ASSERT_FALSE(leida.isNull());
+    EXPECT_EQ(leida.size(), QSize(40, 30));
+}
+
+TEST_F(ThumbnailCacheEscritura, EntryOfAnotherFileOrOlderVersionIsNotUsed)
+{
+    ASSERT_TRUE(cache::fEscribir(carpeta(), "x.png", imagen, clave));
+    cache::Clave otraFecha = clave;
+    otraFecha.mtime += 1;
+    EXPECT_TRUE(cache::fLeer(entrada(), otraFecha).isNull());
+    cache::Clave otraRuta = clave;
+    otraRuta.uri = "file:///fotos/otra.jpg";
+    EXPECT_TRUE(cache::fLeer(entrada(), otraRuta).isNull());
+    EXPECT_TRUE(cache::fLeer(dir.path() + "/no-existe.png", clave).isNull());
+}
+
+TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
+{
+    // Qt writes its own text chunks (zTXt for long values) where it likes; they must still count.
+    QImage conTexto = imagen;
+    conTexto.setText("Thumb::URI", QString::fromLatin1(clave.uri));
+    conTexto.setText("Thumb::MTime", QString::number(clave.mtime));
+    ASSERT_TRUE(QDir().mkpath(carpeta()));
+    ASSERT_TRUE(conTexto.save(entrada(), "PNG"));
+    EXPECT_FALSE(cache::fLeer(entrada(), clave).isNull());
+}
+
+TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
+{
+    ASSERT_TRUE(QDir().mkpath(carpeta()));
+    QFile f(entrada());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cache::fPngConTextos(imagen, {{"Thumb::URI", clave.uri}, {"Thumb::MTime", "1247682600"}}).left(70));
+    f.close();
+    EXPECT_TRUE(cache::fLeer(entrada(), clave).isNull());
+
+    // A file where a folder should be: nothing can be written under it.
+    const QString bloqueada = dir.path() + "/bloqueada";
+    ASSERT_TRUE(QFile(bloqueada).open(QIODevice::WriteOnly));
+    EXPECT_FALSE(cache::fEscribir(bloqueada + "/large", "x.png", imagen, clave));
+}

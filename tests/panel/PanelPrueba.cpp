@@ -1,0 +1,153 @@
+#include "PanelPrueba.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumetra::test {
+
+QString HostPrueba::fCelda(qint64 lngFila, int intCodigo) const
+{
+    const QString& ruta = filas.at(lngFila - 1).ruta;
+    switch (intCodigo) {
+    case 0:
+        return ruta;
+    case 1:
+        return QFileInfo(ruta).fileName();
+    case 2:
+        return QStringLiteral("2008/03/10 08:15:%1").arg(lngFila % 60, 2, 10, QLatin1Char('0'));
+    case 3:
+        return QStringLiteral("%1 KB").arg(lngFila);
+    case 4:
+        return QFileInfo(ruta).path();
+    }
+    return {};
+}
+
+void HostPrueba::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
+{
+    llamadas << QStringLiteral("Mostrar %1 %2 %3")
+                    .arg(lngPosicion)
+                    .arg(bolReconstruir ? "R" : "-")
+                    .arg(bolOcupado ? "B" : "-");
+    actual = lngPosicion;
+    panel->fVaciarPuente();
+    if (bolReconstruir)
+        panel->fInvalidarMiniaturas();
+    panel->fPintarVista(bolReconstruir);
+    filaActual = int(lngPosicion + 1);
+}
+
+void HostPrueba::fInvertirMarcas(qint64 a, qint64 b)
+{
+    llamadas << QStringLiteral("Invertir %1 %2").arg(a).arg(b);
+    const int paso = a > b ? 1 : -1;
+    for (qint64 r = b;; r += paso) {
+        filas.at(r - 1).marcada = !filas.at(r - 1).marcada;
+        if (r == a)
+            break;
+    }
+    fMostrarFila(actual, false, true);
+}
+
+void PanelPrueba::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+}
+
+void PanelPrueba::fCrear(int anchoPx, int altoPx, int intTamMini)
+{
+    generador = std::make_unique<cThumbnailGenerator>(plataforma);
+    generador->Options = 36;
+    ventana = std::make_unique<QWidget>();
+    ventana->resize(anchoPx, altoPx);
+    ViewWidgets w;
+    w.ventana = ventana.get();
+    w.toolBar = new QToolBar(ventana.get());
+    w.lstFotos = lstFotos = new QTreeView(ventana.get());
+    w.txtInfo1 = new QLineEdit(ventana.get());
+    w.txtInfo2 = new QLineEdit(ventana.get());
+    w.txtInfo3 = new QLineEdit(ventana.get());
+    w.mnuFoto = mnuFoto = new QMenu(QStringLiteral("Foto"), ventana.get());
+    mnuFoto->addAction(QStringLiteral("Miniaturas"));
+    for (const char* t : {"Thumbnail Pequeño", "Thumbnail Medio", "Thumbnail Grande"}) {
+        auto* a = new QAction(QString::fromUtf8(t), ventana.get());
+        a->setCheckable(true);
+        tamanos << a;
+    }
+    w.mnuOpcionesThump = tamanos;
+    panel = std::make_unique<ViewPanel>(host, plataforma, *generador, w);
+    host.panel = panel.get();
+    panel->fIniciar(3000, intTamMini);
+    ventana->show();
+    host.iniciando = true;
+    panel->fRedimensionar();
+    host.iniciando = false;
+}
+
+QString PanelPrueba::fFoto(const QString& nombre, int w, int h, int orientacion)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(40, 120, 200));
+    for (int y = 0; y < h; y += 8)
+        for (int x = 0; x < w && x < 64; ++x)
+            img.setPixel(x, y, qRgb(250, 250, 0));
+    const QString ruta = dir.filePath(nombre);
+    if (!orientacion) {
+        EXPECT_TRUE(img.save(ruta, "JPG", 90));
+        return ruta;
+    }
+    QByteArray jpg;
+    {
+        QFile f(ruta);
+        EXPECT_TRUE(img.save(&f, "JPG", 90));
+    }
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    jpg = f.readAll();
+    f.close();
+    // APP1 "Exif": TIFF header II*, one IFD0 entry: Orientation(0x0112) SHORT 1 = orientacion.
+    QByteArray tiff = QByteArray::fromHex("49492a0008000000"
+                                          "0100"
+                                          "1201"
+                                          "0300"
+                                          "01000000"
+                                          "00000000"
+                                          "00000000");
+    tiff[8 + 2 + 8] = char(orientacion);
+    QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    const int len = app1.size() + 2;
+    QByteArray seg = QByteArray::fromHex("ffe1");
+    seg.append(char(len >> 8)).append(char(len & 0xff)).append(app1);
+    jpg.insert(2, seg);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(jpg);
+    return ruta;
+}
+
+QString PanelPrueba::fArchivo(const QString& nombre, const QByteArray& bytes)
+{
+    const QString ruta = dir.filePath(nombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return ruta;
+}
+
+void PanelPrueba::fFilas(const QStringList& rutas)
+{
+    host.filas.clear();
+    for (const QString& r : rutas)
+        host.filas.push_back({r, false});
+}
+
+QList<RejillaBoton*> PanelPrueba::fBotones() const
+{
+    QList<RejillaBoton*> b = ventana->findChildren<RejillaBoton*>(QStringLiteral("cmdMini"));
+    std::sort(b.begin(), b.end(), [](RejillaBoton* x, RejillaBoton* y) {
+        return x->y() != y->y() ? x->y() < y->y() : x->x() < y->x();
+    });
+    return b;
+}
+
+} // namespace lumetra::test

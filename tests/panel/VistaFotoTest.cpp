@@ -1,0 +1,244 @@
+#include "PanelPrueba.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace lumetra::test {
+
+namespace {
+
+class Vista : public PanelPrueba {
+protected:
+    void fVer(const QStringList& rutas, qint64 fila = 0)
+    {
+        fFilas(rutas);
+        fCrear();
+        host.miniaturas = false;
+        panel->fAplicarModo();
+        if (fila)
+            host.fMostrarFila(fila, false, true);
+    }
+    void fRaton(QEvent::Type tipo, QPoint p, Qt::MouseButton boton, Qt::MouseButtons botones)
+    {
+        QMouseEvent e(tipo, QPointF(p), fImgFoto()->mapToGlobal(QPointF(p)), boton, botones, {});
+        QCoreApplication::sendEvent(fImgFoto(), &e);
+    }
+    QRect fFoto() const { return fImgFoto()->geometry(); }
+};
+
+} // namespace
+
+TEST_F(Vista, AjustarYLosSeisPasos)
+{
+    // Frame 526 x 392 px. A 1200 x 800 picture is relatively wider: the frame's width.
+    fVer({PanelPrueba::fFoto(QStringLiteral("a.JPG"), 1200, 800)});
+    EXPECT_FALSE(fRecuadro()->isHidden());
+    panel->fZoom(0);
+    EXPECT_EQ(fFoto().width(), 526);
+    EXPECT_NEAR(fFoto().height(), 351, 1);
+    EXPECT_EQ(fFoto().left(), 0);
+    EXPECT_NEAR(fFoto().top(), (392 - 351) / 2, 1);
+    EXPECT_EQ(fImgFoto()->cursor().shape(), Qt::ArrowCursor);
+
+    struct Paso {
+        double valor;
+        int zoom;
+    } pasos[] = {{400, 400}, {200, 200}, {100, 100}, {50, 50}, {25, 25}, {12, 12}, {12.5, 12}, {24, 25}};
+    for (const Paso& p : pasos) {
+        panel->fZoom(p.valor);
+        EXPECT_EQ(panel->intZoom(), p.zoom);
+        EXPECT_EQ(fFoto().size(), QSize(1200 * p.zoom / 100, 800 * p.zoom / 100)) << p.zoom;
+        EXPECT_NEAR(fFoto().left() + fFoto().width() / 2, 526 / 2, 1) << p.zoom;
+        const bool desborda = p.zoom >= 50;
+        EXPECT_EQ(fImgFoto()->cursor().shape(), desborda ? Qt::BitmapCursor : Qt::ArrowCursor) << p.zoom;
+    }
+}
+
+TEST_F(Vista, RetratoYOrientacionExif)
+{
+    // Stored 600 x 400 with orientation 6 (rotate 90): shown upright, 400 x 600.
+    fVer({PanelPrueba::fFoto(QStringLiteral("r.JPG"), 600, 400, 6)});
+    panel->fZoom(100);
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(400, 600));
+    EXPECT_EQ(fFoto().size(), QSize(400, 600));
+    panel->fZoom(0); // portrait in a landscape frame: the frame's height, centred across
+    EXPECT_EQ(fFoto().height(), 392);
+    EXPECT_EQ(fFoto().top(), 0);
+    EXPECT_NEAR(fFoto().left() + fFoto().width() / 2, 526 / 2, 1);
+}
+
+TEST_F(Vista, UnaDecodificacionCompletaPorFila)
+{
+    const QString a = PanelPrueba::fFoto(QStringLiteral("a.JPG"), 3200, 2400);
+    const QString b = PanelPrueba::fFoto(QStringLiteral("b.JPG"), 3200, 2400);
+    fFilas({a, b});
+    fCrear();
+    host.miniaturas = false;
+    panel->fZoom(0);
+    panel->fAplicarModo();
+    // Fitted: a reduced decode (1/4 covers 526 x 392) and no full one.
+    EXPECT_EQ(panel->intDecodificaciones(), 1);
+    EXPECT_EQ(panel->intDecodificacionesCompletas(), 0);
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+
+    panel->fZoom(400);
+    EXPECT_EQ(panel->intDecodificacionesCompletas(), 1);
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(3200, 2400));
+    for (double z : {12.0, 0.0, 200.0, 25.0, 100.0, 400.0})
+        panel->fZoom(z);
+    fRaton(QEvent::MouseButtonPress, {300, 200}, Qt::LeftButton, Qt::LeftButton);
+    fRaton(QEvent::MouseMove, {330, 200}, Qt::NoButton, Qt::LeftButton);
+    fRaton(QEvent::MouseButtonRelease, {330, 200}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(panel->intDecodificaciones(), 2);
+    EXPECT_EQ(panel->intDecodificacionesCompletas(), 1);
+
+    // The next row at 100 %: straight at full size, once.
+    host.fMostrarFila(1, false, true);
+    panel->fZoom(100);
+    panel->fZoom(50);
+    EXPECT_EQ(panel->intDecodificaciones(), 3);
+    EXPECT_EQ(panel->intDecodificacionesCompletas(), 2);
+}
+
+TEST_F(Vista, ArrastreEnPasosYMenuFoto)
+{
+    fVer({PanelPrueba::fFoto(QStringLiteral("a.JPG"), 640, 480)});
+    panel->fZoom(400); // 2560 x 1920 px in 526 x 392: centred, so left = (526 - 2560) / 2
+    const QRect inicio = fFoto();
+    ASSERT_EQ(inicio.left(), (7890 - 38400) / 2 / 15);
+
+    // 200 twips to the right: one step of 480 twips (32 px) to the right.
+    fRaton(QEvent::MouseButtonPress, {1000, 900}, Qt::LeftButton, Qt::LeftButton);
+    fRaton(QEvent::MouseMove, {1000 + 14, 900}, Qt::NoButton, Qt::LeftButton); // 210 twips
+    EXPECT_EQ(fFoto().topLeft(), inicio.topLeft() + QPoint(32, 0));
+    fRaton(QEvent::MouseMove, {1000, 900 - 13}, Qt::NoButton, Qt::LeftButton); // 195 twips up
+    EXPECT_EQ(fFoto().topLeft(), inicio.topLeft() + QPoint(32, -32));
+    // Far right, over and over: it stops with its left edge on the frame's left edge.
+    for (int i = 0; i < 60; ++i)
+        fRaton(QEvent::MouseMove, {1500, 900}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(fFoto().left(), 0);
+    fRaton(QEvent::MouseButtonRelease, {1500, 900}, Qt::LeftButton, Qt::NoButton);
+    fRaton(QEvent::MouseMove, {100, 900}, Qt::NoButton, Qt::NoButton); // no drag after the release
+    EXPECT_EQ(fFoto().left(), 0);
+    EXPECT_FALSE(mnuFoto->isVisible());
+
+    fRaton(QEvent::MouseButtonPress, {500, 500}, Qt::RightButton, Qt::RightButton);
+    fRaton(QEvent::MouseButtonRelease, {500, 500}, Qt::RightButton, Qt::NoButton);
+    EXPECT_TRUE(mnuFoto->isVisible());
+    mnuFoto->hide();
+
+    // A right release on the frame outside the picture opens it too.
+    panel->fZoom(12);
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), fRecuadro()->mapToGlobal(QPointF(5, 5)),
+        Qt::RightButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(fRecuadro(), &e);
+    EXPECT_TRUE(mnuFoto->isVisible());
+    mnuFoto->hide();
+
+    // A picture that fits cannot be dragged.
+    panel->fZoom(50);
+    const QRect quieta = fFoto();
+    fRaton(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    fRaton(QEvent::MouseMove, {200, 200}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(fFoto(), quieta);
+}
+
+TEST_F(Vista, MarcadoresAlCienPorCienConElZoomGuardado)
+{
+    const QString foto = PanelPrueba::fFoto(QStringLiteral("a.JPG"), 640, 480);
+    const QString basura
+        = fArchivo(QStringLiteral("b.JPG"), QByteArray("\xff\xd8\xff\xe0 no es una foto", 20));
+    const QString video = fArchivo(QStringLiteral("c.AVI"), {});
+    fVer({foto, dir.filePath(QStringLiteral("falta.JPG")), basura, video});
+    panel->fZoom(0);
+    for (qint64 fila : {1, 2, 3}) {
+        host.fMostrarFila(fila, false, true);
+        EXPECT_EQ(fImgFoto()->imagen().size(), QSize(303, 77)) << fila;
+        EXPECT_EQ(fFoto().size(), QSize(303, 77)) << fila;
+        EXPECT_NEAR(fFoto().left(), (526 - 303) / 2, 1) << fila;
+        EXPECT_NEAR(fFoto().top(), (392 - 77) / 2, 1) << fila;
+        EXPECT_EQ(panel->intZoom(), 0);
+    }
+    EXPECT_EQ(host.avisos, 1); // only the missing file warns
+    panel->fZoom(200); // the placeholder scales like a picture
+    EXPECT_EQ(fFoto().size(), QSize(606, 154));
+    panel->fZoom(0);
+    host.fMostrarFila(0, false, true); // the next photo uses the kept zoom
+    EXPECT_EQ(fFoto().height(), 392);
+}
+
+TEST_F(Vista, ArchivosDificiles)
+{
+    // Each shows something (the picture or the placeholder) and the program goes on.
+    QFile fuente(PanelPrueba::fFoto(QStringLiteral("entera.JPG"), 800, 600));
+    ASSERT_TRUE(fuente.open(QIODevice::ReadOnly));
+    const QByteArray jpg = fuente.readAll();
+    QImage png(50, 40, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    const QString pngJpg = dir.filePath(QStringLiteral("png.JPG"));
+    ASSERT_TRUE(png.save(pngJpg, "PNG"));
+    const QString carpeta = dir.filePath(QStringLiteral("carpeta.JPG")); // exists, cannot be read
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString borrada = PanelPrueba::fFoto(QStringLiteral("borrada.JPG"), 64, 48);
+
+    struct Caso {
+        QString ruta;
+        QSize imagen; // at 100 %
+    } casos[] = {
+        {fArchivo(QStringLiteral("cortada.JPG"), jpg.left(jpg.size() / 2)), {800, 600}},
+        {pngJpg, {50, 40}},
+        {fArchivo(QStringLiteral("vacio.MP4"), {}), {303, 77}},
+        {PanelPrueba::fFoto(QStringLiteral("fina.JPG"), 1, 30000), {1, 30000}},
+        {carpeta, {303, 77}},
+        {borrada, {303, 77}},
+    };
+    QStringList rutas;
+    for (const Caso& c : casos)
+        rutas << c.ruta;
+    fFilas(rutas);
+    fCrear();
+    ASSERT_TRUE(QFile::remove(borrada));
+    host.fMostrarFila(0, true, true); // the grid first
+    QList<RejillaBoton*> b = fBotones();
+    EXPECT_EQ(b[2]->text(), QStringLiteral("(No disponible)"));
+    EXPECT_EQ(b[4]->text(), QStringLiteral("(No disponible)"));
+    EXPECT_EQ(b[5]->text(), QStringLiteral("(No existe)"));
+
+    host.miniaturas = false;
+    panel->fAplicarModo();
+    panel->fZoom(100);
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        host.fMostrarFila(i, false, true);
+        EXPECT_EQ(fImgFoto()->imagen().size(), casos[i].imagen) << casos[i].ruta.toStdString();
+        EXPECT_EQ(fFoto().size(), casos[i].imagen) << i;
+    }
+}
+
+TEST_F(Vista, FotoEnormeAjustadaSinReservarlaEntera)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty())
+        GTEST_SKIP() << "vips not installed";
+    const QString ruta = dir.filePath(QStringLiteral("enorme.JPG"));
+    QProcess p;
+    p.start(QStringLiteral("vips"), {"black", ruta, "16000", "16000", "--bands", "3"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(QFile::exists(ruta));
+    fFilas({ruta});
+    fCrear();
+    host.miniaturas = false;
+    panel->fZoom(0);
+    panel->fAplicarModo();
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(2000, 2000)); // decoded at 1/8
+    EXPECT_EQ(fFoto().height(), 392);
+    panel->fZoom(100); // too large to hold whole: the reduced picture stays, scaled
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(2000, 2000));
+    EXPECT_EQ(fFoto().size(), QSize(16000, 16000));
+    EXPECT_EQ(panel->intDecodificacionesCompletas(), 0);
+}
+
+} // namespace lumetra::test

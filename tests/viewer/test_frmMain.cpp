@@ -1,0 +1,426 @@
+// The main window driven as a user would: start on a small tree, look at the list and the panel,
+// click headers and rows, switch media kinds, restart.
+
+#include "FakePlatform.h"
+#include "cInformacion.h"
+#include "cListaFotos.h"
+#include "cMenuPrincipal.h"
+#include "clsListaFotos.h"
+#include "frmBusqueda.h"
+#include "frmExif.h"
+#include "frmMain.h"
+#include "mdlExif.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// Readable failures: gtest would print QString as UTF-16 code units.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
+
+using namespace lumetra;
+using lumetra::test::FakePlatform;
+
+namespace {
+
+const QString kMsgCrear = QStringLiteral("MsgBox[Information,Ok] Se va a crear el fichero de información de las imágenes.");
+const QString kMsgVacio = QStringLiteral("MsgBox[Exclamation,Ok] No se ha encontrado ningún archivo.");
+
+struct Archivo {
+    const char* ruta;   // relative to the root
+    const char* fecha;  // modification time, "yyyy/MM/dd HH:mm:ss"
+    int intBytes;
+};
+
+QDateTime fFecha(const char* texto)
+{
+    return QDateTime::fromString(QString::fromLatin1(texto), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(raiz.isValid());
+        ASSERT_TRUE(temporal.isValid());
+        platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
+    }
+
+    QString fRaiz() const { return raiz.path() + QLatin1Char('/'); }
+
+    void fCrear(std::initializer_list<Archivo> archivos)
+    {
+        for (const Archivo& a : archivos) {
+            const QString ruta = fRaiz() + QString::fromUtf8(a.ruta);
+            QDir().mkpath(QFileInfo(ruta).path());
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(a.intBytes, 'x'));
+            f.flush();  // a write flushed at close would set the time again
+            ASSERT_TRUE(f.setFileTime(fFecha(a.fecha), QFileDevice::FileModificationTime));
+        }
+    }
+
+    // Starts the program on the root, as "lumetra ___<root>" would.
+    std::unique_ptr<frmMain> fArrancar(bool bolEsperado = true)
+    {
+        auto v = std::make_unique<frmMain>(platform, QStringList{QStringLiteral("___") + fRaiz()},
+                                           QStringLiteral("/nonexistent/program"));
+        EXPECT_EQ(v->fCargar(), bolEsperado);
+        return v;
+    }
+
+    // The message boxes shown, in order, leaving out the thumbnail generator's own complaints
+    // about the fixtures, which are not pictures.
+    QStringList fMensajes() const
+    {
+        QStringList r;
+        for (const QString& s : platform.registro) {
+            if (s.startsWith(QLatin1String("MsgBox[")) && !s.contains(QLatin1String("Thumbnail")))
+                r << s;
+        }
+        return r;
+    }
+
+    static QStringList fNombres(const frmMain& v)
+    {
+        QStringList r;
+        for (qint64 i = 1; i <= v.lngUltimaFila() + 1; ++i)
+            r << v.fCelda(i, clsListaFotos::CeldaNombre);
+        return r;
+    }
+
+    static void fClicCabecera(frmMain& v, int intColumna)
+    {
+        QHeaderView* h = v.lstFotos()->header();
+        const QPoint p(h->sectionViewportPosition(intColumna) + h->sectionSize(intColumna) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    static void fClicFila(frmMain& v, int intFila, Qt::KeyboardModifiers mods = {})
+    {
+        cListaFotos* l = v.lstFotos();
+        const QModelIndex idx = l->model()->index(intFila, 1);
+        l->scrollTo(idx);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualRect(idx).center());
+    }
+
+    QTemporaryDir raiz;
+    QTemporaryDir temporal;
+    FakePlatform platform;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
+{
+    fCrear({{"2009/c.jpg", "2009/07/15 10:00:00", 3000},
+            {"2008/a.jpg", "2008/03/10 08:15:00", 2048},
+            {"2008/X_oculto/b.jpg", "2007/01/01 00:00:00", 10},
+            {"notas.txt", "2006/01/01 00:00:00", 10},
+            {"video.mp4", "2010/01/01 12:30:00", 1600}});
+    auto v = fArrancar();
+
+    EXPECT_EQ(fMensajes(), QStringList{kMsgCrear});
+    EXPECT_TRUE(QFile::exists(fRaiz() + QStringLiteral("Lumetra.dat")));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Lumetra 1.3"));
+    EXPECT_EQ(v->strRuta(), fRaiz());
+    EXPECT_TRUE(v->bolEscritura());
+    EXPECT_EQ(v->strRutaBaul(), platform.carpetaTemporal + QStringLiteral("Lumetra/"));
+    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "c.jpg", "video.mp4"}));
+
+    EXPECT_EQ(v->lngActual(), 0);
+    EXPECT_EQ(v->intFilaActual(), 1);
+    EXPECT_EQ(v->lstFotos()->lngSeleccionada(), 0);
+    EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
+    EXPECT_EQ(v->informacion().txtInfo2()->text(),
+              fRaiz() + QStringLiteral("2008/a.jpg      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB"));
+    EXPECT_FALSE(v->informacion().txtInfo3()->isHidden()) << "no EXIF date and no date in the name";
+
+    // Idle and usable again, and the menus reflect the settings read.
+    EXPECT_EQ(v->intOcupado(), 0);
+    EXPECT_TRUE(v->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(v->bolIniciando());
+    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 2);
+    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesThump), 2);
+    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (0)"));
+    EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
+    EXPECT_FALSE(v->menu().mnuOpcionesQuitarFiltro->isEnabled());
+    EXPECT_FALSE(v->menu().mnuAVance->menuAction()->isVisible());
+    EXPECT_EQ(v->informacion().txtInfo2()->width(), platform.anchoPantalla);
+}
+
+TEST_F(MainWindowTest, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10},
+            {"b.jpg", "2008/01/02 00:00:00", 10},
+            {"c.jpg", "2008/01/03 00:00:00", 10}});
+    {
+        auto v = fArrancar();
+        fClicFila(*v, 2);
+        EXPECT_EQ(v->lngActual(), 2);
+        EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("3 de 3"));
+    }
+    QFile ini(fRaiz() + QStringLiteral("Lumetra.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains(("SELEC=" + fRaiz() + "c.jpg").toUtf8()));
+
+    platform.registro.clear();
+    auto v = fArrancar();
+    EXPECT_EQ(fMensajes(), QStringList{});
+    EXPECT_EQ(v->lngActual(), 2);
+    EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("3 de 3"));
+
+    // A remembered file that is gone leads to the first row.
+    v->fMostrarFila(1, false, true);
+    v.reset();
+    QFile::remove(fRaiz() + QStringLiteral("b.jpg"));
+    QFile::remove(fRaiz() + QStringLiteral("Lumetra.dat"));
+    v = fArrancar();
+    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(v->lngActual(), 0);
+}
+
+TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
+{
+    struct Caso {
+        const char* formato;
+        const char* sufijo;  // appended to "___" + root
+        QString mensaje;
+    } casos[] = {
+        {"d/M/yy", "", QStringLiteral("MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato de la "
+                                      "fecha debe ser 'dd/MM/yyyy'.")},
+        {"yyyy/MM/dd", "", QStringLiteral("MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
+                                          "de la fecha debe ser 'dd/MM/yyyy'.")},
+        {"dd/MM/yyyy", "no/existe", QStringLiteral("MsgBox[Exclamation,Ok] Ruta no válida.")},
+    };
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.formato);
+        platform.registro.clear();
+        platform.formatoFecha = QString::fromLatin1(c.formato);
+        frmMain v(platform, {QStringLiteral("___") + fRaiz() + QString::fromLatin1(c.sufijo)}, QStringLiteral("/"));
+        EXPECT_FALSE(v.fCargar());
+        EXPECT_EQ(platform.registro, QStringList{c.mensaje});
+        EXPECT_FALSE(v.isVisible());
+        EXPECT_EQ(QDir(fRaiz()).entryList(QDir::Files), QStringList{"a.jpg"});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, CommandLineWithSpacesNamesTheRoot)
+{
+    fCrear({{"con espacios/a.jpg", "2008/01/01 00:00:00", 10}});
+    // The shell splits the path in two; joined again by single spaces it is the folder.
+    frmMain v(platform, {QStringLiteral("___") + fRaiz() + QStringLiteral("con"), QStringLiteral("espacios")},
+              QStringLiteral("/"));
+    ASSERT_TRUE(v.fCargar());
+    EXPECT_EQ(v.strRuta(), fRaiz() + QStringLiteral("con espacios/"));
+    EXPECT_EQ(v.lngUltimaFila(), 0);
+    EXPECT_EQ(v.informacion().txtInfo1()->text(), QStringLiteral("1 de 1"));
+}
+
+TEST_F(MainWindowTest, EmptyListIsReportedAndIgnoresHeaderClicks)
+{
+    fCrear({{"notas.txt", "2008/01/01 00:00:00", 10}, {"foto.jpeg", "2008/01/01 00:00:00", 10}});
+    auto v = fArrancar();
+    EXPECT_EQ(fMensajes(), (QStringList{kMsgCrear, kMsgVacio}));
+    EXPECT_EQ(v->lngUltimaFila(), -1);
+    EXPECT_EQ(v->informacion().txtInfo1()->text(), QString());
+    EXPECT_EQ(v->informacion().txtInfo2()->text(), QString());
+    EXPECT_TRUE(v->informacion().txtInfo3()->isHidden());
+    EXPECT_TRUE(v->isEnabled());
+
+    fClicCabecera(*v, 0);
+    EXPECT_EQ(fMensajes().size(), 2);
+    EXPECT_EQ(v->lngUltimaFila(), -1);
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
+{
+    fCrear({{"b.jpg", "2008/01/03 00:00:00", 10},
+            {"c.jpg", "2008/01/01 00:00:00", 10},
+            {"a.jpg", "2008/01/02 00:00:00", 10},
+            {"d.jpg", "2008/01/04 00:00:00", 10}});
+    auto v = fArrancar();
+    ASSERT_EQ(fNombres(*v), (QStringList{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+    fClicFila(*v, 1);  // a.jpg
+    ASSERT_EQ(v->fCelda(v->lngActual() + 1, clsListaFotos::CeldaNombre), QStringLiteral("a.jpg"));
+
+    struct Paso {
+        int intColumna;  // zero-based header section
+        QStringList orden;
+        qint64 lngActual; // where a.jpg is afterwards
+    } pasos[] = {
+        {1, {"d.jpg", "b.jpg", "a.jpg", "c.jpg"}, 2},  // the list came sorted by date: one more click reverses
+        {1, {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}, 1},
+        {0, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, 0},
+        {0, {"d.jpg", "c.jpg", "b.jpg", "a.jpg"}, 3},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.intColumna);
+        fClicCabecera(*v, p.intColumna);
+        EXPECT_EQ(fNombres(*v), p.orden);
+        EXPECT_EQ(v->lngActual(), p.lngActual);
+        EXPECT_EQ(v->lstFotos()->lngSeleccionada(), p.lngActual);
+        EXPECT_EQ(v->informacion().txtInfo1()->text(), QString::number(p.lngActual + 1) + QStringLiteral(" de 4"));
+    }
+}
+
+TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
+{
+    QList<QByteArray> nombres;
+    for (int i = 1; i <= 12; ++i)
+        nombres << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray fecha = QStringLiteral("2008/01/%1 00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')).toUtf8();
+        fCrear({{nombres[i].constData(), fecha.constData(), 10}});
+    }
+    auto v = fArrancar();
+    ASSERT_EQ(v->lngUltimaFila(), 11);
+    v->fMarcar(6, true);
+    fClicFila(*v, 3);  // row 4 current
+    fClicFila(*v, 9, Qt::ShiftModifier);  // Shift-click row 10
+
+    EXPECT_EQ(v->lngActual(), 9);
+    EXPECT_EQ(v->intFilaAnterior(), 10) << "the toggle's own re-show keeps row 10 current";
+    for (qint64 r = 1; r <= 12; ++r)
+        EXPECT_EQ(v->fMarcada(r), r >= 4 && r <= 10 && r != 6) << "row " << r;
+
+    // Shift-click on the current row toggles only that row.
+    fClicFila(*v, 9, Qt::ShiftModifier);
+    EXPECT_FALSE(v->fMarcada(10));
+    EXPECT_TRUE(v->fMarcada(9));
+    EXPECT_EQ(v->lista().fContarMarcados(), 5);
+}
+
+TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10},
+            {"b.jpg", "2008/01/02 00:00:00", 10},
+            {"c.jpg", "2008/01/03 00:00:00", 10}});
+    auto v = fArrancar();
+    cListaFotos* l = v->lstFotos();
+    const QModelIndex idx = l->model()->index(2, 0);
+    const QPoint caja = l->visualRect(idx).topLeft() + QPoint(10, l->visualRect(idx).height() / 2);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
+    EXPECT_TRUE(v->fMarcada(3));
+    EXPECT_EQ(v->lngActual(), 0);
+    EXPECT_EQ(l->lngSeleccionada(), 0);
+    EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
+    EXPECT_FALSE(v->fMarcada(3));
+    EXPECT_EQ(v->lngActual(), 0);
+}
+
+TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10},
+            {"b.mp4", "2008/01/02 00:00:00", 10},
+            {"c.avi", "2008/01/03 00:00:00", 10},
+            {"d.jpg", "2008/01/04 00:00:00", 10}});
+    auto v = fArrancar();
+    fClicFila(*v, 2);  // c.avi
+    v->menu().mnuOpcionesFotosVideos[1]->trigger();
+    EXPECT_EQ(fNombres(*v), (QStringList{"b.mp4", "c.avi"}));
+    EXPECT_EQ(v->fCelda(v->lngActual() + 1, clsListaFotos::CeldaNombre), QStringLiteral("c.avi"));
+    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
+
+    v->menu().mnuOpcionesFotosVideos[0]->trigger();
+    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "d.jpg"}));
+    EXPECT_EQ(v->lngActual(), 0);
+    EXPECT_EQ(fMensajes(), QStringList{kMsgCrear}) << "a media switch reads the file again, it does not scan";
+
+    v.reset();
+    v = fArrancar();
+    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 0);
+    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "d.jpg"}));
+}
+
+TEST_F(MainWindowTest, DateNoticeFollowsTheCurrentFile)
+{
+    fCrear({{"20080101_bien.jpg", "2008/01/01 10:00:00", 10}, {"mal.jpg", "2008/01/02 10:00:00", 10}});
+    auto v = fArrancar();
+    EXPECT_TRUE(v->informacion().txtInfo3()->isHidden()) << "the date in the name agrees";
+    fClicFila(*v, 1);
+    EXPECT_FALSE(v->informacion().txtInfo3()->isHidden());
+    EXPECT_EQ(v->informacion().txtInfo3()->text(), QStringLiteral("CONFLICTO FECHAS"));
+    v->fMensajeInfo(QStringLiteral("Procesando..."));
+    EXPECT_TRUE(v->informacion().txtInfo3()->isHidden());
+    EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("Procesando..."));
+    EXPECT_EQ(v->informacion().txtInfo2()->text(), QString());
+}
+
+TEST_F(MainWindowTest, ExifWindowShowsTheReportOfTheCurrentFile)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10}});
+    auto v = fArrancar();
+    fClicFila(*v, 1);
+    const QString esperado = QString::fromStdString(
+        mdlExif::fExifReport(QFile::encodeName(fRaiz() + QStringLiteral("b.jpg")).toStdString()));
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    QString visto;
+    QTimer::singleShot(0, [&] {
+        auto* ventana = qobject_cast<frmExif*>(QApplication::activeModalWidget());
+        ASSERT_NE(ventana, nullptr);
+        visto = ventana->txtExif()->toPlainText();
+        ventana->close();
+    });
+    QTest::keyClick(v->lstFotos(), Qt::Key_I);
+    EXPECT_EQ(visto, esperado);
+}
+
+TEST_F(MainWindowTest, BusyStateNests)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
+    auto v = fArrancar();
+    v->fOcupado(true);
+    v->fOcupado(true);
+    EXPECT_FALSE(v->isEnabled());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    v->fOcupado(false);
+    EXPECT_FALSE(v->isEnabled()) << "the inner level must not give the window back";
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    v->fOcupado(false);
+    EXPECT_TRUE(v->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(v->intOcupado(), 0);
+}
+
+TEST(ScanWindow, ShowsProgressAndErrorsOfAWalkOnAnotherThread)
+{
+    FakePlatform platform;
+    frmBusqueda ventana(platform);
+    EXPECT_EQ(ventana.windowTitle(), QStringLiteral("Analizando..."));
+    EXPECT_EQ(ventana.size(), QSize(5640 / 15, 525 / 15));
+    QThread* hiloVentana = ventana.thread();
+    QThread* hiloTrabajo = nullptr;
+    const bool bolOk = ventana.fEjecutar([&](const frmBusqueda::Avisos& a) {
+        hiloTrabajo = QThread::currentThread();
+        a.fCarpeta(QStringLiteral("/raiz/uno/"));
+        a.fError(QStringLiteral("13: Permission denied"));
+        // The walk goes on only once the message has been acknowledged.
+        const bool bolVisto = platform.registro.size() == 1;
+        a.fCarpeta(QStringLiteral("/raiz/dos/"));
+        return bolVisto;
+    });
+    EXPECT_TRUE(bolOk);
+    EXPECT_NE(hiloTrabajo, hiloVentana);
+    EXPECT_EQ(platform.registro, QStringList{QStringLiteral("MsgBox[Exclamation,Ok] 13: Permission denied")});
+    EXPECT_EQ(ventana.lblMsg()->text(), QStringLiteral("/raiz/dos/"));
+    EXPECT_FALSE(ventana.isVisible());
+}
