@@ -18,8 +18,8 @@ const QStringList& fFotos()
         if (!carpeta)
             return lista;
         const QDir dir(QFile::decodeName(carpeta));
-        for (const QString& n : dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files,
-                                              QDir::Name))
+        for (const QString& n :
+            dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
             lista << dir.filePath(n);
         return lista;
     }();

@@ -88,14 +88,20 @@ void BM_FotosExifFria(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_FOTOS", t
 void BM_FotosSinExifFriaUnHilo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", true, false); }
 void BM_FotosSinExifFriaParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", true, true); }
 void BM_FotosCaliente(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", false, false); }
+void BM_FotosCalienteParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", false, true); }
 void BM_FotosExifCaliente(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_FOTOS", false, false); }
+void BM_FotosExifFriaParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_FOTOS", true, true); }
+void BM_VideosFriaParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_VIDEOS", true, true); }
 void BM_VideosFriaUnHilo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_VIDEOS", true, false); }
 
 BENCHMARK(BM_FotosExifFria)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FotosSinExifFriaUnHilo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FotosSinExifFriaParalelo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FotosCaliente)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FotosCalienteParalelo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FotosExifCaliente)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FotosExifFriaParalelo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VideosFriaParalelo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VideosFriaUnHilo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -38,7 +38,7 @@ run() {  # $1 = filter, $2 = taskset prefix or empty
     $2 "$BUILD/bench/bench_thumbs" --benchmark_filter="$1" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null
 }
-run 'BM_FotosSinExifFriaParalelo|BM_FotosCaliente|BM_FotosExifCaliente|BM_FotosExifFria' "" > "$W/ours.json"
+run 'Paralelo|BM_FotosCaliente|BM_FotosExifCaliente|BM_FotosExifFria' "" > "$W/ours.json"
 run 'BM_FotosSinExifFriaUnHilo|BM_VideosFriaUnHilo' "taskset -c $CORE" > "$W/ours1.json"
 
 python3 - "$W" <<'PY'
@@ -54,11 +54,14 @@ cores = os.cpu_count()
 def line(what, a, b, need):
     print(f"{what:58s} {a*1e3:8.2f} ms  vs {b*1e3:8.2f} ms  ratio {b/a:6.1f}x  (need {need})")
 line("EXIF photos, cold cache, with pixmaps vs vipsthumbnail", ours["BM_FotosExifFria"], ref["vips"], ">= 30x")
+line("  the same, page made in parallel as the grid does", ours["BM_FotosExifFriaParalelo"], ref["vips"], ">= 30x")
 line("bare photos, cold, 1 thread vs VIPS_CONCURRENCY=1", ours["BM_FotosSinExifFriaUnHilo"], ref["vips1"], ">= 1x")
 line(f"bare photos, cold, all cores vs our 1 thread ({cores} cores)", ours["BM_FotosSinExifFriaParalelo"],
      ours["BM_FotosSinExifFriaUnHilo"], f">= {0.5 * min(cores, 8)}x")
 line("bare photos, warm cache, with pixmaps vs vipsthumbnail", ours["BM_FotosCaliente"], ref["vips"], ">= 50x")
+line("  the same, page made in parallel as the grid does", ours["BM_FotosCalienteParalelo"], ref["vips"], ">= 50x")
 line("EXIF photos, warm, with pixmaps vs vipsthumbnail", ours["BM_FotosExifCaliente"], ref["vips"], "-")
 line("videos, cold, 1 thread vs ffmpegthumbnailer", ours["BM_VideosFriaUnHilo"], ref["ffmpegthumbnailer"], ">= 3x")
+line("  videos made in parallel, for information", ours["BM_VideosFriaParalelo"], ref["ffmpegthumbnailer"], "-")
 line("lumetra-cli miniaturas (whole command) vs vipsthumbnail", ref["cli"], ref["vips"], "-")
 PY

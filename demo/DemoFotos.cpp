@@ -11,7 +11,10 @@
 
 namespace {
 
-QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
+QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
 
 const QString kCanon = QStringLiteral("Canon|Canon PowerShot A95");
 const QString kNikon = QStringLiteral("NIKON CORPORATION|NIKON D70");
@@ -20,11 +23,12 @@ const QString kMovil = QStringLiteral("samsung|GT-I9000");
 // Series of camera photos named PREFIJO + number, one every intPaso minutes from the first date,
 // with file dates equal to their capture dates (as a camera card copied carefully leaves them).
 void fSerie(std::vector<DemoFoto>& plan, const QString& strCarpeta, const QString& strPrefijo, int intPrimero,
-            int intCuantas, const QDateTime& datInicio, int intPaso, const QString& strCamara, int intEscena)
+    int intCuantas, const QDateTime& datInicio, int intPaso, const QString& strCamara, int intEscena)
 {
     for (int i = 0; i < intCuantas; ++i) {
         DemoFoto f;
-        f.ruta = strCarpeta + QStringLiteral("%1%2.JPG").arg(strPrefijo).arg(intPrimero + i, 4, 10, QLatin1Char('0'));
+        f.ruta = strCarpeta
+            + QStringLiteral("%1%2.JPG").arg(strPrefijo).arg(intPrimero + i, 4, 10, QLatin1Char('0'));
         f.exif = datInicio.addSecs(qint64(i) * intPaso * 60 + i * 7);
         f.modificado = f.exif.addSecs(2);
         f.strCamara = strCamara;
@@ -63,7 +67,8 @@ std::vector<DemoFoto> fPlanFotos()
     for (int i = 0; i < 4; ++i) {
         DemoFoto f;
         f.exif = fFecha(2008, 3, 22, 17, 15 + 6 * i, 10 * i);
-        f.ruta = cumple + QStringLiteral("IMG_%1.jpg").arg(f.exif.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+        f.ruta
+            = cumple + QStringLiteral("IMG_%1.jpg").arg(f.exif.toString(QStringLiteral("yyyyMMdd_HHmmss")));
         f.modificado = copia.addSecs(i);
         f.strCamara = kMovil;
         f.intEscena = 30 + i;
@@ -118,16 +123,16 @@ std::vector<DemoFoto> fPlanFotos()
 
     // Hidden from the list by the X_ rule.
     fSerie(plan, QStringLiteral("2012/Viaje a Italia/X_descartes/"), QStringLiteral("IMG_"), 890, 2,
-           fFecha(2012, 4, 6, 8, 0), 5, kCanon, 80);
-    fSerie(plan, QStringLiteral("X_ocultas/"), QStringLiteral("PRIV_"), 1, 2, fFecha(2011, 11, 11, 11, 11), 1, kMovil,
-           85);
+        fFecha(2012, 4, 6, 8, 0), 5, kCanon, 80);
+    fSerie(plan, QStringLiteral("X_ocultas/"), QStringLiteral("PRIV_"), 1, 2, fFecha(2011, 11, 11, 11, 11), 1,
+        kMovil, 85);
     return plan;
 }
 
 std::vector<DemoVideo> fPlanVideos()
 {
     const QStringList mpeg4 {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-threads"),
-                             QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("5")};
+        QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("5")};
     return {
         // Named with its day; modified the same day, so its date is right without EXIF.
         {QStringLiteral("2009/2009-07 Verano/20090715_1830.mp4"), fFecha(2009, 7, 15, 18, 45), mpeg4},
@@ -140,7 +145,7 @@ std::vector<DemoOtro> fPlanOtros()
 {
     return {
         {QStringLiteral("2012/Viaje a Italia/itinerario.txt"),
-         QByteArray("Roma 2-4 abril, Florencia 5-6 abril.\n"), fFecha(2012, 3, 20, 19, 0)},
+            QByteArray("Roma 2-4 abril, Florencia 5-6 abril.\n"), fFecha(2012, 3, 20, 19, 0)},
     };
 }
 
@@ -164,12 +169,13 @@ QImage fEscena(int intAncho, int intAlto, const DemoFoto& foto)
     p.fillRect(img.rect(), g);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 230, 120));
-    p.drawEllipse(QPointF(intAncho * (0.15 + 0.07 * (e % 10)), intAlto * 0.2), intAlto * 0.08, intAlto * 0.08);
+    p.drawEllipse(
+        QPointF(intAncho * (0.15 + 0.07 * (e % 10)), intAlto * 0.2), intAlto * 0.08, intAlto * 0.08);
     QPainterPath colinas;
     colinas.moveTo(0, intAlto * 0.65);
     for (int i = 0; i <= 8; ++i)
-        colinas.quadTo(intAncho * (i + 0.5) / 8, intAlto * (0.45 + 0.04 * ((e + i * 3) % 5)), intAncho * (i + 1) / 8.0,
-                       intAlto * 0.62);
+        colinas.quadTo(intAncho * (i + 0.5) / 8, intAlto * (0.45 + 0.04 * ((e + i * 3) % 5)),
+            intAncho * (i + 1) / 8.0, intAlto * 0.62);
     colinas.lineTo(intAncho, intAlto);
     colinas.lineTo(0, intAlto);
     p.setBrush(suelo.darker(120));
@@ -227,8 +233,8 @@ QByteArray fConExif(const QByteArray& jpeg, const DemoFoto& foto, const QImage& 
     else
         c.dateTimeOriginal = fTextoExif(foto.exif);
     if (foto.bolMiniatura) {
-        const QImage mini = almacenada.scaled(almacenada.width() / 4, almacenada.height() / 4, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
+        const QImage mini = almacenada.scaled(
+            almacenada.width() / 4, almacenada.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         c.thumbnail = fJpeg(mini, 75).toStdString();
     }
     c.image = jpeg.toStdString();

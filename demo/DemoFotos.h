@@ -8,14 +8,14 @@
 #include <vector>
 
 struct DemoFoto {
-    QString ruta;          // relative to the destination folder
-    QDateTime exif;        // capture date (9003); invalid: no EXIF block at all
-    QDateTime modificado;  // the file's modification time
-    bool bolSolo0132 = false;  // the date only as the image date (0132), no capture date
-    int intOrientacion = 1;    // 6: drawn portrait, stored landscape
-    bool bolRetrato = false;   // stored 480 x 640 (orientation 1)
+    QString ruta; // relative to the destination folder
+    QDateTime exif; // capture date (9003); invalid: no EXIF block at all
+    QDateTime modificado; // the file's modification time
+    bool bolSolo0132 = false; // the date only as the image date (0132), no capture date
+    int intOrientacion = 1; // 6: drawn portrait, stored landscape
+    bool bolRetrato = false; // stored 480 x 640 (orientation 1)
     bool bolMiniatura = false; // an IFD1 thumbnail
-    QString strCamara;         // "Make|Model"
+    QString strCamara; // "Make|Model"
     int intEscena = 0;
 };
 

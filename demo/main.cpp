@@ -27,10 +27,10 @@ bool fVideo(const QString& strFfmpeg, const QString& strRuta, const DemoVideo& v
 {
     QDir().mkpath(QFileInfo(strRuta).absolutePath());
     QStringList args {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc=duration=2:size=320x240:rate=10"), QStringLiteral("-map_metadata"),
-                      QStringLiteral("-1"), QStringLiteral("-fflags"), QStringLiteral("+bitexact"),
-                      QStringLiteral("-flags:v"), QStringLiteral("+bitexact")};
+        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("testsrc=duration=2:size=320x240:rate=10"), QStringLiteral("-map_metadata"),
+        QStringLiteral("-1"), QStringLiteral("-fflags"), QStringLiteral("+bitexact"),
+        QStringLiteral("-flags:v"), QStringLiteral("+bitexact")};
     args << v.argumentos << strRuta;
     QProcess p;
     p.start(strFfmpeg, args);

@@ -29,7 +29,7 @@ QByteArray fMemoria()
 class cPlataformaMedida : public lumetra::QtPlatform {
 public:
     lumetra::MsgResult fMsgBox(const QString& strTexto, lumetra::MsgIcon, lumetra::MsgButtons,
-                               lumetra::MsgResult defaultButton, const QString&) override
+        lumetra::MsgResult defaultButton, const QString&) override
     {
         std::fprintf(stderr, "%s\n", strTexto.toLocal8Bit().constData());
         return defaultButton;
@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     if (bolMedir) {
         const qint64 lngMs = reloj.elapsed();
         std::printf("inicio_ms %lld [%s]%s\n", static_cast<long long>(lngMs),
-                    ventana.informacion().txtInfo1()->text().toLocal8Bit().constData(), fMemoria().constData());
+            ventana.informacion().txtInfo1()->text().toLocal8Bit().constData(), fMemoria().constData());
         std::fflush(stdout);
         return 0;
     }

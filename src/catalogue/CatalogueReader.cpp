@@ -11,27 +11,23 @@
 
 namespace lumetra {
 
-std::optional<std::vector<FilaCatalogo>> fFilasCatalogo(const QString& pstrRuta, int pintFotoVideo, QString* pstrError)
+std::optional<std::vector<FilaCatalogo>> fFilasCatalogo(
+    const QString& pstrRuta, int pintFotoVideo, QString* pstrError)
 {
-    QFile f(fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (pstrError)
-            *pstrError = fTextoError(f.exists() ? EACCES : ENOENT);
-        return std::nullopt;
-    }
-    const QByteArray datos = f.readAll();
+    const QString strArchivo = fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat");
     // The list's own model sorts, so the order is exactly the one the window shows.
     clsListaFotos lista;
-    lista.fIniciarCarga(datos.size() / 70 + 16);
-    fLeerRegistros(datos, fExtensiones(pintFotoVideo),
-                   [&](const RegistroDatos& r) { lista.fAnadir(r.ruta, r.fecha, r.lngTamano); });
-    lista.fTerminarCarga();
+    if (fCargarDatos(strArchivo, fExtensiones(pintFotoVideo), lista) < 0) {
+        if (pstrError)
+            *pstrError = fTextoError(QFile::exists(strArchivo) ? EACCES : ENOENT);
+        return std::nullopt;
+    }
     lista.fOrdenar(clsListaFotos::ColFecha, false);
     std::vector<FilaCatalogo> filas;
     filas.reserve(size_t(lista.fFilas()));
     for (qint64 i = 1; i <= lista.fFilas(); ++i)
-        filas.push_back({lista.fCelda(i, clsListaFotos::CeldaRuta), lista.fCelda(i, clsListaFotos::CeldaFecha),
-                         lista.fTamano(i)});
+        filas.push_back({lista.fCelda(i, clsListaFotos::CeldaRuta),
+            lista.fCelda(i, clsListaFotos::CeldaFecha), lista.fTamano(i)});
     return filas;
 }
 

@@ -9,14 +9,14 @@
 namespace lumetra {
 
 struct FilaCatalogo {
-    QString strRuta;  // full path, as the data file holds it
+    QString strRuta; // full path, as the data file holds it
     QString strFecha; // "yyyy/MM/dd HH:mm:ss", unchanged
     qint64 lngTamano; // bytes
 };
 
 // pstrRuta: the root folder (a trailing "/" is added when missing); pintFotoVideo: 0 photos,
 // 1 videos, 2 both. No value when the data file cannot be read; pstrError then says why.
-std::optional<std::vector<FilaCatalogo>> fFilasCatalogo(const QString& pstrRuta, int pintFotoVideo = 2,
-                                                        QString* pstrError = nullptr);
+std::optional<std::vector<FilaCatalogo>> fFilasCatalogo(
+    const QString& pstrRuta, int pintFotoVideo = 2, QString* pstrError = nullptr);
 
 } // namespace lumetra

@@ -9,8 +9,8 @@
 #include <QHash>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,53 +18,101 @@ namespace lumetra {
 
 namespace {
 
-// Calls f for every non-blank line; a line ends at CR LF, CR or LF.
-template<typename F>
-void fRecorrerLineas(QByteArrayView datos, F&& f)
+// Calls f for every non-blank line. Lines end at LF, with a CR before it dropped; a file with no
+// LF at all has CR line ends. (A lone CR cannot sit inside a path line: the scan leaves out names
+// holding one.) memchr does the scanning: reading is one pass over some tens of megabytes.
+template<typename F> void fRecorrerLineas(QByteArrayView datos, F&& f)
 {
     const char* p = datos.data();
     const char* const fin = p + datos.size();
+    const char chrFin = std::memchr(p, '\n', size_t(datos.size())) ? '\n' : '\r';
     while (p < fin) {
-        const char* q = p;
-        while (q < fin && *q != '\n' && *q != '\r')
-            ++q;
-        if (q > p)
-            f(QByteArrayView(p, q - p));
-        if (q < fin && *q == '\r')
-            ++q;
-        if (q < fin && *q == '\n')
-            ++q;
-        p = q;
+        const char* q = static_cast<const char*>(std::memchr(p, chrFin, size_t(fin - p)));
+        if (!q)
+            q = fin;
+        const char* e = q;
+        if (e > p && e[-1] == '\r')
+            --e;
+        if (e > p)
+            f(QByteArrayView(p, e - p));
+        p = q + 1;
     }
 }
 
-// The extension key of a path line ("/" + upper-cased extension + "/"), looked up in the set.
-bool fClaveEnConjunto(QByteArrayView ruta, std::string_view conjunto)
+// Valid UTF-8, with a quick pass for the common all-ASCII path.
+bool fUtf8(QByteArrayView s)
 {
-    const std::string_view r(ruta.data(), size_t(ruta.size()));
-    const size_t intBarra = r.rfind('/');
-    const std::string_view nombre = intBarra == std::string_view::npos ? r : r.substr(intBarra + 1);
-    const size_t intPunto = nombre.rfind('.');
-    const std::string_view ext = intPunto == std::string_view::npos ? std::string_view() : nombre.substr(intPunto + 1);
-    char clave[16];
-    if (ext.size() + 2 > sizeof clave)
-        return false; // longer than any key of the sets
-    clave[0] = '/';
-    for (size_t i = 0; i < ext.size(); ++i) {
-        const char c = ext[i];
-        clave[i + 1] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    const char* p = s.data();
+    const char* const fin = p + s.size();
+    for (; p + 8 <= fin; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ULL)
+            return s.isValidUtf8();
     }
-    clave[ext.size() + 1] = '/';
-    return conjunto.find(std::string_view(clave, ext.size() + 2)) != std::string_view::npos;
+    for (; p < fin; ++p)
+        if (static_cast<unsigned char>(*p) & 0x80)
+            return s.isValidUtf8();
+    return true;
 }
+
+// The extensions of a set text: the pieces between consecutive "/". A key "/EXT/" occurs in the
+// set text exactly when EXT (which holds no "/") is one of them, so the plain substring test is
+// answered without searching the text for every record.
+class Conjunto {
+public:
+    explicit Conjunto(const QByteArray& texto)
+    {
+        qsizetype i = texto.indexOf('/');
+        while (i >= 0) {
+            const qsizetype j = texto.indexOf('/', i + 1);
+            if (j < 0)
+                break;
+            m_piezas.push_back(texto.mid(i + 1, j - i - 1));
+            i = j;
+        }
+    }
+
+    // The path's extension key ("/" + upper-cased extension + "/") is in the set.
+    bool fContiene(QByteArrayView ruta) const
+    {
+        const char* const ini = ruta.data();
+        const char* p = ini + ruta.size();
+        while (p > ini && p[-1] != '.' && p[-1] != '/')
+            --p;
+        const bool bolPunto = p > ini && p[-1] == '.';
+        const size_t largo = bolPunto ? size_t(ini + ruta.size() - p) : 0;
+        for (const QByteArray& pieza : m_piezas) {
+            if (size_t(pieza.size()) != largo)
+                continue;
+            size_t k = 0;
+            for (; k < largo; ++k) {
+                const char c = p[k];
+                if (((c >= 'a' && c <= 'z') ? char(c - 32) : c) != pieza[qsizetype(k)])
+                    break;
+            }
+            if (k == largo)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QByteArray> m_piezas;
+};
 
 // "/X_" in the upper-cased path: any folder on it, or the file name, begins with X_.
 bool fTieneX(QByteArrayView ruta)
 {
-    const qsizetype n = ruta.size();
-    for (qsizetype i = 0; i + 2 < n; ++i) {
-        if (ruta[i] == '/' && (ruta[i + 1] == 'X' || ruta[i + 1] == 'x') && ruta[i + 2] == '_')
+    const char* p = ruta.data();
+    const char* const fin = p + ruta.size();
+    while (p + 2 < fin) {
+        const char* b = static_cast<const char*>(std::memchr(p, '/', size_t(fin - p - 2)));
+        if (!b)
+            return false;
+        if ((b[1] == 'X' || b[1] == 'x') && b[2] == '_')
             return true;
+        p = b + 1;
     }
     return false;
 }
@@ -88,30 +136,31 @@ qint64 fConvertirTamano(QByteArrayView pTexto)
 }
 
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
-                      const std::function<void(const RegistroDatos&)>& fRegistro)
+    const std::function<void(const RegistroDatos&)>& fRegistro)
 {
-    const QByteArray conjuntoBytes = pstrExtensiones.toUtf8();
-    const std::string_view conjunto(conjuntoBytes.constData(), size_t(conjuntoBytes.size()));
-    qint64 lngLinea = 0;
+    const Conjunto conjunto(pstrExtensiones.toUtf8());
+    int intLinea = 0; // 0 path, 1 date, 2 size
     qint64 lngGuardados = 0;
     bool bolRetenido = false;
     QByteArrayView ruta, fecha;
     fRecorrerLineas(pDatos, [&](QByteArrayView linea) {
-        switch (lngLinea++ % 3) {
+        const int intEsta = intLinea;
+        intLinea = intLinea == 2 ? 0 : intLinea + 1;
+        switch (intEsta) {
         case 0:
             ruta = linea;
-            bolRetenido = fClaveEnConjunto(linea, conjunto);
+            bolRetenido = conjunto.fContiene(linea);
             break;
         case 1:
             fecha = linea;
             break;
         case 2: {
-            if (!bolRetenido || fTieneX(ruta) || ruta.size() > kMaxRuta || !ruta.isValidUtf8())
+            if (!bolRetenido || fTieneX(ruta) || ruta.size() > kMaxRuta || !fUtf8(ruta))
                 break;
             const qint64 lngTamano = fConvertirTamano(linea);
             if (lngTamano < 0)
                 break;
-            fRegistro(RegistroDatos{ruta, fecha, lngTamano});
+            fRegistro(RegistroDatos {ruta, fecha, lngTamano});
             ++lngGuardados;
             break;
         }
@@ -120,7 +169,8 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
     return lngGuardados;
 }
 
-QByteArray fReescribirDatos(QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva)
+QByteArray fReescribirDatos(
+    QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva)
 {
     QHash<QByteArray, QByteArray> cambios;
     for (const CambioRuta& c : pArchivos) {
@@ -131,10 +181,12 @@ QByteArray fReescribirDatos(QByteArrayView pDatos, const std::vector<CambioRuta>
     const QByteArray fecha = pdatNueva.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toLatin1();
     QByteArray salida;
     salida.reserve(pDatos.size() + 64 * qsizetype(pArchivos.size()));
-    qint64 lngLinea = 0;
+    int intLinea = 0;
     bool bolCambiado = false;
     fRecorrerLineas(pDatos, [&](QByteArrayView linea) {
-        switch (lngLinea++ % 3) {
+        const int intEsta = intLinea;
+        intLinea = intLinea == 2 ? 0 : intLinea + 1;
+        switch (intEsta) {
         case 0: {
             const auto it = cambios.constFind(linea.toByteArray());
             bolCambiado = it != cambios.constEnd();
@@ -153,6 +205,38 @@ QByteArray fReescribirDatos(QByteArrayView pDatos, const std::vector<CambioRuta>
     return salida;
 }
 
+qint64 fCargarDatos(
+    const QString& pstrArchivo, QStringView pstrExtensiones, clsListaFotos& lista, qint64* plngBytes)
+{
+    if (plngBytes)
+        *plngBytes = 0;
+    QFile f(pstrArchivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // Mapped rather than copied: the file is read once, front to back.
+    QByteArray copia;
+    QByteArrayView datos;
+    if (const qint64 lngTam = f.size(); lngTam > 0) {
+        if (uchar* p = f.map(0, lngTam))
+            datos = QByteArrayView(reinterpret_cast<const char*>(p), lngTam);
+    }
+    if (datos.isNull()) {
+        copia = f.readAll();
+        datos = copia;
+    }
+    qint64 lngBytes = 0;
+    // About 70 bytes a record: room for the rows without regrowing.
+    lista.fIniciarCarga(datos.size() / 70 + 16);
+    const qint64 n = fLeerRegistros(datos, pstrExtensiones, [&](const RegistroDatos& r) {
+        lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
+        lngBytes += r.lngTamano;
+    });
+    lista.fTerminarCarga();
+    if (plngBytes)
+        *plngBytes = lngBytes;
+    return n;
+}
+
 clsDatos::clsDatos(Platform& platform, const QString& pstrRuta, bool pbolEscritura)
     : m_platform(platform)
     , m_strRuta(pstrRuta)
@@ -161,7 +245,7 @@ clsDatos::clsDatos(Platform& platform, const QString& pstrRuta, bool pbolEscritu
 }
 
 void clsDatos::fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, clsListaFotos& lista,
-                          const FuncionEscaneo& fEscanear)
+    const FuncionEscaneo& fEscanear)
 {
     m_dblTotalKB = 0;
     const QString strArchivo = this->strArchivo();
@@ -183,20 +267,9 @@ void clsDatos::fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, 
         }
     }
 
-    QFile f(strArchivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray datos = f.readAll();
-    f.close();
-    double dblTotal = 0;
-    // About 70 bytes a record: enough room for the rows without regrowing.
-    lista.fIniciarCarga(datos.size() / 70 + 16);
-    fLeerRegistros(datos, pstrExtensiones, [&](const RegistroDatos& r) {
-        lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
-        dblTotal += double(r.lngTamano);
-    });
-    lista.fTerminarCarga();
-    m_dblTotalKB = std::floor(dblTotal / 1024.0);
+    qint64 lngBytes = 0;
+    fCargarDatos(strArchivo, pstrExtensiones, lista, &lngBytes);
+    m_dblTotalKB = std::floor(double(lngBytes) / 1024.0);
 }
 
 void clsDatos::fAvisoIncidencias()
@@ -231,8 +304,10 @@ int fCopiar(const QByteArray& origen, const QByteArray& destino)
 {
     QFile f(QFile::decodeName(origen));
     if (!f.open(QIODevice::ReadOnly))
-        return f.error() == QFileDevice::OpenError ? EACCES : EIO;
+        return EACCES;
     const QByteArray datos = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return EIO;
     const int fd = ::open(destino.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
@@ -248,8 +323,8 @@ int fCopiar(const QByteArray& origen, const QByteArray& destino)
 
 } // namespace
 
-bool clsDatos::fActualizarDatos(const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva,
-                                QString* pstrError)
+bool clsDatos::fActualizarDatos(
+    const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva, QString* pstrError)
 {
     auto fFallo = [&](int e) {
         if (pstrError)
@@ -287,7 +362,8 @@ bool clsDatos::fActualizarDatos(const std::vector<CambioRuta>& pArchivos, const 
 
     // 2. The backup: a second name for the old file, so that "Lumetra.dat" never goes missing;
     // a copy where the file system has no hard links. A name already taken gets a suffix.
-    const QByteArray base = actual + '.' + m_platform.fAhora().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    const QByteArray base
+        = actual + '.' + m_platform.fAhora().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
     QByteArray copia;
     int e = 0;
     for (int i = 0; i < 1000; ++i) {

@@ -16,8 +16,10 @@ class Platform;
 class clsListaFotos;
 
 inline constexpr const char* kMsgCrearDatos = "Se va a crear el fichero de información de las imágenes.";
-inline constexpr const char* kMsgSinPermiso = "No se puede generar la lista de ficheros.\r\nNo tienes permiso de escritura.";
-inline constexpr const char* kMsgIncidencias = "Actualiza la lista de archivos. Se han detectado incidencias.";
+inline constexpr const char* kMsgSinPermiso
+    = "No se puede generar la lista de ficheros.\r\nNo tienes permiso de escritura.";
+inline constexpr const char* kMsgIncidencias
+    = "Actualiza la lista de archivos. Se han detectado incidencias.";
 
 // One record kept by the reader: slices of the file's bytes.
 struct RegistroDatos {
@@ -32,7 +34,12 @@ struct RegistroDatos {
 // number, a path that is not UTF-8 or longer than 4096 bytes. Calls fRegistro for each kept one,
 // in file order; returns how many.
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
-                      const std::function<void(const RegistroDatos&)>& fRegistro);
+    const std::function<void(const RegistroDatos&)>& fRegistro);
+
+// Reads a data file into the list (bulk load, no sort): the rows fLeerRegistros keeps. Returns
+// how many rows were added, -1 when the file cannot be read; plngBytes gets the sum of their sizes.
+qint64 fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, clsListaFotos& lista,
+    qint64* plngBytes = nullptr);
 
 // Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
 qint64 fConvertirTamano(QByteArrayView pTexto);
@@ -56,7 +63,7 @@ public:
     // Builds the file when asked or when missing (through fEscanear, after truncating it), then
     // reads it into the list, which the caller has emptied. Messages go through the platform.
     void fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, clsListaFotos& lista,
-                    const FuncionEscaneo& fEscanear);
+        const FuncionEscaneo& fEscanear);
     // Kilobytes of the rows added by the last read: whole part of bytes / 1024.
     double dblTotalKB() const { return m_dblTotalKB; }
 
@@ -70,8 +77,8 @@ public:
     // file is written beside the old one first; the old one is kept as
     // "Lumetra.dat.yyyyMMddHHmmss" (stamp from the platform's clock; a ".N" suffix when that name is
     // taken). On failure the old file stays in place and pstrError gets "errno: description".
-    bool fActualizarDatos(const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva,
-                          QString* pstrError = nullptr);
+    bool fActualizarDatos(
+        const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva, QString* pstrError = nullptr);
     // The backup file the last successful rewrite left.
     const QString& strUltimaCopia() const { return m_strUltimaCopia; }
 
@@ -85,7 +92,7 @@ private:
 };
 
 // The rewrite on bytes alone (no files), exposed for tests: the new content.
-QByteArray fReescribirDatos(QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos,
-                            const QDateTime& pdatNueva);
+QByteArray fReescribirDatos(
+    QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva);
 
 } // namespace lumetra

@@ -35,7 +35,10 @@ QDate fDia(int intDia, int intMes, int intAno)
 
 } // namespace
 
-clsFile::clsFile() { fReset(); }
+clsFile::clsFile()
+{
+    fReset();
+}
 
 void clsFile::fReset()
 {
@@ -53,7 +56,10 @@ void clsFile::fReset()
     m_datNombre2 = {};
 }
 
-QDateTime clsFile::fFechaVacia() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+QDateTime clsFile::fFechaVacia()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 QDateTime clsFile::fFecha(const Reloj& r)
 {
@@ -65,12 +71,18 @@ QDateTime clsFile::fFecha(const Reloj& r)
 clsFile::Reloj clsFile::fReloj(Fecha fecha) const
 {
     switch (fecha) {
-    case Fecha::File: return m_datFile;
-    case Fecha::Exif: return fExif();
-    case Fecha::ExifModificacion: return m_datExifModificacion;
-    case Fecha::ExifOriginal: return m_datExifOriginal;
-    case Fecha::Nombre1: return m_datNombre1.isValid() ? Reloj {m_datNombre1, QTime(0, 0)} : Reloj {};
-    case Fecha::Nombre2: return m_datNombre2.isValid() ? Reloj {m_datNombre2, QTime(0, 0)} : Reloj {};
+    case Fecha::File:
+        return m_datFile;
+    case Fecha::Exif:
+        return fExif();
+    case Fecha::ExifModificacion:
+        return m_datExifModificacion;
+    case Fecha::ExifOriginal:
+        return m_datExifOriginal;
+    case Fecha::Nombre1:
+        return m_datNombre1.isValid() ? Reloj {m_datNombre1, QTime(0, 0)} : Reloj {};
+    case Fecha::Nombre2:
+        return m_datNombre2.isValid() ? Reloj {m_datNombre2, QTime(0, 0)} : Reloj {};
     }
     return {};
 }
@@ -112,8 +124,8 @@ bool clsFile::fDentroDeUnaHora(const Reloj& a, const Reloj& b)
         return false;
     // Wall-clock difference, as the date type subtracts: whole days plus minutes of the day.
     const qint64 intDias = b.date.toJulianDay() - a.date.toJulianDay();
-    const qint64 intMinutos = intDias * 1440 + (b.time.hour() * 60 + b.time.minute())
-        - (a.time.hour() * 60 + a.time.minute());
+    const qint64 intMinutos
+        = intDias * 1440 + (b.time.hour() * 60 + b.time.minute()) - (a.time.hour() * 60 + a.time.minute());
     return intMinutos >= -60 && intMinutos <= 60;
 }
 
@@ -122,17 +134,20 @@ void clsFile::fCargar(const QString& strPath)
     fReset();
     const QByteArray ruta = QFile::encodeName(strPath);
     // One stat answers both "does it exist" and "when was it modified".
-    struct stat st {};
+    struct stat st { };
     if (ruta.isEmpty() || ::stat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     m_strFilePath = strPath;
-    struct tm tmLocal {};
+    struct tm tmLocal { };
     const time_t t = st.st_mtime;
     if (localtime_r(&t, &tmLocal))
         m_datFile = {QDate(tmLocal.tm_year + 1900, tmLocal.tm_mon + 1, tmLocal.tm_mday),
-                     QTime(tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec == 60 ? 59 : tmLocal.tm_sec)};
+            QTime(tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec == 60 ? 59 : tmLocal.tm_sec)};
 
-    std::vector<mdlExif::ExifEntry> entries;
+    // The entry list is only looked at here; reusing its storage spares a growth of the vector on
+    // every file, which shows in the search for the next wrong date.
+    thread_local std::vector<mdlExif::ExifEntry> entries;
+    entries.clear();
     if (mdlExif::fLoadExif(ruta.toStdString(), entries)) {
         m_datExifModificacion = fRelojExif(mdlExif::fExifValue(entries, "0132", true));
         m_datExifOriginal = fRelojExif(mdlExif::fExifValue(entries, "9003", true));
@@ -143,6 +158,7 @@ void clsFile::fCargar(const QString& strPath)
     m_bolCoincideExif = fDentroDeUnaHora(m_datFile, fExif());
     const QDate dia = m_datFile.date;
     m_bolCoincideNombre = dia.isValid()
-        && ((m_datNombre1.isValid() && dia == m_datNombre1) || (m_datNombre2.isValid() && dia == m_datNombre2));
+        && ((m_datNombre1.isValid() && dia == m_datNombre1)
+            || (m_datNombre2.isValid() && dia == m_datNombre2));
     m_bolDatos = true;
 }

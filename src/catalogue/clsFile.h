@@ -58,7 +58,10 @@ public:
 
 private:
     static QDateTime fFecha(const Reloj& r);
-    const Reloj& fExif() const { return m_datExifOriginal.bolVacia() ? m_datExifModificacion : m_datExifOriginal; }
+    const Reloj& fExif() const
+    {
+        return m_datExifOriginal.bolVacia() ? m_datExifModificacion : m_datExifOriginal;
+    }
 
     bool m_bolDatos = false;
     bool m_bolCoincideExif = false;

@@ -89,7 +89,8 @@ constexpr qsizetype kMaxValor = 255;
 
 } // namespace
 
-QByteArray clsIni::fValorIni(const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave)
+QByteArray clsIni::fValorIni(
+    const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave)
 {
     const auto lineas = fPartirLineas(pContenido);
     const auto [inicio, fin] = fBuscarSeccion(lineas, pSeccion);
@@ -99,7 +100,8 @@ QByteArray clsIni::fValorIni(const QByteArray& pContenido, const QByteArray& pSe
         QByteArrayView clave, valor;
         if (fClaveDe(lineas[i].texto, clave, valor) && fIgualesSinCaso(clave, pClave)) {
             // The profile functions drop one pair of matching quotes around a value.
-            if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
+            if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'')
+                && valor.back() == valor.front())
                 valor = valor.sliced(1, valor.size() - 2);
             return valor.toByteArray();
         }
@@ -107,8 +109,8 @@ QByteArray clsIni::fValorIni(const QByteArray& pContenido, const QByteArray& pSe
     return {};
 }
 
-QByteArray clsIni::fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave,
-                                const QByteArray& pValor)
+QByteArray clsIni::fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion,
+    const QByteArray& pClave, const QByteArray& pValor)
 {
     // A line break in a value would start a line of its own: the value ends before it.
     QByteArray valor = pValor;
@@ -191,7 +193,8 @@ bool clsIni::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, 
             return false; // never replace a file we could not read
         contenido = f.readAll();
     }
-    const QByteArray nuevo = fConValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8(), pstrValor.toUtf8());
+    const QByteArray nuevo
+        = fConValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8(), pstrValor.toUtf8());
     QSaveFile s(m_strArchivo);
     if (!s.open(QIODevice::WriteOnly))
         return false;
@@ -201,8 +204,8 @@ bool clsIni::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, 
 
 int clsIni::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax)
 {
-    const QString strValor = fLeerIni(QString::fromLatin1(kSeccionGeneral), QString::fromLatin1(pszClave),
-                                      QString::number(intDefecto));
+    const QString strValor = fLeerIni(
+        QString::fromLatin1(kSeccionGeneral), QString::fromLatin1(pszClave), QString::number(intDefecto));
     bool bolOk = false;
     const int intValor = strValor.trimmed().toInt(&bolOk);
     if (!bolOk || intValor < intMin || intValor > intMax)
@@ -210,10 +213,22 @@ int clsIni::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int in
     return intValor;
 }
 
-int clsIni::fLeerAncho() { return fLeerEntero("ANCHO", 3000, 0, 32767); }
-int clsIni::fLeerTamMini() { return fLeerEntero("TAM_MINI", 2, 0, 2); }
-int clsIni::fLeerFotoVideo() { return fLeerEntero("FOTOVIDEO", 2, 0, 2); }
-QString clsIni::fLeerSelec() { return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), {}); }
+int clsIni::fLeerAncho()
+{
+    return fLeerEntero("ANCHO", 3000, 0, 32767);
+}
+int clsIni::fLeerTamMini()
+{
+    return fLeerEntero("TAM_MINI", 2, 0, 2);
+}
+int clsIni::fLeerFotoVideo()
+{
+    return fLeerEntero("FOTOVIDEO", 2, 0, 2);
+}
+QString clsIni::fLeerSelec()
+{
+    return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), {});
+}
 
 void clsIni::fEscribirAncho(int intValor)
 {
@@ -225,7 +240,8 @@ void clsIni::fEscribirTamMini(int intValor)
 }
 void clsIni::fEscribirFotoVideo(int intValor)
 {
-    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("FOTOVIDEO"), QString::number(intValor));
+    fEscribirIni(
+        QString::fromLatin1(kSeccionGeneral), QStringLiteral("FOTOVIDEO"), QString::number(intValor));
 }
 void clsIni::fEscribirSelec(const QString& pstrRuta)
 {

@@ -22,8 +22,8 @@ public:
 
     // Typed settings of section "GENERAL". A value that is not a number, or lies outside the
     // key's range, reads as the default (the file is left as it is).
-    int fLeerAncho();     // ANCHO, 0..32767, default 3000 (twips)
-    int fLeerTamMini();   // TAM_MINI, 0..2, default 2
+    int fLeerAncho(); // ANCHO, 0..32767, default 3000 (twips)
+    int fLeerTamMini(); // TAM_MINI, 0..2, default 2
     int fLeerFotoVideo(); // FOTOVIDEO, 0..2, default 2
     QString fLeerSelec(); // SELEC, default empty
     void fEscribirAncho(int intValor);
@@ -36,9 +36,10 @@ public:
 
     // The text layer, exposed for tests: the value of a key in INI bytes (empty when missing), and
     // the bytes with one key set, every other line unchanged.
-    static QByteArray fValorIni(const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave);
-    static QByteArray fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave,
-                                   const QByteArray& pValor);
+    static QByteArray fValorIni(
+        const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave);
+    static QByteArray fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion,
+        const QByteArray& pClave, const QByteArray& pValor);
 
 private:
     int fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax);

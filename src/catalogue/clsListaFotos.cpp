@@ -11,7 +11,10 @@ namespace {
 
 const char* const kCabeceras[] = {"Nombre", "Fecha", "Tamaño", "Carpeta"};
 
-bool fDigito(char c) { return c >= '0' && c <= '9'; }
+bool fDigito(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // "yyyy/MM/dd HH:mm:ss" as the number yyyyMMddHHmmss, or nothing when the text has another form.
 // Packed numbers of the same width order exactly as their texts do.
@@ -30,7 +33,10 @@ std::optional<quint64> fEmpaquetarFecha(QByteArrayView f)
     return v;
 }
 
-qint64 fKB(qint64 lngBytes) { return (lngBytes + 512) / 1024; }
+qint64 fKB(qint64 lngBytes)
+{
+    return (lngBytes + 512) / 1024;
+}
 
 } // namespace
 
@@ -64,6 +70,8 @@ void clsListaFotos::fColumnas()
     beginResetModel();
     m_filas.clear();
     m_filas.shrink_to_fit();
+    m_nombres.clear();
+    m_nombres.shrink_to_fit();
     m_carpetas.clear();
     m_indiceCarpetas.clear();
     m_ultimaCarpeta.clear();
@@ -92,7 +100,19 @@ void clsListaFotos::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64
     const qsizetype intBarra = pRuta.lastIndexOf('/');
     Fila f;
     f.intCarpeta = fCarpetaDe(pRuta.first(intBarra + 1));
-    f.strNombre = QString::fromUtf8(pRuta.sliced(intBarra + 1));
+    const QByteArrayView nombre = pRuta.sliced(intBarra + 1);
+    f.intNombre = quint32(m_nombres.size());
+    bool bolAscii = true;
+    for (char c : nombre)
+        bolAscii = bolAscii && static_cast<unsigned char>(c) < 0x80;
+    if (bolAscii) {
+        m_nombres.insert(m_nombres.end(), nombre.begin(), nombre.end());
+    } else {
+        const QString s = QString::fromUtf8(nombre);
+        m_nombres.insert(m_nombres.end(), s.utf16(), s.utf16() + s.size());
+    }
+    // A file name is at most 255 bytes on Linux; anything longer is cut for display only.
+    f.intLargoNombre = quint16(std::min<size_t>(m_nombres.size() - f.intNombre, 0xffff));
     if (const auto v = fEmpaquetarFecha(pFecha)) {
         f.fecha = *v;
     } else {
@@ -108,8 +128,10 @@ void clsListaFotos::fIniciarCarga(qint64 lngPrevistas)
 {
     beginResetModel();
     m_bolCargando = true;
-    if (lngPrevistas > 0)
+    if (lngPrevistas > 0) {
         m_filas.reserve(size_t(lngPrevistas) + m_filas.size());
+        m_nombres.reserve(size_t(lngPrevistas) * 24 + m_nombres.size());
+    }
 }
 
 void clsListaFotos::fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
@@ -170,9 +192,9 @@ QString clsListaFotos::fCelda(qint64 plngFila, int pintCodigo) const
     const Fila& f = m_filas[size_t(plngFila - 1)];
     switch (pintCodigo) {
     case CeldaRuta:
-        return m_carpetas[f.intCarpeta] + f.strNombre;
+        return QString(m_carpetas[f.intCarpeta]).append(fNombre(f));
     case CeldaNombre:
-        return f.strNombre;
+        return fNombre(f).toString();
     case CeldaFecha:
         return fTextoFecha(f).trimmed();
     case CeldaTamano:
@@ -226,47 +248,90 @@ qint64 clsListaFotos::fBuscarFila(const QString& pstrRuta) const
     const qint32 intCarpeta = it.value();
     const QString strNombre = pstrRuta.mid(pstrRuta.lastIndexOf(QLatin1Char('/')) + 1);
     for (size_t i = 0; i < m_filas.size(); ++i) {
-        if (m_filas[i].intCarpeta == intCarpeta && m_filas[i].strNombre == strNombre)
+        if (m_filas[i].intCarpeta == intCarpeta && fNombre(m_filas[i]) == strNombre)
             return qint64(i) + 1;
     }
     return 0;
 }
+
+namespace {
+
+// Stable order of rows by a numeric key: sorting (key, row) pairs gives the stable result.
+template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave)
+{
+    std::vector<std::pair<quint64, quint32>> pares(n);
+    for (size_t i = 0; i < n; ++i)
+        pares[i] = {clave(i), quint32(i)};
+    if (bolDesc)
+        std::sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+    else
+        std::sort(pares.begin(), pares.end());
+    std::vector<quint32> orden(n);
+    for (size_t i = 0; i < n; ++i)
+        orden[i] = pares[i].second;
+    return orden;
+}
+
+// Stable order by a three-way comparison.
+template<typename Compara>
+std::vector<quint32> fOrdenPorComparacion(size_t n, bool bolDesc, Compara&& compara)
+{
+    std::vector<quint32> orden(n);
+    std::iota(orden.begin(), orden.end(), 0u);
+    std::stable_sort(orden.begin(), orden.end(), [&](quint32 a, quint32 b) {
+        const int c = compara(a, b);
+        return bolDesc ? c > 0 : c < 0;
+    });
+    return orden;
+}
+
+} // namespace
 
 void clsListaFotos::fOrdenar(int pintColumna, bool pbolDescendente)
 {
     if (pintColumna < ColNombre || pintColumna > ColCarpeta)
         return;
     const size_t n = m_filas.size();
-    std::vector<quint32> orden(n);
-    std::iota(orden.begin(), orden.end(), 0u);
-
-    // compara(a, b) < 0 when row a goes before row b ascending.
-    std::function<int(const Fila&, const Fila&)> compara;
-    std::vector<qint32> rangos;
+    std::vector<quint32> orden;
     switch (pintColumna) {
     case ColNombre:
-        compara = [](const Fila& a, const Fila& b) {
-            return QString::compare(a.strNombre, b.strNombre, Qt::CaseInsensitive);
-        };
+        orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
+            return fNombre(m_filas[a]).compare(fNombre(m_filas[b]), Qt::CaseInsensitive);
+        });
         break;
     case ColFecha:
-        compara = [this](const Fila& a, const Fila& b) {
-            if (!((a.fecha | b.fecha) & kFechaRara))
-                return a.fecha < b.fecha ? -1 : (a.fecha > b.fecha ? 1 : 0);
-            return QString::compare(fTextoFecha(a).trimmed(), fTextoFecha(b).trimmed(), Qt::CaseInsensitive);
-        };
+        // Packed dates order as their texts; any other text needs the texts themselves.
+        if (m_fechasRaras.isEmpty()) {
+            orden = fOrdenPorClave(n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; });
+        } else {
+            orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
+                const Fila& fa = m_filas[a];
+                const Fila& fb = m_filas[b];
+                if (!((fa.fecha | fb.fecha) & kFechaRara))
+                    return fa.fecha < fb.fecha ? -1 : (fa.fecha > fb.fecha ? 1 : 0);
+                return QString::compare(
+                    fTextoFecha(fa).trimmed(), fTextoFecha(fb).trimmed(), Qt::CaseInsensitive);
+            });
+        }
         break;
-    case ColTamano:
-        compara = [this](const Fila& a, const Fila& b) {
-            const qint64 ka = fKB(a.lngTamano), kb = fKB(b.lngTamano);
-            // Up to 999,999,999 KB the cell has its full 11-character left fill, so the texts
-            // order as the numbers do; beyond that only the texts tell.
-            if (ka < 1000000000 && kb < 1000000000)
-                return ka < kb ? -1 : (ka > kb ? 1 : 0);
-            return QString::compare(fTextoTamano(a.lngTamano, m_chrSeparador),
-                                    fTextoTamano(b.lngTamano, m_chrSeparador), Qt::CaseInsensitive);
-        };
+    case ColTamano: {
+        // Up to 999,999,999 KB the cell has its full 11-character left fill, so the texts order as
+        // the numbers do; beyond that only the texts tell.
+        const bool bolEnorme = std::any_of(
+            m_filas.begin(), m_filas.end(), [](const Fila& f) { return fKB(f.lngTamano) >= 1000000000; });
+        if (!bolEnorme) {
+            orden = fOrdenPorClave(
+                n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); });
+        } else {
+            orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
+                return QString::compare(fTextoTamano(m_filas[a].lngTamano, m_chrSeparador),
+                    fTextoTamano(m_filas[b].lngTamano, m_chrSeparador), Qt::CaseInsensitive);
+            });
+        }
         break;
+    }
     case ColCarpeta: {
         // Rank the folders once; folders equal but for case share a rank, so their rows tie.
         std::vector<qint32> ids(size_t(m_carpetas.size()));
@@ -274,24 +339,19 @@ void clsListaFotos::fOrdenar(int pintColumna, bool pbolDescendente)
         std::sort(ids.begin(), ids.end(), [this](qint32 a, qint32 b) {
             return QString::compare(m_carpetas[a], m_carpetas[b], Qt::CaseInsensitive) < 0;
         });
-        rangos.assign(ids.size(), 0);
-        qint32 intRango = 0;
+        std::vector<quint64> rangos(ids.size(), 0);
+        quint64 intRango = 0;
         for (size_t i = 0; i < ids.size(); ++i) {
-            if (i > 0 && QString::compare(m_carpetas[ids[i - 1]], m_carpetas[ids[i]], Qt::CaseInsensitive) != 0)
+            if (i > 0
+                && QString::compare(m_carpetas[ids[i - 1]], m_carpetas[ids[i]], Qt::CaseInsensitive) != 0)
                 ++intRango;
             rangos[size_t(ids[i])] = intRango;
         }
-        compara = [&rangos](const Fila& a, const Fila& b) {
-            const qint32 ra = rangos[size_t(a.intCarpeta)], rb = rangos[size_t(b.intCarpeta)];
-            return ra < rb ? -1 : (ra > rb ? 1 : 0);
-        };
+        orden = fOrdenPorClave(
+            n, pbolDescendente, [&](size_t i) { return rangos[size_t(m_filas[i].intCarpeta)]; });
         break;
     }
     }
-    std::stable_sort(orden.begin(), orden.end(), [&](quint32 a, quint32 b) {
-        const int c = compara(m_filas[a], m_filas[b]);
-        return pbolDescendente ? c > 0 : c < 0;
-    });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Fila> ordenadas;
@@ -330,7 +390,7 @@ QVariant clsListaFotos::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case ColNombre:
-            return f.strNombre;
+            return fNombre(f).toString();
         case ColFecha:
             return fTextoFecha(f);
         case ColTamano:

@@ -65,13 +65,19 @@ private:
     // A date text in the exact "yyyy/MM/dd HH:mm:ss" form is packed as the number yyyyMMddHHmmss;
     // any other text goes to m_fechasRaras and the row holds its index with kFechaRara set.
     static constexpr quint64 kFechaRara = quint64(1) << 63;
+    // Names live one after another in m_nombres (UTF-16); a row keeps where its name starts.
     struct Fila {
-        QString strNombre;
         quint64 fecha;
         qint64 lngTamano;
+        quint32 intNombre;
         qint32 intCarpeta;
+        quint16 intLargoNombre;
         bool bolMarcado;
     };
+    QStringView fNombre(const Fila& f) const
+    {
+        return QStringView(m_nombres.data() + f.intNombre, f.intLargoNombre);
+    }
 
     qint32 fCarpetaDe(QByteArrayView pCarpeta);
     void fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano);
@@ -79,6 +85,7 @@ private:
     int fCompararCarpetas(qint32 a, qint32 b) const;
 
     std::vector<Fila> m_filas;
+    std::vector<char16_t> m_nombres;
     QStringList m_carpetas;
     QHash<QByteArray, qint32> m_indiceCarpetas;
     QByteArray m_ultimaCarpeta;

@@ -67,7 +67,7 @@ public:
         const int mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
         const int anno = static_cast<int>(yoe + era * 400 + (mes <= 2 ? 1 : 0));
         fEscribir(out, anno, mes, dia, static_cast<int>(seg / 3600), static_cast<int>(seg / 60 % 60),
-                  static_cast<int>(seg % 60));
+            static_cast<int>(seg % 60));
     }
 
 private:
@@ -100,7 +100,7 @@ private:
         bool bolValida;
     };
     static constexpr size_t kEntradas = 4096;
-    std::vector<Entrada> m_entradas = std::vector<Entrada>(kEntradas, Entrada{0, 0, false});
+    std::vector<Entrada> m_entradas = std::vector<Entrada>(kEntradas, Entrada {0, 0, false});
 };
 
 bool fEsPuntoOPuntos(const char* n)
@@ -139,6 +139,9 @@ public:
     {
         if (m_bolAbortado)
             return false;
+        // The folder is shown before it is read, so a message about it follows its name.
+        if (m_d.fCarpeta)
+            m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
         DIR* dir = ::opendir(ruta.c_str());
         if (!dir)
             return fFallo(errno);
@@ -151,8 +154,6 @@ public:
                 }
             }
         }
-        if (m_d.fCarpeta)
-            m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
         m_pila.emplace_back(stCarpeta.st_dev, stCarpeta.st_ino);
 
         const size_t intBase = ruta.size();
@@ -184,7 +185,8 @@ public:
                 // Links are followed, as the file system object of the original desktop would
                 // report their targets; a dangling one is listed as itself.
                 if (::fstatat(fdDir, nombre, &st, 0) != 0) {
-                    if ((errno != ENOENT && errno != ELOOP) || ::fstatat(fdDir, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if ((errno != ENOENT && errno != ELOOP)
+                        || ::fstatat(fdDir, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                         bolOk = fFallo(errno);
                         break;
                     }
@@ -262,7 +264,8 @@ private:
         if (m_filtro.isEmpty())
             return true;
         const char* punto = static_cast<const char*>(::memrchr(nombre, '.', intLargo));
-        QByteArray ext = punto ? QByteArray(punto + 1, qsizetype(nombre + intLargo - punto - 1)) : QByteArray();
+        QByteArray ext
+            = punto ? QByteArray(punto + 1, qsizetype(nombre + intLargo - punto - 1)) : QByteArray();
         for (char& c : ext)
             if (c >= 'a' && c <= 'z')
                 c = char(c - 32);
@@ -349,7 +352,7 @@ private:
 } // namespace
 
 bool fBuscar(const QString& pstrCarpeta, const ParametrosBusqueda& p, const DelegadoBusqueda& d, int fdSalida,
-             QList<QVariant>* pcolDatos)
+    QList<QVariant>* pcolDatos)
 {
     Busqueda b(p, d, fdSalida, pcolDatos);
     std::string ruta = QFile::encodeName(pstrCarpeta).toStdString();
@@ -361,7 +364,8 @@ bool fEjecutarBusqueda(const ParametrosBusqueda& p, const DelegadoBusqueda& d, Q
 {
     int fd = -1;
     if (!p.pstrFile.isEmpty()) {
-        fd = ::open(QFile::encodeName(p.pstrFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = ::open(
+            QFile::encodeName(p.pstrFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (p.pbolMensajes && d.fError)
                 d.fError(errno, fTextoError(errno));

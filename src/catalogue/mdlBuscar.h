@@ -12,15 +12,15 @@
 namespace lumetra {
 
 struct ParametrosBusqueda {
-    QString pstrRuta;             // folder where the walk starts
-    bool pbolArchivos = true;     // record each folder's files (false: the folder itself)
-    bool pbolSubCarpetas = true;  // descend into subfolders
+    QString pstrRuta; // folder where the walk starts
+    bool pbolArchivos = true; // record each folder's files (false: the folder itself)
+    bool pbolSubCarpetas = true; // descend into subfolders
     bool pbolRutaCompleta = true; // full paths (false: file names or folder base names)
-    QString pstrFiltro;           // extension filter; empty takes every file
-    bool pbolTamanno = true;      // record each file's size
-    bool pbolFecha = true;        // record each file's modification date "yyyy/MM/dd HH:mm:ss"
-    bool pbolMensajes = true;     // report errors through fError
-    QString pstrFile;             // output file, truncated first; empty writes none
+    QString pstrFiltro; // extension filter; empty takes every file
+    bool pbolTamanno = true; // record each file's size
+    bool pbolFecha = true; // record each file's modification date "yyyy/MM/dd HH:mm:ss"
+    bool pbolMensajes = true; // report errors through fError
+    QString pstrFile; // output file, truncated first; empty writes none
 };
 
 struct DelegadoBusqueda {
@@ -38,12 +38,12 @@ struct DelegadoBusqueda {
 // Names that the three-line catalogue cannot hold (a line break in them, or bytes that are not
 // UTF-8) are left out, silently, and such folders are not entered. A folder reached again through
 // a symbolic link while it is still being walked (same device and inode) is not entered again.
-bool fEjecutarBusqueda(const ParametrosBusqueda& p, const DelegadoBusqueda& d = {},
-                       QList<QVariant>* pcolDatos = nullptr);
+bool fEjecutarBusqueda(
+    const ParametrosBusqueda& p, const DelegadoBusqueda& d = {}, QList<QVariant>* pcolDatos = nullptr);
 
 // The recursive walk of one folder, writing to an already open file descriptor (or -1 for none).
 bool fBuscar(const QString& pstrCarpeta, const ParametrosBusqueda& p, const DelegadoBusqueda& d, int fdSalida,
-             QList<QVariant>* pcolDatos = nullptr);
+    QList<QVariant>* pcolDatos = nullptr);
 
 // "errno: description", the way scan and file errors are shown.
 QString fTextoError(int intErrno);

@@ -54,7 +54,8 @@ bool fPermisoEscritura(const QString& pstrRuta)
     for (int intIntento = 0; intIntento < 100; ++intIntento) {
         QByteArray nombre = carpeta + "prueba_escritura";
         if (intIntento > 0)
-            nombre += '_' + QByteArray::number(static_cast<qint64>(getpid())) + '_' + QByteArray::number(intIntento);
+            nombre += '_' + QByteArray::number(static_cast<qint64>(getpid())) + '_'
+                + QByteArray::number(intIntento);
         nombre += ".txt";
         const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0) {

@@ -12,12 +12,22 @@ namespace {
 // A read that ends this far past the prefix goes straight to the file instead of growing the prefix,
 // so a TIFF whose IFD sits at the end of a large file does not read everything in between.
 constexpr uint64_t kGrowReach = 1024 * 1024;
+// Growth is rounded up to whole blocks of this size.
+constexpr uint64_t kGrowStep = 16 * 1024;
+// A prefix buffer up to this size is kept for the next file read on the same thread.
+constexpr uint64_t kKeep = 256 * 1024;
+
+struct cSpare {
+    std::unique_ptr<char[]> buf;
+    uint64_t capacity = 0;
+};
+thread_local cSpare tSpare;
 
 bool fPreadAll(int fd, char* dst, uint64_t n, uint64_t off)
 {
     while (n > 0) {
-        const ssize_t got = ::pread(fd, dst, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)),
-                                    static_cast<off_t>(off));
+        const ssize_t got
+            = ::pread(fd, dst, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)), static_cast<off_t>(off));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -42,15 +52,29 @@ cExifSource::cExifSource(int fd, uint64_t size)
     : m_size(size)
     , m_fd(fd)
 {
+    // Take the thread's spare buffer: most files then need no allocation at all.
+    m_prefix = std::move(tSpare.buf);
+    m_capacity = m_prefix ? tSpare.capacity : 0;
+    tSpare.capacity = 0;
+    m_data = m_prefix.get();
     fGrow(std::min(size, kFirstBlock));
+}
+
+cExifSource::~cExifSource()
+{
+    if (m_prefix && m_capacity <= kKeep && m_capacity > tSpare.capacity) {
+        tSpare.buf = std::move(m_prefix);
+        tSpare.capacity = m_capacity;
+    }
 }
 
 bool cExifSource::fGrow(uint64_t end)
 {
     if (end <= m_loaded)
         return true;
-    if (end > m_capacity) {
-        const uint64_t cap = std::min(m_size, std::max(end, m_capacity * 2));
+    const uint64_t want = std::min(m_size, (end + kGrowStep - 1) / kGrowStep * kGrowStep);
+    if (want > m_capacity) {
+        const uint64_t cap = std::min(m_size, std::max({want, m_capacity * 2, uint64_t(64 * 1024)}));
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(cap));
         if (m_loaded > 0)
             std::memcpy(grown.get(), m_data, static_cast<size_t>(m_loaded));
@@ -58,12 +82,10 @@ bool cExifSource::fGrow(uint64_t end)
         m_capacity = cap;
         m_data = m_prefix.get();
     }
-    // Fill up to the capacity in one read: later requests nearby are then served from memory.
-    const uint64_t want = m_capacity;
     uint64_t have = m_loaded;
     while (have < want) {
-        const ssize_t got = ::pread(m_fd, m_prefix.get() + have, static_cast<size_t>(want - have),
-                                    static_cast<off_t>(have));
+        const ssize_t got = ::pread(
+            m_fd, m_prefix.get() + have, static_cast<size_t>(want - have), static_cast<off_t>(have));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -75,6 +97,13 @@ bool cExifSource::fGrow(uint64_t end)
     if (have < want)
         m_size = have;
     return end <= m_loaded;
+}
+
+bool cExifSource::fPrefetch(uint64_t end)
+{
+    if (m_fd < 0)
+        return end <= m_size;
+    return fGrow(std::min(end, m_size));
 }
 
 const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)

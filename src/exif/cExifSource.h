@@ -15,6 +15,7 @@ public:
     explicit cExifSource(std::string_view bytes);
     // An open file descriptor of a regular file of the given size; the source does not close it.
     cExifSource(int fd, uint64_t size);
+    ~cExifSource();
     cExifSource(const cExifSource&) = delete;
     cExifSource& operator=(const cExifSource&) = delete;
 
@@ -24,12 +25,16 @@ public:
     // until the next call.
     const unsigned char* fRead(uint64_t off, uint64_t n);
 
-    // The largest prefix read from the file so far (all of it for a memory source).
-    std::string_view fLoaded() const { return {m_data, static_cast<size_t>(m_loaded)}; }
+    // Reads the file up to end at once (the whole EXIF segment, say), so that the many small reads
+    // that follow are served from memory. False when the file ends before.
+    bool fPrefetch(uint64_t end);
 
-    // First block read from a file: enough for the header of a camera photo, small enough that a cold
-    // read does not pull megabytes.
-    static constexpr uint64_t kFirstBlock = 64 * 1024;
+    // How much of the file's start was read: all of it for a memory source.
+    uint64_t fLoaded() const { return m_loaded; }
+
+    // First block read from a file: the segment headers and usually the start of the EXIF data; small,
+    // so that a cold read does not pull megabytes and a warm one copies little.
+    static constexpr uint64_t kFirstBlock = 16 * 1024;
 
 private:
     bool fGrow(uint64_t end);

@@ -21,18 +21,30 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string fCode(uint16_t tag)
 {
-    return {kHexDigits[tag >> 12], kHexDigits[(tag >> 8) & 15], kHexDigits[(tag >> 4) & 15], kHexDigits[tag & 15]};
+    return {kHexDigits[tag >> 12], kHexDigits[(tag >> 8) & 15], kHexDigits[(tag >> 4) & 15],
+        kHexDigits[tag & 15]};
 }
 
 // The size of one component of a field type; 0 for the types whose values are not decoded.
 unsigned fComponentSize(uint32_t type)
 {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: return 4;
-    case 5: case 10: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+        return 4;
+    case 5:
+    case 10:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -72,7 +84,8 @@ std::string fOpen(const std::string& strPath, cFd& file, uint64_t& size)
     return {};
 }
 
-std::string fReadAll(cExifSource& src, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
+std::string fReadAll(
+    cExifSource& src, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
 {
     std::string strStatus = detail::fReadHeader(src, header);
     if (!strStatus.empty())
@@ -144,7 +157,7 @@ std::optional<int> fOrientationOf(cExifSource& src)
     if (!detail::fReadHeader(src, header).empty())
         return std::nullopt;
     const cIfdScan ifd0 = fScanIfd(src, header.IntelOrder,
-                                   static_cast<uint64_t>(header.TiffOffset) + static_cast<uint64_t>(header.Ifd0Offset));
+        static_cast<uint64_t>(header.TiffOffset) + static_cast<uint64_t>(header.Ifd0Offset));
     if (ifd0.orientation && *ifd0.orientation >= 1 && *ifd0.orientation <= 8)
         return static_cast<int>(*ifd0.orientation);
     return std::nullopt;
@@ -188,6 +201,8 @@ std::string fFindExifSegment(cExifSource& src, ExifHeader& header)
             // file itself, so the identifier alone decides.
             const unsigned char* id = src.fRead(pos + 4, 6);
             if (id && std::memcmp(id, "Exif\0\0", 6) == 0) {
+                // The whole segment in one read: the walk stays inside it as a rule.
+                src.fPrefetch(pos + 2 + uint64_t(len));
                 header.App1Position = static_cast<int64_t>(pos);
                 header.TiffOffset = header.App1Position + 10;
                 return {};
@@ -205,7 +220,7 @@ std::string fFindExifSegment(cExifSource& src, ExifHeader& header)
 
 std::string fReadHeader(cExifSource& src, ExifHeader& header)
 {
-    header = ExifHeader{};
+    header = ExifHeader {};
     const unsigned char* p = src.fRead(0, 2);
     if (!p)
         return std::string(kUnrecognised);
@@ -235,7 +250,7 @@ std::string fReadHeader(cExifSource& src, ExifHeader& header)
 // Decodes one 12-byte entry: tag(2) type(2) count(4) value-or-offset(4). False when its value cannot
 // be read; the entry is then not kept.
 static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsigned char* e, ExifEntry& entry,
-                         uint64_t& valueBudget)
+    uint64_t& valueBudget)
 {
     const bool intel = header.IntelOrder;
     const uint16_t tag = static_cast<uint16_t>(fGet16(e, intel));
@@ -254,10 +269,10 @@ static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsig
         switch (size) {
         case 1:
             if (entry.Type == 2 || entry.Type == 7) {
-                entry.Value = ExifText{std::string(reinterpret_cast<const char*>(field), 4), false};
+                entry.Value = ExifText {std::string(reinterpret_cast<const char*>(field), 4), false};
             } else {
                 const unsigned char r[4] = {field[3], field[2], field[1], field[0]};
-                entry.Value = ExifText{fHex({reinterpret_cast<const char*>(intel ? r : field), 4}), true};
+                entry.Value = ExifText {fHex({reinterpret_cast<const char*>(intel ? r : field), 4}), true};
             }
             break;
         case 2: {
@@ -266,7 +281,8 @@ static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsig
                 return bolSigned ? int64_t(int16_t(v)) : int64_t(v);
             };
             if (entry.Count == 2)
-                entry.Value = ExifText{std::to_string(one(field)) + " " + std::to_string(one(field + 2)), false};
+                entry.Value
+                    = ExifText {std::to_string(one(field)) + " " + std::to_string(one(field + 2)), false};
             else
                 entry.Value = one(field);
             break;
@@ -295,7 +311,7 @@ static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsig
     valueBudget -= n;
     // A user comment no longer than its own code header has nothing left to read.
     if (n == 0) {
-        entry.Value = ExifText{};
+        entry.Value = ExifText {};
         return true;
     }
     const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + off, n);
@@ -303,11 +319,11 @@ static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsig
         return false;
     if (size == 8) {
         const uint32_t num = fGet32(v, intel), den = fGet32(v + 4, intel);
-        entry.Value = bolSigned ? ExifRational{int32_t(num), int32_t(den)} : ExifRational{num, den};
+        entry.Value = bolSigned ? ExifRational {int32_t(num), int32_t(den)} : ExifRational {num, den};
     } else if (bolText) {
-        entry.Value = ExifText{std::string(reinterpret_cast<const char*>(v), static_cast<size_t>(n)), false};
+        entry.Value = ExifText {std::string(reinterpret_cast<const char*>(v), static_cast<size_t>(n)), false};
     } else {
-        entry.Value = ExifText{fHex({reinterpret_cast<const char*>(v), static_cast<size_t>(n)}), true};
+        entry.Value = ExifText {fHex({reinterpret_cast<const char*>(v), static_cast<size_t>(n)}), true};
     }
     return true;
 }
@@ -397,7 +413,8 @@ std::string_view fReadIfd(std::string_view bytes, bool intel, uint64_t offset, u
         return {};
     n = fGet16(reinterpret_cast<const unsigned char*>(bytes.data() + offset), intel);
     const uint64_t want = 2 + 12ull * n + 4;
-    return bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(std::min<uint64_t>(want, bytes.size() - offset)));
+    return bytes.substr(
+        static_cast<size_t>(offset), static_cast<size_t>(std::min<uint64_t>(want, bytes.size() - offset)));
 }
 
 std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header)
@@ -405,12 +422,12 @@ std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries
     return fGetExif(strPath, entries, header, nullptr);
 }
 
-std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header,
-                     bool* bolWalkComplete)
+std::string fGetExif(
+    const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
 {
     fInitExif();
     entries.clear();
-    header = ExifHeader{};
+    header = ExifHeader {};
     if (bolWalkComplete)
         *bolWalkComplete = false;
     cFd file;
@@ -419,17 +436,17 @@ std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries
     if (!strStatus.empty())
         return strStatus;
     cExifSource src(file.fd, size);
-    if (src.fLoaded().size() < std::min(size, cExifSource::kFirstBlock))
+    if (src.fLoaded() < std::min(size, cExifSource::kFirstBlock))
         return std::string(kUnreadable);
     return fReadAll(src, entries, header, bolWalkComplete);
 }
 
-std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header,
-                              bool* bolWalkComplete)
+std::string fGetExifFromBytes(
+    std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
 {
     fInitExif();
     entries.clear();
-    header = ExifHeader{};
+    header = ExifHeader {};
     if (bolWalkComplete)
         *bolWalkComplete = false;
     cExifSource src(bytes);
@@ -443,7 +460,8 @@ bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries)
     return !entries.empty();
 }
 
-std::optional<ExifValue> fExifValue(const std::vector<ExifEntry>& entries, std::string_view code, bool interpreted)
+std::optional<ExifValue> fExifValue(
+    const std::vector<ExifEntry>& entries, std::string_view code, bool interpreted)
 {
     for (const ExifEntry& entry : entries) {
         if (entry.Code != code)

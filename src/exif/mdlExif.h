@@ -34,15 +34,18 @@ struct ExifText {
 // Empty, a decoded number, a text, a rational, or (interpreted dates only) a date-time.
 using ExifValue = std::variant<std::monostate, int64_t, ExifText, ExifRational, ExifDateTime>;
 
-inline bool fVacio(const ExifValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool fVacio(const ExifValue& v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 
 struct ExifEntry {
-    std::string Code;         // "010F": four upper-case hex digits
-    std::string Name;         // table name, or Code
+    std::string Code; // "010F": four upper-case hex digits
+    std::string Name; // table name, or Code
     uint32_t Type = 0;
     uint32_t Count = 0;
     ExifValue Value;
-    ExifValue Interpreted;    // a text in ExifText, or an ExifDateTime
+    ExifValue Interpreted; // a text in ExifText, or an ExifDateTime
     std::optional<int64_t> Offset;
 };
 
@@ -55,17 +58,17 @@ struct ExifHeader {
 
 // The core read: status text ("" on success) plus entries and header.
 std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header);
-std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header,
-                     bool* bolWalkComplete);
+std::string fGetExif(
+    const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete);
 // Same, on bytes already in memory (used by fGetExif, the fuzzer and the thumbnailer).
 // bolWalkComplete is set when the IFD walk reached the end of its chain.
 std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header,
-                              bool* bolWalkComplete = nullptr);
+    bool* bolWalkComplete = nullptr);
 // True when the file yielded at least one entry.
 bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries);
 // Value (or Interpreted) of the first entry with that code; nullopt when absent or empty.
-std::optional<ExifValue> fExifValue(const std::vector<ExifEntry>& entries, std::string_view code,
-                                    bool interpreted);
+std::optional<ExifValue> fExifValue(
+    const std::vector<ExifEntry>& entries, std::string_view code, bool interpreted);
 // The report the EXIF window shows ("\r\n" after every line), or "(No se ha encontrado información)".
 std::string fExifReport(const std::string& strPath);
 std::string fExifReport(const std::vector<ExifEntry>& entries);
@@ -118,6 +121,7 @@ std::string fHexToText(std::string_view hex);
 // A value as display text (UTF-8): bytes as UTF-8 when valid, else as Latin-1; numbers in decimal;
 // rationals "num/den"; dates "dd/MM/yyyy HH:mm:ss" without a midnight time. NULs and spaces are kept.
 std::string fDisplayText(const ExifValue& value);
+bool fValidUtf8(std::string_view bytes);
 // The value text of a report line for one entry: Interpreted when set, else Value, trimmed of
 // spaces, then without NULs.
 std::string fValueText(const ExifEntry& entry);
@@ -128,7 +132,7 @@ std::optional<ExifDateTime> fParseDateTime(std::string_view text);
 
 // One JSON object (a single line, no line break) describing one file read by fGetExif.
 std::string fExifJson(std::string_view path, std::string_view status, const ExifHeader& header,
-                      bool bolWalkComplete, const std::vector<ExifEntry>& entries);
+    bool bolWalkComplete, const std::vector<ExifEntry>& entries);
 
 // For the thumbnailer: the embedded JPEG of IFD1 (tags 0201/0202, offset from TiffOffset), as a view
 // into fileBytes, when it lies wholly inside them and begins with FF D8.

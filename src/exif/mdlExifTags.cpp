@@ -12,113 +12,41 @@ namespace mdlExif {
 
 namespace {
 
-const std::vector<ExifTag> kTags = {
-    {"010E", "Image Description"},
-    {"010F", "Camera Make"},
-    {"0110", "Camera Model"},
-    {"0112", "Orientation"},
-    {"011A", "X Resolution"},
-    {"011B", "Y Resolution"},
-    {"0128", "Resolution Unit"},
-    {"0131", "Software"},
-    {"0132", "Date Time"},
-    {"013E", "White Point"},
-    {"013F", "Primary Chromaticities"},
-    {"0211", "YCbCr Coefficients"},
-    {"0213", "YCbCr Positioning"},
-    {"0214", "Reference Black White"},
-    {"8298", "Copyright"},
-    {"8769", "Exif Offset"},
-    {"829A", "Exposure Time"},
-    {"829D", "FStop"},
-    {"8822", "Exposure Program"},
-    {"8827", "ISO Speed Ratings"},
-    {"9000", "Exif Version"},
-    {"9003", "Date Time Original"},
-    {"9004", "Date Time Digitized"},
-    {"9101", "Components Configuration"},
-    {"9102", "Compressed Bits Per Pixel"},
-    {"9201", "Shutter Speed Value"},
-    {"9202", "Aperture Value"},
-    {"9203", "Brightness Value"},
-    {"9204", "Exposure Bias Value"},
-    {"9205", "Max Aperture Value"},
-    {"9206", "Subject Distance"},
-    {"9207", "Metering Mode"},
-    {"9208", "Light Source"},
-    {"9209", "Flash"},
-    {"920A", "Focal Length"},
-    {"927C", "Maker Note"},
-    {"9286", "User Comment"},
-    {"9290", "Subsec Time"},
-    {"9291", "Subsec Time Original"},
-    {"9292", "Subsec Time Digitized"},
-    {"A000", "Flash Pix Version"},
-    {"A001", "Color Space"},
-    {"A002", "Exif Image Width"},
-    {"A003", "Exif Image Height"},
-    {"A004", "Related Sound File"},
-    {"A005", "Exif Interoperability Offset"},
-    {"A20E", "Focal Plane X Resolution"},
-    {"A20F", "Focal Plane Y Resolution"},
-    {"A210", "Focal Plane Resolution Unit"},
-    {"A215", "Exposure Index"},
-    {"A217", "Sensing Method"},
-    {"A300", "File Source"},
-    {"A301", "Scene Type"},
-    {"A302", "CFA Pattern"},
-    {"0001", "Interoperability Index"},
-    {"0002", "Interoperability Version"},
-    {"1000", "Related Image File Format"},
-    {"1001", "Related Image Width"},
-    {"1002", "Related Image Length"},
-    {"0100", "Image Width"},
-    {"0101", "Image Height"},
-    {"0102", "Bits Per Sample"},
-    {"0103", "Compression"},
-    {"0106", "Photometric Interpretation"},
-    {"0111", "Strip Offsets"},
-    {"0115", "Sample Per Pixel"},
-    {"0116", "Rows Per Strip"},
-    {"0117", "Strip Byte Counts"},
-    {"011C", "Planar Configuration"},
-    {"0201", "JPEG Interchange Format"},
-    {"0202", "JPEG Interchange Format Length"},
-    {"0212", "YCbCr Sub Sampling"},
-    {"00FE", "New Subfile Type"},
-    {"00FF", "Subfile Type"},
-    {"012D", "Transfer Function"},
-    {"013B", "Artist"},
-    {"013D", "Predictor"},
-    {"0142", "Tile Width"},
-    {"0143", "Tile Length"},
-    {"0144", "Tile Offsets"},
-    {"0145", "Tile Byte Counts"},
-    {"014A", "Sub IFDs"},
-    {"015B", "JPEG Tables"},
-    {"828D", "CFA Repeat Pattern Dim"},
-    {"828E", "CFA Pattern 2"},
-    {"828F", "Battery Level"},
-    {"83BB", "IPTC_NAA"},
-    {"8773", "Inter Color Profile"},
-    {"8824", "Spectral Sensitivity"},
-    {"8825", "GPS Info"},
-    {"8828", "OECF"},
-    {"8829", "Interlace"},
-    {"882A", "Time Zone Offset"},
-    {"882B", "Self Timer Mode"},
-    {"920B", "Flash Energy"},
-    {"920C", "Spatial Frequency Response"},
-    {"920D", "Noise"},
-    {"9211", "Image Number"},
-    {"9212", "Security Classification"},
-    {"9213", "Image History"},
-    {"9214", "Subject Location"},
-    {"9215", "Exposure Index 2"},
-    {"9216", "TIFFEP Standard ID"},
-    {"A20B", "Flash Energy 2"},
-    {"A20C", "Spatial Frequency Response 2"},
-    {"A214", "Subject Location 2"}};
+const std::vector<ExifTag> kTags = {{"010E", "Image Description"}, {"010F", "Camera Make"},
+    {"0110", "Camera Model"}, {"0112", "Orientation"}, {"011A", "X Resolution"}, {"011B", "Y Resolution"},
+    {"0128", "Resolution Unit"}, {"0131", "Software"}, {"0132", "Date Time"}, {"013E", "White Point"},
+    {"013F", "Primary Chromaticities"}, {"0211", "YCbCr Coefficients"}, {"0213", "YCbCr Positioning"},
+    {"0214", "Reference Black White"}, {"8298", "Copyright"}, {"8769", "Exif Offset"},
+    {"829A", "Exposure Time"}, {"829D", "FStop"}, {"8822", "Exposure Program"}, {"8827", "ISO Speed Ratings"},
+    {"9000", "Exif Version"}, {"9003", "Date Time Original"}, {"9004", "Date Time Digitized"},
+    {"9101", "Components Configuration"}, {"9102", "Compressed Bits Per Pixel"},
+    {"9201", "Shutter Speed Value"}, {"9202", "Aperture Value"}, {"9203", "Brightness Value"},
+    {"9204", "Exposure Bias Value"}, {"9205", "Max Aperture Value"}, {"9206", "Subject Distance"},
+    {"9207", "Metering Mode"}, {"9208", "Light Source"}, {"9209", "Flash"}, {"920A", "Focal Length"},
+    {"927C", "Maker Note"}, {"9286", "User Comment"}, {"9290", "Subsec Time"},
+    {"9291", "Subsec Time Original"}, {"9292", "Subsec Time Digitized"}, {"A000", "Flash Pix Version"},
+    {"A001", "Color Space"}, {"A002", "Exif Image Width"}, {"A003", "Exif Image Height"},
+    {"A004", "Related Sound File"}, {"A005", "Exif Interoperability Offset"},
+    {"A20E", "Focal Plane X Resolution"}, {"A20F", "Focal Plane Y Resolution"},
+    {"A210", "Focal Plane Resolution Unit"}, {"A215", "Exposure Index"}, {"A217", "Sensing Method"},
+    {"A300", "File Source"}, {"A301", "Scene Type"}, {"A302", "CFA Pattern"},
+    {"0001", "Interoperability Index"}, {"0002", "Interoperability Version"},
+    {"1000", "Related Image File Format"}, {"1001", "Related Image Width"}, {"1002", "Related Image Length"},
+    {"0100", "Image Width"}, {"0101", "Image Height"}, {"0102", "Bits Per Sample"}, {"0103", "Compression"},
+    {"0106", "Photometric Interpretation"}, {"0111", "Strip Offsets"}, {"0115", "Sample Per Pixel"},
+    {"0116", "Rows Per Strip"}, {"0117", "Strip Byte Counts"}, {"011C", "Planar Configuration"},
+    {"0201", "JPEG Interchange Format"}, {"0202", "JPEG Interchange Format Length"},
+    {"0212", "YCbCr Sub Sampling"}, {"00FE", "New Subfile Type"}, {"00FF", "Subfile Type"},
+    {"012D", "Transfer Function"}, {"013B", "Artist"}, {"013D", "Predictor"}, {"0142", "Tile Width"},
+    {"0143", "Tile Length"}, {"0144", "Tile Offsets"}, {"0145", "Tile Byte Counts"}, {"014A", "Sub IFDs"},
+    {"015B", "JPEG Tables"}, {"828D", "CFA Repeat Pattern Dim"}, {"828E", "CFA Pattern 2"},
+    {"828F", "Battery Level"}, {"83BB", "IPTC_NAA"}, {"8773", "Inter Color Profile"},
+    {"8824", "Spectral Sensitivity"}, {"8825", "GPS Info"}, {"8828", "OECF"}, {"8829", "Interlace"},
+    {"882A", "Time Zone Offset"}, {"882B", "Self Timer Mode"}, {"920B", "Flash Energy"},
+    {"920C", "Spatial Frequency Response"}, {"920D", "Noise"}, {"9211", "Image Number"},
+    {"9212", "Security Classification"}, {"9213", "Image History"}, {"9214", "Subject Location"},
+    {"9215", "Exposure Index 2"}, {"9216", "TIFFEP Standard ID"}, {"A20B", "Flash Energy 2"},
+    {"A20C", "Spatial Frequency Response 2"}, {"A214", "Subject Location 2"}};
 
 struct cTagIndex {
     std::vector<std::pair<uint16_t, std::string_view>> byCode; // sorted by code
@@ -153,6 +81,8 @@ std::optional<uint32_t> fHexNumber(bool intel, std::string_view hex, size_t byte
     return v;
 }
 
+} // namespace
+
 bool fValidUtf8(std::string_view s)
 {
     size_t i = 0;
@@ -185,29 +115,37 @@ bool fValidUtf8(std::string_view s)
             cp = cp << 6 | (d & 0x3F);
         }
         // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += len;
     }
     return true;
 }
 
+namespace {
+
 std::string fBytesAsUtf8(std::string_view s)
 {
     if (fValidUtf8(s))
         return std::string(s);
-    std::string out;
-    out.reserve(s.size() + s.size() / 2);
+    std::string out(s.size() * 2 + 1, '\0');
+    char* w = out.data();
+    // Branch-free (a table, not a condition the compiler turns back into a jump): binary values such
+    // as maker notes are random bytes, on which a branch mispredicts half the time.
+    static const auto kLead = [] {
+        std::array<char, 256> t {};
+        for (int c = 0; c < 256; ++c)
+            t[c] = static_cast<char>(c < 0x80 ? c : 0xC0 | (c >> 6));
+        return t;
+    }();
     for (const char ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        w[0] = kLead[c];
+        w[1] = static_cast<char>(0x80 | (c & 0x3F));
+        w += 1 + (c >> 7);
     }
+    out.resize(static_cast<size_t>(w - out.data()));
     return out;
 }
 
@@ -254,17 +192,17 @@ struct cRule {
 
 const std::vector<cRule> kRules = {
     {"Orientation",
-     {{0, "Undefined"}, {1, "Normal"}, {2, "Flip Horizontal"}, {3, "Rotate 180"}, {4, "Flip Vertical"},
-      {5, "Transpose"}, {6, "Rotate 90"}, {7, "Transverse"}, {8, "Rotate 270"}},
-     "Undefined"},
+        {{0, "Undefined"}, {1, "Normal"}, {2, "Flip Horizontal"}, {3, "Rotate 180"}, {4, "Flip Vertical"},
+            {5, "Transpose"}, {6, "Rotate 90"}, {7, "Transverse"}, {8, "Rotate 270"}},
+        "Undefined"},
     {"Metering Mode",
-     {{0, "Unknown"}, {1, "Average"}, {2, "Centre Weighted Average"}, {3, "Spot"}, {4, "Multi-spot"},
-      {5, "Multi-segment"}, {6, "Partial"}, {255, "Other"}},
-     "Undefined"},
+        {{0, "Unknown"}, {1, "Average"}, {2, "Centre Weighted Average"}, {3, "Spot"}, {4, "Multi-spot"},
+            {5, "Multi-segment"}, {6, "Partial"}, {255, "Other"}},
+        "Undefined"},
     {"Flash",
-     {{0, "No flash"}, {1, "Flash fired"}, {5, "Flash fired, but no strobe bounce detected"},
-      {7, "Flash fired, and strobe bounce detected"}},
-     "Undefined"},
+        {{0, "No flash"}, {1, "Flash fired"}, {5, "Flash fired, but no strobe bounce detected"},
+            {7, "Flash fired, and strobe bounce detected"}},
+        "Undefined"},
     {"Color Space", {{1, "sRGB"}, {65535, "Uncalibrated"}}, "Undefined"},
     {"Compression", {{1, "None"}, {6, "JPEG"}}, "Undefined"},
     {"Photometric Interpretation", {{1, "Monochrome"}, {2, "RGB"}, {6, "YCbCr"}}, "Undefined"},
@@ -282,7 +220,10 @@ const char* fLookup(const cRule& rule, const ExifValue& v)
     return rule.other;
 }
 
-ExifValue fText(std::string s) { return ExifText{std::move(s), false}; }
+ExifValue fText(std::string s)
+{
+    return ExifText {std::move(s), false};
+}
 
 std::optional<std::string> fVersionText(const ExifValue& v)
 {
@@ -325,7 +266,8 @@ std::string_view fTagNameOf(uint16_t tag)
 {
     fInitExif();
     const auto& v = gIndex.byCode;
-    const auto it = std::lower_bound(v.begin(), v.end(), tag, [](const auto& p, uint16_t t) { return p.first < t; });
+    const auto it
+        = std::lower_bound(v.begin(), v.end(), tag, [](const auto& p, uint16_t t) { return p.first < t; });
     if (it == v.end() || it->first != tag)
         return {};
     return it->second;
@@ -342,7 +284,10 @@ void fInitExif()
     });
 }
 
-const std::vector<ExifTag>& fTagTable() { return kTags; }
+const std::vector<ExifTag>& fTagTable()
+{
+    return kTags;
+}
 
 std::string fTagName(std::string_view code)
 {
@@ -392,8 +337,14 @@ std::string fHex(std::string_view bytes)
     return out;
 }
 
-std::optional<uint32_t> fHex16(bool intel, std::string_view hex) { return fHexNumber(intel, hex, 2); }
-std::optional<uint32_t> fHex32(bool intel, std::string_view hex) { return fHexNumber(intel, hex, 4); }
+std::optional<uint32_t> fHex16(bool intel, std::string_view hex)
+{
+    return fHexNumber(intel, hex, 2);
+}
+std::optional<uint32_t> fHex32(bool intel, std::string_view hex)
+{
+    return fHexNumber(intel, hex, 4);
+}
 
 std::string fHexToText(std::string_view hex)
 {
@@ -465,8 +416,8 @@ std::string fFormatDateTime(const ExifDateTime& d)
     if (d.hour == 0 && d.minute == 0 && d.second == 0)
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
     else
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year, d.hour, d.minute,
-                      d.second);
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year, d.hour,
+            d.minute, d.second);
     return buf;
 }
 

@@ -1,18 +1,18 @@
 #include "ThumbnailCache.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
 #include <cstring>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumetra::cache {
 
@@ -227,30 +227,47 @@ QByteArray fLeerTexto(const QString& strRuta, const Clave& clave, const QByteArr
 
 QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
 {
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "PNG");
-        // Fast deflate: these are small pictures written on the way to showing them.
-        writer.setQuality(80);
-        if (!writer.write(imagen))
-            return {};
-    }
-    // Signature(8) + IHDR chunk (4 + 4 + 13 + 4): the text chunks go right after it, where readers
-    // find them without decoding the picture.
-    constexpr qsizetype finIhdr = 8 + 25;
-    if (png.size() < finIhdr)
+    if (imagen.isNull())
         return {};
-    QByteArray salida = png.left(finIhdr);
+    const bool alfa = imagen.hasAlphaChannel();
+    const QImage img = imagen.convertToFormat(alfa ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int w = img.width();
+    const int h = img.height();
+    const qsizetype fila = qsizetype(w) * (alfa ? 4 : 3);
+    // Every row filtered "Up" (type 2): nearly as small as adaptive filtering on photos, and far
+    // cheaper to undo than Paeth when the file manager or the grid reads the entry back.
+    QByteArray crudo;
+    crudo.resize((fila + 1) * h);
+    char* out = crudo.data();
+    for (int y = 0; y < h; ++y) {
+        const auto* actual = reinterpret_cast<const unsigned char*>(img.constScanLine(y));
+        const auto* previa = y > 0 ? reinterpret_cast<const unsigned char*>(img.constScanLine(y - 1)) : nullptr;
+        *out++ = 2;
+        for (qsizetype i = 0; i < fila; ++i)
+            *out++ = static_cast<char>(previa ? actual[i] - previa[i] : actual[i]);
+    }
+    // qCompress gives a zlib stream (what IDAT holds) after a 4-byte length of its own.
+    const QByteArray zlib = qCompress(crudo, 1).mid(4);
+    if (zlib.isEmpty())
+        return {};
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    // IHDR: width(4) height(4) bit depth(1) colour type(1: 2 RGB, 6 RGBA) compression(1) filter(1) interlace(1)
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(quint32(w), ihdr.data());
+    qToBigEndian<quint32>(quint32(h), ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = alfa ? 6 : 2;
+    fAnadirChunk(png, "IHDR", ihdr);
     for (const auto& [clave, valor] : textos) {
         QByteArray datos = clave;
         datos.append('\0');
         datos.append(valor);
-        fAnadirChunk(salida, "tEXt", datos);
+        fAnadirChunk(png, "tEXt", datos);
     }
-    salida.append(png.constData() + finIhdr, png.size() - finIhdr);
-    return salida;
+    fAnadirChunk(png, "IDAT", zlib);
+    fAnadirChunk(png, "IEND", {});
+    return png;
 }
 
 bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
@@ -264,17 +281,28 @@ bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage
     const QByteArray png = fPngConTextos(imagen, textos);
     if (png.isEmpty() || !fCrearCarpeta(strCarpeta))
         return false;
-    QSaveFile f(strCarpeta + QLatin1Char('/') + strNombre);
-    // Unbuffered, so a short write (a full disk) is seen here and the half file never replaces anything:
-    // a buffered QSaveFile was seen to commit a truncated file when its final flush fell short.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // Atomic: a private temporary file (mkstemp makes it 0600) renamed over the entry, so readers see
+    // the old entry or the whole new one. No fsync: a cache entry lost in a crash is only made again,
+    // and a sync per thumbnail was most of the time of writing one.
+    const QByteArray destino = QFile::encodeName(strCarpeta + QLatin1Char('/') + strNombre);
+    QByteArray temporal = QFile::encodeName(strCarpeta) + "/.lumetra-XXXXXX";
+    const int fd = ::mkstemp(temporal.data());
+    if (fd < 0)
         return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(png) != png.size()) {
-        f.cancelWriting();
-        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (qsizetype hecho = 0; ok && hecho < png.size();) {
+        const ssize_t n = ::write(fd, png.constData() + hecho, size_t(png.size() - hecho));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        hecho += ok ? n : 0;
     }
-    return f.commit();
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temporal.constData(), destino.constData()) == 0;
+    if (!ok)
+        ::unlink(temporal.constData());
+    return ok;
 }
 
 } // namespace lumetra::cache

@@ -28,7 +28,8 @@ int fCliConflictos(const QStringList& args)
     for (const lumetra::FilaCatalogo& fila : *filas) {
         ++i;
         if (bolProgreso && (i % 64 == 1 || i == lngTotal))
-            std::fprintf(stderr, "\r%lld de %lld", static_cast<long long>(i), static_cast<long long>(lngTotal));
+            std::fprintf(
+                stderr, "\r%lld de %lld", static_cast<long long>(i), static_cast<long long>(lngTotal));
         // A file that no longer exists has no correct date either.
         objFichero.fCargar(fila.strRuta);
         if (!objFichero.bolFechaCorrecta()) {

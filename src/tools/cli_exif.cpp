@@ -9,11 +9,15 @@
 
 namespace {
 
-void fEscribir(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void fEscribir(std::string_view s)
+{
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 bool fNoLeido(std::string_view strStatus)
 {
-    return strStatus == mdlExif::kNoPath || strStatus == mdlExif::kNoFile || strStatus == mdlExif::kUnreadable;
+    return strStatus == mdlExif::kNoPath || strStatus == mdlExif::kNoFile
+        || strStatus == mdlExif::kUnreadable;
 }
 
 } // namespace

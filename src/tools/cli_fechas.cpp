@@ -20,7 +20,7 @@ void fAnadirFecha(std::string& out, const clsFile::Reloj& r)
         const QTime& hora = r.time;
         char buf[32];
         const int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", dia.day(), dia.month(),
-                                    dia.year(), hora.hour(), hora.minute(), hora.second());
+            dia.year(), hora.hour(), hora.minute(), hora.second());
         out.append(buf, n > 0 ? size_t(n) : 0);
     }
     out += '"';
@@ -32,11 +32,21 @@ void fAnadirTexto(std::string& out, const QByteArray& utf8)
     for (const char ch : utf8) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];

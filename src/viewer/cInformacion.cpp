@@ -88,8 +88,8 @@ QString cInformacion::fTextoDetalle(const QString& strRuta, const QString& strFe
     const QString strFechaVista = dia.isValid() && hora.isValid() && strFecha.size() == 19
         ? dia.toString(QStringLiteral("dd/MM/yyyy ")) + hora.toString(QStringLiteral("HH:mm:ss"))
         : strFecha;
-    return strRuta + blancos + QStringLiteral("Fecha: ") + strFechaVista + blancos + QStringLiteral("Tamaño: ")
-        + strTamano;
+    return strRuta + blancos + QStringLiteral("Fecha: ") + strFechaVista + blancos
+        + QStringLiteral("Tamaño: ") + strTamano;
 }
 
 } // namespace lumetra

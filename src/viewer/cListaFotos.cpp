@@ -20,7 +20,7 @@ public:
 
 protected:
     bool editorEvent(QEvent* ev, QAbstractItemModel* model, const QStyleOptionViewItem& opt,
-                     const QModelIndex& idx) override
+        const QModelIndex& idx) override
     {
         const QVariant antes = idx.data(Qt::CheckStateRole);
         const bool bolHecho = QStyledItemDelegate::editorEvent(ev, model, opt, idx);

@@ -22,8 +22,8 @@ public:
     qint64 lngSeleccionada() const;
 
 signals:
-    void fFilaPulsada(qint64 lngFila);     // the user made a row current (mouse or keyboard)
-    void fMarcaCambiada(qint64 lngFila);   // the user ticked or unticked a row
+    void fFilaPulsada(qint64 lngFila); // the user made a row current (mouse or keyboard)
+    void fMarcaCambiada(qint64 lngFila); // the user ticked or unticked a row
     void fSoltadoConShift(qint64 lngFila); // a mouse button released with Shift alone
     void fCabeceraPulsada(int intColumna); // one-based column of a header click
 

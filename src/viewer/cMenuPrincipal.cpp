@@ -43,9 +43,9 @@ cMenuPrincipal::cMenuPrincipal(QMenuBar* barra)
     mnuFotoAjustar = fEntrada(mnuFoto, "mnuFotoAjustar", QStringLiteral("Ajustar"));
     mnuFoto->addSeparator();
     mnuFotoValor = fGrupo(mnuFoto, "mnuFotoValor",
-                          {QStringLiteral("400%"), QStringLiteral("200%"), QStringLiteral("100%"),
-                           QStringLiteral("50%"), QStringLiteral("25%"), QStringLiteral("12%")},
-                          false);
+        {QStringLiteral("400%"), QStringLiteral("200%"), QStringLiteral("100%"), QStringLiteral("50%"),
+            QStringLiteral("25%"), QStringLiteral("12%")},
+        false);
 
     mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("Baúl (0)"));
     mnuBaulAnadir = fEntrada(mnuBaul, "mnuBaulAñadir", QStringLiteral("Añadir"));
@@ -62,22 +62,23 @@ cMenuPrincipal::cMenuPrincipal(QMenuBar* barra)
     mnuOpcionesActualizar->setShortcut(QKeySequence(Qt::Key_F5));
     mnuOpciones->addSeparator();
     mnuOpcionesFiltrar = fEntrada(mnuOpciones, "mnuOpcionesFiltrar", QStringLiteral("Filtrar"));
-    mnuOpcionesQuitarFiltro = fEntrada(mnuOpciones, "mnuOpcionesQuitarFiltro", QStringLiteral("Quitar Filtro"));
+    mnuOpcionesQuitarFiltro
+        = fEntrada(mnuOpciones, "mnuOpcionesQuitarFiltro", QStringLiteral("Quitar Filtro"));
     mnuOpciones->addSeparator();
     mnuOpcionesFotosVideos = fGrupo(mnuOpciones, "mnuOpcionesFotosVideos",
-                                    {QStringLiteral("Mostrar solo Fotos"), QStringLiteral("Mostrar solo Vídeos"),
-                                     QStringLiteral("Mostrar Fotos y Vídeos")},
-                                    true);
+        {QStringLiteral("Mostrar solo Fotos"), QStringLiteral("Mostrar solo Vídeos"),
+            QStringLiteral("Mostrar Fotos y Vídeos")},
+        true);
     mnuOpciones->addSeparator();
     mnuOpcionesThump = fGrupo(mnuOpciones, "mnuOpcionesThump",
-                              {QStringLiteral("Thumbnail Pequeño"), QStringLiteral("Thumbnail Medio"),
-                               QStringLiteral("Thumbnail Grande")},
-                              true);
+        {QStringLiteral("Thumbnail Pequeño"), QStringLiteral("Thumbnail Medio"),
+            QStringLiteral("Thumbnail Grande")},
+        true);
     mnuOpciones->addSeparator();
     mnuSeleccion = fGrupo(mnuOpciones, "mnuSeleccion",
-                          {QStringLiteral("Seleccionar Todo"), QStringLiteral("Seleccionar Pantalla"),
-                           QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Seleccion")},
-                          false);
+        {QStringLiteral("Seleccionar Todo"), QStringLiteral("Seleccionar Pantalla"),
+            QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Seleccion")},
+        false);
 
     mnuAyuda = fMenu(barra, "mnuAyuda", QStringLiteral("Ayuda"));
     mnuAyudaAyuda = fEntrada(mnuAyuda, "mnuAyudaAyuda", QStringLiteral("Ayuda"));

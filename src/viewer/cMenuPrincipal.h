@@ -15,7 +15,7 @@ struct cMenuPrincipal {
     QMenu* mnuFoto;
     QAction* mnuFotoMiniaturas;
     QAction* mnuFotoAjustar;
-    QVector<QAction*> mnuFotoValor;  // 400 % ... 12 %
+    QVector<QAction*> mnuFotoValor; // 400 % ... 12 %
     static constexpr int intValores[6] = {400, 200, 100, 50, 25, 12};
 
     QMenu* mnuBaul;

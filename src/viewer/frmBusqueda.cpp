@@ -52,9 +52,9 @@ bool frmBusqueda::fEjecutar(Trabajo trabajo)
     return m_bolResultado;
 }
 
-bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QString& pstrRuta, bool pbolArchivos,
-                           bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro, bool pbolTamanno,
-                           bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos)
+bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QString& pstrRuta,
+    bool pbolArchivos, bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro,
+    bool pbolTamanno, bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos)
 {
     ParametrosBusqueda p;
     p.pstrRuta = pstrRuta;

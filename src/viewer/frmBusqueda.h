@@ -35,8 +35,8 @@ public:
     // The scan with all its parameters: returns when the window has closed, with the collected items
     // (when pcolDatos is given) and the walk's success flag.
     static bool fbolShow(Platform& platform, QWidget* propietario, const QString& pstrRuta, bool pbolArchivos,
-                         bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro, bool pbolTamanno,
-                         bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos);
+        bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro, bool pbolTamanno,
+        bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos);
 
     QLabel* lblMsg() const { return m_lblMsg; }
 

@@ -6,13 +6,16 @@
 #include <QScreen>
 
 namespace {
-constexpr int fPixeles(int intTwips) { return intTwips / frmExif::kTwipsPorPixel; }
+constexpr int fPixeles(int intTwips)
+{
+    return intTwips / frmExif::kTwipsPorPixel;
+}
 } // namespace
 
 frmExif::frmExif(QWidget* owner)
     : QDialog(owner,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("Información (EXIF)"));
     setFixedSize(fPixeles(kAnchoTwips), fPixeles(kAltoTwips));
@@ -22,8 +25,8 @@ frmExif::frmExif(QWidget* owner)
 
     m_txtExif = new QPlainTextEdit(this);
     m_txtExif->setObjectName(QStringLiteral("txtExif"));
-    m_txtExif->setGeometry(fPixeles(kTextoIzquierdaTwips), fPixeles(kTextoArribaTwips), fPixeles(kTextoAnchoTwips),
-                           fPixeles(kTextoAltoTwips));
+    m_txtExif->setGeometry(fPixeles(kTextoIzquierdaTwips), fPixeles(kTextoArribaTwips),
+        fPixeles(kTextoAnchoTwips), fPixeles(kTextoAltoTwips));
     m_txtExif->setReadOnly(true);
     m_txtExif->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txtExif->setLineWrapMode(QPlainTextEdit::NoWrap);

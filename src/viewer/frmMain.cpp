@@ -34,8 +34,8 @@ constexpr int kAltoInicial = 8190;
 constexpr const char* kMsgSinArchivos = "No se ha encontrado ningún archivo.";
 } // namespace
 
-frmMain::frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
-                 QWidget* parent)
+frmMain::frmMain(
+    Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma, QWidget* parent)
     : QMainWindow(parent)
     , m_platform(platform)
     , m_argumentos(pArgumentos)
@@ -68,9 +68,9 @@ void frmMain::fConectar()
     cMenuPrincipal& m = *m_menu;
     connect(m_lstFotos, &cListaFotos::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
     connect(m_lstFotos, &cListaFotos::fMarcaCambiada, this,
-            [this](qint64) { fMostrarFila(m_lngActual, false, true); });
+        [this](qint64) { fMostrarFila(m_lngActual, false, true); });
     connect(m_lstFotos, &cListaFotos::fSoltadoConShift, this,
-            [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
+        [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
     connect(m_lstFotos, &cListaFotos::fCabeceraPulsada, this, [this](int c) {
         if (m_lista->fFilas() > 0)
             fOrdenarLista(c, true, QString());
@@ -82,16 +82,18 @@ void frmMain::fConectar()
     });
     connect(m.mnuFotoAjustar, &QAction::triggered, this, [this] { m_panel->fZoom(0); });
     for (int i = 0; i < m.mnuFotoValor.size(); ++i)
-        connect(m.mnuFotoValor[i], &QAction::triggered, this, [this, i] { m_panel->fZoom(cMenuPrincipal::intValores[i]); });
+        connect(m.mnuFotoValor[i], &QAction::triggered, this,
+            [this, i] { m_panel->fZoom(cMenuPrincipal::intValores[i]); });
     for (int i = 0; i < m.mnuOpcionesFotosVideos.size(); ++i)
         connect(m.mnuOpcionesFotosVideos[i], &QAction::triggered, this, [this, i] { fOpcionFotosVideos(i); });
     for (int i = 0; i < m.mnuOpcionesThump.size(); ++i)
-        connect(m.mnuOpcionesThump[i], &QAction::triggered, this, [this, i] { m_panel->fTamanoMiniatura(i); });
+        connect(
+            m.mnuOpcionesThump[i], &QAction::triggered, this, [this, i] { m_panel->fTamanoMiniatura(i); });
     // Commands that are not built yet are shown but cannot be chosen. "Vacíar" follows the Baúl count
     // (fActualizarBaul) but has no command behind it yet.
     for (QAction* a : {m.mnuBaulAnadir, m.mnuBaulVaciar, m.mnuBaulAbrir, m.mnuAbrirCarpetaContenedora,
-                       m.mnuOpcionesCopiar, m.mnuOpcionesTotal, m.mnuOpcionesActualizar, m.mnuOpcionesFiltrar,
-                       m.mnuOpcionesQuitarFiltro, m.mnuAyudaAyuda, m.mnuAyudaAcerca})
+             m.mnuOpcionesCopiar, m.mnuOpcionesTotal, m.mnuOpcionesActualizar, m.mnuOpcionesFiltrar,
+             m.mnuOpcionesQuitarFiltro, m.mnuAyudaAyuda, m.mnuAyudaAcerca})
         a->setEnabled(false);
     for (QAction* a : m.mnuSeleccion)
         a->setEnabled(false);
@@ -160,15 +162,21 @@ bool frmMain::fInicializar()
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
     m_strNombresAvance = {QStringLiteral("Normal"), QStringLiteral("Carpeta"), QStringLiteral("Día"),
-                          QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
+        QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
     m_intModoAvance = 0;
     m_menu->mnuAVance->menuAction()->setVisible(false);
     return true;
 }
 
-void frmMain::fOcupado(bool bolActivar) { m_ocupado->fOcupado(bolActivar); }
+void frmMain::fOcupado(bool bolActivar)
+{
+    m_ocupado->fOcupado(bolActivar);
+}
 
-int frmMain::intOcupado() const { return m_ocupado->intOcupado(); }
+int frmMain::intOcupado() const
+{
+    return m_ocupado->intOcupado();
+}
 
 void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
 {
@@ -182,11 +190,12 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
-    m_datos->fLeerDatos(bolReconstruir, fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)),
-                        *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
-                            frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true,
-                                                  true, true, pstrFile, nullptr);
-                        });
+    m_datos->fLeerDatos(bolReconstruir,
+        fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)), *m_lista,
+        [this](const QString& pstrRuta, const QString& pstrFile) {
+            frmBusqueda::fbolShow(
+                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
+        });
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
@@ -241,9 +250,9 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
     m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1),
-                     cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, clsListaFotos::CeldaFecha),
-                                                 fCelda(lngPosicion + 1, clsListaFotos::CeldaTamano)),
-                     !objFichero->bolFechaCorrecta());
+        cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, clsListaFotos::CeldaFecha),
+            fCelda(lngPosicion + 1, clsListaFotos::CeldaTamano)),
+        !objFichero->bolFechaCorrecta());
     m_ini->fEscribirSelec(strRuta);
     if (bolOcupado)
         fOcupado(false);
@@ -292,13 +301,34 @@ void frmMain::fOpcionFotosVideos(int i)
     fCargarLista(false, QString());
 }
 
-QString frmMain::fCelda(qint64 lngFila, int intCodigo) const { return m_lista->fCelda(lngFila, intCodigo); }
-qint64 frmMain::lngUltimaFila() const { return m_lista->lngUltimaFila(); }
-bool frmMain::fMarcada(qint64 lngFila) const { return m_lista->fMarcado(lngFila); }
-void frmMain::fMarcar(qint64 lngFila, bool bolMarca) { m_lista->fMarcar(lngFila, bolMarca); }
-bool frmMain::fModoMiniaturas() const { return m_btnMiniaturas->isChecked(); }
-void frmMain::fPulsarMiniaturas(bool bolPulsado) { m_btnMiniaturas->setChecked(bolPulsado); }
-void frmMain::fFocoLista() { m_lstFotos->setFocus(Qt::OtherFocusReason); }
+QString frmMain::fCelda(qint64 lngFila, int intCodigo) const
+{
+    return m_lista->fCelda(lngFila, intCodigo);
+}
+qint64 frmMain::lngUltimaFila() const
+{
+    return m_lista->lngUltimaFila();
+}
+bool frmMain::fMarcada(qint64 lngFila) const
+{
+    return m_lista->fMarcado(lngFila);
+}
+void frmMain::fMarcar(qint64 lngFila, bool bolMarca)
+{
+    m_lista->fMarcar(lngFila, bolMarca);
+}
+bool frmMain::fModoMiniaturas() const
+{
+    return m_btnMiniaturas->isChecked();
+}
+void frmMain::fPulsarMiniaturas(bool bolPulsado)
+{
+    m_btnMiniaturas->setChecked(bolPulsado);
+}
+void frmMain::fFocoLista()
+{
+    m_lstFotos->setFocus(Qt::OtherFocusReason);
+}
 
 void frmMain::fAvisoIncidencias()
 {

@@ -31,7 +31,7 @@ class frmMain : public QMainWindow, public ViewerHost {
 public:
     // pArgumentos: the command line after the program name; pstrCarpetaPrograma: the program's folder.
     frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
-            QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load event: the whole start-up, ending with the first list load. False when the program

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lumetra::test {
@@ -31,13 +34,44 @@ inline QByteArray fLeer(const QString& strRuta)
 }
 
 // Permission bits do not stop root.
-inline bool fSomosRoot() { return ::geteuid() == 0; }
+inline bool fSomosRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Runs f as the unprivileged user "nobody" in a child process, so that permission checks bite
+// even when the tests run as root; returns f's result, or -1 when the child could not run it.
+// The fixture must be reachable by that user (see fAbrirATodos).
+inline int fComoNadie(const std::function<int()>& f)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(255);
+        ::_exit(f() & 0x7f);
+    }
+    int estado = 0;
+    if (::waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) == 255)
+        return -1;
+    return WEXITSTATUS(estado);
+}
+
+// Makes a folder enterable by everyone (a QTemporaryDir is private to its owner).
+inline void fAbrirATodos(const QString& strCarpeta, mode_t modo = 0777)
+{
+    ::chmod(QFile::encodeName(strCarpeta).constData(), modo);
+}
 
 } // namespace lumetra::test
 
 // Readable failure messages for Qt texts.
 #include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QByteArray& s, std::ostream* os)
 {
     *os << '"';

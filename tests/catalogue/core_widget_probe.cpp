@@ -2,4 +2,7 @@
 #include "clsListaFotos.h"
 #include <QWidget>
 
-int fSonda() { return sizeof(QWidget); }
+int fSonda()
+{
+    return sizeof(QWidget);
+}

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 
 using namespace lumetra;
@@ -98,7 +97,7 @@ TEST_F(Escaneo, OrdenYFormatoDelCatalogo)
 TEST_F(Escaneo, FechasLocalesEnVariasZonas)
 {
     const time_t instantes[] = {0, 1234567890, 1711846799, 1711846800, 1729990800, 1730000000, -86400 * 365,
-                                2000000000, 1712414000, 1743260400};
+        2000000000, 1712414000, 1743260400};
     int n = 0;
     for (time_t t : instantes) {
         const QString strArchivo = raiz + QString("f%1.jpg").arg(n++);
@@ -107,7 +106,8 @@ TEST_F(Escaneo, FechasLocalesEnVariasZonas)
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(strArchivo).constData(), ts, 0), 0);
     }
     const QByteArray tzAntes = qgetenv("TZ");
-    for (const char* zona : {"Europe/Madrid", "Asia/Kolkata", "Australia/Lord_Howe", "America/St_Johns", "UTC"}) {
+    for (const char* zona :
+        {"Europe/Madrid", "Asia/Kolkata", "Australia/Lord_Howe", "America/St_Johns", "UTC"}) {
         qputenv("TZ", zona);
         ::tzset();
         const Resultado r = fEscanear(p, salida);
@@ -139,7 +139,8 @@ TEST_F(Escaneo, NombresRarosYEnlaces)
     fEscribir(raiz + "otra/b.jpg", "x");
     const QByteArray r8 = QFile::encodeName(raiz);
     // Names the three-line format cannot hold.
-    for (const QByteArray& nombre : {QByteArray("salto\nde linea.jpg"), QByteArray("cr\r.jpg"), QByteArray("mal\xff.jpg")}) {
+    for (const QByteArray& nombre :
+        {QByteArray("salto\nde linea.jpg"), QByteArray("cr\r.jpg"), QByteArray("mal\xff.jpg")}) {
         const int fd = ::open((r8 + nombre).constData(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
@@ -162,8 +163,9 @@ TEST_F(Escaneo, NombresRarosYEnlaces)
     for (qsizetype i = 0; i + 1 < lineas.size(); i += 3)
         rutas << QString::fromUtf8(lineas[i].chopped(1));
     rutas.sort();
-    EXPECT_EQ(rutas, (QStringList{raiz + "con espacio y ñ á.jpg", raiz + "ok/a.jpg", raiz + "ok/aotra/b.jpg",
-                                  raiz + "ok/enlace.jpg", raiz + "ok/roto.jpg", raiz + "otra/b.jpg"}));
+    EXPECT_EQ(rutas,
+        (QStringList {raiz + "con espacio y ñ á.jpg", raiz + "ok/a.jpg", raiz + "ok/aotra/b.jpg",
+            raiz + "ok/enlace.jpg", raiz + "ok/roto.jpg", raiz + "otra/b.jpg"}));
     EXPECT_TRUE(r.salida.isValidUtf8());
 }
 
@@ -172,8 +174,9 @@ TEST_F(Escaneo, RaizQueFalta)
     struct Caso {
         QString ruta;
         const char* error;
-    } casos[] = {{raiz + "no_existe/", "2: "}, {raiz + "archivo.txt", "20: "}};
+    } casos[] = {{raiz + "no_existe/", "2: "}, {raiz + "archivo.txt", "20: "}, {raiz + "bucle/", "40: "}};
     fEscribir(raiz + "archivo.txt", "x");
+    ASSERT_EQ(::symlink("bucle", QFile::encodeName(raiz + "bucle").constData()), 0);
     for (const Caso& c : casos) {
         p.pstrRuta = c.ruta;
         const Resultado r = fEscanear(p, salida);
@@ -214,18 +217,18 @@ TEST_F(Escaneo, OtrosParametros)
     }
     nombres.sort();
     // A plain substring test: "JP" and "" (no extension) are inside "JPG".
-    EXPECT_EQ(nombres, (QStringList{"a.jpg", "b.jp", "sin"}));
+    EXPECT_EQ(nombres, (QStringList {"a.jpg", "b.jp", "sin"}));
 
     p.pbolArchivos = false;
     p.pbolSubCarpetas = true;
     p.pbolRutaCompleta = true;
     col.clear();
     EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
-    EXPECT_EQ(col, (QList<QVariant>{raiz, raiz + "sub"}));
+    EXPECT_EQ(col, (QList<QVariant> {raiz, raiz + "sub"}));
     p.pbolRutaCompleta = false;
     col.clear();
     EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
-    EXPECT_EQ(col, (QList<QVariant>{dir.path().section('/', -1), "sub"}));
+    EXPECT_EQ(col, (QList<QVariant> {dir.path().section('/', -1), "sub"}));
 }
 
 TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
@@ -242,42 +245,28 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
     if (!fSomosRoot()) {
         r = fEscanear(p, salida);
     } else {
-        for (const QString& s : {dir.path(), dirSalida.path()})
-            ::chmod(QFile::encodeName(s).constData(), 0777);
+        fAbrirATodos(dir.path());
+        fAbrirATodos(dirSalida.path());
         QDirIterator it(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString s = it.next();
             if (!s.endsWith("prohibida"))
-                ::chmod(QFile::encodeName(s).constData(), 0755);
+                fAbrirATodos(s, 0755);
         }
         const QString strErrores = dirSalida.filePath("errores.txt");
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(3);
-            p.pstrFile = salida;
-            QByteArray errores;
-            DelegadoBusqueda d;
-            d.fError = [&](int, const QString& s) { errores += s.toUtf8() + '\n'; };
-            const bool ok = fEjecutarBusqueda(p, d);
-            const int fd = ::open(QFile::encodeName(strErrores).constData(), O_CREAT | O_WRONLY, 0644);
-            if (fd < 0 || ::write(fd, errores.constData(), size_t(errores.size())) < 0)
-                ::_exit(4);
-            ::close(fd);
-            ::_exit(ok ? 0 : 1);
-        }
-        int estado = 0;
-        ::waitpid(pid, &estado, 0);
-        ASSERT_TRUE(WIFEXITED(estado));
-        ASSERT_LT(WEXITSTATUS(estado), 2) << "the child could not run the walk";
-        r.ok = WEXITSTATUS(estado) == 0;
+        const int intOk = fComoNadie([&] {
+            const Resultado h = fEscanear(p, salida);
+            fEscribir(strErrores, h.errores.join('\n').toUtf8());
+            return h.ok ? 1 : 0;
+        });
+        ASSERT_GE(intOk, 0) << "the child could not run the walk";
+        r.ok = intOk == 1;
         r.salida = fLeer(salida);
         r.errores = QString::fromUtf8(fLeer(strErrores)).split('\n', Qt::SkipEmptyParts);
     }
     ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0755);
     EXPECT_TRUE(r.ok); // the root itself was walked; only the subfolder failed
-    EXPECT_EQ(r.errores, QStringList{"13: Permission denied"});
+    EXPECT_EQ(r.errores, QStringList {"13: Permission denied"});
     EXPECT_TRUE(r.salida.contains("/a.jpg\r\n"));
     EXPECT_TRUE(r.salida.contains("/x/y/z/visible.jpg\r\n"));
     EXPECT_TRUE(r.salida.contains("/x/y/w/otra.jpg\r\n"));

@@ -17,15 +17,15 @@ TEST(Ini, LecturaDeTexto)
         const char* valor;
     } casos[] = {
         {"[GENERAL]\r\nANCHO=3000\r\n", "GENERAL", "ANCHO", "3000"},
-        {"[general]\r\nancho=2500\r\n", "GENERAL", "ANCHO", "2500"},            // case-insensitive
-        {"  [ GENERAL ]  \nANCHO  =  12 \n", "GENERAL", "ANCHO", "12"},         // blanks trimmed, LF ends
-        {"[GENERAL]\r\nANCHO=\r\n", "GENERAL", "ANCHO", ""},                    // empty value
-        {"[GENERAL]\r\nANCHO=1\r\nANCHO=2\r\n", "GENERAL", "ANCHO", "1"},       // first duplicate wins
+        {"[general]\r\nancho=2500\r\n", "GENERAL", "ANCHO", "2500"}, // case-insensitive
+        {"  [ GENERAL ]  \nANCHO  =  12 \n", "GENERAL", "ANCHO", "12"}, // blanks trimmed, LF ends
+        {"[GENERAL]\r\nANCHO=\r\n", "GENERAL", "ANCHO", ""}, // empty value
+        {"[GENERAL]\r\nANCHO=1\r\nANCHO=2\r\n", "GENERAL", "ANCHO", "1"}, // first duplicate wins
         {"[OTRA]\r\nANCHO=9\r\n[GENERAL]\r\nTAM_MINI=1\r\n", "GENERAL", "ANCHO", ""},
-        {"ANCHO=9\r\n[GENERAL]\r\n", "GENERAL", "ANCHO", ""},                   // key before any section
+        {"ANCHO=9\r\n[GENERAL]\r\n", "GENERAL", "ANCHO", ""}, // key before any section
         {"[GENERAL]\r\nbasura sin igual\r\n;ANCHO=7\r\nANCHO=8\r\n", "GENERAL", "ANCHO", "8"},
         {"[GENERAL]\r\nSELEC=\"/a b/c.jpg\"\r\n", "GENERAL", "SELEC", "/a b/c.jpg"}, // quotes dropped
-        {"[GENERAL]\r\nSELEC=/a=b.jpg\r\n", "GENERAL", "SELEC", "/a=b.jpg"},       // first "=" splits
+        {"[GENERAL]\r\nSELEC=/a=b.jpg\r\n", "GENERAL", "SELEC", "/a=b.jpg"}, // first "=" splits
         {"\xff\xfe[GENERAL\r\nX=1\r\n", "GENERAL", "X", ""},
     };
     for (const Caso& c : casos)
@@ -66,7 +66,8 @@ TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
     ini.fEscribirFotoVideo(0);
     EXPECT_EQ(ini.fLeerSelec(), "/fotos/año 2009/niño.jpg");
     EXPECT_EQ(ini.fLeerFotoVideo(), 0);
-    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList{"Lumetra.ini"}); // no temp left
+    EXPECT_EQ(
+        QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList {"Lumetra.ini"}); // no temp left
 
     // An empty value reads as missing and gets the default written back.
     fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO=\r\n");

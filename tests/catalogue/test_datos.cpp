@@ -17,13 +17,14 @@ QStringList fLeidos(const QByteArray& datos, int intMedio = 2)
 {
     QStringList r;
     fLeerRegistros(datos, fExtensiones(intMedio), [&](const RegistroDatos& reg) {
-        r << QString::fromUtf8(reg.ruta) + '|' + QString::fromUtf8(reg.fecha) + '|' + QString::number(reg.lngTamano);
+        r << QString::fromUtf8(reg.ruta) + '|' + QString::fromUtf8(reg.fecha) + '|'
+                + QString::number(reg.lngTamano);
     });
     return r;
 }
 
-QByteArray fRegistro(const QByteArray& ruta, const QByteArray& fecha = "2009/07/15 18:30:00",
-                     const QByteArray& tam = " 100 ")
+QByteArray fRegistro(
+    const QByteArray& ruta, const QByteArray& fecha = "2009/07/15 18:30:00", const QByteArray& tam = " 100 ")
 {
     return ruta + "\r\n" + fecha + "\r\n" + tam + "\r\n";
 }
@@ -35,9 +36,9 @@ TEST(Datos, LecturaFiltraPorMedioYCarpetasX)
     const QByteArray datos = fRegistro("/r/a.jpg") + fRegistro("/r/b.MP4") + fRegistro("/r/c.jpeg")
         + fRegistro("/r/sin") + fRegistro("/r/Lumetra.dat") + fRegistro("/r/X_priv/d.jpg")
         + fRegistro("/r/sub/x_e.jpg") + fRegistro("/r/ax_f.jpg") + fRegistro("/r/sub.d/g.avi");
-    EXPECT_EQ(fLeidos(datos, 2), (QStringList{"/r/a.jpg|2009/07/15 18:30:00|100", "/r/b.MP4|2009/07/15 18:30:00|100",
-                                             "/r/ax_f.jpg|2009/07/15 18:30:00|100",
-                                             "/r/sub.d/g.avi|2009/07/15 18:30:00|100"}));
+    EXPECT_EQ(fLeidos(datos, 2),
+        (QStringList {"/r/a.jpg|2009/07/15 18:30:00|100", "/r/b.MP4|2009/07/15 18:30:00|100",
+            "/r/ax_f.jpg|2009/07/15 18:30:00|100", "/r/sub.d/g.avi|2009/07/15 18:30:00|100"}));
     EXPECT_EQ(fLeidos(datos, 0).size(), 2);
     EXPECT_EQ(fLeidos(datos, 1).size(), 2);
     EXPECT_EQ(fLeidos(datos, 3).size(), 0);
@@ -55,21 +56,22 @@ TEST(Datos, EntradasDefectuosas)
         QStringList esperado;
     } casos[] = {
         {"ultimo registro truncado", bueno + "/r/corto.jpg\r\n2009/07/15 18:30:00\r\n",
-         {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
+            {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
         {"ultimo registro sin fin de linea", bueno + "/r/c.jpg\r\n2009/07/15 18:30:00\r\n 7",
-         {"/r/bueno.jpg|2009/07/15 18:30:00|100", "/r/c.jpg|2009/07/15 18:30:00|7"}},
-        {"lineas en blanco", "\r\n" + bueno + "\r\n\r\n" + fRegistro("/r/otro.jpg").replace("\r\n2009", "\r\n\r\n2009"),
-         {"/r/bueno.jpg|2009/07/15 18:30:00|100", "/r/otro.jpg|2009/07/15 18:30:00|100"}},
+            {"/r/bueno.jpg|2009/07/15 18:30:00|100", "/r/c.jpg|2009/07/15 18:30:00|7"}},
+        {"lineas en blanco",
+            "\r\n" + bueno + "\r\n\r\n" + fRegistro("/r/otro.jpg").replace("\r\n2009", "\r\n\r\n2009"),
+            {"/r/bueno.jpg|2009/07/15 18:30:00|100", "/r/otro.jpg|2009/07/15 18:30:00|100"}},
         {"tamano que no es un numero", fRegistro("/r/m.jpg", "2009/07/15 18:30:00", " doce ") + bueno,
-         {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
+            {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
         {"tamano negativo", fRegistro("/r/m.jpg", "2009/07/15 18:30:00", " -3 ") + bueno,
-         {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
+            {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
         {"solo CR", "/r/a.jpg\r2009/07/15 18:30:00\r 5 \r", {"/r/a.jpg|2009/07/15 18:30:00|5"}},
         {"solo LF", "/r/a.jpg\n2009/07/15 18:30:00\n 5 \n/r/b.jpg\n2009/07/15 18:30:01\n6\n",
-         {"/r/a.jpg|2009/07/15 18:30:00|5", "/r/b.jpg|2009/07/15 18:30:01|6"}},
+            {"/r/a.jpg|2009/07/15 18:30:00|5", "/r/b.jpg|2009/07/15 18:30:01|6"}},
         {"ruta de 10 MB", fRegistro(largo) + bueno, {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
         {"UTF-8 invalido", fRegistro("/r/\xff\xfe.jpg") + fRegistro("/r/niño.jpg"),
-         {"/r/niño.jpg|2009/07/15 18:30:00|100"}},
+            {"/r/niño.jpg|2009/07/15 18:30:00|100"}},
         {"vacio", "", {}},
         {"binario", QByteArray("\0\0\0\x01\x02", 5), {}},
     };
@@ -107,13 +109,15 @@ TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
     datos.fLeerDatos(false, fExtensiones(2), lista, [&](const QString& ruta, const QString& archivo) {
         llamadas << ruta + " -> " + archivo;
         EXPECT_TRUE(QFileInfo::exists(archivo)); // created empty before the scan
-        fEscribir(archivo, fRegistro(raiz.toUtf8() + "a.jpg", "2009/07/15 18:30:00", " 1600 ")
-                               + fRegistro(raiz.toUtf8() + "b.mp4", "2009/07/15 18:30:00", " 3000 ")
-                               + fRegistro(raiz.toUtf8() + "X_no/c.jpg", "2009/07/15 18:30:00", " 9999 "));
+        fEscribir(archivo,
+            fRegistro(raiz.toUtf8() + "a.jpg", "2009/07/15 18:30:00", " 1600 ")
+                + fRegistro(raiz.toUtf8() + "b.mp4", "2009/07/15 18:30:00", " 3000 ")
+                + fRegistro(raiz.toUtf8() + "X_no/c.jpg", "2009/07/15 18:30:00", " 9999 "));
     });
-    EXPECT_EQ(plataforma.registro, QStringList{"MsgBox[Information,Ok] Se va a crear el fichero de información de "
-                                               "las imágenes."});
-    EXPECT_EQ(llamadas, QStringList{raiz + " -> " + raiz + "Lumetra.dat"});
+    EXPECT_EQ(plataforma.registro,
+        QStringList {"MsgBox[Information,Ok] Se va a crear el fichero de información de "
+                     "las imágenes."});
+    EXPECT_EQ(llamadas, QStringList {raiz + " -> " + raiz + "Lumetra.dat"});
     EXPECT_FALSE(datos.bolAvisoIncidencias()); // a rebuild re-arms the warning
     ASSERT_EQ(lista.fFilas(), 2);
     EXPECT_EQ(lista.fCelda(1, 0), raiz + "a.jpg");
@@ -134,8 +138,9 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
     fEscribir(raiz + "Lumetra.dat", contenido);
     clsDatos datos(plataforma, raiz, false);
     datos.fLeerDatos(true, fExtensiones(2), lista, [&](const QString&, const QString&) { ADD_FAILURE(); });
-    EXPECT_EQ(plataforma.registro, QStringList{"MsgBox[Exclamation,Ok] No se puede generar la lista de ficheros."
-                                               "\r\nNo tienes permiso de escritura."});
+    EXPECT_EQ(plataforma.registro,
+        QStringList {"MsgBox[Exclamation,Ok] No se puede generar la lista de ficheros."
+                     "\r\nNo tienes permiso de escritura."});
     EXPECT_EQ(lista.fFilas(), 1);
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), contenido);
 
@@ -156,7 +161,7 @@ TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
     datos.fAvisoIncidencias();
     datos.fAvisoIncidencias();
     EXPECT_EQ(plataforma.registro,
-              QStringList{"MsgBox[Exclamation,Ok] Actualiza la lista de archivos. Se han detectado incidencias."});
+        QStringList {"MsgBox[Exclamation,Ok] Actualiza la lista de archivos. Se han detectado incidencias."});
     datos.fLeerDatos(false, fExtensiones(2), lista, {}); // a plain read does not re-arm it
     plataforma.registro.clear();
     datos.fAvisoIncidencias();
@@ -169,17 +174,19 @@ TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
 TEST(Datos, ReescrituraCambiaSoloLosRegistrosCorregidos)
 {
     const QByteArray antes = fRegistro("/r/a.jpg", "2001/01/01 00:00:00", " 1 ")
-        + fRegistro("/r/b.jpg", "2002/02/02 00:00:00", " 2 ") + fRegistro("/r/A.jpg", "2003/03/03 00:00:00", " 3 ")
+        + fRegistro("/r/b.jpg", "2002/02/02 00:00:00", " 2 ")
+        + fRegistro("/r/A.jpg", "2003/03/03 00:00:00", " 3 ")
         + fRegistro("/r/niño.jpg", "2004/04/04 00:00:00", " 4 ");
     const QDateTime nueva(QDate(2009, 7, 15), QTime(18, 30, 5));
-    const QByteArray despues = fReescribirDatos(
-        antes,
-        {{"/r/a.jpg", "/r/20090715_a.jpg"}, {"/r/niño.jpg", "/r/20090715_niño.jpg"}, {"/r/a.jpg", "/r/otra.jpg"}},
+    const QByteArray despues = fReescribirDatos(antes,
+        {{"/r/a.jpg", "/r/20090715_a.jpg"}, {"/r/niño.jpg", "/r/20090715_niño.jpg"},
+            {"/r/a.jpg", "/r/otra.jpg"}},
         nueva);
-    EXPECT_EQ(despues, fRegistro("/r/20090715_a.jpg", "2009/07/15 18:30:05", " 1 ")
-                  + fRegistro("/r/b.jpg", "2002/02/02 00:00:00", " 2 ")
-                  + fRegistro("/r/A.jpg", "2003/03/03 00:00:00", " 3 ") // case-sensitive match
-                  + fRegistro("/r/20090715_niño.jpg", "2009/07/15 18:30:05", " 4 "));
+    EXPECT_EQ(despues,
+        fRegistro("/r/20090715_a.jpg", "2009/07/15 18:30:05", " 1 ")
+            + fRegistro("/r/b.jpg", "2002/02/02 00:00:00", " 2 ")
+            + fRegistro("/r/A.jpg", "2003/03/03 00:00:00", " 3 ") // case-sensitive match
+            + fRegistro("/r/20090715_niño.jpg", "2009/07/15 18:30:05", " 4 "));
     EXPECT_EQ(fReescribirDatos(antes, {}, nueva), antes);
 }
 
@@ -192,14 +199,15 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
     fEscribir(raiz + "Lumetra.dat.20240309080706", "copia anterior");
     clsDatos datos(plataforma, raiz, true);
     QString strError;
-    ASSERT_TRUE(datos.fActualizarDatos({{raiz + "b.jpg", raiz + "20090715_b.jpg"}},
-                                       QDateTime(QDate(2009, 7, 15), QTime(10, 0)), &strError))
+    ASSERT_TRUE(datos.fActualizarDatos(
+        {{raiz + "b.jpg", raiz + "20090715_b.jpg"}}, QDateTime(QDate(2009, 7, 15), QTime(10, 0)), &strError))
         << strError.toStdString();
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat.20240309080706"), "copia anterior");
     EXPECT_EQ(datos.strUltimaCopia(), raiz + "Lumetra.dat.20240309080706.1");
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat.20240309080706.1"), antes);
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
-                                               + fRegistro(raiz.toUtf8() + "20090715_b.jpg", "2009/07/15 10:00:00", " 2 "));
+    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"),
+        fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
+            + fRegistro(raiz.toUtf8() + "20090715_b.jpg", "2009/07/15 10:00:00", " 2 "));
     // Nothing else is left in the root: no temporary file.
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
@@ -218,7 +226,8 @@ TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
 
     fEscribir(raiz + "Lumetra.dat", fRegistro("/r/a.jpg"));
     clsDatos sinPermiso(plataforma, raiz, false);
-    EXPECT_FALSE(sinPermiso.fActualizarDatos({{"/r/a.jpg", "/r/b.jpg"}}, QDateTime::currentDateTime(), &strError));
+    EXPECT_FALSE(
+        sinPermiso.fActualizarDatos({{"/r/a.jpg", "/r/b.jpg"}}, QDateTime::currentDateTime(), &strError));
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), fRegistro("/r/a.jpg"));
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

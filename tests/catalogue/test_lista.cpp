@@ -21,12 +21,12 @@ TEST(Medios, ConjuntosYClaves)
         const char* clave;
         bool foto, video;
     } casos[] = {
-        {"/f/a.jpg", "/JPG/", true, false},     {"/f/a.JPG", "/JPG/", true, false},
-        {"/f/a.jpeg", "/JPEG/", false, false},  {"/f/a.mpeg", "/MPEG/", false, false},
-        {"/f/a.mp4", "/MP4/", false, true},     {"/f/b.3gp", "/3GP/", false, true},
-        {"/f/sin", "//", false, false},         {"/f.d/sin", "//", false, false},
+        {"/f/a.jpg", "/JPG/", true, false}, {"/f/a.JPG", "/JPG/", true, false},
+        {"/f/a.jpeg", "/JPEG/", false, false}, {"/f/a.mpeg", "/MPEG/", false, false},
+        {"/f/a.mp4", "/MP4/", false, true}, {"/f/b.3gp", "/3GP/", false, true},
+        {"/f/sin", "//", false, false}, {"/f.d/sin", "//", false, false},
         {"/f/a.tar.mov", "/MOV/", false, true}, {"/f/a.", "//", false, false},
-        {"/f/a.avı", "/AVı/", false, false},    {"/f/a.G/", "//", false, false},
+        {"/f/a.avı", "/AVı/", false, false}, {"/f/a.G/", "//", false, false},
         {"/f/a.PG", "/PG/", false, false}, // "/PG/" is no key of "/JPG/"
     };
     for (const Caso& c : casos) {
@@ -44,16 +44,10 @@ TEST(Lista, CeldaDeTamano)
         QChar sep;
         const char* celda;
     } casos[] = {
-        {0, '.', "          0 KB"},
-        {1500, '.', "          1 KB"},
-        {1600, '.', "          2 KB"},
-        {511, '.', "          0 KB"},
-        {512, '.', "          1 KB"},
-        {1234 * 1024, '.', "      1.234 KB"},
-        {999 * 1024, '.', "        999 KB"},
-        {1000000LL * 1024, '.', "  1.000.000 KB"},
-        {1000000LL * 1024, ',', "  1,000,000 KB"},
-        {999999999LL * 1024, '.', "999.999.999 KB"},
+        {0, '.', "          0 KB"}, {1500, '.', "          1 KB"}, {1600, '.', "          2 KB"},
+        {511, '.', "          0 KB"}, {512, '.', "          1 KB"}, {1234 * 1024, '.', "      1.234 KB"},
+        {999 * 1024, '.', "        999 KB"}, {1000000LL * 1024, '.', "  1.000.000 KB"},
+        {1000000LL * 1024, ',', "  1,000,000 KB"}, {999999999LL * 1024, '.', "999.999.999 KB"},
         {1000000000LL * 1024, '.', "1.000.000.000 KB"}, // 1 TB: wider than the fill, shown whole
     };
     for (const Caso& c : casos)
@@ -141,26 +135,27 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
     l.fOrdenar(clsListaFotos::ColFecha, false);
     EXPECT_EQ(antes.count(), 1);
     EXPECT_EQ(despues.count(), 1);
-    EXPECT_EQ(fColumna(l, 1), (QStringList{"alfa.jpg", "Zeta.jpg", "beta.mp4", "ALFA.jpg"}));
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"alfa.jpg", "Zeta.jpg", "beta.mp4", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_TRUE(l.fMarcado(3));
 
     l.fOrdenar(clsListaFotos::ColFecha, true); // ties keep their present order
-    EXPECT_EQ(fColumna(l, 1), (QStringList{"ALFA.jpg", "Zeta.jpg", "beta.mp4", "alfa.jpg"}));
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "Zeta.jpg", "beta.mp4", "alfa.jpg"}));
     EXPECT_EQ(beta.row(), 2);
 
     l.fOrdenar(clsListaFotos::ColNombre, false);
-    EXPECT_EQ(fColumna(l, 1), (QStringList{"ALFA.jpg", "alfa.jpg", "beta.mp4", "Zeta.jpg"}));
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "alfa.jpg", "beta.mp4", "Zeta.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_EQ(beta.data().toString(), "2009/07/15 18:30:00");
     EXPECT_TRUE(l.fMarcado(3));
 
     l.fOrdenar(clsListaFotos::ColTamano, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
-    EXPECT_EQ(fColumna(l, 1), (QStringList{"beta.mp4", "alfa.jpg", "Zeta.jpg", "ALFA.jpg"}));
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"beta.mp4", "alfa.jpg", "Zeta.jpg", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 0);
 
     l.fOrdenar(clsListaFotos::ColCarpeta, false); // "/r/b/" and "/r/B/" tie
-    EXPECT_EQ(fColumna(l, 0), (QStringList{"/r/a/alfa.jpg", "/r/a/ALFA.jpg", "/r/B/beta.mp4", "/r/b/Zeta.jpg"}));
+    EXPECT_EQ(
+        fColumna(l, 0), (QStringList {"/r/a/alfa.jpg", "/r/a/ALFA.jpg", "/r/B/beta.mp4", "/r/b/Zeta.jpg"}));
 }
 
 TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
@@ -171,7 +166,7 @@ TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
     ASSERT_TRUE(l.fAgregarFila("/r/c.jpg", "2009/07/15 18:29:00", "1"));
     EXPECT_EQ(l.fCelda(2, 2), "15/07/2009");
     l.fOrdenar(clsListaFotos::ColFecha, false);
-    EXPECT_EQ(fColumna(l, 2), (QStringList{"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
+    EXPECT_EQ(fColumna(l, 2), (QStringList {"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
 }
 
 TEST(Lista, UnMillonDeFilas)

@@ -16,11 +16,11 @@ TEST(Arranque, RaizDesdeLaLineaDeOrdenes)
     } casos[] = {
         {{}, "/prog/"},
         {{"___/fotos/2009"}, "/fotos/2009/"},
-        {{"___/fotos/2009/"}, "/fotos/2009/"},                   // no doubled "/"
-        {{"/fotos/2009"}, "/prog/"},                             // without "___" it is ignored
-        {{"___/mis", "fotos"}, "/mis fotos/"},                   // arguments joined by one blank
-        {{"___\"/fotos\""}, "\"/fotos\"/"},                      // quotes kept
-        {{"___ /fotos"}, " /fotos/"},                            // no trimming
+        {{"___/fotos/2009/"}, "/fotos/2009/"}, // no doubled "/"
+        {{"/fotos/2009"}, "/prog/"}, // without "___" it is ignored
+        {{"___/mis", "fotos"}, "/mis fotos/"}, // arguments joined by one blank
+        {{"___\"/fotos\""}, "\"/fotos\"/"}, // quotes kept
+        {{"___ /fotos"}, " /fotos/"}, // no trimming
         {{"__/fotos"}, "/prog/"},
     };
     for (const Caso& c : casos)
@@ -43,8 +43,8 @@ TEST(Arranque, FormatoDeFecha)
     struct Caso {
         const char* patron;
         bool ok;
-    } casos[] = {{"dd/MM/yyyy", true}, {"DD/MM/YYYY", true}, {"dd/mm/yyyy", true},   {"d/M/yyyy", false},
-                 {"yyyy/MM/dd", false}, {"dd/MM/yy", false},  {"dd-MM-yyyy", false}, {"", false}};
+    } casos[] = {{"dd/MM/yyyy", true}, {"DD/MM/YYYY", true}, {"dd/mm/yyyy", true}, {"d/M/yyyy", false},
+        {"yyyy/MM/dd", false}, {"dd/MM/yy", false}, {"dd-MM-yyyy", false}, {"", false}};
     for (const Caso& c : casos)
         EXPECT_EQ(fComprobarFormatoFecha(QString(c.patron)), c.ok) << c.patron;
 
@@ -52,8 +52,9 @@ TEST(Arranque, FormatoDeFecha)
     plataforma.formatoFecha = "d/M/yy";
     EXPECT_FALSE(fComprobarFormatoFecha(plataforma));
     ASSERT_EQ(plataforma.registro.size(), 1);
-    EXPECT_EQ(plataforma.registro[0], "MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
-                                      "de la fecha debe ser 'dd/MM/yyyy'.");
+    EXPECT_EQ(plataforma.registro[0],
+        "MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
+        "de la fecha debe ser 'dd/MM/yyyy'.");
     plataforma.formatoFecha = "dd/MM/yyyy";
     EXPECT_TRUE(fComprobarFormatoFecha(plataforma));
     EXPECT_EQ(plataforma.registro.size(), 1);
@@ -69,19 +70,25 @@ TEST(Arranque, PermisoEscrituraNoDestruyeUnArchivoAjeno)
     fEscribir(strRaiz + "prueba_escritura.txt", "notas del usuario");
     EXPECT_TRUE(fPermisoEscritura(strRaiz));
     EXPECT_EQ(fLeer(strRaiz + "prueba_escritura.txt"), "notas del usuario");
-    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList{"prueba_escritura.txt"});
+    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList {"prueba_escritura.txt"});
 
     EXPECT_FALSE(fPermisoEscritura(strRaiz + "no_existe/"));
 }
 
 TEST(Arranque, PermisoEscrituraEnCarpetaDeSoloLectura)
 {
-    if (fSomosRoot())
-        GTEST_SKIP() << "permission bits do not stop root";
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(fPermisoEscritura(fRutaBarra(dir.path())));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString strRaiz = fRutaBarra(dir.path());
+    fAbrirATodos(dir.path(), 0555);
+    if (fSomosRoot()) {
+        EXPECT_EQ(fComoNadie([&] { return fPermisoEscritura(strRaiz) ? 1 : 0; }), 0);
+        fAbrirATodos(dir.path(), 0777);
+        EXPECT_EQ(fComoNadie([&] { return fPermisoEscritura(strRaiz) ? 1 : 0; }), 1); // the test can fail
+    } else {
+        EXPECT_FALSE(fPermisoEscritura(strRaiz));
+    }
+    fAbrirATodos(dir.path(), 0700);
+    EXPECT_TRUE(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(Arranque, Baul)

@@ -30,8 +30,8 @@ inline std::optional<std::string> fTexto(const QDateTime& d)
     return d.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
 }
 
-inline std::string fFoto(std::optional<std::string> dateTime, std::optional<std::string> dateTimeOriginal,
-                         bool intel = true)
+inline std::string fFoto(
+    std::optional<std::string> dateTime, std::optional<std::string> dateTimeOriginal, bool intel = true)
 {
     exifbuild::CameraPhoto c;
     c.intel = intel;

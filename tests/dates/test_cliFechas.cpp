@@ -31,14 +31,17 @@ Salida fEjecutar(const QStringList& args)
     return s;
 }
 
-QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
+QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
 
 TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
 {
     QTemporaryDir dir;
     const QString strFoto = dir.filePath(QStringLiteral("DSC_0001.JPG"));
     fixture::fEscribir(strFoto, fixture::fFoto("2009:07:15 18:00:00", "2009:07:15 18:30:00"),
-                       fFecha(2009, 7, 15, 19, 15, 30));
+        fFecha(2009, 7, 15, 19, 15, 30));
     const QString strVideo = dir.filePath(QStringLiteral("25122014 \"fin\".avi"));
     fixture::fEscribir(strVideo, "RIFF", fFecha(2014, 12, 25, 8, 0));
     const QString strFalta = dir.filePath(QStringLiteral("no_existe.jpg"));
@@ -49,8 +52,8 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
     ASSERT_EQ(s.lineas.size(), 3);
 
     const QJsonObject foto = QJsonDocument::fromJson(s.lineas[0]).object();
-    const QStringList claves {"path", "datos", "fichero", "exif_modificacion", "exif_original", "exif", "nombre1",
-                              "nombre2", "coincide_exif", "coincide_nombre", "correcta"};
+    const QStringList claves {"path", "datos", "fichero", "exif_modificacion", "exif_original", "exif",
+        "nombre1", "nombre2", "coincide_exif", "coincide_nombre", "correcta"};
     EXPECT_EQ(foto.keys().size(), claves.size());
     for (const QString& k : claves)
         EXPECT_TRUE(foto.contains(k)) << k.toStdString();
@@ -84,10 +87,10 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
 
 TEST(CliFechas, UsageErrors)
 {
-    for (const QStringList& args :
-         {QStringList {QStringLiteral("fechas")}, QStringList {QStringLiteral("fechas"), QStringLiteral("--json")},
-          QStringList {QStringLiteral("conflictos")},
-          QStringList {QStringLiteral("conflictos"), QStringLiteral("a"), QStringLiteral("b")}}) {
+    for (const QStringList& args : {QStringList {QStringLiteral("fechas")},
+             QStringList {QStringLiteral("fechas"), QStringLiteral("--json")},
+             QStringList {QStringLiteral("conflictos")},
+             QStringList {QStringLiteral("conflictos"), QStringLiteral("a"), QStringLiteral("b")}}) {
         const Salida s = fEjecutar(args);
         EXPECT_EQ(s.intEstado, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(s.error.contains("uso:"));
@@ -108,22 +111,25 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
     };
     // File dates in the catalogue differ from the disk on purpose: the verdict reads the disk.
     const Fichero ficheros[] = {
-        {QStringLiteral("2009/bien.jpg"), QStringLiteral("2009/07/15 18:30:00"), fFecha(2009, 7, 15, 18, 40), true},
-        {QStringLiteral("2009/20090716_mal.mp4"), QStringLiteral("2009/07/17 10:00:00"), fFecha(2009, 7, 17, 10, 0),
-         true},
-        {QStringLiteral("2009/mal.jpg"), QStringLiteral("2009/07/14 08:00:00"), fFecha(2009, 7, 14, 8, 0), true},
+        {QStringLiteral("2009/bien.jpg"), QStringLiteral("2009/07/15 18:30:00"), fFecha(2009, 7, 15, 18, 40),
+            true},
+        {QStringLiteral("2009/20090716_mal.mp4"), QStringLiteral("2009/07/17 10:00:00"),
+            fFecha(2009, 7, 17, 10, 0), true},
+        {QStringLiteral("2009/mal.jpg"), QStringLiteral("2009/07/14 08:00:00"), fFecha(2009, 7, 14, 8, 0),
+            true},
         {QStringLiteral("2009/borrada.jpg"), QStringLiteral("2009/07/16 09:00:00"), {}, false},
-        {QStringLiteral("2009/X_ocultas/mal.jpg"), QStringLiteral("2009/07/13 09:00:00"), fFecha(2001, 1, 1, 0, 0),
-         true},
-        {QStringLiteral("2009/notas.txt"), QStringLiteral("2009/07/12 09:00:00"), fFecha(2001, 1, 1, 0, 0), true},
+        {QStringLiteral("2009/X_ocultas/mal.jpg"), QStringLiteral("2009/07/13 09:00:00"),
+            fFecha(2001, 1, 1, 0, 0), true},
+        {QStringLiteral("2009/notas.txt"), QStringLiteral("2009/07/12 09:00:00"), fFecha(2001, 1, 1, 0, 0),
+            true},
     };
     QByteArray datos;
     for (const Fichero& f : ficheros) {
         const QString strRuta = strRaiz + f.nombre;
         if (f.crear) {
             const bool bolFoto = f.nombre.endsWith(QLatin1String(".jpg"));
-            fixture::fEscribir(strRuta, bolFoto ? fixture::fFoto(std::nullopt, "2009:07:15 18:30:00") : "x",
-                               f.modificado);
+            fixture::fEscribir(
+                strRuta, bolFoto ? fixture::fFoto(std::nullopt, "2009:07:15 18:30:00") : "x", f.modificado);
         }
         datos += strRuta.toUtf8() + "\r\n" + f.fecha.toUtf8() + "\r\n100\r\n";
     }
@@ -137,8 +143,8 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
     // Not a terminal: no progress.
     EXPECT_FALSE(s.error.contains(" de ")) << s.error.toStdString();
     const QList<QByteArray> esperadas {QFile::encodeName(strRaiz + QStringLiteral("2009/mal.jpg")),
-                                       QFile::encodeName(strRaiz + QStringLiteral("2009/borrada.jpg")),
-                                       QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4"))};
+        QFile::encodeName(strRaiz + QStringLiteral("2009/borrada.jpg")),
+        QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4"))};
     EXPECT_EQ(s.lineas, esperadas);
 }
 

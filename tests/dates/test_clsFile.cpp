@@ -9,11 +9,14 @@
 
 namespace {
 
-QDate fDia(int d, int m, int y) { return QDate(y, m, d); }
+QDate fDia(int d, int m, int y)
+{
+    return QDate(y, m, d);
+}
 
 // Writes a file with the given content and modification time (local).
 QString fCrear(const QTemporaryDir& dir, const QString& strNombre, const QDateTime& datModificado,
-               const QByteArray& contenido = "x")
+    const QByteArray& contenido = "x")
 {
     const QString strRuta = dir.filePath(strNombre);
     QFile f(strRuta);
@@ -32,9 +35,12 @@ struct CasoNombre {
     QDate nombre2;
 };
 
-void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
+void PrintTo(const CasoNombre& c, std::ostream* os)
+{
+    *os << c.nombre;
+}
 
-class ReglaNombre : public ::testing::TestWithParam<CasoNombre> {};
+class ReglaNombre : public ::testing::TestWithParam<CasoNombre> { };
 
 TEST_P(ReglaNombre, ReadsBothOrders)
 {
@@ -45,23 +51,24 @@ TEST_P(ReglaNombre, ReadsBothOrders)
     EXPECT_EQ(d2, c.nombre2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, ReglaNombre,
+INSTANTIATE_TEST_SUITE_P(Casos, ReglaNombre,
     ::testing::Values(
         // 20/09/0715 is a real day of the year 715.
-        CasoNombre{"IMG_20090715_183000.jpg", fDia(15, 7, 2009), fDia(20, 9, 715)},
-        CasoNombre{"25122014.avi", {}, fDia(25, 12, 2014)}, CasoNombre{"DSC_0001.JPG", {}, {}},
-        CasoNombre{"20090715_1830.mp4", fDia(15, 7, 2009), fDia(20, 9, 715)},
+        CasoNombre {"IMG_20090715_183000.jpg", fDia(15, 7, 2009), fDia(20, 9, 715)},
+        CasoNombre {"25122014.avi", {}, fDia(25, 12, 2014)}, CasoNombre {"DSC_0001.JPG", {}, {}},
+        CasoNombre {"20090715_1830.mp4", fDia(15, 7, 2009), fDia(20, 9, 715)},
         // Digits need not be adjacent, and those of the extension count.
-        CasoNombre{"a2b0c0d9 07-1x.3gp", fDia(13, 7, 2009), fDia(20, 9, 713)}, CasoNombre{"vid_2009071.mp4", fDia(14, 7, 2009), fDia(20, 9, 714)},
-        CasoNombre{"clip_200907.mp4", {}, {}},
+        CasoNombre {"a2b0c0d9 07-1x.3gp", fDia(13, 7, 2009), fDia(20, 9, 713)},
+        CasoNombre {"vid_2009071.mp4", fDia(14, 7, 2009), fDia(20, 9, 714)},
+        CasoNombre {"clip_200907.mp4", {}, {}},
         // Years below 100 are not dates; 29 February only in leap years.
-        CasoNombre{"00991231.jpg", {}, {}}, CasoNombre{"31120099.jpg", {}, {}},
-        CasoNombre{"29022011.jpg", {}, {}}, CasoNombre{"29022012.jpg", {}, fDia(29, 2, 2012)},
-        CasoNombre{"20120229.jpg", fDia(29, 2, 2012), fDia(20, 12, 229)},
+        CasoNombre {"00991231.jpg", {}, {}}, CasoNombre {"31120099.jpg", {}, {}},
+        CasoNombre {"29022011.jpg", {}, {}}, CasoNombre {"29022012.jpg", {}, fDia(29, 2, 2012)},
+        CasoNombre {"20120229.jpg", fDia(29, 2, 2012), fDia(20, 12, 229)},
         // Both readings can hold at once.
-        CasoNombre{"01012001.jpg", {}, fDia(1, 1, 2001)}, CasoNombre{"10101010.jpg", fDia(10, 10, 1010), fDia(10, 10, 1010)},
-        CasoNombre{"sin fecha.jpg", {}, {}}, CasoNombre{"", {}, {}}));
+        CasoNombre {"01012001.jpg", {}, fDia(1, 1, 2001)},
+        CasoNombre {"10101010.jpg", fDia(10, 10, 1010), fDia(10, 10, 1010)},
+        CasoNombre {"sin fecha.jpg", {}, {}}, CasoNombre {"", {}, {}}));
 
 struct CasoHora {
     QTime fichero;
@@ -89,8 +96,8 @@ TEST(ReglaHora, CutsToMinutesAndAllowsOneHour)
         {QTime(10, 0), dia.addYears(-1), QTime(10, 0), false},
     };
     for (const CasoHora& c : casos) {
-        const clsFile::Reloj fichero{dia, c.fichero};
-        const clsFile::Reloj exif{c.diaExif, c.exif};
+        const clsFile::Reloj fichero {dia, c.fichero};
+        const clsFile::Reloj exif {c.diaExif, c.exif};
         EXPECT_EQ(clsFile::fDentroDeUnaHora(fichero, exif), c.dentro)
             << c.fichero.toString().toStdString() << " vs " << c.diaExif.toString().toStdString() << " "
             << c.exif.toString().toStdString();
@@ -105,14 +112,15 @@ TEST(ClsFile, FreshAndMissingFileHoldTheEmptyDate)
 
     QTemporaryDir dir;
     clsFile f;
-    for (const QString& strRuta : {QString(), dir.filePath(QStringLiteral("20090715_no_existe.jpg")), dir.path()}) {
+    for (const QString& strRuta :
+        {QString(), dir.filePath(QStringLiteral("20090715_no_existe.jpg")), dir.path()}) {
         f.fCargar(strRuta);
         EXPECT_FALSE(f.bolDatos()) << strRuta.toStdString();
         EXPECT_FALSE(f.bolFechaCorrecta());
         EXPECT_TRUE(f.strFilePath().isEmpty());
         EXPECT_TRUE(f.strFileName().isEmpty());
-        for (const QDateTime& d :
-             {f.datFile(), f.datExif(), f.datExifModificacion(), f.datExifOriginal(), f.datNombre1(), f.datNombre2()})
+        for (const QDateTime& d : {f.datFile(), f.datExif(), f.datExifModificacion(), f.datExifOriginal(),
+                 f.datNombre1(), f.datNombre2()})
             EXPECT_EQ(d, vacia);
     }
 }
@@ -153,7 +161,8 @@ TEST(ClsFile, NameDateOfTheYear715NeverMatchesButIsOffered)
 {
     QTemporaryDir dir;
     clsFile f;
-    f.fCargar(fCrear(dir, QStringLiteral("IMG_20090715_183000.jpg"), QDateTime(QDate(2009, 7, 15), QTime(18, 30))));
+    f.fCargar(
+        fCrear(dir, QStringLiteral("IMG_20090715_183000.jpg"), QDateTime(QDate(2009, 7, 15), QTime(18, 30))));
     EXPECT_TRUE(f.bolFechaCorrecta());
     EXPECT_EQ(f.datNombre2(), QDateTime(QDate(715, 9, 20), QTime(0, 0)));
     EXPECT_NE(f.datNombre2(), clsFile::fFechaVacia());
@@ -174,7 +183,8 @@ TEST(ClsFile, NeitherExifNorNameIsNeverCorrect)
 TEST(ClsFile, ResetForgetsTheRememberedNameAndTheNewPath)
 {
     QTemporaryDir dir;
-    const QString strA = fCrear(dir, QStringLiteral("20090715.jpg"), QDateTime(QDate(2009, 7, 15), QTime(9, 0)));
+    const QString strA
+        = fCrear(dir, QStringLiteral("20090715.jpg"), QDateTime(QDate(2009, 7, 15), QTime(9, 0)));
     const QString strB = fCrear(dir, QStringLiteral("otro.avi"), QDateTime(QDate(2009, 7, 15), QTime(9, 0)));
     clsFile f;
     f.fCargar(strA);

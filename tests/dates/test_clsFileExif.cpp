@@ -6,7 +6,10 @@
 
 namespace {
 
-QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
+QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
 
 struct CasoExif {
     const char* descripcion;
@@ -19,9 +22,12 @@ struct CasoExif {
     bool coincideNombre;
 };
 
-void PrintTo(const CasoExif& c, std::ostream* os) { *os << c.descripcion; }
+void PrintTo(const CasoExif& c, std::ostream* os)
+{
+    *os << c.descripcion;
+}
 
-class VeredictoExif : public ::testing::TestWithParam<CasoExif> {};
+class VeredictoExif : public ::testing::TestWithParam<CasoExif> { };
 
 TEST_P(VeredictoExif, Analyses)
 {
@@ -45,31 +51,34 @@ TEST_P(VeredictoExif, Analyses)
 const std::string k1830 = "2009:07:15 18:30:00";
 const QDateTime d1830 = fFecha(2009, 7, 15, 18, 30);
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, VeredictoExif,
-    ::testing::Values(
-        CasoExif{"45 minutes after", "DSC_0001.JPG", fFecha(2009, 7, 15, 19, 15), k1830, k1830, d1830, true, false},
-        CasoExif{"45 minutes before", "DSC_0001.JPG", fFecha(2009, 7, 15, 17, 45), k1830, k1830, d1830, true, false},
-        CasoExif{"61 minutes after", "DSC_0001.JPG", fFecha(2009, 7, 15, 19, 31), k1830, k1830, d1830, false, false},
-        CasoExif{"61 minutes before", "DSC_0001.JPG", fFecha(2009, 7, 15, 17, 29), k1830, k1830, d1830, false, false},
-        CasoExif{"61 minutes off, the name carries the day", "IMG_20090715_1.jpg", fFecha(2009, 7, 15, 19, 31),
-                 k1830, k1830, d1830, false, true},
-        CasoExif{"seconds are cut, not rounded", "DSC_0001.JPG", fFecha(2009, 7, 15, 10, 0, 59), "2009:07:15 11:00:00",
-                 "2009:07:15 11:00:00", fFecha(2009, 7, 15, 11, 0), true, false},
-        CasoExif{"only 0132", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 40), k1830, std::nullopt, d1830, true, false},
-        CasoExif{"9003 wins over 0132", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 30), k1830, "2009:07:15 23:30:00",
-                 fFecha(2009, 7, 15, 23, 30), false, false},
-        CasoExif{"9003 of zeros falls back to 0132", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 30), k1830,
-                 "0000:00:00 00:00:00", d1830, true, false},
-        CasoExif{"no date tags", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 30), std::nullopt, std::nullopt, {}, false,
-                 false},
-        CasoExif{"a day apart at the same hour", "DSC_0001.JPG", fFecha(2009, 7, 16, 18, 30), k1830, k1830, d1830,
-                 false, false},
-        CasoExif{"across midnight", "DSC_0001.JPG", fFecha(2009, 7, 16, 0, 15), "2009:07:15 23:30:00",
-                 "2009:07:15 23:30:00", fFecha(2009, 7, 15, 23, 30), true, false},
+INSTANTIATE_TEST_SUITE_P(Casos, VeredictoExif,
+    ::testing::Values(CasoExif {"45 minutes after", "DSC_0001.JPG", fFecha(2009, 7, 15, 19, 15), k1830, k1830,
+                          d1830, true, false},
+        CasoExif {"45 minutes before", "DSC_0001.JPG", fFecha(2009, 7, 15, 17, 45), k1830, k1830, d1830, true,
+            false},
+        CasoExif {"61 minutes after", "DSC_0001.JPG", fFecha(2009, 7, 15, 19, 31), k1830, k1830, d1830, false,
+            false},
+        CasoExif {"61 minutes before", "DSC_0001.JPG", fFecha(2009, 7, 15, 17, 29), k1830, k1830, d1830,
+            false, false},
+        CasoExif {"61 minutes off, the name carries the day", "IMG_20090715_1.jpg",
+            fFecha(2009, 7, 15, 19, 31), k1830, k1830, d1830, false, true},
+        CasoExif {"seconds are cut, not rounded", "DSC_0001.JPG", fFecha(2009, 7, 15, 10, 0, 59),
+            "2009:07:15 11:00:00", "2009:07:15 11:00:00", fFecha(2009, 7, 15, 11, 0), true, false},
+        CasoExif {"only 0132", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 40), k1830, std::nullopt, d1830, true,
+            false},
+        CasoExif {"9003 wins over 0132", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 30), k1830,
+            "2009:07:15 23:30:00", fFecha(2009, 7, 15, 23, 30), false, false},
+        CasoExif {"9003 of zeros falls back to 0132", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 30), k1830,
+            "0000:00:00 00:00:00", d1830, true, false},
+        CasoExif {"no date tags", "DSC_0001.JPG", fFecha(2009, 7, 15, 18, 30), std::nullopt, std::nullopt, {},
+            false, false},
+        CasoExif {"a day apart at the same hour", "DSC_0001.JPG", fFecha(2009, 7, 16, 18, 30), k1830, k1830,
+            d1830, false, false},
+        CasoExif {"across midnight", "DSC_0001.JPG", fFecha(2009, 7, 16, 0, 15), "2009:07:15 23:30:00",
+            "2009:07:15 23:30:00", fFecha(2009, 7, 15, 23, 30), true, false},
         // Local offsets of old dates are odd; the comparison is on the clock readings.
-        CasoExif{"a photo of 1905", "scan.jpg", fFecha(1905, 3, 1, 12, 20), "1905:03:01 12:00:00", "1905:03:01 12:00:00",
-                 fFecha(1905, 3, 1, 12, 0), true, false}));
+        CasoExif {"a photo of 1905", "scan.jpg", fFecha(1905, 3, 1, 12, 20), "1905:03:01 12:00:00",
+            "1905:03:01 12:00:00", fFecha(1905, 3, 1, 12, 0), true, false}));
 
 TEST(ClsFileExif, KeepsBothExifDatesApart)
 {

@@ -37,8 +37,9 @@ TEST(FrmExif, ShowsOneLinePerTagAndRefusesEdits)
     frm.show();
     QPlainTextEdit* txt = frm.txtExif();
     // CR LF is one line break: three tags, then the empty line after the last break.
-    EXPECT_EQ(txt->toPlainText(), QString::fromUtf8("Camera Make: Canon\nOrientation: Rotate 90\n"
-                                                    "Date Time Original: 15/07/2009 18:30:00\n"));
+    EXPECT_EQ(txt->toPlainText(),
+        QString::fromUtf8("Camera Make: Canon\nOrientation: Rotate 90\n"
+                          "Date Time Original: 15/07/2009 18:30:00\n"));
     EXPECT_EQ(txt->document()->blockCount(), 4);
     txt->setFocus();
     QTest::keyClicks(txt, QStringLiteral("abc"));

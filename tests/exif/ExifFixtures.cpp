@@ -13,12 +13,16 @@ const std::string kApp1NotExif = "APP1 marker found, but doesn't contain EXIF da
 const std::string kUnrecognised = "Unrecognised image format";
 const std::string kNotTiff = "File is not TIFF format";
 
-std::string fOrder(bool intel) { return intel ? "II" : "MM"; }
+// Leading space included: the suffix of the fixtures' names.
+std::string fOrder(bool intel)
+{
+    return intel ? " II" : " MM";
+}
 
 std::string fTwoEntryTiff(bool intel)
 {
-    Tiff t{.intel = intel};
-    t.chain = {Ifd{{fAscii(0x010F, "Maker"), fShort(0x0112, {6})}}};
+    Tiff t {.intel = intel};
+    t.chain = {Ifd {{fAscii(0x010F, "Maker"), fShort(0x0112, {6})}}};
     return fBuildTiff(t).bytes;
 }
 
@@ -48,22 +52,22 @@ std::vector<BadInput> fBadInputs()
         v.push_back({"EXIF APP1 length past the end", s, "", true, 2});
     }
     for (const bool intel : {true, false}) {
-        const std::string o = " " + fOrder(intel);
+        const std::string o = fOrder(intel);
         for (const uint32_t off : {0u, 0xFFFFFFF8u, 0xFFFFFFFFu}) {
-            Tiff t{.intel = intel, .ifd0Offset = off};
-            t.chain = {Ifd{{fAscii(0x010F, "Maker")}}};
+            Tiff t {.intel = intel, .ifd0Offset = off};
+            t.chain = {Ifd {{fAscii(0x010F, "Maker")}}};
             v.push_back({"IFD0 offset " + std::to_string(off) + o, fBuildTiff(t).bytes, "", false, {}});
         }
         {
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{.entries = {fShort(0x0112, {6})}, .declaredCount = 0xFFFF}};
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {.entries = {fShort(0x0112, {6})}, .declaredCount = 0xFFFF}};
             std::string b = fBuildTiff(t).bytes;
             v.push_back({"IFD count 0xFFFF with one entry" + o, b, "", false, 1});
         }
         {
             // Loops of the main chain: IFD0 to itself, IFD1 back to IFD0, IFD1 to itself.
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{{fShort(0x0112, {1})}}, Ifd{{fShort(0x0103, {6})}}};
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fShort(0x0112, {1})}}, Ifd {{fShort(0x0103, {6})}}};
             const Built b = fBuildTiff(t);
             std::string s = b.bytes;
             fPut32(s, b.fNextField(0), b.ifdOffsets[0], intel);
@@ -77,10 +81,10 @@ std::vector<BadInput> fBadInputs()
         }
         {
             // EXIF pointers that lead back: from IFD0 to IFD0, from IFD1 to IFD1 and to IFD0.
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{{fShort(0x0112, {1}), fRaw(0x8769, 4, 1, 8)}}};
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x8769, 4, 1, 8)}}};
             v.push_back({"EXIF pointer to its own IFD" + o, fBuildTiff(t).bytes, "", false, 2});
-            t.chain = {Ifd{{fShort(0x0112, {1})}}, Ifd{{fShort(0x0103, {6}), fLong(0x8769, {0})}}};
+            t.chain = {Ifd {{fShort(0x0112, {1})}}, Ifd {{fShort(0x0103, {6}), fLong(0x8769, {0})}}};
             const Built b = fBuildTiff(t);
             std::string s = b.bytes;
             const size_t field = b.ifdOffsets[1] + 2 + 12 + 8;
@@ -91,52 +95,53 @@ std::vector<BadInput> fBadInputs()
             v.push_back({"IFD1 EXIF pointer to IFD0" + o, s, "", false, 3});
         }
         {
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{{fShort(0x0112, {1}), fAscii(0x8769, "abcdefgh")}}};
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fAscii(0x8769, "abcdefgh")}}};
             v.push_back({"EXIF pointer of type ASCII" + o, fBuildTiff(t).bytes, "", false, 1});
-            t.chain = {Ifd{{fShort(0x0112, {1}), fRaw(0x8769, 4, 0, 0)}}};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x8769, 4, 0, 0)}}};
             v.push_back({"EXIF pointer of count 0" + o, fBuildTiff(t).bytes, "", true, 2});
         }
         {
             // Byte sizes that wrap 32 bits: 0x40000001 LONGs and 0x20000001 RATIONALs are 4 (or 8) bytes
             // modulo 2^32.
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{{fShort(0x0112, {1}), fRaw(0x0111, 4, 0x40000001u, 8)}}};
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x0111, 4, 0x40000001u, 8)}}};
             v.push_back({"LONG count wrapping 32 bits" + o, fBuildTiff(t).bytes, "", false, 1});
-            t.chain = {Ifd{{fShort(0x0112, {1}), fRaw(0x011A, 5, 0x20000001u, 0xFFFFFFFCu)}}};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x011A, 5, 0x20000001u, 0xFFFFFFFCu)}}};
             v.push_back({"RATIONAL offset wrapping 32 bits" + o, fBuildTiff(t).bytes, "", false, 1});
-            t.chain = {Ifd{{fShort(0x0112, {1}), fRaw(0x010F, 2, 200, 0x1000)}}};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x010F, 2, 200, 0x1000)}}};
             v.push_back({"ASCII value past the end" + o, fBuildTiff(t).bytes, "", false, 1});
-            t.chain = {Ifd{{fShort(0x0112, {1}), fRational(0x011A, {{72, 1}})}}};
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRational(0x011A, {{72, 1}})}}};
             std::string s = fBuildTiff(t).bytes;
             s.resize(s.size() - 4);
             v.push_back({"RATIONAL cut by the end of the file" + o, s, "", false, 1});
         }
         {
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{{fRaw(0x0001, 0, 1, 0), fRaw(0x0002, 13, 1, 0), fRaw(0x0003, 16, 4, 0),
-                            fRaw(0x0004, 0xFFFF, 0xFFFFFFFFu, 0xFFFFFFFFu), fRational(0x829A, {{1, 0}}),
-                            fRational(0x829D, {{0, 0}}, 10)}}};
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fRaw(0x0001, 0, 1, 0), fRaw(0x0002, 13, 1, 0), fRaw(0x0003, 16, 4, 0),
+                fRaw(0x0004, 0xFFFF, 0xFFFFFFFFu, 0xFFFFFFFFu), fRational(0x829A, {{1, 0}}),
+                fRational(0x829D, {{0, 0}}, 10)}}};
             v.push_back({"unknown types and zero denominators" + o, fBuildTiff(t).bytes, "", true, 6});
         }
         {
-            Tiff t{.intel = intel};
-            t.chain = {Ifd{{fAscii(0x010F, "no terminating NUL", false), fAscii(0x0110, std::string("in\0ner", 6)),
-                            fAscii(0x0132, "0000:00:00 00:00:00"), fAscii(0x0131, "                   ")}}};
-            t.exif = Ifd{{fAscii(0x9003, "2009:13:15 18:30:00"), fAscii(0x9004, "2009:02:31 18:30:00"),
-                          fAscii(0x9000, "\xC3\xA9t\xE9"), fAscii(0x9003, "\xB2\xB0\xB0\x39:07:15 18:30:00")}};
+            Tiff t {.intel = intel};
+            t.chain = {
+                Ifd {{fAscii(0x010F, "no terminating NUL", false), fAscii(0x0110, std::string("in\0ner", 6)),
+                    fAscii(0x0132, "0000:00:00 00:00:00"), fAscii(0x0131, "                   ")}}};
+            t.exif = Ifd {{fAscii(0x9003, "2009:13:15 18:30:00"), fAscii(0x9004, "2009:02:31 18:30:00"),
+                fAscii(0x9000, "\xC3\xA9t\xE9"), fAscii(0x9003, "\xB2\xB0\xB0\x39:07:15 18:30:00")}};
             v.push_back({"odd ASCII and impossible dates" + o, fBuildTiff(t).bytes, "", true, 9});
         }
         {
             // 20,000 empty IFDs, each pointing to the next.
-            Tiff t{.intel = intel};
+            Tiff t {.intel = intel};
             t.chain.resize(20000);
             t.chain.back().entries.push_back(fShort(0x0112, {3}));
             v.push_back({"20000 chained empty IFDs" + o, fBuildTiff(t).bytes, "", true, 1});
         }
         {
             // 4,000 entries whose values each claim 2 GB.
-            Tiff t{.intel = intel};
+            Tiff t {.intel = intel};
             Ifd ifd;
             for (int k = 0; k < 4000; ++k)
                 ifd.entries.push_back(fRaw(0x927C, 7, 0x80000000u, 8));
@@ -152,9 +157,9 @@ std::vector<std::pair<std::string, std::string>> fGoodInputs()
     std::vector<std::pair<std::string, std::string>> v;
     for (const bool intel : {true, false}) {
         const std::string o = fOrder(intel);
-        v.emplace_back("camera " + o, fCameraPhoto({.intel = intel, .thumbnail = fJpeg("")}));
-        v.emplace_back("camera jfif " + o, fCameraPhoto({.intel = intel, .orientation = 6, .jfif = true}));
-        v.emplace_back("tiff " + o, fTwoEntryTiff(intel));
+        v.emplace_back("camera" + o, fCameraPhoto({.intel = intel, .thumbnail = fJpeg("")}));
+        v.emplace_back("camera jfif" + o, fCameraPhoto({.intel = intel, .orientation = 6, .jfif = true}));
+        v.emplace_back("tiff" + o, fTwoEntryTiff(intel));
     }
     return v;
 }

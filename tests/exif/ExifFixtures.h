@@ -11,9 +11,9 @@ namespace exiftest {
 struct BadInput {
     std::string name;
     std::string bytes;
-    std::string status;                 // expected status text
-    std::optional<bool> walkComplete;   // expected when the header steps succeed
-    std::optional<size_t> entries;      // expected entry count, when it is known
+    std::string status; // expected status text
+    std::optional<bool> walkComplete; // expected when the header steps succeed
+    std::optional<size_t> entries; // expected entry count, when it is known
 };
 
 std::vector<BadInput> fBadInputs();

@@ -18,8 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ExifValue T(std::string s) { return ExifText{std::move(s), false}; }
-ExifValue H(std::string s) { return ExifText{std::move(s), true}; }
+ExifValue T(std::string s)
+{
+    return ExifText {std::move(s), false};
+}
+ExifValue H(std::string s)
+{
+    return ExifText {std::move(s), true};
+}
 
 struct Read {
     std::string status;
@@ -35,7 +41,10 @@ Read fRead(std::string_view bytes)
     return r;
 }
 
-std::string fOrder(bool intel) { return intel ? "II" : "MM"; }
+std::string fOrder(bool intel)
+{
+    return intel ? "II" : "MM";
+}
 
 // A folder that disappears with the test.
 class TempDir {
@@ -69,7 +78,9 @@ TEST(ExifHeaderTest, FindsTheExifSegmentByFollowingTheJpegSegments)
     const std::string tiff = fBuildTiff(fCameraTiff({})).bytes;
     const std::string xmp = fSegment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
     // An APP0 whose thumbnail bytes hold FF E1 before the real APP1.
-    const std::string app0 = fJfif(std::string("\x10\xFF\xE1\x00\x10" "Exif\0\0\x99", 12));
+    const std::string app0 = fJfif(std::string("\x10\xFF\xE1\x00\x10"
+                                               "Exif\0\0\x99",
+        12));
     struct Case {
         const char* name;
         std::string bytes;
@@ -83,7 +94,8 @@ TEST(ExifHeaderTest, FindsTheExifSegmentByFollowingTheJpegSegments)
         {"XMP only", fJpeg("", {xmp}), std::string(kApp1NotExif), 2},
         {"no APP1 before the image data", fJpeg("", {fJfif()}), std::string(kNoExif), -1},
         // The EXIF segment after SOS is image data, not a header.
-        {"APP1 after SOS", fJpeg("", {}, "\xFF\xDA\x00\x02" + fSegment(0xE1, "Exif\0\0" + tiff)), std::string(kNoExif), -1},
+        {"APP1 after SOS", fJpeg("", {}, "\xFF\xDA\x00\x02" + fSegment(0xE1, "Exif\0\0" + tiff)),
+            std::string(kNoExif), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,21 +145,24 @@ struct ValueCase {
     const char* name;
     Entry entry;
     ExifValue ii, mm; // expected Value per byte order
-    bool outside;     // Offset set
-    uint32_t count;   // expected Count
+    bool outside; // Offset set
+    uint32_t count; // expected Count
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ExifValueTest : public ::testing::TestWithParam<ValueCase> {};
+class ExifValueTest : public ::testing::TestWithParam<ValueCase> { };
 
 TEST_P(ExifValueTest, DecodesLikeTheFieldTypeSays)
 {
     const ValueCase& c = GetParam();
     for (const bool intel : {true, false}) {
         SCOPED_TRACE(fOrder(intel));
-        Tiff t{.intel = intel};
-        t.chain = {Ifd{{fShort(0x0112, {1}), c.entry}}};
+        Tiff t {.intel = intel};
+        t.chain = {Ifd {{fShort(0x0112, {1}), c.entry}}};
         const Built b = fBuildTiff(t);
         const Read r = fRead(b.bytes);
         ASSERT_EQ(r.status, "");
@@ -169,33 +184,43 @@ TEST_P(ExifValueTest, DecodesLikeTheFieldTypeSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ExifValueTest,
-    ::testing::Values(
-        ValueCase{"ASCII outside", fAscii(0x010F, "Canon"), T(std::string("Canon\0", 6)), T(std::string("Canon\0", 6)), true, 6},
-        ValueCase{"ASCII inside keeps all four bytes", fAscii(0x010F, "ab"), T(std::string("ab\0\0", 4)), T(std::string("ab\0\0", 4)), false, 3},
-        ValueCase{"UNDEFINED inside", fUndefined(0x9000, "0220"), T("0220"), T("0220"), false, 4},
-        ValueCase{"user comment skips its code header", fUndefined(0x9286, std::string("ASCII\0\0\0hello world!", 20)),
-                  T("hello world!"), T("hello world!"), true, 12},
-        ValueCase{"user comment shorter than its code header", fUndefined(0x9286, "ASCII\0"), T(""), T(""), true, 0},
-        ValueCase{"SHORT", fShort(0x0112, {6}), int64_t(6), int64_t(6), false, 1},
-        ValueCase{"SSHORT", fShort(0x9204, {0xFFFE}, 8), int64_t(-2), int64_t(-2), false, 1},
-        ValueCase{"SHORT count 2 shows both", fShort(0x0212, {2, 1}), T("2 1"), T("2 1"), false, 2},
-        ValueCase{"SSHORT count 2 shows both signed", fShort(0x0212, {0xFFFF, 5}, 8), T("-1 5"), T("-1 5"), false, 2},
-        ValueCase{"SHORT count 3 is hex in file order", fShort(0x0102, {8, 8, 0x0108}), H("080008000801"),
-                  H("000800080108"), true, 3},
-        ValueCase{"LONG", fLong(0xA002, {4000}), int64_t(4000), int64_t(4000), false, 1},
-        ValueCase{"SLONG", fLong(0x9204, {0xFFFFFFFB}, 9), int64_t(-5), int64_t(-5), false, 1},
-        ValueCase{"LONG count 2 is hex", fLong(0x0111, {1, 2}), H("0100000002000000"), H("0000000100000002"), true, 2},
-        ValueCase{"RATIONAL", fRational(0x011A, {{72, 1}}), ExifRational{72, 1}, ExifRational{72, 1}, true, 1},
-        ValueCase{"RATIONAL count 3 gives the first", fRational(0x0002, {{10, 2500}, {7, 1}, {9, 9}}),
-                  ExifRational{10, 2500}, ExifRational{10, 2500}, true, 3},
-        ValueCase{"SRATIONAL", fRational(0x9204, {{0xFFFFFFFF, 3}}, 10), ExifRational{-1, 3}, ExifRational{-1, 3}, true, 1},
-        ValueCase{"BYTE count 4 inside", fByte(0x0000, std::string("\x02\x02\0\0", 4)), H("00000202"), H("02020000"), false, 4},
-        ValueCase{"SBYTE count 2 inside", fByte(0x0005, "\xFF\x01", 6), H("000001FF"), H("FF010000"), false, 2},
-        ValueCase{"BYTE outside", fByte(0xA302, "\x01\x02\x03\x04\xAB"), H("01020304AB"), H("01020304AB"), true, 5},
-        ValueCase{"FLOAT has no value", fRaw(0x9201, 11, 1, 0x3F800000), ExifValue{}, ExifValue{}, false, 1},
-        ValueCase{"DOUBLE has no value", fRaw(0x9202, 12, 1, 0x40), ExifValue{}, ExifValue{}, false, 1}));
+INSTANTIATE_TEST_SUITE_P(Types, ExifValueTest,
+    ::testing::Values(ValueCase {"ASCII outside", fAscii(0x010F, "Canon"), T(std::string("Canon\0", 6)),
+                          T(std::string("Canon\0", 6)), true, 6},
+        ValueCase {"ASCII inside keeps all four bytes", fAscii(0x010F, "ab"), T(std::string("ab\0\0", 4)),
+            T(std::string("ab\0\0", 4)), false, 3},
+        ValueCase {"UNDEFINED inside", fUndefined(0x9000, "0220"), T("0220"), T("0220"), false, 4},
+        ValueCase {"user comment skips its code header",
+            fUndefined(0x9286, std::string("ASCII\0\0\0hello world!", 20)), T("hello world!"),
+            T("hello world!"), true, 12},
+        ValueCase {"user comment shorter than its code header", fUndefined(0x9286, "ASCII\0"), T(""), T(""),
+            true, 0},
+        ValueCase {"SHORT", fShort(0x0112, {6}), int64_t(6), int64_t(6), false, 1},
+        ValueCase {"SSHORT", fShort(0x9204, {0xFFFE}, 8), int64_t(-2), int64_t(-2), false, 1},
+        ValueCase {"SHORT count 2 shows both", fShort(0x0212, {2, 1}), T("2 1"), T("2 1"), false, 2},
+        ValueCase {"SSHORT count 2 shows both signed", fShort(0x0212, {0xFFFF, 5}, 8), T("-1 5"), T("-1 5"),
+            false, 2},
+        ValueCase {"SHORT count 3 is hex in file order", fShort(0x0102, {8, 8, 0x0108}), H("080008000801"),
+            H("000800080108"), true, 3},
+        ValueCase {"LONG", fLong(0xA002, {4000}), int64_t(4000), int64_t(4000), false, 1},
+        ValueCase {"SLONG", fLong(0x9204, {0xFFFFFFFB}, 9), int64_t(-5), int64_t(-5), false, 1},
+        ValueCase {"LONG count 2 is hex", fLong(0x0111, {1, 2}), H("0100000002000000"), H("0000000100000002"),
+            true, 2},
+        ValueCase {
+            "RATIONAL", fRational(0x011A, {{72, 1}}), ExifRational {72, 1}, ExifRational {72, 1}, true, 1},
+        ValueCase {"RATIONAL count 3 gives the first", fRational(0x0002, {{10, 2500}, {7, 1}, {9, 9}}),
+            ExifRational {10, 2500}, ExifRational {10, 2500}, true, 3},
+        ValueCase {"SRATIONAL", fRational(0x9204, {{0xFFFFFFFF, 3}}, 10), ExifRational {-1, 3},
+            ExifRational {-1, 3}, true, 1},
+        ValueCase {"BYTE count 4 inside", fByte(0x0000, std::string("\x02\x02\0\0", 4)), H("00000202"),
+            H("02020000"), false, 4},
+        ValueCase {
+            "SBYTE count 2 inside", fByte(0x0005, "\xFF\x01", 6), H("000001FF"), H("FF010000"), false, 2},
+        ValueCase {
+            "BYTE outside", fByte(0xA302, "\x01\x02\x03\x04\xAB"), H("01020304AB"), H("01020304AB"), true, 5},
+        ValueCase {
+            "FLOAT has no value", fRaw(0x9201, 11, 1, 0x3F800000), ExifValue {}, ExifValue {}, false, 1},
+        ValueCase {"DOUBLE has no value", fRaw(0x9202, 12, 1, 0x40), ExifValue {}, ExifValue {}, false, 1}));
 
 // ---- the walk ----
 
@@ -203,12 +228,12 @@ TEST(ExifWalkTest, ReadsIfd0ThenItsExifDirectoryThenIfd1)
 {
     for (const bool intel : {true, false}) {
         SCOPED_TRACE(fOrder(intel));
-        Tiff t{.intel = intel};
-        Ifd ifd0{{fAscii(0x010F, "Make")}};
+        Tiff t {.intel = intel};
+        Ifd ifd0 {{fAscii(0x010F, "Make")}};
         ifd0.entries.push_back(fShort(0xA401, {1})); // not in the table
-        t.chain = {ifd0, Ifd{{fShort(0x0103, {6})}}, Ifd{}, Ifd{{fShort(0x0100, {160})}}};
+        t.chain = {ifd0, Ifd {{fShort(0x0103, {6})}}, Ifd {}, Ifd {{fShort(0x0100, {160})}}};
         // The sub-directory's own next field is never followed.
-        t.exif = Ifd{.entries = {fUndefined(0x9000, "0230")}, .next = 12345};
+        t.exif = Ifd {.entries = {fUndefined(0x9000, "0230")}, .next = 12345};
         const Read r = fRead(fBuildTiff(t).bytes);
         EXPECT_TRUE(r.complete);
         std::vector<std::string> codes, names;
@@ -216,16 +241,18 @@ TEST(ExifWalkTest, ReadsIfd0ThenItsExifDirectoryThenIfd1)
             codes.push_back(e.Code);
             names.push_back(e.Name);
         }
-        EXPECT_EQ(codes, (std::vector<std::string>{"010F", "8769", "A401", "9000", "0103", "0100"}));
-        EXPECT_EQ(names, (std::vector<std::string>{"Camera Make", "Exif Offset", "A401", "Exif Version", "Compression",
-                                                   "Image Width"}));
+        EXPECT_EQ(codes, (std::vector<std::string> {"010F", "8769", "A401", "9000", "0103", "0100"}));
+        EXPECT_EQ(names,
+            (std::vector<std::string> {
+                "Camera Make", "Exif Offset", "A401", "Exif Version", "Compression", "Image Width"}));
     }
 }
 
 TEST(ExifWalkTest, FailureKeepsEntriesReadBeforeAndInterpretsNone)
 {
-    Tiff t{.intel = true};
-    t.chain = {Ifd{.entries = {fShort(0x0112, {6}), fAscii(0x0132, "2009:07:15 18:30:00")}, .next = 0x7FFF0000}};
+    Tiff t {.intel = true};
+    t.chain
+        = {Ifd {.entries = {fShort(0x0112, {6}), fAscii(0x0132, "2009:07:15 18:30:00")}, .next = 0x7FFF0000}};
     const Read r = fRead(fBuildTiff(t).bytes);
     EXPECT_EQ(r.status, "");
     EXPECT_FALSE(r.complete);
@@ -242,7 +269,8 @@ TEST(ExifWalkTest, BadInputGivesStatusOrPartialListQuickly)
         const auto start = std::chrono::steady_clock::now();
         const Read r = fRead(c.bytes);
         const std::string report = fExifReport(r.entries);
-        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.status, c.status);
         if (c.walkComplete) {
             EXPECT_EQ(r.complete, *c.walkComplete);
@@ -266,20 +294,22 @@ TEST(ExifWalkTest, ImpossibleDatesAndOddTextsStayRaw)
 {
     const auto inputs = exiftest::fBadInputs();
     const auto it = std::find_if(inputs.begin(), inputs.end(),
-                                 [](const auto& c) { return c.name == "odd ASCII and impossible dates II"; });
+        [](const auto& c) { return c.name == "odd ASCII and impossible dates II"; });
     ASSERT_NE(it, inputs.end());
     const Read r = fRead(it->bytes);
     ASSERT_TRUE(r.complete);
     std::string report = fExifReport(r.entries);
-    EXPECT_EQ(report, "Camera Make: no terminating NUL\r\n"
-                      "Camera Model: inner\r\n"
-                      "Date Time: 0000:00:00 00:00:00\r\n"
-                      "Software: \r\n"
-                      "Exif Offset: 140\r\n"
-                      "Date Time Original: 2009:13:15 18:30:00\r\n"
-                      "Date Time Digitized: 2009:02:31 18:30:00\r\n"
-                      "Exif Version: \xC3\x83\xC2\xA9t\xC3\xA9\r\n" // not UTF-8: every byte read as Latin-1
-                      "Date Time Original: \xC2\xB2\xC2\xB0\xC2\xB0" "9:07:15 18:30:00\r\n");
+    EXPECT_EQ(report,
+        "Camera Make: no terminating NUL\r\n"
+        "Camera Model: inner\r\n"
+        "Date Time: 0000:00:00 00:00:00\r\n"
+        "Software: \r\n"
+        "Exif Offset: 140\r\n"
+        "Date Time Original: 2009:13:15 18:30:00\r\n"
+        "Date Time Digitized: 2009:02:31 18:30:00\r\n"
+        "Exif Version: \xC3\x83\xC2\xA9t\xC3\xA9\r\n" // not UTF-8: every byte read as Latin-1
+        "Date Time Original: \xC2\xB2\xC2\xB0\xC2\xB0"
+        "9:07:15 18:30:00\r\n");
 }
 
 // ---- interpretation ----
@@ -295,7 +325,7 @@ TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)
         {"Orientation", int64_t(9), "Undefined"},
         {"Orientation", int64_t(0), "Undefined"},
         {"Orientation", H("000600010001"), "Undefined"}, // three components
-        {"Orientation", H("00000008"), "Rotate 270"},     // a BYTE value compares as the number it spells
+        {"Orientation", H("00000008"), "Rotate 270"}, // a BYTE value compares as the number it spells
         {"Metering Mode", int64_t(255), "Other"},
         {"Metering Mode", int64_t(254), "Undefined"},
         {"Metering Mode", int64_t(2), "Centre Weighted Average"},
@@ -324,7 +354,7 @@ TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)
         {"Date Time", T("2009-07-15 10:00:00"), std::nullopt},
         {"Date Time", T("2009:07:15 10:00:00 junk"), std::nullopt},
         {"9010", int64_t(6), std::nullopt}, // not in the table
-        {"Orientation", ExifValue{}, std::nullopt},
+        {"Orientation", ExifValue {}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + fDisplayText(c.value));
@@ -345,7 +375,7 @@ TEST(ExifInterpretTest, DatesBecomeDateTimeValues)
     entries[0].Name = "Date Time Original";
     entries[0].Value = T(std::string("2009:07:15 18:30:00\0", 20));
     fInterpretExif(entries);
-    EXPECT_EQ(entries[0].Interpreted, ExifValue(ExifDateTime{2009, 7, 15, 18, 30, 0}));
+    EXPECT_EQ(entries[0].Interpreted, ExifValue(ExifDateTime {2009, 7, 15, 18, 30, 0}));
 }
 
 TEST(ExifTagTest, TableAndLookup)
@@ -384,28 +414,29 @@ TEST(ExifReportTest, CameraPhotoReportLineByLine)
         SCOPED_TRACE(fOrder(intel));
         Tiff t = fCameraTiff({.intel = intel, .orientation = 6, .dateTime = "2010:01:01 00:00:00"});
         t.chain[0].entries[0] = fAscii(0x010F, std::string("Caf\xE9", 4)); // Latin-1
-        t.chain[0].entries[1] = fAscii(0x0110, "Word   ");                   // spaces before the NUL stay
-        t.chain[0].entries.push_back(fAscii(0x013B, "  Ana Peña  "));        // valid UTF-8; leading spaces go
+        t.chain[0].entries[1] = fAscii(0x0110, "Word   "); // spaces before the NUL stay
+        t.chain[0].entries.push_back(fAscii(0x013B, "  Ana Peña  ")); // valid UTF-8; leading spaces go
         const Read r = fRead(fJpeg(fBuildTiff(t).bytes));
         ASSERT_TRUE(r.complete);
-        EXPECT_EQ(fExifReport(r.entries), "Camera Make: Caf\xC3\xA9\r\n"
-                                          "Camera Model: Word   \r\n"
-                                          "Orientation: Rotate 90\r\n"
-                                          "X Resolution: 72/1\r\n"
-                                          "Y Resolution: 72/1\r\n"
-                                          "Resolution Unit: inch\r\n"
-                                          "Date Time: 01/01/2010\r\n"
-                                          "Artist: Ana Peña  \r\n"
-                                          "Exif Offset: 186\r\n"
-                                          "Exposure Time: 1/60\r\n"
-                                          "Exif Version: 2.30\r\n"
-                                          "Date Time Original: 15/07/2009 18:30:00\r\n");
+        EXPECT_EQ(fExifReport(r.entries),
+            "Camera Make: Caf\xC3\xA9\r\n"
+            "Camera Model: Word   \r\n"
+            "Orientation: Rotate 90\r\n"
+            "X Resolution: 72/1\r\n"
+            "Y Resolution: 72/1\r\n"
+            "Resolution Unit: inch\r\n"
+            "Date Time: 01/01/2010\r\n"
+            "Artist: Ana Peña  \r\n"
+            "Exif Offset: 186\r\n"
+            "Exposure Time: 1/60\r\n"
+            "Exif Version: 2.30\r\n"
+            "Date Time Original: 15/07/2009 18:30:00\r\n");
     }
 }
 
 TEST(ExifReportTest, EmptyListSaysNothingWasFound)
 {
-    EXPECT_EQ(fExifReport(std::vector<ExifEntry>{}), "(No se ha encontrado información)");
+    EXPECT_EQ(fExifReport(std::vector<ExifEntry> {}), "(No se ha encontrado información)");
     EXPECT_EQ(fExifReport(std::string()), "(No se ha encontrado información)");
 }
 
@@ -433,17 +464,17 @@ TEST(ExifFileTest, LoadValueAndReport)
     EXPECT_FALSE(fLoadExif(noExif, entries));
     EXPECT_EQ(fExifReport(noExif), "(No se ha encontrado información)");
 
-    Tiff one{.intel = false};
-    one.chain = {Ifd{{fShort(0x0112, {3})}}};
+    Tiff one {.intel = false};
+    one.chain = {Ifd {{fShort(0x0112, {3})}}};
     const std::string tif = dir.fWrite("one.tif", fBuildTiff(one).bytes);
     EXPECT_TRUE(fLoadExif(tif, entries));
     EXPECT_EQ(fExifReport(tif), "Orientation: Rotate 180\r\n");
 
     Tiff t = fCameraTiff({.dateTime = "2008:07:15 12:34:56", .dateTimeOriginal = "0000:00:00 00:00:00"});
-    t.chain.push_back(Ifd{{fAscii(0x0132, "2001:01:01 01:01:01")}}); // a later 0132 is never consulted
+    t.chain.push_back(Ifd {{fAscii(0x0132, "2001:01:01 01:01:01")}}); // a later 0132 is never consulted
     const std::string jpg = dir.fWrite("b.jpg", fJpeg(fBuildTiff(t).bytes));
     ASSERT_TRUE(fLoadExif(jpg, entries));
-    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(ExifDateTime{2008, 7, 15, 12, 34, 56}));
+    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(ExifDateTime {2008, 7, 15, 12, 34, 56}));
     EXPECT_EQ(fExifValue(entries, "9003", true), std::nullopt);
     EXPECT_EQ(fExifValue(entries, "9003", false), T(std::string("0000:00:00 00:00:00\0", 20)));
     EXPECT_EQ(fExifValue(entries, "9004", false), std::nullopt);
@@ -456,13 +487,14 @@ TEST(ExifFileTest, FileAndMemoryReadTheSame)
     std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
     for (auto& c : exiftest::fBadInputs())
         inputs.emplace_back(c.name, c.bytes);
-    inputs.emplace_back("big APP0", fJpeg(fBuildTiff(fCameraTiff({.intel = false})).bytes,
-                                          {fSegment(0xE0, std::string(60000, 'x')), fSegment(0xE2, std::string(9000, 'y'))}));
+    inputs.emplace_back("big APP0",
+        fJpeg(fBuildTiff(fCameraTiff({.intel = false})).bytes,
+            {fSegment(0xE0, std::string(60000, 'x')), fSegment(0xE2, std::string(9000, 'y'))}));
     {
         // Values far past everything read before go straight to the file.
         const uint32_t far = 3u << 20;
-        Tiff t{.intel = true};
-        t.chain = {Ifd{{fRaw(0x010F, 2, 15, far), fRaw(0x011A, 5, 1, far + 16)}}};
+        Tiff t {.intel = true};
+        t.chain = {Ifd {{fRaw(0x010F, 2, 15, far), fRaw(0x011A, 5, 1, far + 16)}}};
         std::string b = fBuildTiff(t).bytes;
         b.resize(far, '\0');
         b += std::string("Far away maker\0\0", 16);
@@ -480,7 +512,7 @@ TEST(ExifFileTest, FileAndMemoryReadTheSame)
         EXPECT_EQ(fromFile.status, fromMemory.status);
         EXPECT_EQ(fromFile.complete, fromMemory.complete);
         EXPECT_EQ(fExifJson("p", fromFile.status, fromFile.header, fromFile.complete, fromFile.entries),
-                  fExifJson("p", fromMemory.status, fromMemory.header, fromMemory.complete, fromMemory.entries));
+            fExifJson("p", fromMemory.status, fromMemory.header, fromMemory.complete, fromMemory.entries));
         if (name == "big APP0" || name == "far TIFF values") {
             EXPECT_TRUE(fromFile.complete);
             EXPECT_FALSE(fromFile.entries.empty());
@@ -492,31 +524,32 @@ TEST(ExifFileTest, FileAndMemoryReadTheSame)
 
 TEST(ExifJsonTest, OneObjectPerFile)
 {
-    Tiff t{.intel = false};
-    t.chain = {Ifd{{fAscii(0x010F, std::string("Ma\"k\xE9", 5)), fShort(0x0112, {8}), fRational(0x011A, {{72, 1}}),
-                    fLong(0x9204, {0xFFFFFFFE}, 9), fShort(0x0102, {8, 8, 8}), fRaw(0x9201, 11, 1, 0)}}};
+    Tiff t {.intel = false};
+    t.chain = {
+        Ifd {{fAscii(0x010F, std::string("Ma\"k\xE9", 5)), fShort(0x0112, {8}), fRational(0x011A, {{72, 1}}),
+            fLong(0x9204, {0xFFFFFFFE}, 9), fShort(0x0102, {8, 8, 8}), fRaw(0x9201, 11, 1, 0)}}};
     const Read r = fRead(fBuildTiff(t).bytes);
     EXPECT_EQ(fExifJson("dir/a\"b.tif", r.status, r.header, r.complete, r.entries),
-              R"({"path":"dir/a\"b.tif","status":"","intel":false,"tiff_offset":0,"ifd0_offset":8,)"
-              R"("app1_position":null,"walk_complete":true,"entries":[)"
-              R"({"code":"010F","name":"Camera Make","type":2,"count":6,"value":"Ma\"k)"
-              "\xC3\xA9"
-              R"(\u0000","value_hex":"4D61226BE900","interpreted":null,"offset":86},)"
-              R"({"code":"0112","name":"Orientation","type":3,"count":1,"value":8,"value_hex":null,)"
-              R"("interpreted":"Rotate 270","offset":null},)"
-              R"({"code":"011A","name":"X Resolution","type":5,"count":1,"value":"72/1","value_hex":null,)"
-              R"("interpreted":null,"offset":92},)"
-              R"({"code":"9204","name":"Exposure Bias Value","type":9,"count":1,"value":-2,"value_hex":null,)"
-              R"("interpreted":null,"offset":null},)"
-              R"({"code":"0102","name":"Bits Per Sample","type":3,"count":3,"value":"000800080008",)"
-              R"("value_hex":null,"interpreted":null,"offset":100},)"
-              R"({"code":"9201","name":"Shutter Speed Value","type":11,"count":1,"value":null,"value_hex":null,)"
-              R"("interpreted":null,"offset":null}]})");
+        R"({"path":"dir/a\"b.tif","status":"","intel":false,"tiff_offset":0,"ifd0_offset":8,)"
+        R"("app1_position":null,"walk_complete":true,"entries":[)"
+        R"({"code":"010F","name":"Camera Make","type":2,"count":6,"value":"Ma\"k)"
+        "\xC3\xA9"
+        R"(\u0000","value_hex":"4D61226BE900","interpreted":null,"offset":86},)"
+        R"({"code":"0112","name":"Orientation","type":3,"count":1,"value":8,"value_hex":null,)"
+        R"("interpreted":"Rotate 270","offset":null},)"
+        R"({"code":"011A","name":"X Resolution","type":5,"count":1,"value":"72/1","value_hex":null,)"
+        R"("interpreted":null,"offset":92},)"
+        R"({"code":"9204","name":"Exposure Bias Value","type":9,"count":1,"value":-2,"value_hex":null,)"
+        R"("interpreted":null,"offset":null},)"
+        R"({"code":"0102","name":"Bits Per Sample","type":3,"count":3,"value":"000800080008",)"
+        R"("value_hex":null,"interpreted":null,"offset":100},)"
+        R"({"code":"9201","name":"Shutter Speed Value","type":11,"count":1,"value":null,"value_hex":null,)"
+        R"("interpreted":null,"offset":null}]})");
 
     const Read none = fRead(fJpeg("", {fJfif()}));
     EXPECT_EQ(fExifJson("x.jpg", none.status, none.header, none.complete, none.entries),
-              R"({"path":"x.jpg","status":"No EXIF data found","intel":null,"tiff_offset":null,)"
-              R"("ifd0_offset":null,"app1_position":null,"walk_complete":null,"entries":[]})");
+        R"({"path":"x.jpg","status":"No EXIF data found","intel":null,"tiff_offset":null,)"
+        R"("ifd0_offset":null,"app1_position":null,"walk_complete":null,"entries":[]})");
 }
 
 // ---- what the thumbnailer uses ----
@@ -527,7 +560,8 @@ TEST(ExifThumbnailTest, EmbeddedJpegAndOrientation)
     TempDir dir;
     for (const bool intel : {true, false}) {
         SCOPED_TRACE(fOrder(intel));
-        const std::string photo = fCameraPhoto({.intel = intel, .orientation = 8, .thumbnail = thumb, .jfif = true});
+        const std::string photo
+            = fCameraPhoto({.intel = intel, .orientation = 8, .thumbnail = thumb, .jfif = true});
         EXPECT_EQ(fThumbnailJpeg(photo), std::optional<std::string_view>(thumb));
         EXPECT_EQ(fOrientation(photo), 8);
         const std::string path = dir.fWrite(fOrder(intel) + ".jpg", photo);
@@ -538,6 +572,7 @@ TEST(ExifThumbnailTest, EmbeddedJpegAndOrientation)
         EXPECT_EQ(fThumbnailJpeg(plain), std::nullopt);
         EXPECT_EQ(fOrientation(plain), std::nullopt);
         // A thumbnail cut by the end of the file is not handed out.
-        EXPECT_EQ(fThumbnailJpeg(std::string_view(photo).substr(0, photo.find(thumb) + thumb.size() - 1)), std::nullopt);
+        EXPECT_EQ(fThumbnailJpeg(std::string_view(photo).substr(0, photo.find(thumb) + thumb.size() - 1)),
+            std::nullopt);
     }
 }

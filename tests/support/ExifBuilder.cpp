@@ -9,9 +9,16 @@ namespace {
 unsigned fNumberSize(uint16_t type)
 {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    default: return 4;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -35,7 +42,8 @@ std::string fValueBytes(const Entry& e, bool intel)
 
 void fInsertByTag(std::vector<Entry>& entries, Entry e)
 {
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.tag > e.tag; });
+    const auto at
+        = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.tag > e.tag; });
     entries.insert(at, std::move(e));
 }
 
@@ -84,7 +92,7 @@ void fWriteIfd(std::string& out, const Ifd& ifd, uint32_t at, uint32_t next, boo
 
 Entry fAscii(uint16_t tag, std::string_view text, bool nul)
 {
-    Entry e{.tag = tag, .type = 2, .bytes = std::string(text)};
+    Entry e {.tag = tag, .type = 2, .bytes = std::string(text)};
     if (nul)
         e.bytes += '\0';
     e.count = uint32_t(e.bytes.size());
@@ -93,27 +101,27 @@ Entry fAscii(uint16_t tag, std::string_view text, bool nul)
 
 Entry fUndefined(uint16_t tag, std::string_view bytes)
 {
-    return Entry{.tag = tag, .type = 7, .count = uint32_t(bytes.size()), .bytes = std::string(bytes)};
+    return Entry {.tag = tag, .type = 7, .count = uint32_t(bytes.size()), .bytes = std::string(bytes)};
 }
 
 Entry fByte(uint16_t tag, std::string_view bytes, uint16_t type)
 {
-    return Entry{.tag = tag, .type = type, .count = uint32_t(bytes.size()), .bytes = std::string(bytes)};
+    return Entry {.tag = tag, .type = type, .count = uint32_t(bytes.size()), .bytes = std::string(bytes)};
 }
 
 Entry fShort(uint16_t tag, std::vector<uint64_t> values, uint16_t type)
 {
-    return Entry{.tag = tag, .type = type, .count = uint32_t(values.size()), .numbers = std::move(values)};
+    return Entry {.tag = tag, .type = type, .count = uint32_t(values.size()), .numbers = std::move(values)};
 }
 
 Entry fLong(uint16_t tag, std::vector<uint64_t> values, uint16_t type)
 {
-    return Entry{.tag = tag, .type = type, .count = uint32_t(values.size()), .numbers = std::move(values)};
+    return Entry {.tag = tag, .type = type, .count = uint32_t(values.size()), .numbers = std::move(values)};
 }
 
 Entry fRational(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values, uint16_t type)
 {
-    Entry e{.tag = tag, .type = type, .count = uint32_t(values.size())};
+    Entry e {.tag = tag, .type = type, .count = uint32_t(values.size())};
     for (const auto& [num, den] : values) {
         e.numbers.push_back(num);
         e.numbers.push_back(den);
@@ -123,7 +131,7 @@ Entry fRational(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values,
 
 Entry fRaw(uint16_t tag, uint16_t type, uint32_t count, uint32_t field)
 {
-    return Entry{.tag = tag, .type = type, .count = count, .field = field};
+    return Entry {.tag = tag, .type = type, .count = count, .field = field};
 }
 
 Built fBuildTiff(const Tiff& tiff)
@@ -187,18 +195,19 @@ Built fBuildTiff(const Tiff& tiff)
     return b;
 }
 
-void fPut16(std::string& s, size_t pos, uint32_t v, bool intel)
+static void fPut(std::string& s, size_t pos, uint32_t v, unsigned size, bool intel)
 {
-    std::string b;
-    fAppend(b, v, 2, intel);
-    s.replace(pos, 2, b);
+    for (unsigned k = 0; k < size; ++k)
+        s.at(pos + k) = static_cast<char>((v >> (8 * (intel ? k : size - 1 - k))) & 0xFF);
 }
 
+void fPut16(std::string& s, size_t pos, uint32_t v, bool intel)
+{
+    fPut(s, pos, v, 2, intel);
+}
 void fPut32(std::string& s, size_t pos, uint32_t v, bool intel)
 {
-    std::string b;
-    fAppend(b, v, 4, intel);
-    s.replace(pos, 4, b);
+    fPut(s, pos, v, 4, intel);
 }
 
 std::string fSegment(uint8_t marker, std::string_view payload)
@@ -224,7 +233,8 @@ std::string fJpeg(std::string_view tiff, const std::vector<std::string>& before,
         s += seg;
     if (!tiff.empty())
         s += fSegment(0xE1, std::string("Exif\0\0", 6) + std::string(tiff));
-    if (image.size() >= 2 && static_cast<unsigned char>(image[0]) == 0xFF && static_cast<unsigned char>(image[1]) == 0xD8)
+    if (image.size() >= 2 && static_cast<unsigned char>(image[0]) == 0xFF
+        && static_cast<unsigned char>(image[1]) == 0xD8)
         s += image.substr(2);
     else if (!image.empty())
         s += image;
@@ -235,7 +245,7 @@ std::string fJpeg(std::string_view tiff, const std::vector<std::string>& before,
 
 Tiff fCameraTiff(const CameraPhoto& photo)
 {
-    Tiff t{.intel = photo.intel};
+    Tiff t {.intel = photo.intel};
     Ifd ifd0;
     ifd0.entries.push_back(fAscii(0x010F, photo.make));
     ifd0.entries.push_back(fAscii(0x0110, photo.model));
@@ -254,7 +264,7 @@ Tiff fCameraTiff(const CameraPhoto& photo)
     t.exif = std::move(exif);
     if (photo.thumbnail) {
         t.thumbnail = *photo.thumbnail;
-        t.chain.push_back(Ifd{{fShort(0x0103, {6})}});
+        t.chain.push_back(Ifd {{fShort(0x0103, {6})}});
     }
     return t;
 }

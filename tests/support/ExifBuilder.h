@@ -26,9 +26,9 @@ struct Entry {
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
-    std::vector<uint64_t> numbers{};
-    std::string bytes{};
-    std::optional<uint32_t> field{};
+    std::vector<uint64_t> numbers {};
+    std::string bytes {};
+    std::optional<uint32_t> field {};
 };
 
 Entry fAscii(uint16_t tag, std::string_view text, bool nul = true); // count = bytes written
@@ -40,25 +40,25 @@ Entry fRational(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values,
 Entry fRaw(uint16_t tag, uint16_t type, uint32_t count, uint32_t field);
 
 struct Ifd {
-    std::vector<Entry> entries{};
+    std::vector<Entry> entries {};
     // The next-IFD offset written; by default the following IFD of the chain, or 0 after the last.
-    std::optional<uint32_t> next{};
+    std::optional<uint32_t> next {};
     // Entry count written instead of entries.size() (entries past the real ones are simply missing).
-    std::optional<uint16_t> declaredCount{};
+    std::optional<uint16_t> declaredCount {};
 };
 
 struct Tiff {
     bool intel = true;
-    std::vector<Ifd> chain{}; // IFD0, IFD1, ...
+    std::vector<Ifd> chain {}; // IFD0, IFD1, ...
     // The EXIF sub-IFD; IFD0 gets an 8769 LONG entry pointing to it, in tag order.
-    std::optional<Ifd> exif{};
+    std::optional<Ifd> exif {};
     // A JPEG thumbnail for IFD1 (created when the chain has only IFD0): 0201/0202 added in tag order.
-    std::optional<std::string> thumbnail{};
-    std::optional<uint32_t> ifd0Offset{}; // written in the header instead of the real offset (8)
+    std::optional<std::string> thumbnail {};
+    std::optional<uint32_t> ifd0Offset {}; // written in the header instead of the real offset (8)
 };
 
 struct Built {
-    std::string bytes;               // starts with the 8-byte TIFF header
+    std::string bytes; // starts with the 8-byte TIFF header
     std::vector<uint32_t> ifdOffsets; // of the chain's IFDs, from the TIFF header
     uint32_t exifOffset = 0;
     uint32_t thumbnailOffset = 0;
@@ -79,7 +79,8 @@ std::string fSegment(uint8_t marker, std::string_view payload);
 std::string fJfif(std::string_view thumbnail = {});
 // SOI, the `before` segments, APP1 "Exif\0\0" + tiff (omitted when tiff is empty), then `image`: a whole
 // JPEG file whose own SOI is dropped, or when empty a minimal stand-in (SOS, two bytes, EOI).
-std::string fJpeg(std::string_view tiff, const std::vector<std::string>& before = {}, std::string_view image = {});
+std::string fJpeg(
+    std::string_view tiff, const std::vector<std::string>& before = {}, std::string_view image = {});
 
 // A camera photo: IFD0 with Make, Model, Orientation, DateTime 0132; an EXIF sub-IFD with
 // DateTimeOriginal 9003; an IFD1 thumbnail when `thumbnail` is set; JFIF first when `jfif`.
@@ -90,9 +91,9 @@ struct CameraPhoto {
     uint16_t orientation = 1;
     std::optional<std::string> dateTime = "2009:07:15 18:30:00";
     std::optional<std::string> dateTimeOriginal = "2009:07:15 18:30:00";
-    std::optional<std::string> thumbnail{};
+    std::optional<std::string> thumbnail {};
     bool jfif = false;
-    std::string image{}; // a real JPEG file to carry the EXIF, or empty for the stand-in
+    std::string image {}; // a real JPEG file to carry the EXIF, or empty for the stand-in
 };
 Tiff fCameraTiff(const CameraPhoto& photo);
 std::string fCameraPhoto(const CameraPhoto& photo);

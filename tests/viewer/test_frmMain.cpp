@@ -1,6 +1,7 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
+#include "ExifBuilder.h"
 #include "FakePlatform.h"
 #include "cInformacion.h"
 #include "cListaFotos.h"
@@ -19,28 +20,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 // Readable failures: gtest would print QString as UTF-16 code units.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}
 
 using namespace lumetra;
 using lumetra::test::FakePlatform;
 
 namespace {
 
-const QString kMsgCrear = QStringLiteral("MsgBox[Information,Ok] Se va a crear el fichero de información de las imágenes.");
+const QString kMsgCrear
+    = QStringLiteral("MsgBox[Information,Ok] Se va a crear el fichero de información de las imágenes.");
 const QString kMsgVacio = QStringLiteral("MsgBox[Exclamation,Ok] No se ha encontrado ningún archivo.");
 
 struct Archivo {
-    const char* ruta;   // relative to the root
-    const char* fecha;  // modification time, "yyyy/MM/dd HH:mm:ss"
+    const char* ruta; // relative to the root
+    const char* fecha; // modification time, "yyyy/MM/dd HH:mm:ss"
     int intBytes;
 };
 
@@ -68,16 +77,25 @@ protected:
             QFile f(ruta);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(a.intBytes, 'x'));
-            f.flush();  // a write flushed at close would set the time again
+            f.flush(); // a write flushed at close would set the time again
             ASSERT_TRUE(f.setFileTime(fFecha(a.fecha), QFileDevice::FileModificationTime));
         }
+    }
+
+    void fEscribir(const char* ruta, const std::string& bytes, const char* fecha)
+    {
+        QFile f(fRaiz() + QString::fromUtf8(ruta));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(fFecha(fecha), QFileDevice::FileModificationTime));
     }
 
     // Starts the program on the root, as "lumetra ___<root>" would.
     std::unique_ptr<frmMain> fArrancar(bool bolEsperado = true)
     {
-        auto v = std::make_unique<frmMain>(platform, QStringList{QStringLiteral("___") + fRaiz()},
-                                           QStringLiteral("/nonexistent/program"));
+        auto v = std::make_unique<frmMain>(
+            platform, QStringList {QStringLiteral("___") + fRaiz()}, QStringLiteral("/nonexistent/program"));
         EXPECT_EQ(v->fCargar(), bolEsperado);
         return v;
     }
@@ -105,7 +123,8 @@ protected:
     static void fClicCabecera(frmMain& v, int intColumna)
     {
         QHeaderView* h = v.lstFotos()->header();
-        const QPoint p(h->sectionViewportPosition(intColumna) + h->sectionSize(intColumna) / 2, h->height() / 2);
+        const QPoint p(
+            h->sectionViewportPosition(intColumna) + h->sectionSize(intColumna) / 2, h->height() / 2);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
     }
 
@@ -126,27 +145,25 @@ protected:
 
 TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
 {
-    fCrear({{"2009/c.jpg", "2009/07/15 10:00:00", 3000},
-            {"2008/a.jpg", "2008/03/10 08:15:00", 2048},
-            {"2008/X_oculto/b.jpg", "2007/01/01 00:00:00", 10},
-            {"notas.txt", "2006/01/01 00:00:00", 10},
-            {"video.mp4", "2010/01/01 12:30:00", 1600}});
+    fCrear({{"2009/c.jpg", "2009/07/15 10:00:00", 3000}, {"2008/a.jpg", "2008/03/10 08:15:00", 2048},
+        {"2008/X_oculto/b.jpg", "2007/01/01 00:00:00", 10}, {"notas.txt", "2006/01/01 00:00:00", 10},
+        {"video.mp4", "2010/01/01 12:30:00", 1600}});
     auto v = fArrancar();
 
-    EXPECT_EQ(fMensajes(), QStringList{kMsgCrear});
+    EXPECT_EQ(fMensajes(), QStringList {kMsgCrear});
     EXPECT_TRUE(QFile::exists(fRaiz() + QStringLiteral("Lumetra.dat")));
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Lumetra 1.3"));
     EXPECT_EQ(v->strRuta(), fRaiz());
     EXPECT_TRUE(v->bolEscritura());
     EXPECT_EQ(v->strRutaBaul(), platform.carpetaTemporal + QStringLiteral("Lumetra/"));
-    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "c.jpg", "video.mp4"}));
+    EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "c.jpg", "video.mp4"}));
 
     EXPECT_EQ(v->lngActual(), 0);
     EXPECT_EQ(v->intFilaActual(), 1);
     EXPECT_EQ(v->lstFotos()->lngSeleccionada(), 0);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
     EXPECT_EQ(v->informacion().txtInfo2()->text(),
-              fRaiz() + QStringLiteral("2008/a.jpg      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB"));
+        fRaiz() + QStringLiteral("2008/a.jpg      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB"));
     EXPECT_FALSE(v->informacion().txtInfo3()->isHidden()) << "no EXIF date and no date in the name";
 
     // Idle and usable again, and the menus reflect the settings read.
@@ -165,9 +182,8 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
 
 TEST_F(MainWindowTest, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
 {
-    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10},
-            {"b.jpg", "2008/01/02 00:00:00", 10},
-            {"c.jpg", "2008/01/03 00:00:00", 10}});
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
+        {"c.jpg", "2008/01/03 00:00:00", 10}});
     {
         auto v = fArrancar();
         fClicFila(*v, 2);
@@ -180,7 +196,7 @@ TEST_F(MainWindowTest, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
 
     platform.registro.clear();
     auto v = fArrancar();
-    EXPECT_EQ(fMensajes(), QStringList{});
+    EXPECT_EQ(fMensajes(), QStringList {});
     EXPECT_EQ(v->lngActual(), 2);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("3 de 3"));
 
@@ -190,7 +206,7 @@ TEST_F(MainWindowTest, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
     QFile::remove(fRaiz() + QStringLiteral("b.jpg"));
     QFile::remove(fRaiz() + QStringLiteral("Lumetra.dat"));
     v = fArrancar();
-    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "c.jpg"}));
     EXPECT_EQ(v->lngActual(), 0);
 }
 
@@ -198,13 +214,15 @@ TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
 {
     struct Caso {
         const char* formato;
-        const char* sufijo;  // appended to "___" + root
+        const char* sufijo; // appended to "___" + root
         QString mensaje;
     } casos[] = {
-        {"d/M/yy", "", QStringLiteral("MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato de la "
-                                      "fecha debe ser 'dd/MM/yyyy'.")},
-        {"yyyy/MM/dd", "", QStringLiteral("MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
-                                          "de la fecha debe ser 'dd/MM/yyyy'.")},
+        {"d/M/yy", "",
+            QStringLiteral("MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato de la "
+                           "fecha debe ser 'dd/MM/yyyy'.")},
+        {"yyyy/MM/dd", "",
+            QStringLiteral("MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
+                           "de la fecha debe ser 'dd/MM/yyyy'.")},
         {"dd/MM/yyyy", "no/existe", QStringLiteral("MsgBox[Exclamation,Ok] Ruta no válida.")},
     };
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
@@ -212,11 +230,12 @@ TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
         SCOPED_TRACE(c.formato);
         platform.registro.clear();
         platform.formatoFecha = QString::fromLatin1(c.formato);
-        frmMain v(platform, {QStringLiteral("___") + fRaiz() + QString::fromLatin1(c.sufijo)}, QStringLiteral("/"));
+        frmMain v(
+            platform, {QStringLiteral("___") + fRaiz() + QString::fromLatin1(c.sufijo)}, QStringLiteral("/"));
         EXPECT_FALSE(v.fCargar());
-        EXPECT_EQ(platform.registro, QStringList{c.mensaje});
+        EXPECT_EQ(platform.registro, QStringList {c.mensaje});
         EXPECT_FALSE(v.isVisible());
-        EXPECT_EQ(QDir(fRaiz()).entryList(QDir::Files), QStringList{"a.jpg"});
+        EXPECT_EQ(QDir(fRaiz()).entryList(QDir::Files), QStringList {"a.jpg"});
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
@@ -226,7 +245,7 @@ TEST_F(MainWindowTest, CommandLineWithSpacesNamesTheRoot)
     fCrear({{"con espacios/a.jpg", "2008/01/01 00:00:00", 10}});
     // The shell splits the path in two; joined again by single spaces it is the folder.
     frmMain v(platform, {QStringLiteral("___") + fRaiz() + QStringLiteral("con"), QStringLiteral("espacios")},
-              QStringLiteral("/"));
+        QStringLiteral("/"));
     ASSERT_TRUE(v.fCargar());
     EXPECT_EQ(v.strRuta(), fRaiz() + QStringLiteral("con espacios/"));
     EXPECT_EQ(v.lngUltimaFila(), 0);
@@ -237,7 +256,7 @@ TEST_F(MainWindowTest, EmptyListIsReportedAndIgnoresHeaderClicks)
 {
     fCrear({{"notas.txt", "2008/01/01 00:00:00", 10}, {"foto.jpeg", "2008/01/01 00:00:00", 10}});
     auto v = fArrancar();
-    EXPECT_EQ(fMensajes(), (QStringList{kMsgCrear, kMsgVacio}));
+    EXPECT_EQ(fMensajes(), (QStringList {kMsgCrear, kMsgVacio}));
     EXPECT_EQ(v->lngUltimaFila(), -1);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QString());
     EXPECT_EQ(v->informacion().txtInfo2()->text(), QString());
@@ -251,21 +270,19 @@ TEST_F(MainWindowTest, EmptyListIsReportedAndIgnoresHeaderClicks)
 
 TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
 {
-    fCrear({{"b.jpg", "2008/01/03 00:00:00", 10},
-            {"c.jpg", "2008/01/01 00:00:00", 10},
-            {"a.jpg", "2008/01/02 00:00:00", 10},
-            {"d.jpg", "2008/01/04 00:00:00", 10}});
+    fCrear({{"b.jpg", "2008/01/03 00:00:00", 10}, {"c.jpg", "2008/01/01 00:00:00", 10},
+        {"a.jpg", "2008/01/02 00:00:00", 10}, {"d.jpg", "2008/01/04 00:00:00", 10}});
     auto v = fArrancar();
-    ASSERT_EQ(fNombres(*v), (QStringList{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
-    fClicFila(*v, 1);  // a.jpg
+    ASSERT_EQ(fNombres(*v), (QStringList {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+    fClicFila(*v, 1); // a.jpg
     ASSERT_EQ(v->fCelda(v->lngActual() + 1, clsListaFotos::CeldaNombre), QStringLiteral("a.jpg"));
 
     struct Paso {
-        int intColumna;  // zero-based header section
+        int intColumna; // zero-based header section
         QStringList orden;
         qint64 lngActual; // where a.jpg is afterwards
     } pasos[] = {
-        {1, {"d.jpg", "b.jpg", "a.jpg", "c.jpg"}, 2},  // the list came sorted by date: one more click reverses
+        {1, {"d.jpg", "b.jpg", "a.jpg", "c.jpg"}, 2}, // the list came sorted by date: one more click reverses
         {1, {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}, 1},
         {0, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, 0},
         {0, {"d.jpg", "c.jpg", "b.jpg", "a.jpg"}, 3},
@@ -276,7 +293,8 @@ TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
         EXPECT_EQ(fNombres(*v), p.orden);
         EXPECT_EQ(v->lngActual(), p.lngActual);
         EXPECT_EQ(v->lstFotos()->lngSeleccionada(), p.lngActual);
-        EXPECT_EQ(v->informacion().txtInfo1()->text(), QString::number(p.lngActual + 1) + QStringLiteral(" de 4"));
+        EXPECT_EQ(
+            v->informacion().txtInfo1()->text(), QString::number(p.lngActual + 1) + QStringLiteral(" de 4"));
     }
 }
 
@@ -286,14 +304,15 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
     for (int i = 1; i <= 12; ++i)
         nombres << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
     for (int i = 0; i < 12; ++i) {
-        const QByteArray fecha = QStringLiteral("2008/01/%1 00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray fecha
+            = QStringLiteral("2008/01/%1 00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')).toUtf8();
         fCrear({{nombres[i].constData(), fecha.constData(), 10}});
     }
     auto v = fArrancar();
     ASSERT_EQ(v->lngUltimaFila(), 11);
     v->fMarcar(6, true);
-    fClicFila(*v, 3);  // row 4 current
-    fClicFila(*v, 9, Qt::ShiftModifier);  // Shift-click row 10
+    fClicFila(*v, 3); // row 4 current
+    fClicFila(*v, 9, Qt::ShiftModifier); // Shift-click row 10
 
     EXPECT_EQ(v->lngActual(), 9);
     EXPECT_EQ(v->intFilaAnterior(), 10) << "the toggle's own re-show keeps row 10 current";
@@ -309,9 +328,8 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
 
 TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
 {
-    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10},
-            {"b.jpg", "2008/01/02 00:00:00", 10},
-            {"c.jpg", "2008/01/03 00:00:00", 10}});
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
+        {"c.jpg", "2008/01/03 00:00:00", 10}});
     auto v = fArrancar();
     cListaFotos* l = v->lstFotos();
     const QModelIndex idx = l->model()->index(2, 0);
@@ -328,36 +346,54 @@ TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
 
 TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
 {
-    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10},
-            {"b.mp4", "2008/01/02 00:00:00", 10},
-            {"c.avi", "2008/01/03 00:00:00", 10},
-            {"d.jpg", "2008/01/04 00:00:00", 10}});
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.mp4", "2008/01/02 00:00:00", 10},
+        {"c.avi", "2008/01/03 00:00:00", 10}, {"d.jpg", "2008/01/04 00:00:00", 10}});
     auto v = fArrancar();
-    fClicFila(*v, 2);  // c.avi
+    fClicFila(*v, 2); // c.avi
     v->menu().mnuOpcionesFotosVideos[1]->trigger();
-    EXPECT_EQ(fNombres(*v), (QStringList{"b.mp4", "c.avi"}));
+    EXPECT_EQ(fNombres(*v), (QStringList {"b.mp4", "c.avi"}));
     EXPECT_EQ(v->fCelda(v->lngActual() + 1, clsListaFotos::CeldaNombre), QStringLiteral("c.avi"));
     EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
 
     v->menu().mnuOpcionesFotosVideos[0]->trigger();
-    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "d.jpg"}));
+    EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
     EXPECT_EQ(v->lngActual(), 0);
-    EXPECT_EQ(fMensajes(), QStringList{kMsgCrear}) << "a media switch reads the file again, it does not scan";
+    EXPECT_EQ(fMensajes(), QStringList {kMsgCrear})
+        << "a media switch reads the file again, it does not scan";
 
     v.reset();
     v = fArrancar();
     EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 0);
-    EXPECT_EQ(fNombres(*v), (QStringList{"a.jpg", "d.jpg"}));
+    EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
 }
 
 TEST_F(MainWindowTest, DateNoticeFollowsTheCurrentFile)
 {
     fCrear({{"20080101_bien.jpg", "2008/01/01 10:00:00", 10}, {"mal.jpg", "2008/01/02 10:00:00", 10}});
+    fEscribir("camara.jpg", exifbuild::fCameraPhoto({}), "2009/07/15 18:30:00");
+    fEscribir("camara_mal.jpg", exifbuild::fCameraPhoto({}), "2009/07/16 18:30:00");
     auto v = fArrancar();
+    ASSERT_EQ(fNombres(*v), (QStringList {"20080101_bien.jpg", "mal.jpg", "camara.jpg", "camara_mal.jpg"}));
     EXPECT_TRUE(v->informacion().txtInfo3()->isHidden()) << "the date in the name agrees";
+    fClicFila(*v, 2);
+    EXPECT_TRUE(v->informacion().txtInfo3()->isHidden()) << "the EXIF date agrees";
+    fClicFila(*v, 3);
+    EXPECT_FALSE(v->informacion().txtInfo3()->isHidden());
     fClicFila(*v, 1);
     EXPECT_FALSE(v->informacion().txtInfo3()->isHidden());
     EXPECT_EQ(v->informacion().txtInfo3()->text(), QStringLiteral("CONFLICTO FECHAS"));
+
+    // The boxes never keep the focus: it goes straight back to the list.
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    for (QLineEdit* caja :
+        {v->informacion().txtInfo1(), v->informacion().txtInfo2(), v->informacion().txtInfo3()}) {
+        QTest::mouseClick(caja, Qt::LeftButton);
+        caja->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(v->lstFotos()->hasFocus()) << caja->objectName().toStdString();
+    }
+
     v->fMensajeInfo(QStringLiteral("Procesando..."));
     EXPECT_TRUE(v->informacion().txtInfo3()->isHidden());
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("Procesando..."));
@@ -366,7 +402,10 @@ TEST_F(MainWindowTest, DateNoticeFollowsTheCurrentFile)
 
 TEST_F(MainWindowTest, ExifWindowShowsTheReportOfTheCurrentFile)
 {
-    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10}});
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
+    exifbuild::CameraPhoto foto;
+    foto.make = "Marca de prueba";
+    fEscribir("b.jpg", exifbuild::fCameraPhoto(foto), "2008/01/02 00:00:00");
     auto v = fArrancar();
     fClicFila(*v, 1);
     const QString esperado = QString::fromStdString(
@@ -374,14 +413,66 @@ TEST_F(MainWindowTest, ExifWindowShowsTheReportOfTheCurrentFile)
     v->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
     QString visto;
-    QTimer::singleShot(0, [&] {
-        auto* ventana = qobject_cast<frmExif*>(QApplication::activeModalWidget());
-        ASSERT_NE(ventana, nullptr);
-        visto = ventana->txtExif()->toPlainText();
-        ventana->close();
+    QTimer cerrar; // owned here, so it cannot fire into a later test
+    cerrar.setSingleShot(true);
+    QObject::connect(&cerrar, &QTimer::timeout, [&] {
+        if (auto* ventana = qobject_cast<frmExif*>(QApplication::activeModalWidget())) {
+            visto = ventana->txtExif()->toPlainText();
+            ventana->close();
+        }
     });
+    cerrar.start(0);
     QTest::keyClick(v->lstFotos(), Qt::Key_I);
-    EXPECT_EQ(visto, esperado);
+    EXPECT_TRUE(esperado.contains(QStringLiteral("Marca de prueba")));
+    // The window shows the report's CR LF line ends as plain line breaks.
+    EXPECT_EQ(visto, QString(esperado).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+TEST_F(MainWindowTest, BaulMenuCountsTheFilesInTheBaul)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
+    const QString baul = platform.carpetaTemporal + QStringLiteral("Lumetra/");
+    QDir().mkpath(baul + QStringLiteral("subcarpeta"));
+    for (const char* nombre : {"2008.01.01.a.jpg", "2008.01.02.b.jpg"}) {
+        QFile f(baul + QString::fromLatin1(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto v = fArrancar();
+    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (2)"));
+    EXPECT_TRUE(v->menu().mnuBaulVaciar->isEnabled());
+
+    QFile::remove(baul + QStringLiteral("2008.01.01.a.jpg"));
+    QFile::remove(baul + QStringLiteral("2008.01.02.b.jpg"));
+    v->fActualizarBaul();
+    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (0)"));
+    EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
+}
+
+TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
+{
+    frmMain v(platform, {}, QStringLiteral("/"));
+    QStringList menus;
+    for (QAction* m : v.menuBar()->actions()) {
+        QStringList entradas;
+        for (QAction* a : m->menu()->actions()) {
+            QString e = a->isSeparator() ? QStringLiteral("—") : a->text();
+            if (!a->shortcut().isEmpty())
+                e += QLatin1Char('[') + a->shortcut().toString() + QLatin1Char(']');
+            entradas << e;
+        }
+        menus << m->text() + QStringLiteral(": ") + entradas.join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(menus,
+        (QStringList {
+            "Foto: Miniaturas, —, Ajustar, —, 400%, 200%, 100%, 50%, 25%, 12%",
+            "Baúl (0): Añadir, Vacíar, Mostrar",
+            "Opciones: Abrir carpeta contenedora, Copiar a ..., Mostrar Total, Actualizar lista de "
+            "archivos[F5], —, Filtrar, Quitar Filtro, —, Mostrar solo Fotos, Mostrar solo Vídeos, "
+            "Mostrar Fotos y Vídeos, —, Thumbnail Pequeño, Thumbnail Medio, Thumbnail Grande, —, "
+            "Seleccionar Todo, Seleccionar Pantalla, Deseleccionar Todo, Invertir Seleccion",
+            "Ayuda: Ayuda[F1], Acerca de ...",
+            "[avance]: ",
+        }));
 }
 
 TEST_F(MainWindowTest, BusyStateNests)
@@ -420,7 +511,8 @@ TEST(ScanWindow, ShowsProgressAndErrorsOfAWalkOnAnotherThread)
     });
     EXPECT_TRUE(bolOk);
     EXPECT_NE(hiloTrabajo, hiloVentana);
-    EXPECT_EQ(platform.registro, QStringList{QStringLiteral("MsgBox[Exclamation,Ok] 13: Permission denied")});
+    EXPECT_EQ(
+        platform.registro, QStringList {QStringLiteral("MsgBox[Exclamation,Ok] 13: Permission denied")});
     EXPECT_EQ(ventana.lblMsg()->text(), QStringLiteral("/raiz/dos/"));
     EXPECT_FALSE(ventana.isVisible());
 }

@@ -1,0 +1,103 @@
+// Catalogue core figures: loading a Lumetra.dat into the sorted list model, sorting its columns,
+// and the folder walk. "bench_catalogue cargar FILE" loads once and prints the rows and the peak
+// resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google Benchmark
+// runs with the data named by LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
+#include "clsDatos.h"
+#include "clsListaFotos.h"
+#include "mdlBuscar.h"
+#include "mdlMedios.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+
+using namespace lumetra;
+
+namespace {
+
+// fLeerDatos' reading and the list load's sort, without the desktop around them.
+void fCargar(clsListaFotos& lista, const char* ruta)
+{
+    lista.fColumnas();
+    fCargarDatos(QFile::decodeName(ruta), fExtensiones(2), lista);
+    lista.fOrdenar(clsListaFotos::ColFecha, false);
+}
+
+long fPicoResidenteKB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void BM_CargarCatalogo(benchmark::State& state)
+{
+    const char* ruta = std::getenv("LUMETRA_BENCH_DAT");
+    if (!ruta) {
+        state.SkipWithError("LUMETRA_BENCH_DAT not set");
+        return;
+    }
+    clsListaFotos lista;
+    for (auto _ : state) {
+        fCargar(lista, ruta);
+        benchmark::DoNotOptimize(lista.fFilas());
+    }
+    state.counters["filas"] = double(lista.fFilas());
+}
+BENCHMARK(BM_CargarCatalogo)->Unit(benchmark::kMillisecond);
+
+void BM_OrdenarColumna(benchmark::State& state)
+{
+    const char* ruta = std::getenv("LUMETRA_BENCH_DAT");
+    if (!ruta) {
+        state.SkipWithError("LUMETRA_BENCH_DAT not set");
+        return;
+    }
+    clsListaFotos lista;
+    fCargar(lista, ruta);
+    bool bolDesc = false;
+    for (auto _ : state) {
+        lista.fOrdenar(int(state.range(0)), bolDesc);
+        bolDesc = !bolDesc;
+    }
+}
+BENCHMARK(BM_OrdenarColumna)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_Escanear(benchmark::State& state)
+{
+    const char* arbol = std::getenv("LUMETRA_BENCH_TREE");
+    if (!arbol) {
+        state.SkipWithError("LUMETRA_BENCH_TREE not set");
+        return;
+    }
+    ParametrosBusqueda p;
+    p.pstrRuta = QFile::decodeName(arbol);
+    p.pstrFile = QStringLiteral("/dev/null");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fEjecutarBusqueda(p));
+}
+BENCHMARK(BM_Escanear)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "cargar") == 0) {
+        clsListaFotos lista;
+        fCargar(lista, argv[2]);
+        std::printf("%lld filas, pico residente %ld KB\n", static_cast<long long>(lista.fFilas()),
+            fPicoResidenteKB());
+        return lista.fFilas() > 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

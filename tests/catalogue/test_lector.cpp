@@ -1,0 +1,32 @@
+#include "CatalogueReader.h"
+#include "TestUtil.h"
+#include "mdlMain.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+TEST(Lector, FilasDeUnaRaizOrdenadasPorFecha)
+{
+    QTemporaryDir dir;
+    const QByteArray r = QFile::encodeName(fRutaBarra(dir.path()));
+    fEscribir(dir.filePath("Lumetra.dat"),
+        r + "c.jpg\r\n2009/07/15 18:30:00\r\n 10 \r\n" + r + "a.mp4\r\n2001/01/01 00:00:00\r\n 20 \r\n" + r
+            + "b.jpg\r\n2009/07/15 18:30:00\r\n 30 \r\n" + r + "X_no/d.jpg\r\n1990/01/01 00:00:00\r\n 1 \r\n"
+            + r + "Lumetra.ini\r\n1990/01/01 00:00:00\r\n 1 \r\n");
+    const auto filas = fFilasCatalogo(dir.path(), 2);
+    ASSERT_TRUE(filas);
+    ASSERT_EQ(filas->size(), 3u);
+    EXPECT_EQ((*filas)[0].strRuta, QFile::decodeName(r + "a.mp4"));
+    EXPECT_EQ((*filas)[1].strRuta, QFile::decodeName(r + "c.jpg")); // same date: file order kept
+    EXPECT_EQ((*filas)[2].strRuta, QFile::decodeName(r + "b.jpg"));
+    EXPECT_EQ((*filas)[2].strFecha, "2009/07/15 18:30:00");
+    EXPECT_EQ((*filas)[2].lngTamano, 30);
+    EXPECT_EQ(fFilasCatalogo(dir.path(), 1)->size(), 1u);
+
+    QString strError;
+    EXPECT_FALSE(fFilasCatalogo(dir.filePath("no_existe"), 2, &strError));
+    EXPECT_TRUE(strError.startsWith("2: ")) << strError.toStdString();
+}
