@@ -1,8 +1,11 @@
 // lumetra-cli: the command-line companion, on the same core as the program.
 #include "cli.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 void fUso()
@@ -19,11 +22,17 @@ bool fEsTerminal(int fd) { return isatty(fd) == 1; }
 
 int main(int argc, char** argv)
 {
-    // Thumbnails need QtGui's image codecs, but never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Only the thumbnails need QtGui (image codecs, never a display); the other commands start
+    // on QtCore alone, since a run over a few hundred files is dominated by start-up otherwise.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "miniaturas") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         fUso();
         return 2;
