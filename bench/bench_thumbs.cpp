@@ -28,9 +28,15 @@ QStringList fPagina(const char* variable)
     return archivos.mid(0, kPagina);
 }
 
-void fVaciarCache() { QDir(g_strCache + QStringLiteral("/thumbnails")).removeRecursively(); }
+void fVaciarCache()
+{
+    QDir(g_strCache + QStringLiteral("/thumbnails")).removeRecursively();
+}
 
-cThumbnailGenerator::Trabajo fTrabajo(const QString& archivo) { return {archivo, 133, 133, 36}; }
+cThumbnailGenerator::Trabajo fTrabajo(const QString& archivo)
+{
+    return {archivo, 133, 133, 36};
+}
 
 // GUI-thread half of a button: surface, whole picture, pixmap.
 int fPixmap(const cThumbnailGenerator::Salida& s)
@@ -80,19 +86,46 @@ void fPagina(benchmark::State& state, const char* variable, bool bolFria, bool b
     }
     if (fallos > 0)
         state.SkipWithError("some files gave no thumbnail");
-    state.counters["s_por_archivo"]
-        = benchmark::Counter(double(kPagina), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_por_archivo"] = benchmark::Counter(
+        double(kPagina), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FotosExifFria(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_FOTOS", true, false); }
-void BM_FotosSinExifFriaUnHilo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", true, false); }
-void BM_FotosSinExifFriaParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", true, true); }
-void BM_FotosCaliente(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", false, false); }
-void BM_FotosCalienteParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_DESNUDAS", false, true); }
-void BM_FotosExifCaliente(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_FOTOS", false, false); }
-void BM_FotosExifFriaParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_FOTOS", true, true); }
-void BM_VideosFriaParalelo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_VIDEOS", true, true); }
-void BM_VideosFriaUnHilo(benchmark::State& s) { fPagina(s, "LUMETRA_BENCH_VIDEOS", true, false); }
+void BM_FotosExifFria(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_FOTOS", true, false);
+}
+void BM_FotosSinExifFriaUnHilo(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_DESNUDAS", true, false);
+}
+void BM_FotosSinExifFriaParalelo(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_DESNUDAS", true, true);
+}
+void BM_FotosCaliente(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_DESNUDAS", false, false);
+}
+void BM_FotosCalienteParalelo(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_DESNUDAS", false, true);
+}
+void BM_FotosExifCaliente(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_FOTOS", false, false);
+}
+void BM_FotosExifFriaParalelo(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_FOTOS", true, true);
+}
+void BM_VideosFriaParalelo(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_VIDEOS", true, true);
+}
+void BM_VideosFriaUnHilo(benchmark::State& s)
+{
+    fPagina(s, "LUMETRA_BENCH_VIDEOS", true, false);
+}
 
 BENCHMARK(BM_FotosExifFria)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FotosSinExifFriaUnHilo)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,6 +21,8 @@ if [ -n "${LUMETRA_BENCH_FLOORS:-}" ] && [ -f "$LUMETRA_BENCH_FLOORS/read64k.c" 
     cc -O2 -o "$TMP/read64k" "$LUMETRA_BENCH_FLOORS/read64k.c"
     set -- "$@" -n floor-read64k "$TMP/read64k $FILES"
 fi
+# The cli's start-up alone (one missing file), to tell it apart from the per-file work.
+set -- "$@" -n "lumetra-cli start-up" "$CLI exif --json $DIR/nonexistent.jpg"
 set -- "$@" -n "lumetra-cli exif --json" "$CLI exif --json $FILES"
 if "$CLI" fechas "$DIR/nonexistent.jpg" 2>&1 | grep -q "no disponible"; then
     echo "lumetra-cli fechas not built in: skipped"
@@ -46,11 +48,15 @@ med = {r["command"]: r["median"] for r in res}
 print(f"\n{'command':28} {'median ms':>10} {'us/file':>9}")
 for c, m in med.items():
     print(f"{c:28} {m*1e3:10.2f} {m*1e6/n:9.1f}")
-def ratio(a, b):
-    if a in med and b in med:
-        print(f"{b} / {a}: {med[b]/med[a]:.2f}")
+def ratio(ours, ref):
+    if ours in med and ref in med:
+        r = med[ref] / med[ours]
+        print(f"{ours} vs {ref}: {r:.2f} ({'faster' if r > 1 else 'slower'}: {ref} time / {ours} time)")
 print()
+start = med.get("lumetra-cli start-up")
 for ours in ("lumetra-cli fechas", "lumetra-cli exif --json"):
     for ref in ("floor-read64k", "jhead", "exiv2", "exiftool"):
         ratio(ours, ref)
+    if start is not None and ours in med:
+        print(f"{ours} without start-up: {(med[ours] - start) * 1e6 / n:.1f} us/file")
 PY

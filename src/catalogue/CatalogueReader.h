@@ -10,7 +10,7 @@ namespace lumetra {
 
 struct FilaCatalogo {
     QString strRuta; // full path, as the data file holds it
-    QString strFecha; // "yyyy/MM/dd HH:mm:ss", unchanged
+    QString strFecha; // the date line, trimmed ("yyyy/MM/dd HH:mm:ss")
     qint64 lngTamano; // bytes
 };
 

@@ -23,6 +23,8 @@ namespace {
 // holding one.) memchr does the scanning: reading is one pass over some tens of megabytes.
 template<typename F> void fRecorrerLineas(QByteArrayView datos, F&& f)
 {
+    if (datos.isEmpty())
+        return;
     const char* p = datos.data();
     const char* const fin = p + datos.size();
     const char chrFin = std::memchr(p, '\n', size_t(datos.size())) ? '\n' : '\r';

@@ -28,11 +28,11 @@ struct RegistroDatos {
     qint64 lngTamano;
 };
 
-// Parses the bytes of a data file. Line ends may be CR LF, CR or LF; blank lines are ignored. A
-// record is kept when its path's extension key is in pstrExtensiones and its upper-cased path holds
-// no "/X_". Records left out: an incomplete last record, a size that is not a whole non-negative
-// number, a path that is not UTF-8 or longer than 4096 bytes. Calls fRegistro for each kept one,
-// in file order; returns how many.
+// Parses the bytes of a data file. Lines end with CR LF or LF (a file holding no LF at all has
+// CR line ends); blank lines are ignored. A record is kept when its path's extension key is in
+// pstrExtensiones and its upper-cased path holds no "/X_". Records left out: an incomplete last
+// record, a size that is not a whole non-negative number, a path that is not UTF-8 or longer than
+// 4096 bytes. Calls fRegistro for each kept one, in file order; returns how many.
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
     const std::function<void(const RegistroDatos&)>& fRegistro);
 

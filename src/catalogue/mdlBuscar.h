@@ -24,7 +24,7 @@ struct ParametrosBusqueda {
 };
 
 struct DelegadoBusqueda {
-    // The folder about to be read (full path with "/"). Called once per folder; may be empty.
+    // The folder about to be read (its full path), before it is opened. May be left empty.
     std::function<void(const QString& strCarpeta)> fCarpeta;
     // An error that skips the rest of a folder, as errno and "errno: the system's description".
     // Called only when pbolMensajes; it should return once the user has acknowledged the message.

@@ -17,8 +17,7 @@ inline QSize fEncajar(QSize tam, QSize caja, bool bolAspecto = true)
         return {};
     if (tam.width() <= caja.width() && tam.height() <= caja.height())
         return tam;
-    const double escala
-        = std::min(double(caja.width()) / tam.width(), double(caja.height()) / tam.height());
+    const double escala = std::min(double(caja.width()) / tam.width(), double(caja.height()) / tam.height());
     const int w = std::clamp(int(std::lround(tam.width() * escala)), 1, caja.width());
     const int h = std::clamp(int(std::lround(tam.height() * escala)), 1, caja.height());
     return {w, h};

@@ -9,11 +9,11 @@
 namespace lumetra::jpeg {
 
 struct Cabecera {
-    bool bolJpeg = false;        // starts with SOI
-    QSize tamano;                // stored width x height; invalid when no frame header lies in the bytes
-    int intOrientacion = 1;      // EXIF 1..8
-    std::string_view miniatura;  // the IFD1 JPEG, a view into the bytes; empty when absent
-    bool bolIncompleta = false;  // the segment walk ran past the bytes given before reaching a frame header
+    bool bolJpeg = false; // starts with SOI
+    QSize tamano; // stored width x height; invalid when no frame header lies in the bytes
+    int intOrientacion = 1; // EXIF 1..8
+    std::string_view miniatura; // the IFD1 JPEG, a view into the bytes; empty when absent
+    bool bolIncompleta = false; // the segment walk ran past the bytes given before reaching a frame header
 };
 
 Cabecera fLeerCabecera(std::string_view bytes);

@@ -26,8 +26,23 @@ bool fLibre(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '_': case '.': case '!': case '~': case '*': case '\'': case '(': case ')':
-    case '/': case '&': case '=': case ':': case '@': case '+': case '$': case ',':
+    case '-':
+    case '_':
+    case '.':
+    case '!':
+    case '~':
+    case '*':
+    case '\'':
+    case '(':
+    case ')':
+    case '/':
+    case '&':
+    case '=':
+    case ':':
+    case '@':
+    case '+':
+    case '$':
+    case ',':
         return true;
     default:
         return false;
@@ -210,7 +225,8 @@ QImage fLeer(const QString& strRuta, const Clave& clave)
     return imagen;
 }
 
-QByteArray fLeerTexto(const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida)
+QByteArray fLeerTexto(
+    const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida)
 {
     bolValida = false;
     QByteArray bytes;
@@ -241,7 +257,8 @@ QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
     char* out = crudo.data();
     for (int y = 0; y < h; ++y) {
         const auto* actual = reinterpret_cast<const unsigned char*>(img.constScanLine(y));
-        const auto* previa = y > 0 ? reinterpret_cast<const unsigned char*>(img.constScanLine(y - 1)) : nullptr;
+        const auto* previa
+            = y > 0 ? reinterpret_cast<const unsigned char*>(img.constScanLine(y - 1)) : nullptr;
         *out++ = 2;
         for (qsizetype i = 0; i < fila; ++i)
             *out++ = static_cast<char>(previa ? actual[i] - previa[i] : actual[i]);
@@ -252,7 +269,8 @@ QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
         return {};
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    // IHDR: width(4) height(4) bit depth(1) colour type(1: 2 RGB, 6 RGBA) compression(1) filter(1) interlace(1)
+    // IHDR: width(4) height(4) bit depth(1) colour type(1: 2 RGB, 6 RGBA) compression(1) filter(1)
+    // interlace(1)
     QByteArray ihdr(13, '\0');
     qToBigEndian<quint32>(quint32(w), ihdr.data());
     qToBigEndian<quint32>(quint32(h), ihdr.data() + 4);
@@ -271,9 +289,9 @@ QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
 }
 
 bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
-               const Textos& extra)
+    const Textos& extra)
 {
-    Textos textos { {"Thumb::URI", clave.uri}, {"Thumb::MTime", QByteArray::number(clave.mtime)} };
+    Textos textos {{"Thumb::URI", clave.uri}, {"Thumb::MTime", QByteArray::number(clave.mtime)}};
     if (clave.size >= 0)
         textos.emplace_back("Thumb::Size", QByteArray::number(clave.size));
     textos.emplace_back("Software", QByteArrayLiteral("Lumetra " LUMETRA_VERSION));

@@ -28,13 +28,14 @@ struct Clave {
 // Thumb::URI and Thumb::MTime); a null image otherwise.
 QImage fLeer(const QString& strRuta, const Clave& clave);
 // The text a valid entry holds under that key (a failure entry's result); empty otherwise.
-QByteArray fLeerTexto(const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida);
+QByteArray fLeerTexto(
+    const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida);
 
 using Textos = std::vector<std::pair<QByteArray, QByteArray>>;
 // PNG bytes of the image with uncompressed tEXt chunks right after IHDR.
 QByteArray fPngConTextos(const QImage& imagen, const Textos& textos);
 // Writes an entry atomically: folders 0700, file 0600. False when the cache cannot take it.
 bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
-               const Textos& extra = {});
+    const Textos& extra = {});
 
 } // namespace lumetra::cache

@@ -173,7 +173,8 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     if (!hecho || r.frame->width <= 0 || r.frame->height <= 0)
         return salida;
 
-    // Display size: the sample aspect ratio widens or narrows the stored pixels, the display matrix turns them.
+    // Display size: the sample aspect ratio widens or narrows the stored pixels, the display matrix turns
+    // them.
     const int w = r.frame->width;
     const int h = r.frame->height;
     AVRational sar = av_guess_sample_aspect_ratio(r.fmt, st, r.frame);
@@ -188,8 +189,8 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     if (giro % 2)
         destino.transpose(); // scaled before the turn
 
-    r.sws = sws_getContext(w, h, static_cast<AVPixelFormat>(r.frame->format), destino.width(), destino.height(),
-                           AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    r.sws = sws_getContext(w, h, static_cast<AVPixelFormat>(r.frame->format), destino.width(),
+        destino.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!r.sws)
         return salida;
     QImage imagen(destino, QImage::Format_RGB32);

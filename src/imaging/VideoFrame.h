@@ -10,7 +10,7 @@ namespace lumetra::video {
 
 enum class Estado {
     Ok,
-    NoSeAbre,  // no demuxer or decoder takes the file: nothing here can read it
+    NoSeAbre, // no demuxer or decoder takes the file: nothing here can read it
     SinFotograma // the file opened but gave no frame
 };
 

@@ -28,7 +28,10 @@ constexpr qint64 kCabecera = 128 * 1024;
 constexpr qint64 kCabeceraMax = 1024 * 1024;
 const QByteArray kClaveResultado = QByteArrayLiteral("X-Lumetra::Resultado");
 
-int fLargo(QSize s) { return std::max(s.width(), s.height()); }
+int fLargo(QSize s)
+{
+    return std::max(s.width(), s.height());
+}
 
 QImage fEscalar(const QImage& imagen, QSize destino)
 {
@@ -48,7 +51,7 @@ bool fBasta(QSize tam, QSize caja, bool bolAspecto, int intLadoCubo)
 }
 
 struct Contexto {
-    QString strRuta;      // absolute, clean
+    QString strRuta; // absolute, clean
     QSize caja;
     bool bolAspecto = true;
     bool bolCache = true; // false for files inside the cache itself
@@ -128,12 +131,13 @@ cThumbnailGenerator::Salida fDeFoto(const Contexto& c)
         const QSize objetivo = fEncajar(visto, c.caja, c.bolAspecto);
         QImage mini;
         if (mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
-                              static_cast<int>(cab.miniatura.size()), "JPEG")) {
+                static_cast<int>(cab.miniatura.size()), "JPEG")) {
             const qint64 a = qint64(mini.width()) * cab.tamano.height();
             const qint64 b = qint64(mini.height()) * cab.tamano.width();
             const bool proporcion = std::abs(a - b) * 50 <= std::max(a, b); // within 2 %
             const QSize miniVista = lumetra::jpeg::fTamanoDerecho(mini.size(), cab.intOrientacion);
-            if (proporcion && miniVista.width() >= objetivo.width() && miniVista.height() >= objetivo.height()) {
+            if (proporcion && miniVista.width() >= objetivo.width()
+                && miniVista.height() >= objetivo.height()) {
                 const QImage derecha = lumetra::jpeg::fEnderezar(mini, cab.intOrientacion);
                 fGuardar(c, derecha);
                 return {Resultado::Ok, fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32)};
@@ -207,7 +211,8 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
     const QString strNombre = strFilename.mid(barra + 1);
     const QByteArray carpeta = QFile::encodeName(strCarpeta);
     struct stat st;
-    if (::stat(carpeta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(carpeta.constData(), R_OK | X_OK) != 0)
+    if (::stat(carpeta.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || ::access(carpeta.constData(), R_OK | X_OK) != 0)
         return {Resultado::SinCarpeta, {}};
     // A folder listing leaves out hidden items (a leading "."), so they are never found.
     if (strNombre.isEmpty() || strNombre.startsWith(QLatin1Char('.')))
@@ -234,8 +239,8 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
         if (s.resultado == Resultado::Ok)
             return s;
         bool bolValida = false;
-        const QByteArray previo
-            = cache::fLeerTexto(fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
+        const QByteArray previo = cache::fLeerTexto(
+            fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
         if (bolValida)
             return {previo == "SinImagen" ? Resultado::SinImagen : Resultado::SinExtractor, {}};
     }
@@ -245,7 +250,7 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
         QImage marca(1, 1, QImage::Format_ARGB32);
         marca.fill(Qt::transparent);
         cache::fEscribir(fCarpetaFallos(c), c.strNombre, marca, c.clave,
-                         {{kClaveResultado, fNombreResultado(s.resultado)}});
+            {{kClaveResultado, fNombreResultado(s.resultado)}});
     }
     return s;
 }
@@ -254,7 +259,7 @@ void cThumbnailGenerator::fInformar(const Trabajo& trabajo, Resultado resultado)
 {
     if (resultado == Resultado::SinCarpeta || resultado == Resultado::SinImagen)
         m_platform.fMsgBox(QStringLiteral("Error al generar el Thumbnail: ") + trabajo.Filename,
-                           lumetra::MsgIcon::Exclamation);
+            lumetra::MsgIcon::Exclamation);
 }
 
 std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)

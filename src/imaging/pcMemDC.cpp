@@ -5,7 +5,7 @@
 namespace {
 // A screen-compatible surface: no alpha, as a display bitmap has none.
 constexpr QImage::Format kFormato = QImage::Format_RGB32;
-}
+} // namespace
 
 void pcMemDC::fRebuild(int w, int h)
 {

@@ -13,7 +13,8 @@ public:
 
     int Width() const { return m_intWidth; }
     int Height() const { return m_intHeight; }
-    // Writing a larger value rebuilds the surface at the new size, its content lost; a smaller one does nothing.
+    // Writing a larger value rebuilds the surface at the new size, its content lost; a smaller one does
+    // nothing.
     void setWidth(int w);
     void setHeight(int h);
     const QImage& hdc() const { return m_image; }

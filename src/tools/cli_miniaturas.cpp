@@ -24,7 +24,8 @@ int fFotoVideo(const QString& strRaiz)
     if (!f.open(QIODevice::ReadOnly))
         return 2;
     bool ok = false;
-    const int v = lumetra::clsIni::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO").trimmed().toInt(&ok);
+    const int v
+        = lumetra::clsIni::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO").trimmed().toInt(&ok);
     return ok && v >= 0 && v <= 2 ? v : 2;
 }
 
@@ -94,7 +95,8 @@ int fCliMiniaturas(const QStringList& args)
         fLinea(ok ? "ok " : "fallo ", trabajos[i].Filename);
         if (bolProgreso && ((i + 1) % 16 == 0 || i + 1 == total)) {
             std::fflush(stdout);
-            std::fprintf(stderr, "\r%lld de %lld", static_cast<long long>(i + 1), static_cast<long long>(total));
+            std::fprintf(
+                stderr, "\r%lld de %lld", static_cast<long long>(i + 1), static_cast<long long>(total));
         }
     }
     if (bolProgreso && total > 0)

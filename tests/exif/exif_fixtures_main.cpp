@@ -1,6 +1,8 @@
-// exif_fixtures FOLDER: writes every fixture of the reader's tests as a file (the fuzzer's seeds).
+// exif_fixtures FOLDER: writes every fixture of the reader's tests as a file, named after it (the fuzzer's
+// seeds, the cli test's inputs).
 #include "ExifFixtures.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +20,12 @@ int main(int argc, char** argv)
         all.emplace_back(c.name, c.bytes);
     int k = 0;
     for (const auto& [name, bytes] : all) {
-        char file[16];
-        std::snprintf(file, sizeof file, "seed%03d", k++);
+        // File names from the fixtures' names: "camera II" becomes camera_II.
+        std::string file;
+        for (const char c : name)
+            file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         std::ofstream(dir / file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        ++k;
     }
     std::printf("%d seeds\n", k);
     return 0;

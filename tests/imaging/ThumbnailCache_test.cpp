@@ -20,13 +20,14 @@ TEST(ThumbnailCache, UriAndEntryNameMatchTheDesktops)
         const char* uri;
         const char* md5;
     } casos[] = {
-        {"/home/ana/Fotos/vacaciones 2009/IMG 0001.JPG", "file:///home/ana/Fotos/vacaciones%202009/IMG%200001.JPG",
-         "05e9be4c3824d371e2fbdca4219b28e6"},
+        {"/home/ana/Fotos/vacaciones 2009/IMG 0001.JPG",
+            "file:///home/ana/Fotos/vacaciones%202009/IMG%200001.JPG", "05e9be4c3824d371e2fbdca4219b28e6"},
         {"/home/ana/Fotos/año/niño.jpg", "file:///home/ana/Fotos/a%C3%B1o/ni%C3%B1o.jpg",
-         "2992b8738acec7e588c0c80e1cac18f7"},
+            "2992b8738acec7e588c0c80e1cac18f7"},
         {"/tmp/a;b/[x].jpg", "file:///tmp/a%3Bb/%5Bx%5D.jpg", "a562edcfd08500eaa61c74793afb043e"},
         {"/tmp/!$&'()*+,=:@~-._/%#?\"<>\\^`{|}.jpg",
-         "file:///tmp/!$&'()*+,=:@~-._/%25%23%3F%22%3C%3E%5C%5E%60%7B%7C%7D.jpg", "d70e59bf2e157581a33ba478d41e9d6e"},
+            "file:///tmp/!$&'()*+,=:@~-._/%25%23%3F%22%3C%3E%5C%5E%60%7B%7C%7D.jpg",
+            "d70e59bf2e157581a33ba478d41e9d6e"},
     };
     for (const auto& c : casos) {
         const QByteArray uri = cache::fUriDeRuta(QString::fromUtf8(c.ruta));
@@ -56,7 +57,9 @@ TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
     const QByteArray bytes = f.readAll();
     // Uncompressed tEXt, which GLib reads; Qt alone would have written zTXt for the long URI.
     EXPECT_TRUE(bytes.contains("tEXtThumb::URI\0file:///fotos/una%20foto.jpg"));
-    EXPECT_TRUE(bytes.contains(QByteArray("tEXtThumb::MTime\0" "1247682600", 27)));
+    EXPECT_TRUE(bytes.contains(QByteArray("tEXtThumb::MTime\0"
+                                          "1247682600",
+        27)));
     EXPECT_FALSE(bytes.contains("zTXt"));
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(entrada()).constData(), &st), 0);
@@ -102,7 +105,8 @@ TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
     ASSERT_TRUE(QDir().mkpath(carpeta()));
     QFile f(entrada());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(cache::fPngConTextos(imagen, {{"Thumb::URI", clave.uri}, {"Thumb::MTime", "1247682600"}}).left(70));
+    f.write(
+        cache::fPngConTextos(imagen, {{"Thumb::URI", clave.uri}, {"Thumb::MTime", "1247682600"}}).left(70));
     f.close();
     EXPECT_TRUE(cache::fLeer(entrada(), clave).isNull());
 

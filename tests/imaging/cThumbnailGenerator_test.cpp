@@ -14,6 +14,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Resultado = cThumbnailGenerator::Resultado;
@@ -24,11 +25,16 @@ namespace {
 const char* fTexto(Resultado r)
 {
     switch (r) {
-    case Resultado::Ok: return "Ok";
-    case Resultado::SinCarpeta: return "SinCarpeta";
-    case Resultado::NoListado: return "NoListado";
-    case Resultado::SinExtractor: return "SinExtractor";
-    case Resultado::SinImagen: return "SinImagen";
+    case Resultado::Ok:
+        return "Ok";
+    case Resultado::SinCarpeta:
+        return "SinCarpeta";
+    case Resultado::NoListado:
+        return "NoListado";
+    case Resultado::SinExtractor:
+        return "SinExtractor";
+    case Resultado::SinImagen:
+        return "SinImagen";
     }
     return "?";
 }
@@ -62,7 +68,8 @@ protected:
     }
     QString entrada(const char* cubo, const QString& archivo) const
     {
-        return strCache + "/" + cubo + "/" + lumetra::cache::fNombreEntrada(lumetra::cache::fUriDeRuta(archivo));
+        return strCache + "/" + cubo + "/"
+            + lumetra::cache::fNombreEntrada(lumetra::cache::fUriDeRuta(archivo));
     }
     QStringList entradas() const
     {
@@ -89,6 +96,10 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
     QByteArray truncada = fJpeg(fConMarca(640, 480, Qt::red, Qt::blue));
     escribir("cabecera.jpg", truncada.left(120)); // cut inside its tables, before any picture data
     QDir().mkpath(ruta("carpeta.jpg"));
+    // A pipe would block whoever opens it for reading.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("tubo.jpg")).constData(), 0600), 0);
+    escribir("borrada.jpg", fJpeg(fConMarca(64, 48, Qt::red, Qt::blue)));
+    ASSERT_TRUE(QFile::remove(ruta("borrada.jpg")));
 
     const struct {
         QString archivo;
@@ -106,6 +117,8 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
         {ruta("vacio.avi"), Resultado::SinExtractor, false},
         {ruta("azar.avi"), Resultado::SinExtractor, false},
         {ruta("carpeta.jpg"), Resultado::SinExtractor, false},
+        {ruta("tubo.jpg"), Resultado::SinExtractor, false},
+        {ruta("borrada.jpg"), Resultado::NoListado, false},
         {ruta("cabecera.jpg"), Resultado::SinImagen, true},
         {ruta("foto.jpg"), Resultado::Ok, false},
     };
@@ -125,8 +138,9 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
             EXPECT_EQ(surface->Width(), 0);
             EXPECT_EQ(surface->Height(), 0);
         }
-        const QStringList mensajes
-            = c.mensaje ? QStringList {"MsgBox[Exclamation,Ok] Error al generar el Thumbnail: " + c.archivo} : QStringList {};
+        const QStringList mensajes = c.mensaje
+            ? QStringList {"MsgBox[Exclamation,Ok] Error al generar el Thumbnail: " + c.archivo}
+            : QStringList {};
         EXPECT_EQ(plataforma.registro, mensajes) << c.archivo.toStdString();
     }
 }
@@ -151,8 +165,9 @@ TEST_F(Generador, SurfaceMeasuresTheThumbnailFittedToTheDesiredSize)
         const auto surface = gen.fGetThumbnail(ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(QSize(surface->Width(), surface->Height()), c.esperado);
-        EXPECT_TRUE(fParecido(surface->Picture(c.esperado.width() - 5, c.esperado.height() - 5, 1, 1).pixelColor(0, 0),
-                              Qt::red));
+        EXPECT_TRUE(fParecido(
+            surface->Picture(c.esperado.width() - 5, c.esperado.height() - 5, 1, 1).pixelColor(0, 0),
+            Qt::red));
         EXPECT_TRUE(plataforma.registro.isEmpty());
     }
     // A photo smaller than the box is not enlarged.
@@ -173,9 +188,9 @@ TEST_F(Generador, UsesTheEmbeddedThumbnailOnlyWhenItFitsThePhoto)
         QColor esperado;
     } casos[] = {
         {"buena.jpg", verde, 133, Qt::green},
-        {"pequena.jpg", verde, 200, Qt::red},        // 200 x 150 wanted, 160 x 120 embedded
-        {"otra-forma.jpg", cuadrada, 133, Qt::red},  // does not show the whole photo
-        {"rota.jpg", QByteArray("\xFF\xD8\xFF\xDB garbage", 14), 133, Qt::red},
+        {"pequena.jpg", verde, 200, Qt::red}, // 200 x 150 wanted, 160 x 120 embedded
+        {"otra-forma.jpg", cuadrada, 133, Qt::red}, // does not show the whole photo
+        {"rota.jpg", QByteArray("\xFF\xD8\xFF\xDB garbage", 12), 133, Qt::red},
     };
     for (const auto& c : casos) {
         const auto s = hacer(escribir(c.nombre, fJpegConExif(foto, 1, c.mini)), c.lado);
@@ -192,7 +207,8 @@ TEST_F(Generador, PhotosAreShownUpright)
     const QImage foto = fConMarca(800, 600, Qt::white, Qt::blue);
     const QByteArray mini = fJpeg(fConMarca(160, 120, Qt::white, Qt::blue));
     for (const bool conMini : {true, false}) {
-        const auto s = hacer(escribir(conMini ? "r6mini.jpg" : "r6.jpg", fJpegConExif(foto, 6, conMini ? mini : QByteArray())));
+        const auto s = hacer(escribir(
+            conMini ? "r6mini.jpg" : "r6.jpg", fJpegConExif(foto, 6, conMini ? mini : QByteArray())));
         ASSERT_EQ(s.resultado, Resultado::Ok);
         ASSERT_EQ(s.imagen.size(), QSize(100, 133)) << conMini;
         EXPECT_TRUE(fParecido(s.imagen.pixelColor(95, 5), Qt::blue)) << conMini;
@@ -244,8 +260,8 @@ TEST_F(Generador, WritesWhatItMadeToTheSharedCache)
 {
     const QString sinMini = escribir("sin mini;[1].jpg", fJpeg(fConMarca(800, 600, Qt::red, Qt::blue)));
     const QString conMini = escribir("con mini.jpg",
-                                     fJpegConExif(fConMarca(800, 600, Qt::red, Qt::red), 1,
-                                                  fJpeg(fConMarca(160, 120, Qt::green, Qt::green))));
+        fJpegConExif(
+            fConMarca(800, 600, Qt::red, Qt::red), 1, fJpeg(fConMarca(160, 120, Qt::green, Qt::green))));
     const QString pequena = escribir("pequena.jpg", fJpeg(fConMarca(100, 80, Qt::red, Qt::red)));
     ASSERT_EQ(hacer(sinMini).resultado, Resultado::Ok);
     ASSERT_EQ(hacer(conMini).resultado, Resultado::Ok);
@@ -271,7 +287,8 @@ TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
     ASSERT_TRUE(QFile::exists(e));
 
     // Replace the entry by a blue one for the same file: the next call shows blue.
-    lumetra::cache::Clave clave {lumetra::cache::fUriDeRuta(archivo), QFileInfo(archivo).lastModified().toSecsSinceEpoch()};
+    lumetra::cache::Clave clave {
+        lumetra::cache::fUriDeRuta(archivo), QFileInfo(archivo).lastModified().toSecsSinceEpoch()};
     QImage azul(256, 192, QImage::Format_RGB32);
     azul.fill(Qt::blue);
     ASSERT_TRUE(lumetra::cache::fEscribir(strCache + "/large", QFileInfo(e).fileName(), azul, clave));
@@ -282,14 +299,15 @@ TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
     // The file changed since: the entry is stale, the photo is decoded again and the entry replaced.
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     f.close();
     s = hacer(archivo);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::red));
     EXPECT_TRUE(fParecido(fMedia(QImage(e)), Qt::red));
 
     // A corrupt entry is regenerated too.
-    ASSERT_TRUE(fEscribirArchivo(e, QByteArray("\x89PNG\r\n\x1a\n garbage", 17)));
+    ASSERT_TRUE(fEscribirArchivo(e, QByteArray("\x89PNG\r\n\x1a\n garbage", 16)));
     s = hacer(archivo);
     EXPECT_EQ(s.resultado, Resultado::Ok);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::red));
@@ -326,7 +344,8 @@ TEST_F(Generador, CacheThatCannotBeWrittenStillGivesTheThumbnail)
     std::signal(SIGXFSZ, senal);
     EXPECT_EQ(s.resultado, Resultado::Ok);
     EXPECT_EQ(s.imagen.size(), QSize(133, 100));
-    EXPECT_TRUE(escritas.isEmpty()) << escritas.join(' ').toStdString() << " " << tamanos.join(' ').toStdString();
+    EXPECT_TRUE(escritas.isEmpty()) << escritas.join(' ').toStdString() << " "
+                                    << tamanos.join(' ').toStdString();
 }
 
 TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
@@ -338,7 +357,8 @@ TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
     EXPECT_EQ(hacer(texto).resultado, Resultado::SinExtractor);
     const QString cabecera = escribir("cabecera.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)).left(120));
     EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinImagen);
-    EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinImagen); // from the failure entry: same result, same message
+    EXPECT_EQ(
+        hacer(cabecera).resultado, Resultado::SinImagen); // from the failure entry: same result, same message
 
     // Once the file becomes a photo its failure entry is stale.
     escribir("texto.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)));
@@ -373,8 +393,9 @@ TEST_F(Generador, WorkersInParallelGiveTheSameThumbnails)
     for (int i = 0; i < 24; ++i) {
         const QColor color = QColor::fromHsv(i * 15, 255, 255);
         archivos << escribir(QString("f%1.jpg").arg(i),
-                             i % 2 ? fJpeg(fConMarca(640, 480, color, color))
-                                   : fJpegConExif(fConMarca(640, 480, color, color), 1, fJpeg(fConMarca(160, 120, color, color))));
+            i % 2 ? fJpeg(fConMarca(640, 480, color, color))
+                  : fJpegConExif(
+                      fConMarca(640, 480, color, color), 1, fJpeg(fConMarca(160, 120, color, color))));
     }
     archivos << ruta("falta.jpg");
     const QList<cThumbnailGenerator::Salida> paralelo
@@ -398,7 +419,8 @@ protected:
         if (!fHayFfmpeg())
             GTEST_SKIP() << "ffmpeg is not installed";
     }
-    QString video(const QString& nombre, const QStringList& opciones, const QString& fuente = "testsrc2=s=320x240:r=10:d=2")
+    QString video(const QString& nombre, const QStringList& opciones,
+        const QString& fuente = "testsrc2=s=320x240:r=10:d=2")
     {
         const QString archivo = ruta(nombre);
         EXPECT_TRUE(fFfmpeg(QStringList {"-f", "lavfi", "-i", fuente} + opciones + QStringList {archivo}));
@@ -456,9 +478,10 @@ TEST_F(GeneradorVideo, FrameAtATenthOfTheDuration)
 {
     // Black for the first 0.3 s, white after it; a tenth of 5 s is white. A keyframe every frame
     // so the seek lands where it is asked to.
-    const QString archivo = video("negro-blanco.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1", "-vf",
-                                                       "geq=lum='if(lt(T,0.3),16,235)':cb=128:cr=128"},
-                                  "color=c=black:s=160x120:r=10:d=5");
+    const QString archivo = video("negro-blanco.mp4",
+        {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1", "-vf",
+            "geq=lum='if(lt(T,0.3),16,235)':cb=128:cr=128"},
+        "color=c=black:s=160x120:r=10:d=5");
     const auto s = hacer(archivo);
     ASSERT_EQ(s.resultado, Resultado::Ok);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::white)) << fMedia(s.imagen).name().toStdString();
@@ -477,7 +500,8 @@ TEST_F(GeneradorVideo, DamagedVideos)
     EXPECT_EQ(hacer(sinIndice).resultado, Resultado::SinExtractor);
 
     // Index first, then the picture data cut away: it opens but no frame comes.
-    const QString rapido = video("rapido.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+    const QString rapido
+        = video("rapido.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
     QFile r(rapido);
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     const QByteArray b = r.readAll();

@@ -1,0 +1,103 @@
+#include "ImagingFixtures.h"
+#include "ThumbnailCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumetra::test;
+
+namespace {
+
+struct Ejecucion {
+    int codigo = -1;
+    QString salida;
+};
+
+class CliMiniaturas : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString strCli;
+    void SetUp() override
+    {
+#ifdef LUMETRA_CLI
+        strCli = QStringLiteral(LUMETRA_CLI);
+#endif
+        if (strCli.isEmpty() || !QFile::exists(strCli))
+            GTEST_SKIP() << "lumetra-cli is not built";
+        ASSERT_TRUE(dir.isValid());
+    }
+    Ejecucion ejecutar(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(strCli, QStringList {"miniaturas"} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    }
+    QString foto(const QString& nombre)
+    {
+        const QString ruta = dir.path() + "/raiz/" + nombre;
+        QDir().mkpath(QFileInfo(ruta).path());
+        EXPECT_TRUE(fEscribirArchivo(ruta, fJpeg(fConMarca(400, 300, Qt::red, Qt::blue))));
+        return ruta;
+    }
+    bool enCache(const QString& ruta) const
+    {
+        return QFile::exists(dir.path() + "/cache/thumbnails/large/"
+            + lumetra::cache::fNombreEntrada(lumetra::cache::fUriDeRuta(ruta)));
+    }
+};
+
+} // namespace
+
+TEST_F(CliMiniaturas, NamedFilesOneLineEachInOrder)
+{
+    const QString a = foto("a b.jpg");
+    const QString falta = dir.path() + "/raiz/falta.jpg";
+    const Ejecucion e = ejecutar({"--tamano", "66", a, falta});
+    EXPECT_EQ(e.salida, "ok " + a + "\nfallo " + falta + "\n");
+    EXPECT_EQ(e.codigo, 1);
+    EXPECT_TRUE(enCache(a));
+}
+
+TEST_F(CliMiniaturas, RootMakesTheRowsTheListShows)
+{
+    const QString vieja = foto("2008/vieja.jpg");
+    const QString nueva = foto("2009/nueva.jpg");
+    const QString oculta = foto("X_privado/no.jpg");
+    const QString video = dir.path() + "/raiz/clip.avi";
+    ASSERT_TRUE(fEscribirArchivo(video, "no es un video"));
+    // Three lines a file: path, date, size; newest first, so the output shows the list's date order.
+    QByteArray dat;
+    for (const auto& [ruta, fecha] : {std::pair {nueva, "2009/07/15 18:30:00"},
+             {vieja, "2008/03/10 08:15:00"}, {oculta, "2008/01/01 00:00:00"}, {video, "2007/01/01 00:00:00"}})
+        dat += QFile::encodeName(ruta) + "\r\n" + fecha + "\r\n" + "1000\r\n";
+    ASSERT_TRUE(fEscribirArchivo(dir.path() + "/raiz/Lumetra.dat", dat));
+    // Photos only, as the settings say.
+    ASSERT_TRUE(fEscribirArchivo(dir.path() + "/raiz/Lumetra.ini", "[GENERAL]\r\nFOTOVIDEO=0\r\n"));
+    const Ejecucion e = ejecutar({dir.path() + "/raiz"});
+    EXPECT_EQ(e.salida, "ok " + vieja + "\nok " + nueva + "\n");
+    EXPECT_EQ(e.codigo, 0);
+    EXPECT_TRUE(enCache(vieja));
+    EXPECT_FALSE(enCache(oculta));
+    QFile f(dir.path() + "/raiz/Lumetra.ini");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[GENERAL]\r\nFOTOVIDEO=0\r\n"); // read, never rewritten
+
+    EXPECT_EQ(ejecutar({dir.path() + "/vacia-sin-datos"}).codigo, 1);
+}
+
+TEST_F(CliMiniaturas, UsageErrors)
+{
+    const QString a = foto("a.jpg");
+    for (const QStringList& args : {QStringList {}, QStringList {"--tamano", "50", a},
+             QStringList {"--tamano"}, QStringList {"--grande", a}})
+        EXPECT_EQ(ejecutar(args).codigo, 2) << args.join(' ').toStdString();
+}
