@@ -49,15 +49,21 @@ cExifSource::cExifSource(std::string_view bytes)
 }
 
 cExifSource::cExifSource(int fd, uint64_t size)
+    : cExifSource(fd, size, kFirstBlock, false)
+{
+}
+
+cExifSource::cExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse)
     : m_size(size)
     , m_fd(fd)
+    , m_bolSparse(bolSparse)
 {
     // Take the thread's spare buffer: most files then need no allocation at all.
     m_prefix = std::move(tSpare.buf);
     m_capacity = m_prefix ? tSpare.capacity : 0;
     tSpare.capacity = 0;
     m_data = m_prefix.get();
-    fGrow(std::min(size, kFirstBlock));
+    fGrow(std::min(size, firstBlock));
 }
 
 cExifSource::~cExifSource()
@@ -101,7 +107,7 @@ bool cExifSource::fGrow(uint64_t end)
 
 bool cExifSource::fPrefetch(uint64_t end)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_bolSparse)
         return end <= m_size;
     return fGrow(std::min(end, m_size));
 }
@@ -115,6 +121,8 @@ const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)
         return reinterpret_cast<const unsigned char*>(m_data + off);
     if (m_fd < 0)
         return nullptr;
+    if (m_bolSparse)
+        return fReadFar(off, n);
     if (end <= m_loaded + kGrowReach || off < m_loaded) {
         if (!fGrow(end))
             return nullptr;
@@ -125,6 +133,36 @@ const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)
         m_scratchSize = n;
     }
     if (!fPreadAll(m_fd, m_scratch.get(), n, off))
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(m_scratch.get());
+}
+
+// Sparse reads past the first block: one block from off, kept while later reads fall inside it (the
+// entries of one IFD, the small values next to them).
+const unsigned char* cExifSource::fReadFar(uint64_t off, uint64_t n)
+{
+    if (off >= m_scratchStart && off - m_scratchStart <= m_scratchLoaded
+        && n <= m_scratchLoaded - (off - m_scratchStart))
+        return reinterpret_cast<const unsigned char*>(m_scratch.get() + (off - m_scratchStart));
+    const uint64_t want = std::max(n, std::min(kSparseBlock, m_size - off));
+    if (want > m_scratchSize) {
+        m_scratch = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(want));
+        m_scratchSize = want;
+    }
+    m_scratchStart = off;
+    m_scratchLoaded = 0;
+    uint64_t have = 0;
+    while (have < want) {
+        const ssize_t got = ::pread(
+            m_fd, m_scratch.get() + have, static_cast<size_t>(want - have), static_cast<off_t>(off + have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        have += static_cast<uint64_t>(got);
+    }
+    m_scratchLoaded = have;
+    if (have < n)
         return nullptr;
     return reinterpret_cast<const unsigned char*>(m_scratch.get());
 }

@@ -15,11 +15,17 @@ public:
     explicit cExifSource(std::string_view bytes);
     // An open file descriptor of a regular file of the given size; the source does not close it.
     cExifSource(int fd, uint64_t size);
+    // The same, reading firstBlock bytes at first. A sparse source never reads the bytes between what
+    // was asked for: a read past its first block takes a small block at that offset instead of
+    // growing the first one, and prefetching does nothing.
+    cExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse);
     ~cExifSource();
     cExifSource(const cExifSource&) = delete;
     cExifSource& operator=(const cExifSource&) = delete;
 
     uint64_t fSize() const { return m_size; }
+    // Whether the n bytes at off lie inside the file, without reading them.
+    bool fInside(uint64_t off, uint64_t n) const { return n <= m_size && off <= m_size - n; }
 
     // The n bytes at off, or nullptr when they are not all inside the file. The pointer stays valid
     // until the next call.
@@ -35,9 +41,12 @@ public:
     // First block read from a file: the segment headers and usually the start of the EXIF data; small,
     // so that a cold read does not pull megabytes and a warm one copies little.
     static constexpr uint64_t kFirstBlock = 16 * 1024;
+    // Size of the blocks a sparse source reads past its first block.
+    static constexpr uint64_t kSparseBlock = 4 * 1024;
 
 private:
     bool fGrow(uint64_t end);
+    const unsigned char* fReadFar(uint64_t off, uint64_t n);
 
     const char* m_data = nullptr; // bytes [0, m_loaded) of the file
     uint64_t m_loaded = 0;
@@ -47,6 +56,9 @@ private:
     uint64_t m_capacity = 0;
     std::unique_ptr<char[]> m_scratch; // reads far past the prefix
     uint64_t m_scratchSize = 0;
+    bool m_bolSparse = false;
+    uint64_t m_scratchStart = 0; // sparse: file offset of the bytes in m_scratch
+    uint64_t m_scratchLoaded = 0; // sparse: how many of them were read
 };
 
 } // namespace mdlExif

@@ -247,88 +247,126 @@ std::string fReadHeader(cExifSource& src, ExifHeader& header)
     return {};
 }
 
-// Decodes one 12-byte entry: tag(2) type(2) count(4) value-or-offset(4). False when its value cannot
-// be read; the entry is then not kept.
-static bool fDecodeEntry(cExifSource& src, const ExifHeader& header, const unsigned char* e, ExifEntry& entry,
-    uint64_t& valueBudget)
+// What the walk knows of one 12-byte entry, tag(2) type(2) count(4) value-or-offset(4), before its
+// value is read.
+struct cEntryHead {
+    uint16_t tag = 0;
+    uint32_t type = 0;
+    uint32_t count = 0; // as shown: 8 less for the user comment
+    unsigned size = 0; // of one component; 0 for types whose values are not decoded
+    bool outside = false; // the value field is an offset
+    uint64_t off = 0; // outside: relative to TiffOffset (8 more for the user comment)
+    uint64_t n = 0; // outside: the bytes read there
+};
+
+static cEntryHead fEntryHead(const unsigned char* e, bool intel)
+{
+    cEntryHead h;
+    h.tag = static_cast<uint16_t>(fGet16(e, intel));
+    h.type = fGet16(e + 2, intel);
+    h.count = fGet32(e + 4, intel);
+    h.size = fComponentSize(h.type);
+    if (h.size == 0)
+        return h;
+    const uint64_t total = uint64_t(h.count) * h.size;
+    if (h.size != 8 && total <= 4)
+        return h;
+    h.outside = true;
+    h.off = fGet32(e + 8, intel);
+    h.n = total;
+    if ((h.type == 2 || h.type == 7) && h.tag == 0x9286) {
+        // The user comment starts with an 8-byte character-code header that is not shown.
+        h.off += 8;
+        h.count = h.count >= 8 ? h.count - 8 : 0;
+        h.n = h.count;
+    }
+    if (h.size == 8)
+        h.n = 8; // only the first rational is read, whatever the count
+    return h;
+}
+
+// The number an entry holds in its own value field (SHORT, LONG and their signed partners, at most one
+// component); nullopt for any other value.
+static std::optional<int64_t> fNumberInEntry(const cEntryHead& h, const unsigned char* e, bool intel)
+{
+    if (h.outside || (h.size != 2 && h.size != 4) || (h.size == 2 && h.count == 2))
+        return std::nullopt;
+    const bool bolSigned = h.type >= 6;
+    if (h.size == 2) {
+        const uint32_t v = fGet16(e + 8, intel);
+        return bolSigned ? int64_t(int16_t(v)) : int64_t(v);
+    }
+    const uint32_t v = fGet32(e + 8, intel);
+    return bolSigned ? int64_t(int32_t(v)) : int64_t(v);
+}
+
+// Decodes the entry in full. False when its value cannot be read; the entry is then not kept.
+static bool fDecodeEntry(
+    cExifSource& src, const ExifHeader& header, const cEntryHead& h, const unsigned char* e, ExifEntry& entry)
 {
     const bool intel = header.IntelOrder;
-    const uint16_t tag = static_cast<uint16_t>(fGet16(e, intel));
-    entry.Code = fCode(tag);
-    entry.Type = fGet16(e + 2, intel);
-    entry.Count = fGet32(e + 4, intel);
-    const std::string_view name = fTagNameOf(tag);
+    entry.Code = fCode(h.tag);
+    entry.Type = h.type;
+    entry.Count = h.count;
+    const std::string_view name = fTagNameOf(h.tag);
     entry.Name = name.empty() ? entry.Code : std::string(name);
-    const unsigned size = fComponentSize(entry.Type);
-    if (size == 0)
+    if (h.size == 0)
         return true;
     const unsigned char* field = e + 8;
-    const bool bolSigned = entry.Type >= 6;
-    const uint64_t total = uint64_t(entry.Count) * size;
-    if (size != 8 && total <= 4) {
-        switch (size) {
+    const bool bolSigned = h.type >= 6;
+    const bool bolText = h.type == 2 || h.type == 7;
+    if (!h.outside) {
+        switch (h.size) {
         case 1:
-            if (entry.Type == 2 || entry.Type == 7) {
+            if (bolText) {
                 entry.Value = ExifText {std::string(reinterpret_cast<const char*>(field), 4), false};
             } else {
                 const unsigned char r[4] = {field[3], field[2], field[1], field[0]};
                 entry.Value = ExifText {fHex({reinterpret_cast<const char*>(intel ? r : field), 4}), true};
             }
             break;
-        case 2: {
-            auto one = [&](const unsigned char* q) -> int64_t {
-                const uint32_t v = fGet16(q, intel);
-                return bolSigned ? int64_t(int16_t(v)) : int64_t(v);
-            };
-            if (entry.Count == 2)
+        case 2:
+            if (h.count == 2) {
+                auto one = [&](const unsigned char* q) -> int64_t {
+                    const uint32_t v = fGet16(q, intel);
+                    return bolSigned ? int64_t(int16_t(v)) : int64_t(v);
+                };
                 entry.Value
                     = ExifText {std::to_string(one(field)) + " " + std::to_string(one(field + 2)), false};
-            else
-                entry.Value = one(field);
+            } else {
+                entry.Value = *fNumberInEntry(h, e, intel);
+            }
             break;
-        }
-        default: {
-            const uint32_t v = fGet32(field, intel);
-            entry.Value = bolSigned ? int64_t(int32_t(v)) : int64_t(v);
-        }
+        default:
+            entry.Value = *fNumberInEntry(h, e, intel);
         }
         return true;
     }
-    uint64_t off = fGet32(field, intel);
-    uint64_t n = total;
-    const bool bolText = entry.Type == 2 || entry.Type == 7;
-    if (bolText && tag == 0x9286) {
-        // The user comment starts with an 8-byte character-code header that is not shown.
-        off += 8;
-        entry.Count = entry.Count >= 8 ? entry.Count - 8 : 0;
-        n = entry.Count;
-    }
-    entry.Offset = static_cast<int64_t>(off);
-    if (size == 8)
-        n = 8; // only the first rational is read, whatever the count
-    if (n > valueBudget)
-        return false;
-    valueBudget -= n;
+    entry.Offset = static_cast<int64_t>(h.off);
     // A user comment no longer than its own code header has nothing left to read.
-    if (n == 0) {
+    if (h.n == 0) {
         entry.Value = ExifText {};
         return true;
     }
-    const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + off, n);
+    const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n);
     if (!v)
         return false;
-    if (size == 8) {
+    if (h.size == 8) {
         const uint32_t num = fGet32(v, intel), den = fGet32(v + 4, intel);
         entry.Value = bolSigned ? ExifRational {int32_t(num), int32_t(den)} : ExifRational {num, den};
     } else if (bolText) {
-        entry.Value = ExifText {std::string(reinterpret_cast<const char*>(v), static_cast<size_t>(n)), false};
+        entry.Value
+            = ExifText {std::string(reinterpret_cast<const char*>(v), static_cast<size_t>(h.n)), false};
     } else {
-        entry.Value = ExifText {fHex({reinterpret_cast<const char*>(v), static_cast<size_t>(n)}), true};
+        entry.Value = ExifText {fHex({reinterpret_cast<const char*>(v), static_cast<size_t>(h.n)}), true};
     }
     return true;
 }
 
-bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries)
+// The walk itself, shared by the full read and the dates-only read so that both follow the same chain
+// and fail on the same inputs. The sink takes each entry whose value is readable: fTake (src, header,
+// head, entry bytes) returns false when the value cannot be read, which ends the walk.
+template <class Sink> static bool fWalk(cExifSource& src, const ExifHeader& header, Sink& sink)
 {
     const bool intel = header.IntelOrder;
     const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
@@ -336,13 +374,28 @@ bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry
     // holds; crafted overlapping ones could otherwise make the walk quadratic or its copies huge.
     uint64_t entryBudget = src.fSize() / 12 + 1;
     uint64_t valueBudget = 2 * src.fSize() + 65536;
+    // IFDs already read: a chain that comes back to one of them loops. Chains are short as a rule: the
+    // first few offsets are kept in place, the set holds any after them.
+    uint64_t firstVisited[8];
+    size_t nVisited = 0;
     std::unordered_set<uint64_t> visited;
+    auto fSeen = [&](uint64_t at) {
+        if (std::find(firstVisited, firstVisited + std::min<size_t>(nVisited, 8), at)
+            != firstVisited + std::min<size_t>(nVisited, 8))
+            return true;
+        if (nVisited < 8) {
+            firstVisited[nVisited++] = at;
+            return false;
+        }
+        ++nVisited;
+        return !visited.insert(at).second;
+    };
     uint64_t pos = tiff + static_cast<uint64_t>(header.Ifd0Offset);
     bool bolInSub = false;
     uint64_t savedNext = 0;
     for (;;) {
-        if (!visited.insert(pos).second)
-            return false; // an IFD already read: the chain loops
+        if (fSeen(pos))
+            return false;
         int64_t exifPointer = 0;
         const unsigned char* p = src.fRead(pos, 2);
         if (!p)
@@ -357,16 +410,21 @@ bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry
                 return false;
             unsigned char bytes[12]; // the source may move its buffer while the value is read
             std::memcpy(bytes, e, 12);
-            ExifEntry entry;
-            if (!fDecodeEntry(src, header, bytes, entry, valueBudget))
-                return false;
-            if (entry.Code == "8769") {
-                const int64_t* v = std::get_if<int64_t>(&entry.Value);
+            const cEntryHead h = fEntryHead(bytes, intel);
+            if (h.outside) {
+                if (h.n > valueBudget)
+                    return false;
+                valueBudget -= h.n;
+            }
+            if (h.tag == 0x8769) {
+                // A pointer that is not a number cannot be followed.
+                const std::optional<int64_t> v = fNumberInEntry(h, bytes, intel);
                 if (!v)
-                    return false; // a pointer that is not a number cannot be followed
+                    return false;
                 exifPointer = *v;
             }
-            entries.push_back(std::move(entry));
+            if (!sink.fTake(src, header, h, bytes))
+                return false;
         }
         int64_t next;
         if (!bolInSub) {
@@ -390,6 +448,80 @@ bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry
             return false;
         pos = tiff + static_cast<uint64_t>(next);
     }
+}
+
+namespace {
+
+// Every entry, decoded in full.
+struct cListSink {
+    std::vector<ExifEntry>& entries;
+    bool fTake(cExifSource& src, const ExifHeader& header, const cEntryHead& h, const unsigned char* e)
+    {
+        ExifEntry entry;
+        if (!fDecodeEntry(src, header, h, e, entry))
+            return false;
+        entries.push_back(std::move(entry));
+        return true;
+    }
+};
+
+// Only the first image date (0132) and the first capture date (9003) are decoded; of every other
+// value it is enough to know that it lies inside the file, as the full read would find when reading it.
+struct cDatesSink {
+    std::optional<ExifEntry> dateTime, dateTimeOriginal;
+    bool bolAny = false;
+    bool fTake(cExifSource& src, const ExifHeader& header, const cEntryHead& h, const unsigned char* e)
+    {
+        std::optional<ExifEntry>* slot = nullptr;
+        if (h.tag == 0x0132 && !dateTime)
+            slot = &dateTime;
+        else if (h.tag == 0x9003 && !dateTimeOriginal)
+            slot = &dateTimeOriginal;
+        if (slot) {
+            ExifEntry entry;
+            if (!fDecodeEntry(src, header, h, e, entry))
+                return false;
+            *slot = std::move(entry);
+        } else if (h.outside && h.n > 0
+            && !src.fInside(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n)) {
+            return false;
+        }
+        bolAny = true;
+        return true;
+    }
+};
+
+} // namespace
+
+bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries)
+{
+    cListSink sink {entries};
+    return fWalk(src, header, sink);
+}
+
+ExifDates fReadDates(cExifSource& src)
+{
+    ExifDates dates;
+    ExifHeader header;
+    if (!fReadHeader(src, header).empty())
+        return dates;
+    cDatesSink sink;
+    const bool bolComplete = fWalk(src, header, sink);
+    dates.bolTags = sink.bolAny;
+    if (!bolComplete)
+        return dates; // a walk that failed interprets nothing, so it yields no date
+    std::vector<ExifEntry> found;
+    for (std::optional<ExifEntry>* slot : {&sink.dateTime, &sink.dateTimeOriginal})
+        if (*slot)
+            found.push_back(std::move(**slot));
+    fInterpretExif(found);
+    for (const ExifEntry& entry : found) {
+        const ExifDateTime* d = std::get_if<ExifDateTime>(&entry.Interpreted);
+        if (!d)
+            continue;
+        (entry.Code == "0132" ? dates.DateTime : dates.DateTimeOriginal) = *d;
+    }
+    return dates;
 }
 
 } // namespace detail
@@ -451,6 +583,34 @@ std::string fGetExifFromBytes(
         *bolWalkComplete = false;
     cExifSource src(bytes);
     return fReadAll(src, entries, header, bolWalkComplete);
+}
+
+ExifDates fLoadExifDates(const std::string& strPath)
+{
+    cFd file;
+    uint64_t size = 0;
+    if (!fOpen(strPath, file, size).empty())
+        return {};
+    return fLoadExifDates(file.fd, size);
+}
+
+ExifDates fLoadExifDates(int fd, uint64_t size)
+{
+    fInitExif();
+    // The IFDs and date values of a camera photo lie in its first few kilobytes; what the walk needs
+    // past them (IFD1 behind a maker note, say) comes in small blocks.
+    constexpr uint64_t kDatesBlock = 4 * 1024;
+    cExifSource src(fd, size, kDatesBlock, true);
+    if (src.fLoaded() < std::min(size, kDatesBlock))
+        return {};
+    return detail::fReadDates(src);
+}
+
+ExifDates fExifDatesFromBytes(std::string_view bytes)
+{
+    fInitExif();
+    cExifSource src(bytes);
+    return detail::fReadDates(src);
 }
 
 bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries)

@@ -66,6 +66,20 @@ std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& en
     bool* bolWalkComplete = nullptr);
 // True when the file yielded at least one entry.
 bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries);
+// What the date analysis asks of a file, read without decoding the other values (a maker note is not
+// even read): whether fLoadExif would find any tag, and the interpreted values fExifValue would give
+// for "0132" and "9003", which are dates whenever they are set.
+struct ExifDates {
+    bool bolTags = false;
+    std::optional<ExifDateTime> DateTime; // 0132
+    std::optional<ExifDateTime> DateTimeOriginal; // 9003
+    bool operator==(const ExifDates&) const = default;
+};
+ExifDates fLoadExifDates(const std::string& strPath);
+// The same on an open regular file of the given size (the caller has it open already); the
+// descriptor is neither moved nor closed.
+ExifDates fLoadExifDates(int fd, uint64_t size);
+ExifDates fExifDatesFromBytes(std::string_view bytes);
 // Value (or Interpreted) of the first entry with that code; nullopt when absent or empty.
 std::optional<ExifValue> fExifValue(
     const std::vector<ExifEntry>& entries, std::string_view code, bool interpreted);

@@ -9,6 +9,7 @@ namespace mdlExif::detail {
 
 std::string fReadHeader(cExifSource& src, ExifHeader& header);
 bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries);
+ExifDates fReadDates(cExifSource& src);
 std::string_view fTagNameOf(uint16_t tag); // empty when the table lacks it
 
 inline uint32_t fGet16(const unsigned char* p, bool intel)

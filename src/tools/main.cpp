@@ -2,36 +2,43 @@
 #include "cli.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <dlfcn.h>
+#include <string>
 #include <unistd.h>
 
-void fUso()
+namespace {
+
+// The thumbnail module lies beside the executable.
+int fMiniaturas(int argc, char** argv)
 {
-    std::fputs("uso: lumetra-cli escanear RAIZ [SALIDA]\n"
-               "     lumetra-cli exif [--json] FICHERO...\n"
-               "     lumetra-cli fechas FICHERO...\n"
-               "     lumetra-cli conflictos RAIZ\n"
-               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
-               stderr);
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string strModulo = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string(argv[0]);
+    strModulo = strModulo.substr(0, strModulo.rfind('/') + 1) + "lumetra-cli-miniaturas.so";
+    void* modulo = dlopen(strModulo.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!modulo) {
+        std::fprintf(stderr, "miniaturas: %s\n", dlerror());
+        return 1;
+    }
+    using Entrada = int (*)(int, char**);
+    auto entrada = reinterpret_cast<Entrada>(dlsym(modulo, "lumetra_cli_miniaturas"));
+    if (!entrada) {
+        std::fprintf(stderr, "miniaturas: %s\n", dlerror());
+        return 1;
+    }
+    // The module's static objects must outlive its QGuiApplication, so it is never unloaded.
+    return entrada(argc, argv);
 }
 
-bool fEsTerminal(int fd) { return isatty(fd) == 1; }
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // Only the thumbnails need QtGui (image codecs, never a display); the other commands start
-    // on QtCore alone, since a run over a few hundred files is dominated by start-up otherwise.
-    std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "miniaturas") == 0) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    if (argc > 1 && std::strcmp(argv[1], "miniaturas") == 0)
+        return fMiniaturas(argc, argv);
+    QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         fUso();
@@ -46,8 +53,6 @@ int main(int argc, char** argv)
         return fCliFechas(args);
     if (strOrden == QLatin1String("conflictos"))
         return fCliConflictos(args);
-    if (strOrden == QLatin1String("miniaturas"))
-        return fCliMiniaturas(args);
     fUso();
     return 2;
 }

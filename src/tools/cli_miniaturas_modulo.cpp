@@ -1,0 +1,15 @@
+// Entry point of the thumbnail module. The thumbnails need QtGui and FFmpeg, whose libraries take
+// far longer to load than a date or EXIF run over hundreds of files takes to do its work, so
+// lumetra-cli loads this module only for `miniaturas`.
+#include "cli.h"
+
+#include <QGuiApplication>
+
+extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(int argc, char** argv)
+{
+    // Image codecs, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return fCliMiniaturas(QCoreApplication::arguments().mid(2));
+}
