@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 using namespace mdlExif;
 using namespace exifbuild;
@@ -480,27 +481,33 @@ TEST(ExifFileTest, LoadValueAndReport)
     EXPECT_EQ(fExifValue(entries, "9004", false), std::nullopt);
 }
 
-TEST(ExifFileTest, FileAndMemoryReadTheSame)
+// Inputs whose EXIF data lies past the first block the reader takes: behind a 60 KB APP0, and a TIFF
+// whose values sit 3 MB in.
+std::vector<std::pair<std::string, std::string>> fFarInputs()
 {
-    // Also files whose EXIF data lies past the first block the reader takes: behind a 60 KB APP0,
-    // and a TIFF whose values sit 3 MB in.
-    std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
-    for (auto& c : exiftest::fBadInputs())
-        inputs.emplace_back(c.name, c.bytes);
+    std::vector<std::pair<std::string, std::string>> inputs;
     inputs.emplace_back("big APP0",
         fJpeg(fBuildTiff(fCameraTiff({.intel = false})).bytes,
             {fSegment(0xE0, std::string(60000, 'x')), fSegment(0xE2, std::string(9000, 'y'))}));
-    {
-        // Values far past everything read before go straight to the file.
-        const uint32_t far = 3u << 20;
-        Tiff t {.intel = true};
-        t.chain = {Ifd {{fRaw(0x010F, 2, 15, far), fRaw(0x011A, 5, 1, far + 16)}}};
-        std::string b = fBuildTiff(t).bytes;
-        b.resize(far, '\0');
-        b += std::string("Far away maker\0\0", 16);
-        b += std::string("\x2C\x01\0\0\x01\0\0\0", 8);
-        inputs.emplace_back("far TIFF values", b);
-    }
+    // Values far past everything read before go straight to the file.
+    const uint32_t far = 3u << 20;
+    Tiff t {.intel = true};
+    t.chain = {Ifd {{fRaw(0x010F, 2, 15, far), fRaw(0x011A, 5, 1, far + 16)}}};
+    std::string b = fBuildTiff(t).bytes;
+    b.resize(far, '\0');
+    b += std::string("Far away maker\0\0", 16);
+    b += std::string("\x2C\x01\0\0\x01\0\0\0", 8);
+    inputs.emplace_back("far TIFF values", b);
+    return inputs;
+}
+
+TEST(ExifFileTest, FileAndMemoryReadTheSame)
+{
+    std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
+    for (auto& c : exiftest::fBadInputs())
+        inputs.emplace_back(c.name, c.bytes);
+    for (auto& c : fFarInputs())
+        inputs.push_back(std::move(c));
     TempDir dir;
     int k = 0;
     for (const auto& [name, bytes] : inputs) {
@@ -518,6 +525,136 @@ TEST(ExifFileTest, FileAndMemoryReadTheSame)
             EXPECT_FALSE(fromFile.entries.empty());
         }
     }
+}
+
+// ---- the dates-only read ----
+
+// Files that test the dates-only read where it departs from the full one: values it checks without
+// reading, reads past its first block, and which of several date tags counts.
+std::vector<std::pair<std::string, std::string>> fDateInputs()
+{
+    std::vector<std::pair<std::string, std::string>> v;
+    const std::string k1830 = "2009:07:15 18:30:00";
+    for (const bool intel : {true, false}) {
+        const std::string o = " " + fOrder(intel);
+        {
+            // A camera's layout: a 40 KB maker note between the EXIF directory and IFD1, whose own 0132
+            // comes too late to count.
+            Tiff t = fCameraTiff({.intel = intel, .dateTime = "2010:01:02 03:04:05", .thumbnail = fJpeg("")});
+            t.exif->entries.push_back(fUndefined(0x927C, std::string(40000, 'm')));
+            t.chain[1].entries.push_back(fAscii(0x0132, "2001:01:01 01:01:01"));
+            const std::string tiff = fBuildTiff(t).bytes;
+            v.emplace_back("maker note before IFD1" + o, fJpeg(tiff, {fJfif()}));
+            // A maker note claiming more than the file holds, though less than the walk's value budget:
+            // the walk fails.
+            Tiff bad = t;
+            bad.exif->entries.back() = fRaw(0x927C, 7, 20000, 0x200);
+            v.emplace_back("maker note past the end" + o, fJpeg(fBuildTiff(bad).bytes));
+            bad = t;
+            bad.exif->entries.back() = fRaw(0x927C, 7, 20000, 0xFFFFFFF0u);
+            v.emplace_back("maker note offset wrapping" + o, fJpeg(fBuildTiff(bad).bytes));
+            bad = t;
+            bad.chain[0].next = 0x00FFFFFF;
+            v.emplace_back("IFD1 past the end after both dates" + o, fJpeg(fBuildTiff(bad).bytes));
+        }
+        {
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fAscii(0x0132, "0000:00:00 00:00:00")}}, Ifd {{fAscii(0x0132, k1830)}}};
+            t.exif = Ifd {{fAscii(0x9003, k1830), fAscii(0x9003, "2001:01:01 01:01:01")}};
+            v.emplace_back("first 0132 of zeros, a later good one" + o, fBuildTiff(t).bytes);
+            t.chain = {Ifd {{fShort(0x0132, {2009}), fAscii(0x9003, "2009")}}};
+            t.exif.reset();
+            v.emplace_back("dates of the wrong types" + o, fBuildTiff(t).bytes);
+            t.chain = {Ifd {{fAscii(0x0132, k1830), fRaw(0x9003, 2, 20, 0x7FFFFFF0u)}}};
+            v.emplace_back("9003 past the end" + o, fBuildTiff(t).bytes);
+            t.chain = {Ifd {{fAscii(0x0132, k1830), fRaw(0x8769, 9, 1, 0xFFFFFFF0u)}}};
+            v.emplace_back("negative EXIF pointer" + o, fBuildTiff(t).bytes);
+            // Only IFD1 has an EXIF directory, and the capture date is in it.
+            t.chain = {Ifd {{fShort(0x0112, {1})}}, Ifd {{fShort(0x0103, {6}), fLong(0x8769, {0})}}};
+            const Built b = fBuildTiff(t);
+            std::string s = b.bytes;
+            const uint32_t sub = static_cast<uint32_t>(s.size());
+            fPut32(s, b.ifdOffsets[1] + 2 + 12 + 8, sub, intel);
+            Tiff one {.intel = intel};
+            one.chain = {Ifd {{fAscii(0x9003, k1830)}}};
+            std::string block = fBuildTiff(one).bytes.substr(8);
+            // The sub-directory's value offset counts from the TIFF header.
+            fPut32(block, 2 + 8, sub + 2 + 12 + 4, intel);
+            v.emplace_back("capture date in IFD1's EXIF directory" + o, s + block);
+        }
+        {
+            // IFD0 200 KB in, its date values back near the start and far behind it.
+            const uint32_t ifd = 200000;
+            std::string s = intel ? std::string("II\x2A\0", 4) : std::string("MM\0\x2A", 4);
+            s += std::string(4, '\0');
+            fPut32(s, 4, ifd, intel);
+            s += k1830 + '\0';
+            s.resize(ifd, '\0');
+            std::string block(2 + 24 + 4, '\0');
+            fPut16(block, 0, 2, intel);
+            for (const auto& [k, tag, off] : {std::tuple {0, 0x0132u, 8u}, std::tuple {1, 0x9003u, 300000u}}) {
+                fPut16(block, 2 + 12 * k, tag, intel);
+                fPut16(block, 4 + 12 * k, 2, intel);
+                fPut32(block, 6 + 12 * k, 20, intel);
+                fPut32(block, 10 + 12 * k, off, intel);
+            }
+            s += block;
+            s.resize(300000, '\0');
+            s += "2011:11:11 11:11:11";
+            s += '\0';
+            v.emplace_back("TIFF with dates far apart" + o, s);
+        }
+    }
+    return v;
+}
+
+TEST(ExifDatesTest, SameAnswersAsTheFullRead)
+{
+    std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
+    for (auto& c : exiftest::fBadInputs())
+        inputs.emplace_back(c.name, c.bytes);
+    for (auto& c : fFarInputs())
+        inputs.push_back(std::move(c));
+    for (auto& c : fDateInputs())
+        inputs.push_back(std::move(c));
+    TempDir dir;
+    std::set<std::string> withDates, failedWithTags;
+    int k = 0;
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.fWrite("d" + std::to_string(k++), bytes);
+        std::vector<ExifEntry> entries;
+        const bool bolTags = fLoadExif(path, entries);
+        const auto v0132 = fExifValue(entries, "0132", true);
+        const auto v9003 = fExifValue(entries, "9003", true);
+        for (const ExifDates& d : {fLoadExifDates(path), fExifDatesFromBytes(bytes)}) {
+            EXPECT_EQ(d.bolTags, bolTags);
+            EXPECT_EQ(d.DateTime ? std::optional<ExifValue>(*d.DateTime) : std::nullopt, v0132);
+            EXPECT_EQ(d.DateTimeOriginal ? std::optional<ExifValue>(*d.DateTimeOriginal) : std::nullopt, v9003);
+        }
+        if (v0132 || v9003)
+            withDates.insert(name);
+        bool complete = false;
+        ExifHeader h;
+        fGetExifFromBytes(bytes, entries, h, &complete);
+        if (!complete && !entries.empty())
+            failedWithTags.insert(name);
+    }
+    // The inputs reach both outcomes the date analysis can tell apart.
+    for (const char* name : {"maker note before IFD1 II", "TIFF with dates far apart MM",
+             "capture date in IFD1's EXIF directory II", "big APP0", "camera II"})
+        EXPECT_TRUE(withDates.count(name)) << name;
+    for (const char* name : {"maker note past the end MM", "IFD1 past the end after both dates II",
+             "9003 past the end II", "negative EXIF pointer MM"})
+        EXPECT_TRUE(failedWithTags.count(name)) << name;
+}
+
+TEST(ExifDatesTest, PathsThatAreNotPhotos)
+{
+    TempDir dir;
+    for (const std::string& path : {std::string(), (dir.fPath() / "missing.jpg").string(), dir.fPath().string(),
+             dir.fWrite("plain.jpg", fJpeg("", {fJfif()}))})
+        EXPECT_EQ(fLoadExifDates(path), ExifDates {}) << path;
 }
 
 // ---- JSON ----
