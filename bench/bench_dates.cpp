@@ -1,5 +1,7 @@
-// The date analysis of a photo against the EXIF read it is built on. Photos come from the folder
-// named by LUMETRA_FOTOS (every *.jpg in it); the figure to watch is the ratio Cargar / LoadExif.
+// The date analysis of a photo against the EXIF reads it can be built on: the full tag list
+// (LoadExif) and the dates-only read it uses (LoadExifDates). Photos come from the folder named by
+// LUMETRA_FOTOS (every *.jpg in it); the figures to watch are the ratios Cargar / LoadExif and
+// Cargar / LoadExifDates.
 #include "clsFile.h"
 #include "mdlExif.h"
 
@@ -53,6 +55,22 @@ void BM_LoadExif(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LoadExif)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadExifDates(benchmark::State& state)
+{
+    if (!fHayFotos(state))
+        return;
+    std::vector<std::string> rutas;
+    for (const QString& r : fFotos())
+        rutas.push_back(QFile::encodeName(r).toStdString());
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mdlExif::fLoadExifDates(rutas[i]));
+        i = (i + 1) % rutas.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadExifDates)->Unit(benchmark::kMicrosecond);
 
 void BM_Cargar(benchmark::State& state)
 {

@@ -4,19 +4,21 @@
 
 #include <QFile>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 namespace {
 
 // Interpreted EXIF dates arrive as an ExifDateTime; anything else (or a day that is not a real one)
 // is no date.
-clsFile::Reloj fRelojExif(const std::optional<mdlExif::ExifValue>& valor)
+clsFile::Reloj fRelojExif(const std::optional<mdlExif::ExifDateTime>& valor)
 {
     if (!valor)
         return {};
-    const auto* p = std::get_if<mdlExif::ExifDateTime>(&*valor);
-    if (!p || p->year < 100 || p->year > 9999)
+    const mdlExif::ExifDateTime* p = &*valor;
+    if (p->year < 100 || p->year > 9999)
         return {};
     const QDate date(p->year, p->month, p->day);
     const QTime time(p->hour, p->minute, p->second);
@@ -33,6 +35,16 @@ QDate fDia(int intDia, int intMes, int intAno)
     return QDate::isValid(intAno, intMes, intDia) ? QDate(intAno, intMes, intDia) : QDate();
 }
 
+// The local wall-clock reading of a file time.
+clsFile::Reloj fRelojLocal(time_t t)
+{
+    struct tm tmLocal { };
+    if (!localtime_r(&t, &tmLocal))
+        return {};
+    return {QDate(tmLocal.tm_year + 1900, tmLocal.tm_mon + 1, tmLocal.tm_mday),
+        QTime(tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec == 60 ? 59 : tmLocal.tm_sec)};
+}
+
 } // namespace
 
 clsFile::clsFile()
@@ -46,6 +58,7 @@ void clsFile::fReset()
     m_bolCoincideExif = false;
     m_bolCoincideNombre = false;
     m_bolNombreHecho = false;
+    m_bolLegible = false;
     m_strFilePath.clear();
     m_strFilePathNew.clear();
     m_strFileName.clear();
@@ -96,7 +109,7 @@ QString clsFile::strFileName()
     return m_strFileName;
 }
 
-void clsFile::fFechasNombre(const QString& strNombre, QDate& datNombre1, QDate& datNombre2)
+void clsFile::fFechasNombre(QStringView strNombre, QDate& datNombre1, QDate& datNombre2)
 {
     datNombre1 = {};
     datNombre2 = {};
@@ -133,27 +146,39 @@ void clsFile::fCargar(const QString& strPath)
 {
     fReset();
     const QByteArray ruta = QFile::encodeName(strPath);
-    // One stat answers both "does it exist" and "when was it modified".
-    struct stat st { };
-    if (ruta.isEmpty() || ::stat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (ruta.isEmpty())
         return;
+    // One open and its fstat tell whether the file exists, when it was modified, and hand the EXIF
+    // reader a file it need not look up again. A file that exists but cannot be opened still has a
+    // date, so stat answers for it. O_NONBLOCK keeps a FIFO at the path from hanging the open.
+    struct stat st { };
+    const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 ? ::stat(ruta.constData(), &st) != 0 : ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
     m_strFilePath = strPath;
-    struct tm tmLocal { };
-    const time_t t = st.st_mtime;
-    if (localtime_r(&t, &tmLocal))
-        m_datFile = {QDate(tmLocal.tm_year + 1900, tmLocal.tm_mon + 1, tmLocal.tm_mday),
-            QTime(tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec == 60 ? 59 : tmLocal.tm_sec)};
+    m_bolLegible = fd >= 0;
+    m_datFile = fRelojLocal(st.st_mtime);
 
-    // The entry list is only looked at here; reusing its storage spares a growth of the vector on
-    // every file, which shows in the search for the next wrong date.
-    thread_local std::vector<mdlExif::ExifEntry> entries;
-    entries.clear();
-    if (mdlExif::fLoadExif(ruta.toStdString(), entries)) {
-        m_datExifModificacion = fRelojExif(mdlExif::fExifValue(entries, "0132", true));
-        m_datExifOriginal = fRelojExif(mdlExif::fExifValue(entries, "9003", true));
+    if (fd >= 0) {
+        const mdlExif::ExifDates fechas = mdlExif::fLoadExifDates(fd, static_cast<uint64_t>(st.st_size));
+        ::close(fd);
+        if (fechas.bolTags) {
+            m_datExifModificacion = fRelojExif(fechas.DateTime);
+            m_datExifOriginal = fRelojExif(fechas.DateTimeOriginal);
+        }
     }
 
-    fFechasNombre(strFileName(), m_datNombre1, m_datNombre2);
+    // The name rule reads the name in place; strFileName keeps its copy for whoever asks for it.
+    const QStringView strNombre = QStringView(m_strFilePath).mid(m_strFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+    fFechasNombre(strNombre, m_datNombre1, m_datNombre2);
 
     m_bolCoincideExif = fDentroDeUnaHora(m_datFile, fExif());
     const QDate dia = m_datFile.date;

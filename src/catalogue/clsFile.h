@@ -19,6 +19,8 @@ public:
     bool bolFechaCorrecta() const { return m_bolCoincideNombre || m_bolCoincideExif; }
     bool bolCoincideExif() const { return m_bolCoincideExif; }
     bool bolCoincideNombre() const { return m_bolCoincideNombre; }
+    // The analysed file could be opened for reading (false when it exists but is locked away).
+    bool bolLegible() const { return m_bolLegible; }
 
     QString strFilePath() const { return m_strFilePath; }
     QString strFilePathNew() const { return m_strFilePathNew; }
@@ -52,7 +54,7 @@ public:
 
     // The name rule: the first 8 decimal digits of the name read as YYYYMMDD (first) and as
     // DDMMYYYY (second); an invalid day, or fewer than 8 digits, gives an invalid QDate.
-    static void fFechasNombre(const QString& strNombre, QDate& datNombre1, QDate& datNombre2);
+    static void fFechasNombre(QStringView strNombre, QDate& datNombre1, QDate& datNombre2);
     // True when the two readings, each cut to whole minutes, are at most an hour apart.
     static bool fDentroDeUnaHora(const Reloj& a, const Reloj& b);
 
@@ -67,6 +69,7 @@ private:
     bool m_bolCoincideExif = false;
     bool m_bolCoincideNombre = false;
     bool m_bolNombreHecho = false;
+    bool m_bolLegible = false;
     QString m_strFilePath;
     QString m_strFilePathNew;
     QString m_strFileName;

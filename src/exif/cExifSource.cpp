@@ -78,7 +78,8 @@ bool cExifSource::fGrow(uint64_t end)
 {
     if (end <= m_loaded)
         return true;
-    const uint64_t want = std::min(m_size, (end + kGrowStep - 1) / kGrowStep * kGrowStep);
+    // A sparse source reads its first block as asked; growth of a whole one comes in whole steps.
+    const uint64_t want = std::min(m_size, m_bolSparse ? end : (end + kGrowStep - 1) / kGrowStep * kGrowStep);
     if (want > m_capacity) {
         const uint64_t cap = std::min(m_size, std::max({want, m_capacity * 2, uint64_t(64 * 1024)}));
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(cap));

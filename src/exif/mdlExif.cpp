@@ -599,7 +599,7 @@ ExifDates fLoadExifDates(int fd, uint64_t size)
     fInitExif();
     // The IFDs and date values of a camera photo lie in its first few kilobytes; what the walk needs
     // past them (IFD1 behind a maker note, say) comes in small blocks.
-    constexpr uint64_t kDatesBlock = 4 * 1024;
+    constexpr uint64_t kDatesBlock = 8 * 1024;
     cExifSource src(fd, size, kDatesBlock, true);
     if (src.fLoaded() < std::min(size, kDatesBlock))
         return {};

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -102,9 +101,8 @@ int fCliFechas(const QStringList& args)
     std::string linea;
     for (const QString& strRuta : ficheros) {
         objFichero.fCargar(strRuta);
-        const QByteArray ruta = QFile::encodeName(strRuta);
-        if (!objFichero.bolDatos() || ::access(ruta.constData(), R_OK) != 0) {
-            std::fprintf(stderr, "lumetra-cli fechas: no se puede leer %s\n", ruta.constData());
+        if (!objFichero.bolDatos() || !objFichero.bolLegible()) {
+            std::fprintf(stderr, "lumetra-cli fechas: no se puede leer %s\n", QFile::encodeName(strRuta).constData());
             intEstado = 1;
         }
         linea.clear();
