@@ -177,7 +177,8 @@ void clsFile::fCargar(const QString& strPath)
     }
 
     // The name rule reads the name in place; strFileName keeps its copy for whoever asks for it.
-    const QStringView strNombre = QStringView(m_strFilePath).mid(m_strFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QStringView strNombre
+        = QStringView(m_strFilePath).mid(m_strFilePath.lastIndexOf(QLatin1Char('/')) + 1);
     fFechasNombre(strNombre, m_datNombre1, m_datNombre2);
 
     m_bolCoincideExif = fDentroDeUnaHora(m_datFile, fExif());

@@ -42,7 +42,7 @@ public:
     // so that a cold read does not pull megabytes and a warm one copies little.
     static constexpr uint64_t kFirstBlock = 16 * 1024;
     // Size of the blocks a sparse source reads past its first block.
-    static constexpr uint64_t kSparseBlock = 1 * 1024;
+    static constexpr uint64_t kSparseBlock = 1024;
 
 private:
     bool fGrow(uint64_t end);

@@ -366,7 +366,7 @@ static bool fDecodeEntry(
 // The walk itself, shared by the full read and the dates-only read so that both follow the same chain
 // and fail on the same inputs. The sink takes each entry whose value is readable: fTake (src, header,
 // head, entry bytes) returns false when the value cannot be read, which ends the walk.
-template <class Sink> static bool fWalk(cExifSource& src, const ExifHeader& header, Sink& sink)
+template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& header, Sink& sink)
 {
     const bool intel = header.IntelOrder;
     const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
@@ -597,9 +597,10 @@ ExifDates fLoadExifDates(const std::string& strPath)
 ExifDates fLoadExifDates(int fd, uint64_t size)
 {
     fInitExif();
-    // The IFDs and date values of a camera photo lie in its first few kilobytes; what the walk needs
-    // past them (IFD1 behind a maker note, say) comes in small blocks.
-    constexpr uint64_t kDatesBlock = 8 * 1024;
+    // IFD0, the EXIF directory and the date values of a camera photo lie in its first few hundred
+    // bytes; what the walk needs past them (IFD1 behind a maker note, say) comes in small blocks. Each
+    // kilobyte more costs more than a second read (measured on camera photos, warm cache).
+    constexpr uint64_t kDatesBlock = 1024;
     cExifSource src(fd, size, kDatesBlock, true);
     if (src.fLoaded() < std::min(size, kDatesBlock))
         return {};

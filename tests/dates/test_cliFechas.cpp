@@ -85,6 +85,37 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
     EXPECT_EQ(fEjecutar({QStringLiteral("fechas"), strVideo}).intEstado, 0);
 }
 
+TEST(CliFechas, ALongListGivesTheOutputOfShortOnes)
+{
+    // 150 files are analysed on several threads when the machine has the CPUs; runs of 15 files always
+    // on one. Missing files in between put error lines among the output.
+    QTemporaryDir dir;
+    QStringList todos;
+    for (int k = 0; k < 150; ++k) {
+        const QString strRuta = dir.filePath(QStringLiteral("IMG_%1.jpg").arg(k, 3, 10, QLatin1Char('0')));
+        todos << strRuta;
+        if (k % 7 == 3)
+            continue;
+        const QDateTime datExif = fFecha(2009, 1 + k % 12, 1 + k % 28, k % 24, k % 60);
+        fixture::fEscribir(strRuta, fixture::fFoto(fixture::fTexto(datExif), std::nullopt, k % 2 == 0),
+            datExif.addSecs(60 * (k % 90)));
+    }
+    const Salida largo = fEjecutar(QStringList {QStringLiteral("fechas")} + todos);
+    QList<QByteArray> lineas;
+    QByteArray errores;
+    for (int k = 0; k < todos.size(); k += 15) {
+        const Salida corto = fEjecutar(QStringList {QStringLiteral("fechas")} + todos.mid(k, 15));
+        ASSERT_EQ(corto.intEstado, 1);
+        lineas += corto.lineas;
+        errores += corto.error;
+    }
+    EXPECT_EQ(largo.intEstado, 1);
+    ASSERT_EQ(largo.lineas.size(), todos.size());
+    EXPECT_EQ(largo.lineas, lineas);
+    EXPECT_EQ(largo.error, errores);
+    EXPECT_TRUE(lineas[1].contains("\"exif\":\"02/02/2009 01:01:00\"")) << lineas[1].toStdString();
+}
+
 TEST(CliFechas, UsageErrors)
 {
     for (const QStringList& args : {QStringList {QStringLiteral("fechas")},

@@ -592,7 +592,8 @@ std::vector<std::pair<std::string, std::string>> fDateInputs()
             s.resize(ifd, '\0');
             std::string block(2 + 24 + 4, '\0');
             fPut16(block, 0, 2, intel);
-            for (const auto& [k, tag, off] : {std::tuple {0, 0x0132u, 8u}, std::tuple {1, 0x9003u, 300000u}}) {
+            for (const auto& [k, tag, off] :
+                {std::tuple {0, 0x0132u, 8u}, std::tuple {1, 0x9003u, 300000u}}) {
                 fPut16(block, 2 + 12 * k, tag, intel);
                 fPut16(block, 4 + 12 * k, 2, intel);
                 fPut32(block, 6 + 12 * k, 20, intel);
@@ -630,7 +631,8 @@ TEST(ExifDatesTest, SameAnswersAsTheFullRead)
         for (const ExifDates& d : {fLoadExifDates(path), fExifDatesFromBytes(bytes)}) {
             EXPECT_EQ(d.bolTags, bolTags);
             EXPECT_EQ(d.DateTime ? std::optional<ExifValue>(*d.DateTime) : std::nullopt, v0132);
-            EXPECT_EQ(d.DateTimeOriginal ? std::optional<ExifValue>(*d.DateTimeOriginal) : std::nullopt, v9003);
+            EXPECT_EQ(
+                d.DateTimeOriginal ? std::optional<ExifValue>(*d.DateTimeOriginal) : std::nullopt, v9003);
         }
         if (v0132 || v9003)
             withDates.insert(name);
@@ -652,8 +654,8 @@ TEST(ExifDatesTest, SameAnswersAsTheFullRead)
 TEST(ExifDatesTest, PathsThatAreNotPhotos)
 {
     TempDir dir;
-    for (const std::string& path : {std::string(), (dir.fPath() / "missing.jpg").string(), dir.fPath().string(),
-             dir.fWrite("plain.jpg", fJpeg("", {fJfif()}))})
+    for (const std::string& path : {std::string(), (dir.fPath() / "missing.jpg").string(),
+             dir.fPath().string(), dir.fWrite("plain.jpg", fJpeg("", {fJfif()}))})
         EXPECT_EQ(fLoadExifDates(path), ExifDates {}) << path;
 }
 

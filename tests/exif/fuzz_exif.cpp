@@ -1,8 +1,10 @@
-// libFuzzer target: the reader, its report and the thumbnailer's look-ups on arbitrary bytes.
+// libFuzzer target: the reader, its report and the thumbnailer's look-ups on arbitrary bytes; the
+// dates-only read must give what the full read gives.
 #include "mdlExif.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -15,5 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)mdlExif::fExifJson("fuzz", strStatus, header, bolComplete, entries);
     (void)mdlExif::fThumbnailJpeg(bytes);
     (void)mdlExif::fOrientation(bytes);
+
+    const mdlExif::ExifDates dates = mdlExif::fExifDatesFromBytes(bytes);
+    const auto fDate = [&](std::string_view code) -> std::optional<mdlExif::ExifDateTime> {
+        const auto v = mdlExif::fExifValue(entries, code, true);
+        if (!v)
+            return std::nullopt;
+        const auto* d = std::get_if<mdlExif::ExifDateTime>(&*v);
+        if (!d)
+            std::abort(); // an interpreted date tag is a date or nothing
+        return *d;
+    };
+    if (dates.bolTags != !entries.empty() || dates.DateTime != fDate("0132")
+        || dates.DateTimeOriginal != fDate("9003"))
+        std::abort();
     return 0;
 }
