@@ -43,7 +43,9 @@ int main(int argc, char* argv[])
     QElapsedTimer reloj;
     reloj.start();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumetra"));
+    // The program's title is its name, which message boxes show; a display name is not set, because on
+    // X11 Qt would append it to every window caption ("Lumetra 1.3 — Lumetra").
+    QApplication::setApplicationName(QStringLiteral("Lumetra"));
 
     // LUMETRA_MEDIR_INICIO=1 ends the program as soon as the first row is current and prints how long
     // the start took and the memory it used.

@@ -32,7 +32,7 @@ MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons 
 {
     QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
     QMessageBox box(owner);
-    box.setWindowTitle(strTitulo.isEmpty() ? QApplication::applicationDisplayName() : strTitulo);
+    box.setWindowTitle(strTitulo.isEmpty() ? QApplication::applicationName() : strTitulo);
     box.setText(strTexto);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -66,7 +66,7 @@ QString QtPlatform::fInputBox(const QString& strPregunta, const QString& strTitu
 {
     QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
     bool ok = false;
-    const QString s = QInputDialog::getText(owner, strTitulo.isEmpty() ? QApplication::applicationDisplayName() : strTitulo,
+    const QString s = QInputDialog::getText(owner, strTitulo.isEmpty() ? QApplication::applicationName() : strTitulo,
                                             strPregunta, QLineEdit::Normal, strDefecto, &ok);
     return ok ? s : QString();
 }

@@ -85,8 +85,10 @@ qint64 cListaFotos::lngSeleccionada() const
 void cListaFotos::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
-    if (!m_bolProgramado && current.isValid() && current.row() != previous.row())
+    if (!m_bolProgramado && current.isValid() && current.row() != previous.row()) {
+        m_bolFilaAvisada = true;
         emit fFilaPulsada(current.row());
+    }
 }
 
 int cListaFotos::fFilaMarca(const QPoint& p) const
@@ -106,8 +108,15 @@ int cListaFotos::fFilaMarca(const QPoint& p) const
 void cListaFotos::mousePressEvent(QMouseEvent* ev)
 {
     m_intMarcaPulsada = ev->button() == Qt::LeftButton ? fFilaMarca(ev->position().toPoint()) : -1;
-    if (m_intMarcaPulsada < 0)
-        QTreeView::mousePressEvent(ev);
+    if (m_intMarcaPulsada >= 0)
+        return;
+    m_bolFilaAvisada = false;
+    QTreeView::mousePressEvent(ev);
+    // A click on the row that is current already is an item click all the same: it shows the row
+    // again, which also makes it the previous row for a Shift-click that follows.
+    const QModelIndex idx = indexAt(ev->position().toPoint());
+    if (!m_bolFilaAvisada && ev->button() == Qt::LeftButton && idx.isValid())
+        emit fFilaPulsada(idx.row());
 }
 
 void cListaFotos::mouseDoubleClickEvent(QMouseEvent* ev)

@@ -38,6 +38,7 @@ private:
     int fFilaMarca(const QPoint& p) const;
 
     bool m_bolProgramado = false;
+    bool m_bolFilaAvisada = false; // fFilaPulsada was raised while the current press was handled
     int m_intMarcaPulsada = -1;
 };
 

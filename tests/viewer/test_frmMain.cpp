@@ -324,6 +324,14 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
     EXPECT_FALSE(v->fMarcada(10));
     EXPECT_TRUE(v->fMarcada(9));
     EXPECT_EQ(v->lista().fContarMarcados(), 5);
+
+    // After a plain click moved the current row, a Shift-click on that same row still toggles it alone.
+    fClicFila(*v, 1);
+    fClicFila(*v, 11);
+    fClicFila(*v, 11, Qt::ShiftModifier);
+    EXPECT_TRUE(v->fMarcada(12));
+    EXPECT_FALSE(v->fMarcada(2));
+    EXPECT_EQ(v->lista().fContarMarcados(), 6);
 }
 
 TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
