@@ -189,9 +189,10 @@ bool clsIni::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, 
     QByteArray contenido;
     {
         QFile f(m_strArchivo);
-        if (f.exists() && !f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly))
+            contenido = f.readAll();
+        else if (f.exists())
             return false; // never replace a file we could not read
-        contenido = f.readAll();
     }
     const QByteArray nuevo
         = fConValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8(), pstrValor.toUtf8());

@@ -247,9 +247,10 @@ qint64 clsListaFotos::fBuscarFila(const QString& pstrRuta) const
         return 0;
     const qint32 intCarpeta = it.value();
     const QString strNombre = pstrRuta.mid(pstrRuta.lastIndexOf(QLatin1Char('/')) + 1);
-    for (size_t i = 0; i < m_filas.size(); ++i) {
-        if (m_filas[i].intCarpeta == intCarpeta && fNombre(m_filas[i]) == strNombre)
-            return qint64(i) + 1;
+    // The same path may be listed twice; the last of its rows is the one to show.
+    for (size_t i = m_filas.size(); i > 0; --i) {
+        if (m_filas[i - 1].intCarpeta == intCarpeta && fNombre(m_filas[i - 1]) == strNombre)
+            return qint64(i);
     }
     return 0;
 }

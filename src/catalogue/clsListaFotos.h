@@ -43,7 +43,7 @@ public:
     void fMarcar(qint64 plngFila, bool pbolMarcado);
     // Size in bytes of a 1-based row (-1 out of range).
     qint64 fTamano(qint64 plngFila) const;
-    // 1-based row whose full path is exactly this one; 0 when none.
+    // 1-based row whose full path is exactly this one, the last when there are several; 0 when none.
     qint64 fBuscarFila(const QString& pstrRuta) const;
 
     // Stable sort of a model column by a case-insensitive comparison of its cell texts; ties keep

@@ -363,6 +363,58 @@ static bool fDecodeEntry(
     return true;
 }
 
+// A value as a 32-bit signed number: empty is 0; a text converts when it spells a decimal number
+// (blanks around it, a sign, a fraction rounded half to even), so the digits of a BYTE value count too.
+static std::optional<int64_t> fPointerOf(const ExifValue& value)
+{
+    if (fVacio(value))
+        return 0;
+    if (const auto* n = std::get_if<int64_t>(&value))
+        return *n;
+    const auto* t = std::get_if<ExifText>(&value);
+    if (!t)
+        return std::nullopt;
+    std::string_view s = t->bytes;
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    bool bolNegative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        bolNegative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    const size_t point = s.find('.');
+    const std::string_view whole = s.substr(0, point);
+    const std::string_view fraction
+        = point == std::string_view::npos ? std::string_view {} : s.substr(point + 1);
+    if (whole.empty() && fraction.empty())
+        return std::nullopt;
+    constexpr int64_t kLimit = int64_t(1) << 31;
+    int64_t n = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+        if (n > kLimit)
+            return std::nullopt;
+    }
+    for (const char c : fraction)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    if (!fraction.empty() && fraction[0] >= '5') {
+        const bool bolHalf
+            = fraction[0] == '5' && fraction.find_first_not_of('0', 1) == std::string_view::npos;
+        if (!bolHalf || n % 2 == 1)
+            ++n;
+    }
+    if (bolNegative)
+        n = -n;
+    if (n < -kLimit || n >= kLimit)
+        return std::nullopt;
+    return n;
+}
+
 // The walk itself, shared by the full read and the dates-only read so that both follow the same chain
 // and fail on the same inputs. The sink takes each entry whose value is readable: fTake (src, header,
 // head, entry bytes) returns false when the value cannot be read, which ends the walk.
@@ -417,8 +469,13 @@ template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& heade
                 valueBudget -= h.n;
             }
             if (h.tag == 0x8769) {
-                // A pointer that is not a number cannot be followed.
-                const std::optional<int64_t> v = fNumberInEntry(h, bytes, intel);
+                // The pointer is the decoded value taken as a 32-bit number: an empty value (a type
+                // with nothing to decode) is 0 and not followed; a value that is not a number cannot
+                // be followed at all.
+                ExifEntry pointer;
+                if (!fDecodeEntry(src, header, h, bytes, pointer))
+                    return false;
+                const std::optional<int64_t> v = fPointerOf(pointer.Value);
                 if (!v)
                     return false;
                 exifPointer = *v;

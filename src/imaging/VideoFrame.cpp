@@ -192,10 +192,12 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     r.sws = sws_getContext(w, h, static_cast<AVPixelFormat>(r.frame->format), destino.width(),
         destino.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!r.sws)
-        return salida;
+        return salida; // a pixel format nothing here converts: the file cannot be handled
     QImage imagen(destino, QImage::Format_RGB32);
-    if (imagen.isNull())
+    if (imagen.isNull()) {
+        salida.estado = Estado::SinImagen;
         return salida;
+    }
     uint8_t* planos[4] = {imagen.bits(), nullptr, nullptr, nullptr};
     int pasos[4] = {static_cast<int>(imagen.bytesPerLine()), 0, 0, 0};
     if (sws_scale(r.sws, r.frame->data, r.frame->linesize, 0, h, planos, pasos) <= 0)

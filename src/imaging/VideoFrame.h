@@ -11,7 +11,8 @@ namespace lumetra::video {
 enum class Estado {
     Ok,
     NoSeAbre, // no demuxer or decoder takes the file: nothing here can read it
-    SinFotograma // the file opened but gave no frame
+    SinFotograma, // the file opened but gave no frame: it cannot be read either
+    SinImagen // a frame was decoded but no picture could be made of it (memory)
 };
 
 struct Fotograma {

@@ -83,10 +83,15 @@ void fGuardar(const Contexto& c, const QImage& hecha)
     }
 }
 
+// The decoded picture fitted to the box. Scaling that yields nothing (out of memory) is a reader that
+// took the file and gave no picture.
 cThumbnailGenerator::Salida fOk(const Contexto& c, const QImage& imagen)
 {
     const QSize destino = fEncajar(imagen.size(), c.caja, c.bolAspecto);
-    return {Resultado::Ok, fEscalar(imagen, destino).convertToFormat(QImage::Format_RGB32)};
+    QImage hecha = fEscalar(imagen, destino).convertToFormat(QImage::Format_RGB32);
+    if (hecha.isNull())
+        return {Resultado::SinImagen, {}};
+    return {Resultado::Ok, std::move(hecha)};
 }
 
 cThumbnailGenerator::Salida fDeCache(Contexto& c)
@@ -140,7 +145,10 @@ cThumbnailGenerator::Salida fDeFoto(const Contexto& c)
                 && miniVista.height() >= objetivo.height()) {
                 const QImage derecha = lumetra::jpeg::fEnderezar(mini, cab.intOrientacion);
                 fGuardar(c, derecha);
-                return {Resultado::Ok, fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32)};
+                QImage hecha = fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32);
+                if (hecha.isNull())
+                    return {Resultado::SinImagen, {}};
+                return {Resultado::Ok, std::move(hecha)};
             }
         }
     }
@@ -165,9 +173,11 @@ cThumbnailGenerator::Salida fDeFoto(const Contexto& c)
         if (decodificar != visto)
             reader.setScaledSize(girada ? decodificar.transposed() : decodificar);
     }
+    // A header that announces a photo followed by data no decoder can use is still a file nothing
+    // here can read.
     const QImage imagen = reader.read();
     if (imagen.isNull())
-        return {Resultado::SinImagen, {}};
+        return {Resultado::SinExtractor, {}};
     fGuardar(c, imagen);
     return fOk(c, imagen);
 }
@@ -178,19 +188,15 @@ cThumbnailGenerator::Salida fDeVideo(const Contexto& c)
     const auto f = lumetra::video::fFotograma(c.strRuta, QSize(lado, lado), true);
     switch (f.estado) {
     case lumetra::video::Estado::NoSeAbre:
-        return {Resultado::SinExtractor, {}};
     case lumetra::video::Estado::SinFotograma:
+        return {Resultado::SinExtractor, {}};
+    case lumetra::video::Estado::SinImagen:
         return {Resultado::SinImagen, {}};
     case lumetra::video::Estado::Ok:
         break;
     }
     fGuardar(c, f.imagen);
     return fOk(c, f.imagen);
-}
-
-const char* fNombreResultado(Resultado r)
-{
-    return r == Resultado::SinImagen ? "SinImagen" : "SinExtractor";
 }
 
 } // namespace
@@ -238,19 +244,23 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
         Salida s = fDeCache(c);
         if (s.resultado == Resultado::Ok)
             return s;
+        // A failure entry only ever means "nothing here reads this file", whatever result an earlier
+        // run wrote into it.
         bool bolValida = false;
-        const QByteArray previo = cache::fLeerTexto(
+        cache::fLeerTexto(
             fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
         if (bolValida)
-            return {previo == "SinImagen" ? Resultado::SinImagen : Resultado::SinExtractor, {}};
+            return {Resultado::SinExtractor, {}};
     }
 
     Salida s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
-    if (c.bolCache && (s.resultado == Resultado::SinImagen || s.resultado == Resultado::SinExtractor)) {
+    // A picture that could not be made (memory) may well be made next time: only unreadable files are
+    // remembered.
+    if (c.bolCache && s.resultado == Resultado::SinExtractor) {
         QImage marca(1, 1, QImage::Format_ARGB32);
         marca.fill(Qt::transparent);
         cache::fEscribir(fCarpetaFallos(c), c.strNombre, marca, c.clave,
-            {{kClaveResultado, fNombreResultado(s.resultado)}});
+            {{kClaveResultado, QByteArrayLiteral("SinExtractor")}});
     }
     return s;
 }

@@ -51,12 +51,26 @@ TEST(Ini, EscrituraConservaLasDemasLineas)
     EXPECT_EQ(clsIni::fConValorIni("", "GENERAL", "SELEC", "/a.jpg\r\n[X]"), "[GENERAL]\r\nSELEC=/a.jpg\r\n");
 }
 
+namespace {
+QStringList g_avisos;
+void fGuardarAviso(QtMsgType, const QMessageLogContext&, const QString& strTexto)
+{
+    g_avisos << strTexto;
+}
+} // namespace
+
 TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
     clsIni ini(strRaiz, true);
-    EXPECT_EQ(ini.fLeerAncho(), 3000);
+    // Creating the file is the normal first start: Qt has nothing to warn about.
+    g_avisos.clear();
+    const QtMessageHandler previo = qInstallMessageHandler(fGuardarAviso);
+    const int intAncho = ini.fLeerAncho();
+    qInstallMessageHandler(previo);
+    EXPECT_EQ(intAncho, 3000);
+    EXPECT_EQ(g_avisos, QStringList {});
     EXPECT_EQ(ini.fLeerTamMini(), 2);
     EXPECT_EQ(ini.fLeerFotoVideo(), 2);
     EXPECT_EQ(ini.fLeerSelec(), "");

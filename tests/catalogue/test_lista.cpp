@@ -122,6 +122,24 @@ TEST(Lista, CeldasYModelo)
     EXPECT_EQ(l.lngUltimaFila(), -1);
 }
 
+TEST(Lista, RutaRepetidaDaSuUltimaFila)
+{
+    clsListaFotos l(QLatin1Char('.'));
+    ASSERT_TRUE(l.fAgregarFila("/r/a/foto.jpg", "2009/07/15 18:30:00", "1"));
+    ASSERT_TRUE(l.fAgregarFila("/r/b/otra.jpg", "2008/01/01 00:00:00", "2"));
+    ASSERT_TRUE(l.fAgregarFila("/r/a/foto.jpg", "2010/01/01 00:00:00", "3"));
+    ASSERT_TRUE(l.fAgregarFila("/r/a/otra.jpg", "2011/01/01 00:00:00", "4"));
+    EXPECT_EQ(l.fBuscarFila("/r/a/foto.jpg"), 3);
+    // Wherever the sort puts the two, the later row in the present order counts.
+    l.fOrdenar(1, true);
+    EXPECT_EQ(fColumna(l, 2),
+        (QStringList {
+            "2011/01/01 00:00:00", "2010/01/01 00:00:00", "2009/07/15 18:30:00", "2008/01/01 00:00:00"}));
+    EXPECT_EQ(l.fBuscarFila("/r/a/foto.jpg"), 3);
+    EXPECT_EQ(l.fBuscarFila("/r/b/otra.jpg"), 4);
+    EXPECT_EQ(l.fBuscarFila("/r/a/otra.jpg"), 1);
+}
+
 TEST(Lista, OrdenEstableSinDistinguirMayusculas)
 {
     clsListaFotos l;

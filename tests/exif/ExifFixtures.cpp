@@ -100,6 +100,32 @@ std::vector<BadInput> fBadInputs()
             v.push_back({"EXIF pointer of type ASCII" + o, fBuildTiff(t).bytes, "", false, 1});
             t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x8769, 4, 0, 0)}}};
             v.push_back({"EXIF pointer of count 0" + o, fBuildTiff(t).bytes, "", true, 2});
+            // Types with no decoded value give an empty pointer: 0, not followed, and the walk goes on
+            // to IFD1. The field itself (8, IFD0's own offset) would loop if it were followed.
+            for (const uint16_t type : {13, 11, 12, 0, 16}) {
+                t.chain
+                    = {Ifd {{fShort(0x0112, {8}), fRaw(0x8769, type, 1, 8)}}, Ifd {{fShort(0x0103, {6})}}};
+                v.push_back(
+                    {"EXIF pointer of type " + std::to_string(type) + o, fBuildTiff(t).bytes, "", true, 3});
+            }
+            t.chain = {Ifd {{fShort(0x0112, {1}), fRational(0x8769, {{26, 1}})}}};
+            v.push_back({"EXIF pointer of type RATIONAL" + o, fBuildTiff(t).bytes, "", false, 1});
+            t.chain = {Ifd {{fShort(0x0112, {1}), fUndefined(0x8769, "12a4")}}};
+            v.push_back({"EXIF pointer of letters" + o, fBuildTiff(t).bytes, "", false, 1});
+            {
+                // Digits that spell the sub-directory's offset are followed like the number itself.
+                Tiff d {.intel = intel};
+                d.chain = {Ifd {{fShort(0x0112, {1})}}};
+                d.exif = Ifd {{fUndefined(0x9000, "0230")}};
+                const Built b = fBuildTiff(d);
+                std::string s = b.bytes;
+                const std::string digits = std::to_string(b.exifOffset); // a few dozen bytes in
+                const size_t entry = b.ifdOffsets[0] + 2 + 12; // entries go in tag order: 8769 after 0112
+                fPut16(s, entry + 2, 7, intel);
+                fPut32(s, entry + 4, 4, intel);
+                s.replace(entry + 8, 4, std::string(4 - digits.size(), '0') + digits);
+                v.push_back({"EXIF pointer of decimal digits" + o, s, "", true, 3});
+            }
         }
         {
             // Byte sizes that wrap 32 bits: 0x40000001 LONGs and 0x20000001 RATIONALs are 4 (or 8) bytes

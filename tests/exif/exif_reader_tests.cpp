@@ -313,6 +313,40 @@ TEST(ExifWalkTest, ImpossibleDatesAndOddTextsStayRaw)
         "9:07:15 18:30:00\r\n");
 }
 
+TEST(ExifWalkTest, EmptyExifPointerIsNotFollowedAndDigitsAre)
+{
+    const auto inputs = exiftest::fBadInputs();
+    auto fFind = [&](const std::string& name) {
+        const auto it
+            = std::find_if(inputs.begin(), inputs.end(), [&](const auto& c) { return c.name == name; });
+        EXPECT_NE(it, inputs.end()) << name;
+        return it == inputs.end() ? Read {} : fRead(it->bytes);
+    };
+    for (const std::string o : {" II", " MM"}) {
+        for (const int type : {13, 11, 12, 0, 16}) {
+            SCOPED_TRACE(std::to_string(type) + o);
+            const Read r = fFind("EXIF pointer of type " + std::to_string(type) + o);
+            ASSERT_TRUE(r.complete);
+            ASSERT_EQ(r.entries.size(), 3u);
+            EXPECT_EQ(r.entries[0].Code, "0112");
+            EXPECT_EQ(fValueText(r.entries[0].Interpreted), "Rotate 270");
+            EXPECT_EQ(r.entries[1].Code, "8769");
+            EXPECT_EQ(r.entries[1].Type, uint32_t(type));
+            EXPECT_TRUE(fVacio(r.entries[1].Value));
+            EXPECT_EQ(r.entries[2].Code, "0103"); // IFD1, reached through IFD0's next offset
+            EXPECT_EQ(fValueText(r.entries[2].Interpreted), "JPEG");
+        }
+        SCOPED_TRACE(o);
+        const Read r = fFind("EXIF pointer of decimal digits" + o);
+        ASSERT_TRUE(r.complete);
+        ASSERT_EQ(r.entries.size(), 3u);
+        EXPECT_EQ(r.entries[1].Type, 7u);
+        EXPECT_TRUE(std::holds_alternative<ExifText>(r.entries[1].Value));
+        EXPECT_EQ(r.entries[2].Code, "9000");
+        EXPECT_EQ(fValueText(r.entries[2].Interpreted), "2.30");
+    }
+}
+
 // ---- interpretation ----
 
 TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)

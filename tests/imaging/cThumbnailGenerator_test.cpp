@@ -95,6 +95,7 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
     escribir("azar.avi", azar);
     QByteArray truncada = fJpeg(fConMarca(640, 480, Qt::red, Qt::blue));
     escribir("cabecera.jpg", truncada.left(120)); // cut inside its tables, before any picture data
+    escribir("azar.jpg", QByteArray("\xFF\xD8\xFF", 3) + azar); // a JPEG's first bytes, then noise
     QDir().mkpath(ruta("carpeta.jpg"));
     // A pipe would block whoever opens it for reading.
     ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("tubo.jpg")).constData(), 0600), 0);
@@ -119,7 +120,9 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
         {ruta("carpeta.jpg"), Resultado::SinExtractor, false},
         {ruta("tubo.jpg"), Resultado::SinExtractor, false},
         {ruta("borrada.jpg"), Resultado::NoListado, false},
-        {ruta("cabecera.jpg"), Resultado::SinImagen, true},
+        // Announced as a photo but undecodable: nothing here reads it, like a file without an extractor.
+        {ruta("cabecera.jpg"), Resultado::SinExtractor, false},
+        {ruta("azar.jpg"), Resultado::SinExtractor, false},
         {ruta("foto.jpg"), Resultado::Ok, false},
     };
     for (const auto& c : casos) {
@@ -356,9 +359,27 @@ TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
     EXPECT_TRUE(QFile::exists(fallo)) << entradas().join(' ').toStdString();
     EXPECT_EQ(hacer(texto).resultado, Resultado::SinExtractor);
     const QString cabecera = escribir("cabecera.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)).left(120));
-    EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinImagen);
-    EXPECT_EQ(
-        hacer(cabecera).resultado, Resultado::SinImagen); // from the failure entry: same result, same message
+    EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinExtractor);
+    EXPECT_TRUE(QFile::exists(entrada("fail/lumetra-" LUMETRA_VERSION, cabecera)));
+    EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinExtractor);
+
+    // An entry an earlier run wrote with another verdict still only means "cannot be read": no message.
+    const QString vieja = escribir("vieja.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)).left(120));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(vieja).constData(), &st), 0);
+    const lumetra::cache::Clave clave {lumetra::cache::fUriDeRuta(vieja), st.st_mtim.tv_sec, st.st_size};
+    QImage marca(1, 1, QImage::Format_ARGB32);
+    marca.fill(Qt::transparent);
+    ASSERT_TRUE(lumetra::cache::fEscribir(strCache + "/fail/lumetra-" LUMETRA_VERSION,
+        lumetra::cache::fNombreEntrada(clave.uri), marca, clave, {{"X-Lumetra::Resultado", "SinImagen"}}));
+    FakePlatform plataforma;
+    cThumbnailGenerator gen(plataforma);
+    gen.Filename = vieja;
+    bool ok = true;
+    gen.fGetThumbnail(ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(cThumbnailGenerator::fMake(gen.fTrabajo()).resultado, Resultado::SinExtractor);
+    EXPECT_TRUE(plataforma.registro.isEmpty()) << plataforma.registro.join('\n').toStdString();
 
     // Once the file becomes a photo its failure entry is stale.
     escribir("texto.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)));
@@ -508,6 +529,16 @@ TEST_F(GeneradorVideo, DamagedVideos)
     const qsizetype mdat = b.indexOf("mdat");
     ASSERT_GT(mdat, 0);
     const QString sinDatos = escribir("sin-datos.mp4", b.left(mdat + 4));
-    const auto s = hacer(sinDatos);
-    EXPECT_EQ(s.resultado, Resultado::SinImagen);
+    EXPECT_EQ(hacer(sinDatos).resultado, Resultado::SinExtractor);
+
+    // Neither is worth a message on every redraw of its page.
+    for (const QString& archivo : {sinIndice, sinDatos}) {
+        FakePlatform plataforma;
+        cThumbnailGenerator gen(plataforma);
+        gen.Filename = archivo;
+        bool ok = true;
+        gen.fGetThumbnail(ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(plataforma.registro.isEmpty()) << archivo.toStdString();
+    }
 }
