@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 namespace lumetra {
 
 RejillaBoton::RejillaBoton(QWidget* parent)
@@ -34,7 +36,20 @@ void RejillaBoton::paintEvent(QPaintEvent*)
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
 
-    const int altoTexto = text().isEmpty() ? 0 : fontMetrics().height();
+    // A caption too wide for the button wraps at its blanks onto a second line, as on a command button.
+    const int anchoTexto = r.width() - 4;
+    int banderas = Qt::AlignCenter;
+    int altoTexto = 0;
+    if (!text().isEmpty()) {
+        const QFontMetrics fm = fontMetrics();
+        altoTexto = fm.height();
+        if (fm.horizontalAdvance(text()) > anchoTexto) {
+            banderas |= Qt::TextWordWrap;
+            altoTexto = std::min(2 * fm.height(),
+                fm.boundingRect(QRect(0, 0, std::max(1, anchoTexto), 4 * fm.height()), banderas, text())
+                    .height());
+        }
+    }
     const QRect zona = r.adjusted(2, 2, -2, -2 - altoTexto);
     if (!m_imagen.isNull()) {
         QSize s = m_imagen.size();
@@ -47,8 +62,7 @@ void RejillaBoton::paintEvent(QPaintEvent*)
     if (altoTexto) {
         const bool oscuro = fondo.isValid() && fondo.lightness() < 128;
         p.setPen(oscuro ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
-        p.drawText(
-            QRect(r.left(), r.bottom() - 2 - altoTexto, r.width(), altoTexto), Qt::AlignCenter, text());
+        p.drawText(QRect(r.left() + 2, r.bottom() - 2 - altoTexto, anchoTexto, altoTexto), banderas, text());
     }
 }
 

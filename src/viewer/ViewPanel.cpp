@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 static void fIniciarRecursos()
 {
@@ -131,6 +132,33 @@ struct ViewPanel::Impl {
     Rejilla rejilla;
     bool bolMinimizada = false;
 
+    // A layout or a draw lets events run (and the stale-list warning and the generator's messages are
+    // modal). A deferred layout that comes due meanwhile waits for the outermost one to end, and a
+    // draw whose buttons were rebuilt, or that a newer draw replaced, stops where it finds out.
+    int intEnCurso = 0;
+    bool bolDistribucionPendiente = false;
+    int intGeneracion = 0; // of the button array: one more on every rebuild
+    int intDibujos = 0; // draws started
+
+    struct EnCurso {
+        explicit EnCurso(Impl& i)
+            : d(i)
+        {
+            ++d.intEnCurso;
+        }
+        ~EnCurso()
+        {
+            if (--d.intEnCurso == 0 && std::exchange(d.bolDistribucionPendiente, false))
+                d.Timer1.start();
+        }
+        Impl& d;
+    };
+    // After events ran inside draw number intDibujo of the array intGeneracionVista.
+    bool fSuperado(int intDibujo, int intGeneracionVista) const
+    {
+        return intDibujo != intDibujos || intGeneracionVista != intGeneracion;
+    }
+
     int intZoom = 100;
     VistaPuente imgPuente;
     double dblArrastreX = 0, dblArrastreY = 0;
@@ -219,6 +247,10 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->Timer1.setSingleShot(true);
     d->Timer1.setInterval(1);
     connect(&d->Timer1, &QTimer::timeout, this, [this] {
+        if (d->intEnCurso > 0) {
+            d->bolDistribucionPendiente = true;
+            return;
+        }
         fDistribuir();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), true, false);
@@ -274,6 +306,7 @@ void ViewPanel::fDistribuir()
 
 void ViewPanel::Impl::fDistribuir()
 {
+    EnCurso enCurso(*this);
     const int anchoS = fAnchoVentana(), altoS = fAltoVentana();
 
     frmRecuadro->hide();
@@ -320,6 +353,7 @@ void ViewPanel::Impl::fDistribuir()
 
 void ViewPanel::Impl::fCrearMiniaturas()
 {
+    ++intGeneracion;
     while (cmdMini.size() > 1)
         delete cmdMini.takeLast();
 
@@ -386,7 +420,7 @@ void ViewPanel::fRedimensionar()
         return;
     }
     d->fAlturas();
-    if (d->host.bolIniciando())
+    if (d->host.bolIniciando() && d->intEnCurso == 0)
         fDistribuir();
     else
         d->Timer1.start();
@@ -424,8 +458,12 @@ void ViewPanel::Impl::fColorear(RejillaBoton* b, qint64 j)
 
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 {
+    EnCurso enCurso(*this);
+    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
     host.fMensajeInfo(kProcesando);
     QCoreApplication::processEvents();
+    if (fSuperado(intDibujo, intGeneracionVista))
+        return;
     cmdMini[0]->show();
 
     const qint64 primero = (host.lngActual() / intPorPagina) * intPorPagina;
@@ -435,6 +473,8 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
             b->setText(QString());
         }
         QCoreApplication::processEvents();
+        if (fSuperado(intDibujo, intGeneracionVista))
+            return;
     }
 
     // Files are tested in page order here; the thumbnails are then made in parallel and put on
@@ -469,12 +509,16 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
             if (j <= filas - 1) {
                 if (!pendientes[k].existe) {
                     host.fAvisoIncidencias();
+                    if (fSuperado(intDibujo, intGeneracionVista))
+                        return;
                     b->fPonerImagen(imgErrorLista);
                     b->setText(kNoExiste);
                 } else {
                     const auto& trabajo = trabajos[pendientes[k].indice];
                     const auto& salida = salidas[pendientes[k].indice];
                     generador.fInformar(trabajo, salida.resultado);
+                    if (fSuperado(intDibujo, intGeneracionVista))
+                        return;
                     if (salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.imagen.isNull()) {
                         b->fPonerImagen(QPixmap::fromImage(salida.imagen));
                     } else {
@@ -561,15 +605,21 @@ void ViewPanel::fPaso(int intPeticion)
 
 void ViewPanel::fTamanoMiniatura(int i)
 {
+    // The menu toggles a checkable entry before this runs: the ticks are set again on every way out,
+    // so they always show the size in use (an empty list keeps the old one).
+    struct Ticks {
+        ~Ticks()
+        {
+            for (int k = 0; k < d.w.mnuOpcionesThump.size(); ++k)
+                d.w.mnuOpcionesThump[k]->setChecked(k == d.intTamMini);
+        }
+        Impl& d;
+    } ticks {*d};
     if (d->fFilas() == 0 || i < 0 || i > 2)
         return;
     d->intTamMini = i;
     d->host.fEscribirIni(QStringLiteral("TAM_MINI"), QString::number(i));
     fRedistribuir();
-    for (QAction* a : d->w.mnuOpcionesThump)
-        a->setChecked(false);
-    if (i < d->w.mnuOpcionesThump.size())
-        d->w.mnuOpcionesThump[i]->setChecked(true);
 }
 
 void ViewPanel::fInvalidarMiniaturas()
@@ -674,18 +724,27 @@ void ViewPanel::Impl::fPintarFoto()
 {
     if (fFilas() == 0)
         return;
+    EnCurso enCurso(*this);
+    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
     host.fMensajeInfo(kProcesando);
     QCoreApplication::processEvents();
+    if (fSuperado(intDibujo, intGeneracionVista))
+        return;
     imgFoto->hide();
     imgFoto->fPonerImagen(QImage());
     if (!cmdMini[0]->isHidden())
         for (int k = 0; k < intPorPagina && k < cmdMini.size(); ++k)
             cmdMini[k]->hide();
     QCoreApplication::processEvents();
+    if (fSuperado(intDibujo, intGeneracionVista))
+        return;
     const QString ruta = host.fCelda(host.lngActual() + 1, 0);
 
-    if (imgPuente.fVacia())
-        fCargarPuente(ruta);
+    if (imgPuente.fVacia()) {
+        fCargarPuente(ruta); // may warn of a stale list
+        if (fSuperado(intDibujo, intGeneracionVista))
+            return;
+    }
 
     // A placeholder is first shown at its natural size; the zoom itself stays.
     const int intGuardado = intZoom;

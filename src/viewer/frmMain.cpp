@@ -18,7 +18,9 @@
 #include "mdlMedios.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShortcut>
@@ -59,6 +61,7 @@ frmMain::frmMain(
     m_ocupado = std::make_unique<cOcupado>(*this, [this] { fFocoLista(); });
     resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
+    qApp->installEventFilter(this);
 }
 
 frmMain::~frmMain() = default;
@@ -340,6 +343,16 @@ void frmMain::fEscribirIni(const QString& strClave, const QString& strValor)
 {
     if (m_ini)
         m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
+}
+
+bool frmMain::eventFilter(QObject* objeto, QEvent* ev)
+{
+    const QEvent::Type tipo = ev->type();
+    if ((tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease) && objeto->isWidgetType()
+        && static_cast<QWidget*>(objeto)->window() == this
+        && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Control)
+        m_bolControlPulsado = tipo == QEvent::KeyPress;
+    return QMainWindow::eventFilter(objeto, ev);
 }
 
 void frmMain::resizeEvent(QResizeEvent* ev)

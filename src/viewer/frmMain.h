@@ -83,6 +83,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* ev) override;
+    // The window sees the keys of every control in it before that control does.
+    bool eventFilter(QObject* objeto, QEvent* ev) override;
 
 private:
     bool fInicializar();

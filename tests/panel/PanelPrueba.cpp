@@ -70,6 +70,7 @@ void PanelPrueba::fCrear(int anchoPx, int altoPx, int intTamMini)
     w.txtInfo3 = new QLineEdit(ventana.get());
     w.mnuFoto = mnuFoto = new QMenu(QStringLiteral("Foto"), ventana.get());
     mnuFoto->addAction(QStringLiteral("Miniaturas"));
+    tamanos.clear(); // a test may make the window more than once
     for (const char* t : {"Thumbnail Pequeño", "Thumbnail Medio", "Thumbnail Grande"}) {
         auto* a = new QAction(QString::fromUtf8(t), ventana.get());
         a->setCheckable(true);

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     int avisos = 0;
     QStringList llamadas; // "Mostrar 3 R B", "Invertir 5 2", "Pulsar 0"
     QMap<QString, QString> ini;
+    // Runs inside the stale-list warning, where the real one shows a modal message box.
+    std::function<void()> alAvisar;
 
     QString fCelda(qint64 lngFila, int intCodigo) const override;
     qint64 lngUltimaFila() const override { return qint64(filas.size()) - 1; }
@@ -53,7 +56,12 @@ public:
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString&) override { }
-    void fAvisoIncidencias() override { ++avisos; }
+    void fAvisoIncidencias() override
+    {
+        ++avisos;
+        if (alAvisar)
+            alAvisar();
+    }
     bool fModoMiniaturas() const override { return miniaturas; }
     void fPulsarMiniaturas(bool b) override
     {

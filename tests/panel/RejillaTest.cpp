@@ -1,3 +1,4 @@
+#include "Distribucion.h"
 #include "PanelPrueba.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <climits>
+#include <cstdlib>
+#include <utility>
 
 namespace lumetra::test {
 
@@ -229,6 +233,87 @@ TEST_F(Rejilla, VideoConMiniaturaLlevaElRotulo)
     EXPECT_EQ(b->text(), QStringLiteral("v  i  d  e  o"));
 }
 
+// Events run inside a page draw (here in the stale-list warning, a modal box in the program): whatever
+// they start must neither re-lay out under the draw nor leave the grid on another page.
+TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
+{
+    struct Caso {
+        const char* nombre;
+        bool miniaturas;
+        qint64 fila; // the row drawn; row 12 is missing, so its warning runs inside the draw
+        bool redimensionarAntes; // a resize armed the deferred layout just before the draw
+        std::function<void()> durante; // once, inside the draw
+        QStringList alVolver; // draws recorded when the outer one returns
+        QStringList alFinal; // and once the window is idle
+        qint64 actual;
+    };
+    const auto fArranque = [this] {
+        ventana->resize(1100, 424);
+        host.iniciando = true;
+        panel->fRedimensionar();
+        host.iniciando = false;
+    };
+    const auto fEspera = [] { QTest::qWait(30); };
+    const auto fOtraFila = [this] { host.fMostrarFila(2, false, true); };
+    const QString d14 = QStringLiteral("Mostrar 14 R B"), r14 = QStringLiteral("Mostrar 14 R -");
+    const QString d2 = QStringLiteral("Mostrar 2 - B");
+    const QString v12 = QStringLiteral("Mostrar 12 - B"), r12 = QStringLiteral("Mostrar 12 R -");
+    const Caso casos[] = {
+        {"timer tick", true, 14, true, fEspera, {d14}, {d14, r14}, 14},
+        {"start-up resize", true, 14, false, fArranque, {d14}, {d14, r14}, 14},
+        {"another row shown", true, 14, false, fOtraFila, {d14, d2}, {d14, d2}, 2},
+        {"timer tick, full view", false, 12, true, fEspera, {v12}, {v12, r12}, 12},
+    };
+    QStringList rutas;
+    for (int i = 0; i < 25; ++i)
+        rutas << (i == 12 ? dir.filePath(QStringLiteral("falta.JPG"))
+                          : fFoto(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), 64, 48));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        host = {};
+        fFilas(rutas);
+        fCrear();
+        ASSERT_EQ(panel->intPorPagina(), 12);
+        host.miniaturas = c.miniaturas;
+        if (c.redimensionarAntes) {
+            ventana->resize(1100, 424);
+            panel->fRedimensionar();
+        }
+        bool hecho = false;
+        host.alAvisar = [&] {
+            if (!std::exchange(hecho, true))
+                c.durante();
+        };
+        host.fMostrarFila(c.fila, c.miniaturas, true);
+        EXPECT_TRUE(hecho);
+        EXPECT_EQ(host.llamadas, c.alVolver);
+        QTest::qWait(30);
+        QCoreApplication::processEvents();
+        host.alAvisar = nullptr;
+        EXPECT_EQ(host.llamadas, c.alFinal);
+        EXPECT_EQ(host.actual, c.actual);
+
+        // The grid is the one the present layout makes (21 medium buttons in 900 x 400 pixels),
+        // showing the page of the current row.
+        const QList<RejillaBoton*> b = fBotones();
+        ASSERT_EQ(b.size(), panel->intPorPagina());
+        EXPECT_EQ(b.size(), c.alFinal.contains(r14) || c.alFinal.contains(r12) ? 21 : 12);
+        if (c.miniaturas) {
+            const qint64 primero = host.actual / panel->intPorPagina() * panel->intPorPagina();
+            for (int k = 0; k < b.size(); ++k) {
+                const qint64 j = primero + k;
+                EXPECT_EQ(b[k]->lngTag, j < 25 ? j : -1) << "button " << k;
+                EXPECT_EQ(b[k]->isHidden(), j >= 25) << "button " << k;
+            }
+        } else {
+            EXPECT_FALSE(fImgFoto()->isHidden());
+            EXPECT_EQ(fRecuadro()->width(), 900 - 8);
+        }
+        panel.reset();
+        ventana.reset();
+    }
+}
+
 TEST_F(Rejilla, MenuDeTamanos)
 {
     fCrear(); // no rows
@@ -251,6 +336,65 @@ TEST_F(Rejilla, MenuDeTamanos)
     EXPECT_EQ(generador->DesiredHeight, 133);
     EXPECT_EQ(fBotones().size(), 6);
     EXPECT_EQ(fBotones()[1]->pos(), QPoint(204 + 149, 28)); // 5300 twips
+}
+
+// The captions as painted on a bare button of each size: every caption stays inside the button,
+// centred, on one line when it fits and on two when it does not.
+TEST(RejillaBotonRotulo, CabeDentroDelBotonCentrado)
+{
+    struct Tinta {
+        int izquierda = INT_MAX, derecha = -1;
+        QList<int> filas; // rows holding ink
+    };
+    const auto fTinta = [](RejillaBoton& b) {
+        const QImage img = b.grab().toImage();
+        Tinta t;
+        // The bevel is one pixel all round; the caption sits in the lower part.
+        for (int y = 1; y < img.height() - 1; ++y) {
+            bool hay = false;
+            for (int x = 1; x < img.width() - 1; ++x) {
+                if (qGray(img.pixel(x, y)) < 128) {
+                    hay = true;
+                    t.izquierda = std::min(t.izquierda, x);
+                    t.derecha = std::max(t.derecha, x);
+                }
+            }
+            if (hay)
+                t.filas << y;
+        }
+        return t;
+    };
+    const auto fBandas = [](const QList<int>& filas) {
+        int n = 0;
+        for (int i = 0; i < filas.size(); ++i)
+            n += (i == 0 || filas[i] != filas[i - 1] + 1) ? 1 : 0;
+        return n;
+    };
+
+    for (int intTam = 0; intTam < 3; ++intTam) {
+        for (const char* rotulo : {"(No disponible)", "(No existe)", "v  i  d  e  o"}) {
+            const QString texto = QString::fromUtf8(rotulo);
+            SCOPED_TRACE(texto.toStdString() + " size " + std::to_string(intTam));
+            RejillaBoton b(nullptr);
+            const int lado
+                = distribucion::fPixeles(distribucion::intTamanos[intTam] + distribucion::BORDE_BOTON);
+            b.resize(lado, lado);
+            b.fondo = Qt::white;
+            b.setText(texto);
+            const bool cabe = b.fontMetrics().horizontalAdvance(texto) <= lado - 4;
+            const Tinta t = fTinta(b);
+            ASSERT_FALSE(t.filas.isEmpty());
+            EXPECT_GE(t.izquierda, 2);
+            EXPECT_LE(t.derecha, lado - 3);
+            EXPECT_LE(std::abs(t.izquierda - (lado - 1 - t.derecha)), 3);
+            EXPECT_EQ(fBandas(t.filas), cabe ? 1 : 2);
+            EXPECT_GE(t.filas.first(), lado / 2); // below the picture's place
+        }
+    }
+    // The case that wraps: the word for "unavailable" is wider than a small button at this font.
+    RejillaBoton b(nullptr);
+    const int pequeno = distribucion::fPixeles(distribucion::intTamanos[0] + distribucion::BORDE_BOTON);
+    EXPECT_GT(b.fontMetrics().horizontalAdvance(QStringLiteral("(No disponible)")), pequeno - 4);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
