@@ -7,8 +7,8 @@ scripts/deps.sh
 scripts/build.sh
 DEMO="${1:-$PWD/demo-tree}"
 [ -d "$DEMO" ] || build/demo/lumetra-demo "$DEMO"
-export LC_TIME=en_GB.UTF-8
+# Through env, so this shell does not try to switch its own locale to one that may not be generated.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a build/src/app/lumetra "___$DEMO"
+    exec env LC_TIME=en_GB.UTF-8 xvfb-run -a build/src/app/lumetra "___$DEMO"
 fi
-exec build/src/app/lumetra "___$DEMO"
+exec env LC_TIME=en_GB.UTF-8 build/src/app/lumetra "___$DEMO"
