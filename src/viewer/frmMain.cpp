@@ -243,10 +243,19 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
         fOcupado(true);
     m_intFilaAnterior = static_cast<int>(m_lngActual + 1);
     m_lngActual = lngPosicion;
+    const quint64 lngVez = ++m_lngMostradas;
     m_panel->fVaciarPuente();
     if (bolReconstruir)
         m_panel->fInvalidarMiniaturas();
     m_panel->fPintarVista(bolReconstruir);
+    // The draw lets events run; when the window is not busy (the layout after a resize) a click can
+    // show another row meanwhile. That row is current and fully described now: this show must not
+    // select, describe or remember its own row over it.
+    if (lngVez != m_lngMostradas) {
+        if (bolOcupado)
+            fOcupado(false);
+        return;
+    }
     m_lstFotos->fSeleccionar(lngPosicion);
     const QString strRuta = fCelda(lngPosicion + 1, clsListaFotos::CeldaRuta);
     if (!objFichero)

@@ -117,6 +117,7 @@ private:
     qint64 m_lngActual = 0;
     int m_intFilaAnterior = 0;
     int m_intFilaActual = 0;
+    quint64 m_lngMostradas = 0; // shows started, to tell whether another one ran inside this one
     int m_intColumnaOrden = 0;
     bool m_bolOrdenDescendente = false;
 

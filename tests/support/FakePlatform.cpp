@@ -41,6 +41,8 @@ MsgResult FakePlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButton
     if (!strTitulo.isEmpty())
         linea += QStringLiteral("{%1}").arg(strTitulo);
     registro << linea + QLatin1Char(' ') + strTexto;
+    if (alMostrarMensaje)
+        alMostrarMensaje(strTexto);
     if (!m_respuestas.empty()) {
         MsgResult r = m_respuestas.front();
         m_respuestas.pop_front();

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace lumetra::test {
 
@@ -41,6 +42,10 @@ public:
     QString carpetaTemporal;  // tests set it to a QTemporaryDir path with a trailing "/"
     QDateTime ahora;          // invalid: the real clock
     int anchoPantalla = 1920;
+
+    // Runs while a message box is "open", as the user's clicks elsewhere would while a real box
+    // waits (the desktop keeps processing events then).
+    std::function<void(const QString& strTexto)> alMostrarMensaje;
 
     // Message boxes with OK only need no script: they are answered Ok. Set this to false to make
     // every box need a scripted answer.

@@ -334,6 +334,31 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
     EXPECT_EQ(v->lista().fContarMarcados(), 6);
 }
 
+// A show that runs while the window is enabled (the layout after a resize) can meet a click that shows
+// another row; the row clicked stays current, selected and described.
+TEST_F(MainWindowTest, ARowShownDuringAnotherShowStaysCurrent)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
+        {"c.jpg", "2008/01/03 00:00:00", 10}});
+    auto v = fArrancar();
+    ASSERT_EQ(v->lngUltimaFila(), 2);
+    ASSERT_TRUE(QFile::remove(fRaiz() + QStringLiteral("a.jpg")));
+    bool bolClic = false;
+    platform.alMostrarMensaje = [&](const QString& strTexto) {
+        if (!bolClic && strTexto.startsWith(QStringLiteral("Actualiza la lista"))) {
+            bolClic = true;
+            v->fMostrarFila(2, false, true);
+        }
+    };
+    v->fMostrarFila(0, true, false); // the missing file's warning comes while its page is drawn
+    platform.alMostrarMensaje = nullptr;
+    ASSERT_TRUE(bolClic);
+    EXPECT_EQ(v->lngActual(), 2);
+    EXPECT_EQ(v->intFilaActual(), 3);
+    EXPECT_EQ(v->lstFotos()->lngSeleccionada(), 2);
+    EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("3 de 3"));
+}
+
 TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
