@@ -31,8 +31,7 @@ Salida fCli(const QStringList& args)
 
 TEST(Cli, EscanearComoElCatalogo)
 {
-    if (!QFileInfo::exists(QStringLiteral(LUMETRA_CLI)))
-        GTEST_SKIP() << "lumetra-cli is not built";
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(LUMETRA_CLI)));
     QTemporaryDir dir, dirSalida;
     fEscribir(dir.filePath("a b/ñ.jpg"), "123");
     fEscribir(dir.filePath("c.mp4"), "1");

@@ -6,8 +6,6 @@
 #include <QJsonObject>
 #include <QProcess>
 
-#ifdef LUMETRA_CLI
-
 namespace {
 
 struct Salida {
@@ -189,5 +187,3 @@ TEST(CliConflictos, StatusOneWithoutACatalogue)
 }
 
 } // namespace
-
-#endif

@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef LUMETRA_DEMO
-
 namespace {
 
 TEST(ArbolDemo, IsDeterministicAndCarriesItsDateCases)
@@ -59,5 +57,3 @@ TEST(ArbolDemo, IsDeterministicAndCarriesItsDateCases)
 }
 
 } // namespace
-
-#endif

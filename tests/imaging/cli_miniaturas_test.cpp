@@ -23,11 +23,8 @@ protected:
     QString strCli;
     void SetUp() override
     {
-#ifdef LUMETRA_CLI
         strCli = QStringLiteral(LUMETRA_CLI);
-#endif
-        if (strCli.isEmpty() || !QFile::exists(strCli))
-            GTEST_SKIP() << "lumetra-cli is not built";
+        ASSERT_TRUE(QFile::exists(strCli)) << strCli.toStdString();
         ASSERT_TRUE(dir.isValid());
     }
     Ejecucion ejecutar(const QStringList& args)
