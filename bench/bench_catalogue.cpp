@@ -2,10 +2,10 @@
 // and the folder walk. "bench_catalogue cargar FILE" loads once and prints the rows and the peak
 // resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google Benchmark
 // runs with the data named by LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
-#include "clsDatos.h"
-#include "clsListaFotos.h"
-#include "mdlBuscar.h"
-#include "mdlMedios.h"
+#include "CatalogueFile.h"
+#include "CatalogueModel.h"
+#include "FolderWalk.h"
+#include "MediaKinds.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,11 +18,11 @@ using namespace lumetra;
 namespace {
 
 // fLeerDatos' reading and the list load's sort, without the desktop around them.
-void fCargar(clsListaFotos& lista, const char* ruta)
+void fCargar(CatalogueModel& lista, const char* ruta)
 {
     lista.fColumnas();
     fCargarDatos(QFile::decodeName(ruta), fExtensiones(2), lista);
-    lista.fOrdenar(clsListaFotos::ColFecha, false);
+    lista.fOrdenar(CatalogueModel::ColFecha, false);
 }
 
 long fPicoResidenteKB()
@@ -43,7 +43,7 @@ void BM_CargarCatalogo(benchmark::State& state)
         state.SkipWithError("LUMETRA_BENCH_DAT not set");
         return;
     }
-    clsListaFotos lista;
+    CatalogueModel lista;
     for (auto _ : state) {
         fCargar(lista, ruta);
         benchmark::DoNotOptimize(lista.fFilas());
@@ -59,7 +59,7 @@ void BM_OrdenarColumna(benchmark::State& state)
         state.SkipWithError("LUMETRA_BENCH_DAT not set");
         return;
     }
-    clsListaFotos lista;
+    CatalogueModel lista;
     fCargar(lista, ruta);
     bool bolDesc = false;
     for (auto _ : state) {
@@ -76,7 +76,7 @@ void BM_Escanear(benchmark::State& state)
         state.SkipWithError("LUMETRA_BENCH_TREE not set");
         return;
     }
-    ParametrosBusqueda p;
+    WalkParams p;
     p.pstrRuta = QFile::decodeName(arbol);
     p.pstrFile = QStringLiteral("/dev/null");
     for (auto _ : state)
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "cargar") == 0) {
-        clsListaFotos lista;
+        CatalogueModel lista;
         fCargar(lista, argv[2]);
         std::printf("%lld filas, pico residente %ld KB\n", static_cast<long long>(lista.fFilas()),
             fPicoResidenteKB());

@@ -1,7 +1,7 @@
 // The catalogue list with 200,000 rows: filling it and scrolling a page, against the same view over
 // a QStandardItemModel holding one item per cell (the per-row widget-item way).
 #include "cListaFotos.h"
-#include "clsListaFotos.h"
+#include "CatalogueModel.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -42,10 +42,10 @@ const Datos& fDatos()
     return d;
 }
 
-std::unique_ptr<lumetra::clsListaFotos> fListaLumetra()
+std::unique_ptr<lumetra::CatalogueModel> fListaLumetra()
 {
     const Datos& d = fDatos();
-    auto lista = std::make_unique<lumetra::clsListaFotos>(QLatin1Char('.'));
+    auto lista = std::make_unique<lumetra::CatalogueModel>(QLatin1Char('.'));
     lista->fIniciarCarga(kFilas);
     for (int i = 0; i < kFilas; ++i) {
         lista->fAnadir(d.rutas[size_t(i)], d.fechas[size_t(i)], 1000 + i);
@@ -105,7 +105,7 @@ void fDesplazar(benchmark::State& state, QAbstractItemModel& modelo)
 void BM_PaginaLumetra(benchmark::State& state)
 {
     auto lista = fListaLumetra();
-    lista->fOrdenar(lumetra::clsListaFotos::ColFecha, false);
+    lista->fOrdenar(lumetra::CatalogueModel::ColFecha, false);
     fDesplazar(state, *lista);
 }
 BENCHMARK(BM_PaginaLumetra)->Unit(benchmark::kMicrosecond);

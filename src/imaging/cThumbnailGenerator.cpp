@@ -5,7 +5,7 @@
 #include "Platform.h"
 #include "ThumbnailCache.h"
 #include "VideoFrame.h"
-#include "mdlMedios.h"
+#include "MediaKinds.h"
 
 #include <QDir>
 #include <QFile>

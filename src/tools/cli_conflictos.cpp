@@ -2,7 +2,7 @@
 // the list's date order.
 #include "cli.h"
 
-#include "CatalogueReader.h"
+#include "CatalogueRow.h"
 #include "clsFile.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ int fCliConflictos(const QStringList& args)
         return 2;
     }
     QString strError;
-    const auto filas = lumetra::fFilasCatalogo(args.first(), 2, &strError);
+    const auto filas = lumetra::readCatalogueRows(args.first(), 2, &strError);
     if (!filas) {
         std::fprintf(stderr, "lumetra-cli conflictos: %s\n", qPrintable(strError));
         return 1;
@@ -25,7 +25,7 @@ int fCliConflictos(const QStringList& args)
     const qint64 lngTotal = qint64(filas->size());
     clsFile objFichero;
     qint64 i = 0;
-    for (const lumetra::FilaCatalogo& fila : *filas) {
+    for (const lumetra::CatalogueRow& fila : *filas) {
         ++i;
         if (bolProgreso && (i % 64 == 1 || i == lngTotal))
             std::fprintf(

@@ -1,7 +1,7 @@
 // lumetra-cli escanear RAIZ [SALIDA]: the catalogue build's walk without a window.
 #include "cli.h"
 
-#include "mdlBuscar.h"
+#include "FolderWalk.h"
 #include "mdlMain.h"
 
 #include <QFile>
@@ -14,12 +14,12 @@ int fCliEscanear(const QStringList& args)
         fUso();
         return 2;
     }
-    lumetra::ParametrosBusqueda p;
+    lumetra::WalkParams p;
     p.pstrRuta = lumetra::fRutaBarra(args[0]);
     if (args.size() == 2)
         p.pstrFile = args[1];
     bool bolFalloGrave = false;
-    lumetra::DelegadoBusqueda d;
+    lumetra::WalkObserver d;
     d.fError = [](int, const QString& strMensaje) {
         const QByteArray linea = strMensaje.toLocal8Bit() + '\n';
         std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);

@@ -3,9 +3,9 @@
 // large tree browses at cache speed afterwards.
 #include "cli.h"
 
-#include "CatalogueReader.h"
+#include "CatalogueRow.h"
 #include "cThumbnailGenerator.h"
-#include "clsIni.h"
+#include "IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ int fFotoVideo(const QString& strRaiz)
         return 2;
     bool ok = false;
     const int v
-        = lumetra::clsIni::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO").trimmed().toInt(&ok);
+        = lumetra::IniFile::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO").trimmed().toInt(&ok);
     return ok && v >= 0 && v <= 2 ? v : 2;
 }
 
@@ -71,12 +71,12 @@ int fCliMiniaturas(const QStringList& args)
     QList<cThumbnailGenerator::Trabajo> trabajos;
     if (bolRaiz) {
         QString strError;
-        const auto filas = lumetra::fFilasCatalogo(rutas.first(), fFotoVideo(rutas.first()), &strError);
+        const auto filas = lumetra::readCatalogueRows(rutas.first(), fFotoVideo(rutas.first()), &strError);
         if (!filas) {
             std::fprintf(stderr, "lumetra-cli miniaturas: %s\n", qPrintable(strError));
             return 1;
         }
-        for (const lumetra::FilaCatalogo& fila : *filas)
+        for (const lumetra::CatalogueRow& fila : *filas)
             trabajos.push_back({fila.strRuta, intLado, intLado, 36});
     } else {
         for (const QString& r : rutas)

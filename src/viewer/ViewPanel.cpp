@@ -5,7 +5,7 @@
 #include "Rejilla.h"
 #include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
-#include "mdlMedios.h"
+#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>

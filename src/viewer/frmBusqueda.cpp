@@ -1,7 +1,7 @@
 #include "frmBusqueda.h"
 
 #include "Platform.h"
-#include "mdlBuscar.h"
+#include "FolderWalk.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -56,7 +56,7 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
     bool pbolArchivos, bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro,
     bool pbolTamanno, bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos)
 {
-    ParametrosBusqueda p;
+    WalkParams p;
     p.pstrRuta = pstrRuta;
     p.pbolArchivos = pbolArchivos;
     p.pbolSubCarpetas = pbolSubCarpetas;
@@ -70,7 +70,7 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
         pcolDatos->clear();
     frmBusqueda ventana(platform, propietario);
     return ventana.fEjecutar([p, pcolDatos](const Avisos& avisos) {
-        DelegadoBusqueda d;
+        WalkObserver d;
         d.fCarpeta = avisos.fCarpeta;
         d.fError = [f = avisos.fError](int, const QString& strMensaje) { f(strMensaje); };
         return fEjecutarBusqueda(p, d, pcolDatos);

@@ -7,15 +7,15 @@
 #include "cMenuPrincipal.h"
 #include "cOcupado.h"
 #include "cThumbnailGenerator.h"
-#include "clsDatos.h"
+#include "CatalogueFile.h"
 #include "clsFile.h"
-#include "clsIni.h"
-#include "clsListaFotos.h"
+#include "IniFile.h"
+#include "CatalogueModel.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "mdlExif.h"
 #include "mdlMain.h"
-#include "mdlMedios.h"
+#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +45,7 @@ frmMain::frmMain(
     , m_ventana(new QWidget(this))
     , m_toolBar(new QToolBar(m_ventana))
     , m_lstFotos(new cListaFotos(m_ventana))
-    , m_lista(std::make_unique<clsListaFotos>(platform.fSeparadorMiles()))
+    , m_lista(std::make_unique<CatalogueModel>(platform.fSeparadorMiles()))
 {
     setObjectName(QStringLiteral("frmMain"));
     setCentralWidget(m_ventana);
@@ -136,8 +136,8 @@ bool frmMain::fInicializar()
     m_strRutaBaul = fRutaBaul(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
     m_bolNavegando = false;
-    m_ini = std::make_unique<clsIni>(m_strRuta, m_bolEscritura);
-    m_datos = std::make_unique<clsDatos>(m_platform, m_strRuta, m_bolEscritura);
+    m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
+    m_datos = std::make_unique<CatalogueFile>(m_platform, m_strRuta, m_bolEscritura);
 
     const int intAncho = m_ini->fLeerAncho();
     const int intTamMini = m_ini->fLeerTamMini();
@@ -257,13 +257,13 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
         return;
     }
     m_lstFotos->fSeleccionar(lngPosicion);
-    const QString strRuta = fCelda(lngPosicion + 1, clsListaFotos::CeldaRuta);
+    const QString strRuta = fCelda(lngPosicion + 1, CatalogueModel::CeldaRuta);
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
     m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1),
-        cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, clsListaFotos::CeldaFecha),
-            fCelda(lngPosicion + 1, clsListaFotos::CeldaTamano)),
+        cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
+            fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano)),
         !objFichero->bolFechaCorrecta());
     m_ini->fEscribirSelec(strRuta);
     if (bolOcupado)
@@ -301,7 +301,7 @@ void frmMain::fMostrarExif()
 {
     if (m_lista->fFilas() == 0)
         return;
-    const QString strRuta = fCelda(m_lngActual + 1, clsListaFotos::CeldaRuta);
+    const QString strRuta = fCelda(m_lngActual + 1, CatalogueModel::CeldaRuta);
     const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());
     frmExif::fShow(QString::fromStdString(informe), this);
 }

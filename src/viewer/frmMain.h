@@ -21,9 +21,9 @@ class ViewPanel;
 class cInformacion;
 class cListaFotos;
 class cOcupado;
-class clsDatos;
-class clsIni;
-class clsListaFotos;
+class CatalogueFile;
+class IniFile;
+class CatalogueModel;
 struct cMenuPrincipal;
 
 class frmMain : public QMainWindow, public ViewerHost {
@@ -73,13 +73,13 @@ public:
     int intOcupado() const;
 
     cListaFotos* lstFotos() const { return m_lstFotos; }
-    clsListaFotos& lista() const { return *m_lista; }
+    CatalogueModel& lista() const { return *m_lista; }
     cInformacion& informacion() const { return *m_info; }
     cMenuPrincipal& menu() const { return *m_menu; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
-    clsDatos* datos() const { return m_datos.get(); }
-    clsIni* ini() const { return m_ini.get(); }
+    CatalogueFile* datos() const { return m_datos.get(); }
+    IniFile* ini() const { return m_ini.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* ev) override;
@@ -98,12 +98,12 @@ private:
     QToolBar* m_toolBar;
     QAction* m_btnMiniaturas;
     cListaFotos* m_lstFotos;
-    std::unique_ptr<clsListaFotos> m_lista;
+    std::unique_ptr<CatalogueModel> m_lista;
     cInformacion* m_info;
     std::unique_ptr<cMenuPrincipal> m_menu;
     std::unique_ptr<cOcupado> m_ocupado;
-    std::unique_ptr<clsIni> m_ini;
-    std::unique_ptr<clsDatos> m_datos;
+    std::unique_ptr<IniFile> m_ini;
+    std::unique_ptr<CatalogueFile> m_datos;
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;

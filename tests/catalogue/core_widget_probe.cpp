@@ -1,5 +1,5 @@
 // Must not compile: the catalogue core offers no widget headers.
-#include "clsListaFotos.h"
+#include "CatalogueModel.h"
 #include <QWidget>
 
 int fSonda()

@@ -1,5 +1,5 @@
 #include "TestUtil.h"
-#include "mdlBuscar.h"
+#include "FolderWalk.h"
 #include "mdlMain.h"
 
 #include <QDirIterator>
@@ -23,11 +23,11 @@ struct Resultado {
     QStringList carpetas;
 };
 
-Resultado fEscanear(ParametrosBusqueda p, const QString& strSalida)
+Resultado fEscanear(WalkParams p, const QString& strSalida)
 {
     Resultado r;
     p.pstrFile = strSalida;
-    DelegadoBusqueda d;
+    WalkObserver d;
     d.fError = [&](int, const QString& s) { r.errores << s; };
     d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
     r.ok = fEjecutarBusqueda(p, d);
@@ -55,8 +55,8 @@ protected:
     QTemporaryDir dirSalida;
     QString raiz = fRutaBarra(dir.path());
     QString salida = dirSalida.filePath("Lumetra.dat");
-    ParametrosBusqueda p = [this] {
-        ParametrosBusqueda q;
+    WalkParams p = [this] {
+        WalkParams q;
         q.pstrRuta = raiz;
         return q;
     }();

@@ -1,5 +1,5 @@
 #include "TestUtil.h"
-#include "mdlBuscar.h"
+#include "FolderWalk.h"
 #include "mdlMain.h"
 
 #include <QProcess>
@@ -35,7 +35,7 @@ TEST(Cli, EscanearComoElCatalogo)
     QTemporaryDir dir, dirSalida;
     fEscribir(dir.filePath("a b/ñ.jpg"), "123");
     fEscribir(dir.filePath("c.mp4"), "1");
-    ParametrosBusqueda p;
+    WalkParams p;
     p.pstrRuta = fRutaBarra(dir.path());
     p.pstrFile = dirSalida.filePath("esperado.dat");
     ASSERT_TRUE(fEjecutarBusqueda(p));

@@ -1,5 +1,5 @@
 #include "TestUtil.h"
-#include "clsIni.h"
+#include "IniFile.h"
 #include "mdlMain.h"
 
 #include <QTemporaryDir>
@@ -29,7 +29,7 @@ TEST(Ini, LecturaDeTexto)
         {"\xff\xfe[GENERAL\r\nX=1\r\n", "GENERAL", "X", ""},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(clsIni::fValorIni(c.contenido, c.seccion, c.clave), QByteArray(c.valor)) << c.contenido;
+        EXPECT_EQ(IniFile::fValorIni(c.contenido, c.seccion, c.clave), QByteArray(c.valor)) << c.contenido;
 }
 
 TEST(Ini, EscrituraConservaLasDemasLineas)
@@ -46,9 +46,9 @@ TEST(Ini, EscrituraConservaLasDemasLineas)
         {"[GENERAL]", "[GENERAL]\r\nANCHO=10\r\n"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(clsIni::fConValorIni(c.antes, "GENERAL", "ANCHO", "10"), QByteArray(c.despues)) << c.antes;
+        EXPECT_EQ(IniFile::fConValorIni(c.antes, "GENERAL", "ANCHO", "10"), QByteArray(c.despues)) << c.antes;
     // A line break cannot smuggle a line of its own into the file.
-    EXPECT_EQ(clsIni::fConValorIni("", "GENERAL", "SELEC", "/a.jpg\r\n[X]"), "[GENERAL]\r\nSELEC=/a.jpg\r\n");
+    EXPECT_EQ(IniFile::fConValorIni("", "GENERAL", "SELEC", "/a.jpg\r\n[X]"), "[GENERAL]\r\nSELEC=/a.jpg\r\n");
 }
 
 namespace {
@@ -63,7 +63,7 @@ TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
-    clsIni ini(strRaiz, true);
+    IniFile ini(strRaiz, true);
     // Creating the file is the normal first start: Qt has nothing to warn about.
     g_avisos.clear();
     const QtMessageHandler previo = qInstallMessageHandler(fGuardarAviso);
@@ -96,7 +96,7 @@ TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
     const QByteArray contenido = "basura\r\n[GENERAL]\r\nANCHO=ancho\r\nTAM_MINI=7\r\nFOTOVIDEO=-1\r\n"
                                  "ANCHO=99999\r\nTAM_MINI=1\r\n";
     fEscribir(strRaiz + "Lumetra.ini", contenido);
-    clsIni ini(strRaiz, true);
+    IniFile ini(strRaiz, true);
     EXPECT_EQ(ini.fLeerAncho(), 3000);
     EXPECT_EQ(ini.fLeerTamMini(), 2);
     EXPECT_EQ(ini.fLeerFotoVideo(), 2);
@@ -112,7 +112,7 @@ TEST(Ini, ValoresDeMasDe255Caracteres)
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
     fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nSELEC=" + QByteArray(300, 'a') + "\r\n");
-    clsIni ini(strRaiz, true);
+    IniFile ini(strRaiz, true);
     EXPECT_EQ(ini.fLeerSelec(), QString(255, 'a'));
 }
 
@@ -121,7 +121,7 @@ TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
     fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nTAM_MINI=0\r\n");
-    clsIni ini(strRaiz, false);
+    IniFile ini(strRaiz, false);
     EXPECT_EQ(ini.fLeerTamMini(), 2);
     ini.fEscribirTamMini(1);
     EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");

@@ -1,9 +1,9 @@
 #include "FakePlatform.h"
 #include "TestUtil.h"
-#include "clsDatos.h"
-#include "clsListaFotos.h"
+#include "CatalogueFile.h"
+#include "CatalogueModel.h"
 #include "mdlMain.h"
-#include "mdlMedios.h"
+#include "MediaKinds.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 QStringList fLeidos(const QByteArray& datos, int intMedio = 2)
 {
     QStringList r;
-    fLeerRegistros(datos, fExtensiones(intMedio), [&](const RegistroDatos& reg) {
+    fLeerRegistros(datos, fExtensiones(intMedio), [&](const CatalogueRecord& reg) {
         r << QString::fromUtf8(reg.ruta) + '|' + QString::fromUtf8(reg.fecha) + '|'
                 + QString::number(reg.lngTamano);
     });
@@ -96,12 +96,12 @@ protected:
     QTemporaryDir dir;
     QString raiz = fRutaBarra(dir.path());
     FakePlatform plataforma;
-    clsListaFotos lista;
+    CatalogueModel lista;
 };
 
 TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
 {
-    clsDatos datos(plataforma, raiz, true);
+    CatalogueFile datos(plataforma, raiz, true);
     QStringList llamadas;
     datos.fAvisoIncidencias();
     ASSERT_TRUE(datos.bolAvisoIncidencias());
@@ -136,7 +136,7 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
 {
     const QByteArray contenido = fRegistro(raiz.toUtf8() + "a.jpg");
     fEscribir(raiz + "Lumetra.dat", contenido);
-    clsDatos datos(plataforma, raiz, false);
+    CatalogueFile datos(plataforma, raiz, false);
     datos.fLeerDatos(true, fExtensiones(2), lista, [&](const QString&, const QString&) { ADD_FAILURE(); });
     EXPECT_EQ(plataforma.registro,
         QStringList {"MsgBox[Exclamation,Ok] No se puede generar la lista de ficheros."
@@ -157,7 +157,7 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
 TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
 {
     fEscribir(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
-    clsDatos datos(plataforma, raiz, true);
+    CatalogueFile datos(plataforma, raiz, true);
     datos.fAvisoIncidencias();
     datos.fAvisoIncidencias();
     EXPECT_EQ(plataforma.registro,
@@ -197,7 +197,7 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
     fEscribir(raiz + "Lumetra.dat", antes);
     plataforma.ahora = QDateTime(QDate(2024, 3, 9), QTime(8, 7, 6));
     fEscribir(raiz + "Lumetra.dat.20240309080706", "copia anterior");
-    clsDatos datos(plataforma, raiz, true);
+    CatalogueFile datos(plataforma, raiz, true);
     QString strError;
     ASSERT_TRUE(datos.fActualizarDatos(
         {{raiz + "b.jpg", raiz + "20090715_b.jpg"}}, QDateTime(QDate(2009, 7, 15), QTime(10, 0)), &strError))
@@ -218,14 +218,14 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
 
 TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
 {
-    clsDatos datos(plataforma, raiz, true);
+    CatalogueFile datos(plataforma, raiz, true);
     QString strError;
     EXPECT_FALSE(datos.fActualizarDatos({}, QDateTime::currentDateTime(), &strError));
     EXPECT_TRUE(strError.startsWith("2: ")) << strError.toStdString(); // no catalogue to rewrite
     EXPECT_TRUE(QDir(raiz).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     fEscribir(raiz + "Lumetra.dat", fRegistro("/r/a.jpg"));
-    clsDatos sinPermiso(plataforma, raiz, false);
+    CatalogueFile sinPermiso(plataforma, raiz, false);
     EXPECT_FALSE(
         sinPermiso.fActualizarDatos({{"/r/a.jpg", "/r/b.jpg"}}, QDateTime::currentDateTime(), &strError));
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), fRegistro("/r/a.jpg"));

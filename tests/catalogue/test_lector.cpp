@@ -1,4 +1,4 @@
-#include "CatalogueReader.h"
+#include "CatalogueRow.h"
 #include "TestUtil.h"
 #include "mdlMain.h"
 
@@ -16,7 +16,7 @@ TEST(Lector, FilasDeUnaRaizOrdenadasPorFecha)
         r + "c.jpg\r\n2009/07/15 18:30:00\r\n 10 \r\n" + r + "a.mp4\r\n2001/01/01 00:00:00\r\n 20 \r\n" + r
             + "b.jpg\r\n2009/07/15 18:30:00\r\n 30 \r\n" + r + "X_no/d.jpg\r\n1990/01/01 00:00:00\r\n 1 \r\n"
             + r + "Lumetra.ini\r\n1990/01/01 00:00:00\r\n 1 \r\n");
-    const auto filas = fFilasCatalogo(dir.path(), 2);
+    const auto filas = readCatalogueRows(dir.path(), 2);
     ASSERT_TRUE(filas);
     ASSERT_EQ(filas->size(), 3u);
     EXPECT_EQ((*filas)[0].strRuta, QFile::decodeName(r + "a.mp4"));
@@ -24,9 +24,9 @@ TEST(Lector, FilasDeUnaRaizOrdenadasPorFecha)
     EXPECT_EQ((*filas)[2].strRuta, QFile::decodeName(r + "b.jpg"));
     EXPECT_EQ((*filas)[2].strFecha, "2009/07/15 18:30:00");
     EXPECT_EQ((*filas)[2].lngTamano, 30);
-    EXPECT_EQ(fFilasCatalogo(dir.path(), 1)->size(), 1u);
+    EXPECT_EQ(readCatalogueRows(dir.path(), 1)->size(), 1u);
 
     QString strError;
-    EXPECT_FALSE(fFilasCatalogo(dir.filePath("no_existe"), 2, &strError));
+    EXPECT_FALSE(readCatalogueRows(dir.filePath("no_existe"), 2, &strError));
     EXPECT_TRUE(strError.startsWith("2: ")) << strError.toStdString();
 }

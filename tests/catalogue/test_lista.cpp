@@ -1,5 +1,5 @@
-#include "clsListaFotos.h"
-#include "mdlMedios.h"
+#include "CatalogueModel.h"
+#include "MediaKinds.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -51,12 +51,12 @@ TEST(Lista, CeldaDeTamano)
         {1000000000LL * 1024, '.', "1.000.000.000 KB"}, // 1 TB: wider than the fill, shown whole
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(clsListaFotos::fTextoTamano(c.bytes, c.sep), QString(c.celda)) << c.bytes;
+        EXPECT_EQ(CatalogueModel::fTextoTamano(c.bytes, c.sep), QString(c.celda)) << c.bytes;
 }
 
 namespace {
 
-void fLlenar(clsListaFotos& l)
+void fLlenar(CatalogueModel& l)
 {
     ASSERT_TRUE(l.fAgregarFila("/r/b/Zeta.jpg", "2009/07/15 18:30:00", " 2048 "));
     ASSERT_TRUE(l.fAgregarFila("/r/a/alfa.jpg", "2008/01/01 00:00:00", " 1600 "));
@@ -64,7 +64,7 @@ void fLlenar(clsListaFotos& l)
     ASSERT_TRUE(l.fAgregarFila("/r/a/ALFA.jpg", "2010/12/31 23:59:59", " 0 "));
 }
 
-QStringList fColumna(const clsListaFotos& l, int codigo)
+QStringList fColumna(const CatalogueModel& l, int codigo)
 {
     QStringList r;
     for (qint64 i = 1; i <= l.fFilas(); ++i)
@@ -76,7 +76,7 @@ QStringList fColumna(const clsListaFotos& l, int codigo)
 
 TEST(Lista, CeldasYModelo)
 {
-    clsListaFotos l(QLatin1Char('.'));
+    CatalogueModel l(QLatin1Char('.'));
     QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(l.lngUltimaFila(), -1);
     fLlenar(l);
@@ -124,7 +124,7 @@ TEST(Lista, CeldasYModelo)
 
 TEST(Lista, RutaRepetidaDaSuUltimaFila)
 {
-    clsListaFotos l(QLatin1Char('.'));
+    CatalogueModel l(QLatin1Char('.'));
     ASSERT_TRUE(l.fAgregarFila("/r/a/foto.jpg", "2009/07/15 18:30:00", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/b/otra.jpg", "2008/01/01 00:00:00", "2"));
     ASSERT_TRUE(l.fAgregarFila("/r/a/foto.jpg", "2010/01/01 00:00:00", "3"));
@@ -142,7 +142,7 @@ TEST(Lista, RutaRepetidaDaSuUltimaFila)
 
 TEST(Lista, OrdenEstableSinDistinguirMayusculas)
 {
-    clsListaFotos l;
+    CatalogueModel l;
     QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
     fLlenar(l);
     l.fMarcar(3, true); // the tick travels with its row
@@ -150,46 +150,46 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
 
     QSignalSpy antes(&l, &QAbstractItemModel::layoutAboutToBeChanged);
     QSignalSpy despues(&l, &QAbstractItemModel::layoutChanged);
-    l.fOrdenar(clsListaFotos::ColFecha, false);
+    l.fOrdenar(CatalogueModel::ColFecha, false);
     EXPECT_EQ(antes.count(), 1);
     EXPECT_EQ(despues.count(), 1);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"alfa.jpg", "Zeta.jpg", "beta.mp4", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_TRUE(l.fMarcado(3));
 
-    l.fOrdenar(clsListaFotos::ColFecha, true); // ties keep their present order
+    l.fOrdenar(CatalogueModel::ColFecha, true); // ties keep their present order
     EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "Zeta.jpg", "beta.mp4", "alfa.jpg"}));
     EXPECT_EQ(beta.row(), 2);
 
-    l.fOrdenar(clsListaFotos::ColNombre, false);
+    l.fOrdenar(CatalogueModel::ColNombre, false);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "alfa.jpg", "beta.mp4", "Zeta.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_EQ(beta.data().toString(), "2009/07/15 18:30:00");
     EXPECT_TRUE(l.fMarcado(3));
 
-    l.fOrdenar(clsListaFotos::ColTamano, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
+    l.fOrdenar(CatalogueModel::ColTamano, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
     EXPECT_EQ(fColumna(l, 1), (QStringList {"beta.mp4", "alfa.jpg", "Zeta.jpg", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 0);
 
-    l.fOrdenar(clsListaFotos::ColCarpeta, false); // "/r/b/" and "/r/B/" tie
+    l.fOrdenar(CatalogueModel::ColCarpeta, false); // "/r/b/" and "/r/B/" tie
     EXPECT_EQ(
         fColumna(l, 0), (QStringList {"/r/a/alfa.jpg", "/r/a/ALFA.jpg", "/r/B/beta.mp4", "/r/b/Zeta.jpg"}));
 }
 
 TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
 {
-    clsListaFotos l;
+    CatalogueModel l;
     ASSERT_TRUE(l.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/b.jpg", "15/07/2009", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/c.jpg", "2009/07/15 18:29:00", "1"));
     EXPECT_EQ(l.fCelda(2, 2), "15/07/2009");
-    l.fOrdenar(clsListaFotos::ColFecha, false);
+    l.fOrdenar(CatalogueModel::ColFecha, false);
     EXPECT_EQ(fColumna(l, 2), (QStringList {"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
 }
 
 TEST(Lista, UnMillonDeFilas)
 {
-    clsListaFotos l;
+    CatalogueModel l;
     constexpr qint64 n = 1000000;
     l.fIniciarCarga(n);
     for (qint64 i = 0; i < n; ++i) {
@@ -203,7 +203,7 @@ TEST(Lista, UnMillonDeFilas)
     l.fMarcar(n, true);
     l.fMarcar(40000, true);
     EXPECT_EQ(l.fContarMarcados(), 2);
-    l.fOrdenar(clsListaFotos::ColFecha, false);
+    l.fOrdenar(CatalogueModel::ColFecha, false);
     // Even rows (":00") first, each half still in load order.
     EXPECT_EQ(l.fCelda(1, 0), "/r/c0/f0.jpg");
     EXPECT_EQ(l.fCelda(n / 2, 0), "/r/c998/f999998.jpg");

@@ -6,7 +6,7 @@
 #include "cInformacion.h"
 #include "cListaFotos.h"
 #include "cMenuPrincipal.h"
-#include "clsListaFotos.h"
+#include "CatalogueModel.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "frmMain.h"
@@ -116,7 +116,7 @@ protected:
     {
         QStringList r;
         for (qint64 i = 1; i <= v.lngUltimaFila() + 1; ++i)
-            r << v.fCelda(i, clsListaFotos::CeldaNombre);
+            r << v.fCelda(i, CatalogueModel::CeldaNombre);
         return r;
     }
 
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
     auto v = fArrancar();
     ASSERT_EQ(fNombres(*v), (QStringList {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
     fClicFila(*v, 1); // a.jpg
-    ASSERT_EQ(v->fCelda(v->lngActual() + 1, clsListaFotos::CeldaNombre), QStringLiteral("a.jpg"));
+    ASSERT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("a.jpg"));
 
     struct Paso {
         int intColumna; // zero-based header section
@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     fClicFila(*v, 2); // c.avi
     v->menu().mnuOpcionesFotosVideos[1]->trigger();
     EXPECT_EQ(fNombres(*v), (QStringList {"b.mp4", "c.avi"}));
-    EXPECT_EQ(v->fCelda(v->lngActual() + 1, clsListaFotos::CeldaNombre), QStringLiteral("c.avi"));
+    EXPECT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("c.avi"));
     EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
 
     v->menu().mnuOpcionesFotosVideos[0]->trigger();

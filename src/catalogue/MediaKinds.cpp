@@ -1,4 +1,4 @@
-#include "mdlMedios.h"
+#include "MediaKinds.h"
 
 namespace lumetra {
 

@@ -13,7 +13,7 @@
 namespace lumetra {
 
 class Platform;
-class clsListaFotos;
+class CatalogueModel;
 
 inline constexpr const char* kMsgCrearDatos = "Se va a crear el fichero de información de las imágenes.";
 inline constexpr const char* kMsgSinPermiso
@@ -22,7 +22,7 @@ inline constexpr const char* kMsgIncidencias
     = "Actualiza la lista de archivos. Se han detectado incidencias.";
 
 // One record kept by the reader: slices of the file's bytes.
-struct RegistroDatos {
+struct CatalogueRecord {
     QByteArrayView ruta;
     QByteArrayView fecha;
     qint64 lngTamano;
@@ -34,35 +34,35 @@ struct RegistroDatos {
 // record, a size that is not a whole non-negative number, a path that is not UTF-8 or longer than
 // 4096 bytes. Calls fRegistro for each kept one, in file order; returns how many.
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
-    const std::function<void(const RegistroDatos&)>& fRegistro);
+    const std::function<void(const CatalogueRecord&)>& fRegistro);
 
 // Reads a data file into the list (bulk load, no sort): the rows fLeerRegistros keeps. Returns
 // how many rows were added, -1 when the file cannot be read; plngBytes gets the sum of their sizes.
-qint64 fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, clsListaFotos& lista,
+qint64 fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
     qint64* plngBytes = nullptr);
 
 // Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
 qint64 fConvertirTamano(QByteArrayView pTexto);
 
 // One corrected file for the rewrite.
-struct CambioRuta {
+struct PathChange {
     QString strFilePath;
     QString strFilePathNew;
 };
 
-class clsDatos {
+class CatalogueFile {
 public:
     // Runs the scan window over the root and writes pstrFile; supplied by the window layer.
     using FuncionEscaneo = std::function<void(const QString& pstrRuta, const QString& pstrFile)>;
 
     // pstrRuta: the root folder, ending with "/".
-    clsDatos(Platform& platform, const QString& pstrRuta, bool pbolEscritura);
+    CatalogueFile(Platform& platform, const QString& pstrRuta, bool pbolEscritura);
 
     QString strArchivo() const { return m_strRuta + QLatin1String("Lumetra.dat"); }
 
     // Builds the file when asked or when missing (through fEscanear, after truncating it), then
     // reads it into the list, which the caller has emptied. Messages go through the platform.
-    void fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, clsListaFotos& lista,
+    void fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, CatalogueModel& lista,
         const FuncionEscaneo& fEscanear);
     // Kilobytes of the rows added by the last read: whole part of bytes / 1024.
     double dblTotalKB() const { return m_dblTotalKB; }
@@ -78,7 +78,7 @@ public:
     // "Lumetra.dat.yyyyMMddHHmmss" (stamp from the platform's clock; a ".N" suffix when that name is
     // taken). On failure the old file stays in place and pstrError gets "errno: description".
     bool fActualizarDatos(
-        const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva, QString* pstrError = nullptr);
+        const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, QString* pstrError = nullptr);
     // The backup file the last successful rewrite left.
     const QString& strUltimaCopia() const { return m_strUltimaCopia; }
 
@@ -93,6 +93,6 @@ private:
 
 // The rewrite on bytes alone (no files), exposed for tests: the new content.
 QByteArray fReescribirDatos(
-    QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva);
+    QByteArrayView pDatos, const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva);
 
 } // namespace lumetra

@@ -1,4 +1,4 @@
-#include "mdlBuscar.h"
+#include "FolderWalk.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -123,7 +123,7 @@ bool fNombreRepresentable(QByteArrayView nombre)
 
 class Busqueda {
 public:
-    Busqueda(const ParametrosBusqueda& p, const DelegadoBusqueda& d, int fd, QList<QVariant>* col)
+    Busqueda(const WalkParams& p, const WalkObserver& d, int fd, QList<QVariant>* col)
         : m_p(p)
         , m_d(d)
         , m_fd(fd)
@@ -338,8 +338,8 @@ private:
         m_salida.clear();
     }
 
-    const ParametrosBusqueda& m_p;
-    const DelegadoBusqueda& m_d;
+    const WalkParams& m_p;
+    const WalkObserver& m_d;
     int m_fd;
     QList<QVariant>* m_col;
     QByteArray m_filtro;
@@ -351,7 +351,7 @@ private:
 
 } // namespace
 
-bool fBuscar(const QString& pstrCarpeta, const ParametrosBusqueda& p, const DelegadoBusqueda& d, int fdSalida,
+bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos)
 {
     Busqueda b(p, d, fdSalida, pcolDatos);
@@ -360,7 +360,7 @@ bool fBuscar(const QString& pstrCarpeta, const ParametrosBusqueda& p, const Dele
     return b.fTerminar() && bolOk;
 }
 
-bool fEjecutarBusqueda(const ParametrosBusqueda& p, const DelegadoBusqueda& d, QList<QVariant>* pcolDatos)
+bool fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<QVariant>* pcolDatos)
 {
     int fd = -1;
     if (!p.pstrFile.isEmpty()) {

@@ -1,4 +1,4 @@
-#include "clsIni.h"
+#include "IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -89,7 +89,7 @@ constexpr qsizetype kMaxValor = 255;
 
 } // namespace
 
-QByteArray clsIni::fValorIni(
+QByteArray IniFile::fValorIni(
     const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave)
 {
     const auto lineas = fPartirLineas(pContenido);
@@ -109,7 +109,7 @@ QByteArray clsIni::fValorIni(
     return {};
 }
 
-QByteArray clsIni::fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion,
+QByteArray IniFile::fConValorIni(const QByteArray& pContenido, const QByteArray& pSeccion,
     const QByteArray& pClave, const QByteArray& pValor)
 {
     // A line break in a value would start a line of its own: the value ends before it.
@@ -159,13 +159,13 @@ QByteArray clsIni::fConValorIni(const QByteArray& pContenido, const QByteArray& 
     return salida;
 }
 
-clsIni::clsIni(const QString& pstrRuta, bool pbolEscritura)
+IniFile::IniFile(const QString& pstrRuta, bool pbolEscritura)
     : m_strArchivo(pstrRuta + QLatin1String("Lumetra.ini"))
     , m_bolEscritura(pbolEscritura)
 {
 }
 
-QString clsIni::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrDefecto)
+QString IniFile::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrDefecto)
 {
     if (!m_bolEscritura)
         return pstrDefecto;
@@ -182,7 +182,7 @@ QString clsIni::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, c
     return strValor;
 }
 
-bool clsIni::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
+bool IniFile::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
 {
     if (!m_bolEscritura)
         return true;
@@ -203,7 +203,7 @@ bool clsIni::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, 
     return s.commit();
 }
 
-int clsIni::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax)
+int IniFile::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax)
 {
     const QString strValor = fLeerIni(
         QString::fromLatin1(kSeccionGeneral), QString::fromLatin1(pszClave), QString::number(intDefecto));
@@ -214,37 +214,37 @@ int clsIni::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int in
     return intValor;
 }
 
-int clsIni::fLeerAncho()
+int IniFile::fLeerAncho()
 {
     return fLeerEntero("ANCHO", 3000, 0, 32767);
 }
-int clsIni::fLeerTamMini()
+int IniFile::fLeerTamMini()
 {
     return fLeerEntero("TAM_MINI", 2, 0, 2);
 }
-int clsIni::fLeerFotoVideo()
+int IniFile::fLeerFotoVideo()
 {
     return fLeerEntero("FOTOVIDEO", 2, 0, 2);
 }
-QString clsIni::fLeerSelec()
+QString IniFile::fLeerSelec()
 {
     return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), {});
 }
 
-void clsIni::fEscribirAncho(int intValor)
+void IniFile::fEscribirAncho(int intValor)
 {
     fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("ANCHO"), QString::number(intValor));
 }
-void clsIni::fEscribirTamMini(int intValor)
+void IniFile::fEscribirTamMini(int intValor)
 {
     fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("TAM_MINI"), QString::number(intValor));
 }
-void clsIni::fEscribirFotoVideo(int intValor)
+void IniFile::fEscribirFotoVideo(int intValor)
 {
     fEscribirIni(
         QString::fromLatin1(kSeccionGeneral), QStringLiteral("FOTOVIDEO"), QString::number(intValor));
 }
-void clsIni::fEscribirSelec(const QString& pstrRuta)
+void IniFile::fEscribirSelec(const QString& pstrRuta)
 {
     fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
 }

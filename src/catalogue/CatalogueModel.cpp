@@ -1,4 +1,4 @@
-#include "clsListaFotos.h"
+#include "CatalogueModel.h"
 
 #include <algorithm>
 #include <functional>
@@ -40,13 +40,13 @@ qint64 fKB(qint64 lngBytes)
 
 } // namespace
 
-clsListaFotos::clsListaFotos(QChar chrSeparadorMiles, QObject* parent)
+CatalogueModel::CatalogueModel(QChar chrSeparadorMiles, QObject* parent)
     : QAbstractTableModel(parent)
     , m_chrSeparador(chrSeparadorMiles)
 {
 }
 
-QString clsListaFotos::fTextoTamano(qint64 plngBytes, QChar pchrSeparador)
+QString CatalogueModel::fTextoTamano(qint64 plngBytes, QChar pchrSeparador)
 {
     const QString strDigitos = QString::number(fKB(plngBytes));
     QString strGrupos;
@@ -65,7 +65,7 @@ QString clsListaFotos::fTextoTamano(qint64 plngBytes, QChar pchrSeparador)
     return strCelda;
 }
 
-void clsListaFotos::fColumnas()
+void CatalogueModel::fColumnas()
 {
     beginResetModel();
     m_filas.clear();
@@ -80,7 +80,7 @@ void clsListaFotos::fColumnas()
     endResetModel();
 }
 
-qint32 clsListaFotos::fCarpetaDe(QByteArrayView pCarpeta)
+qint32 CatalogueModel::fCarpetaDe(QByteArrayView pCarpeta)
 {
     // Catalogue records come folder by folder, so the last folder is nearly always the one.
     if (m_intUltimaCarpeta >= 0 && m_ultimaCarpeta == pCarpeta)
@@ -95,7 +95,7 @@ qint32 clsListaFotos::fCarpetaDe(QByteArrayView pCarpeta)
     return m_intUltimaCarpeta;
 }
 
-void clsListaFotos::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
+void CatalogueModel::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
 {
     const qsizetype intBarra = pRuta.lastIndexOf('/');
     Fila f;
@@ -124,7 +124,7 @@ void clsListaFotos::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64
     m_filas.push_back(std::move(f));
 }
 
-void clsListaFotos::fIniciarCarga(qint64 lngPrevistas)
+void CatalogueModel::fIniciarCarga(qint64 lngPrevistas)
 {
     beginResetModel();
     m_bolCargando = true;
@@ -134,18 +134,18 @@ void clsListaFotos::fIniciarCarga(qint64 lngPrevistas)
     }
 }
 
-void clsListaFotos::fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
+void CatalogueModel::fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
 {
     fAgregar(pRuta, pFecha, lngTamano);
 }
 
-void clsListaFotos::fTerminarCarga()
+void CatalogueModel::fTerminarCarga()
 {
     m_bolCargando = false;
     endResetModel();
 }
 
-bool clsListaFotos::fAgregarFila(const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
+bool CatalogueModel::fAgregarFila(const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
 {
     bool bolOk = false;
     const qint64 lngTamano = pstrTamano.trimmed().toLongLong(&bolOk);
@@ -164,7 +164,7 @@ bool clsListaFotos::fAgregarFila(const QString& pstrRuta, const QString& pstrFec
     return true;
 }
 
-QString clsListaFotos::fTextoFecha(const Fila& f) const
+QString CatalogueModel::fTextoFecha(const Fila& f) const
 {
     if (f.fecha & kFechaRara)
         return m_fechasRaras.value(qsizetype(f.fecha & ~kFechaRara));
@@ -185,7 +185,7 @@ QString clsListaFotos::fTextoFecha(const Fila& f) const
     return QString::fromLatin1(b, 19);
 }
 
-QString clsListaFotos::fCelda(qint64 plngFila, int pintCodigo) const
+QString CatalogueModel::fCelda(qint64 plngFila, int pintCodigo) const
 {
     if (plngFila < 1 || plngFila > fFilas())
         return {};
@@ -206,7 +206,7 @@ QString clsListaFotos::fCelda(qint64 plngFila, int pintCodigo) const
     }
 }
 
-qint64 clsListaFotos::fContarMarcados() const
+qint64 CatalogueModel::fContarMarcados() const
 {
     qint64 n = 0;
     for (const Fila& f : m_filas)
@@ -214,12 +214,12 @@ qint64 clsListaFotos::fContarMarcados() const
     return n;
 }
 
-bool clsListaFotos::fMarcado(qint64 plngFila) const
+bool CatalogueModel::fMarcado(qint64 plngFila) const
 {
     return plngFila >= 1 && plngFila <= fFilas() && m_filas[size_t(plngFila - 1)].bolMarcado;
 }
 
-void clsListaFotos::fMarcar(qint64 plngFila, bool pbolMarcado)
+void CatalogueModel::fMarcar(qint64 plngFila, bool pbolMarcado)
 {
     if (plngFila < 1 || plngFila > fFilas())
         return;
@@ -231,14 +231,14 @@ void clsListaFotos::fMarcar(qint64 plngFila, bool pbolMarcado)
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
-qint64 clsListaFotos::fTamano(qint64 plngFila) const
+qint64 CatalogueModel::fTamano(qint64 plngFila) const
 {
     if (plngFila < 1 || plngFila > fFilas())
         return -1;
     return m_filas[size_t(plngFila - 1)].lngTamano;
 }
 
-qint64 clsListaFotos::fBuscarFila(const QString& pstrRuta) const
+qint64 CatalogueModel::fBuscarFila(const QString& pstrRuta) const
 {
     const QByteArray ruta = pstrRuta.toUtf8();
     const qsizetype intBarra = ruta.lastIndexOf('/');
@@ -290,7 +290,7 @@ std::vector<quint32> fOrdenPorComparacion(size_t n, bool bolDesc, Compara&& comp
 
 } // namespace
 
-void clsListaFotos::fOrdenar(int pintColumna, bool pbolDescendente)
+void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
 {
     if (pintColumna < ColNombre || pintColumna > ColCarpeta)
         return;
@@ -372,17 +372,17 @@ void clsListaFotos::fOrdenar(int pintColumna, bool pbolDescendente)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int clsListaFotos::rowCount(const QModelIndex& parent) const
+int CatalogueModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_filas.size());
 }
 
-int clsListaFotos::columnCount(const QModelIndex& parent) const
+int CatalogueModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : 4;
 }
 
-QVariant clsListaFotos::data(const QModelIndex& index, int role) const
+QVariant CatalogueModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_filas.size()))
         return {};
@@ -413,7 +413,7 @@ QVariant clsListaFotos::data(const QModelIndex& index, int role) const
     }
 }
 
-bool clsListaFotos::setData(const QModelIndex& index, const QVariant& value, int role)
+bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::CheckStateRole || index.column() != ColNombre
         || index.row() >= int(m_filas.size()))
@@ -423,7 +423,7 @@ bool clsListaFotos::setData(const QModelIndex& index, const QVariant& value, int
     return true;
 }
 
-Qt::ItemFlags clsListaFotos::flags(const QModelIndex& index) const
+Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -433,7 +433,7 @@ Qt::ItemFlags clsListaFotos::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant clsListaFotos::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section > 3)
         return {};

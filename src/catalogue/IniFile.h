@@ -9,10 +9,10 @@
 
 namespace lumetra {
 
-class clsIni {
+class IniFile {
 public:
     // pstrRuta: the root folder, ending with "/"; the file is pstrRuta + "Lumetra.ini".
-    clsIni(const QString& pstrRuta, bool pbolEscritura);
+    IniFile(const QString& pstrRuta, bool pbolEscritura);
 
     // The stored value, or the default. An empty or missing value with a non-blank default writes
     // the default into the file and returns it.

@@ -11,7 +11,7 @@
 
 namespace lumetra {
 
-struct ParametrosBusqueda {
+struct WalkParams {
     QString pstrRuta; // folder where the walk starts
     bool pbolArchivos = true; // record each folder's files (false: the folder itself)
     bool pbolSubCarpetas = true; // descend into subfolders
@@ -23,7 +23,7 @@ struct ParametrosBusqueda {
     QString pstrFile; // output file, truncated first; empty writes none
 };
 
-struct DelegadoBusqueda {
+struct WalkObserver {
     // The folder about to be read (its full path), before it is opened. May be left empty.
     std::function<void(const QString& strCarpeta)> fCarpeta;
     // An error that skips the rest of a folder, as errno and "errno: the system's description".
@@ -39,10 +39,10 @@ struct DelegadoBusqueda {
 // UTF-8) are left out, silently, and such folders are not entered. A folder reached again through
 // a symbolic link while it is still being walked (same device and inode) is not entered again.
 bool fEjecutarBusqueda(
-    const ParametrosBusqueda& p, const DelegadoBusqueda& d = {}, QList<QVariant>* pcolDatos = nullptr);
+    const WalkParams& p, const WalkObserver& d = {}, QList<QVariant>* pcolDatos = nullptr);
 
 // The recursive walk of one folder, writing to an already open file descriptor (or -1 for none).
-bool fBuscar(const QString& pstrCarpeta, const ParametrosBusqueda& p, const DelegadoBusqueda& d, int fdSalida,
+bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos = nullptr);
 
 // "errno: description", the way scan and file errors are shown.

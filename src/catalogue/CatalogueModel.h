@@ -12,7 +12,7 @@
 
 namespace lumetra {
 
-class clsListaFotos : public QAbstractTableModel {
+class CatalogueModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Model columns (0-based), in display order.
@@ -21,7 +21,7 @@ public:
     enum Celda { CeldaRuta = 0, CeldaNombre = 1, CeldaFecha = 2, CeldaTamano = 3, CeldaCarpeta = 4 };
 
     // chrSeparadorMiles: the regional digit-grouping character of the size cell.
-    explicit clsListaFotos(QChar chrSeparadorMiles = QLatin1Char('.'), QObject* parent = nullptr);
+    explicit CatalogueModel(QChar chrSeparadorMiles = QLatin1Char('.'), QObject* parent = nullptr);
 
     // Empties the list (the four columns are fixed).
     void fColumnas();

@@ -1,8 +1,8 @@
-#include "clsDatos.h"
+#include "CatalogueFile.h"
 
 #include "Platform.h"
-#include "clsListaFotos.h"
-#include "mdlBuscar.h"
+#include "CatalogueModel.h"
+#include "FolderWalk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +138,7 @@ qint64 fConvertirTamano(QByteArrayView pTexto)
 }
 
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
-    const std::function<void(const RegistroDatos&)>& fRegistro)
+    const std::function<void(const CatalogueRecord&)>& fRegistro)
 {
     const Conjunto conjunto(pstrExtensiones.toUtf8());
     int intLinea = 0; // 0 path, 1 date, 2 size
@@ -162,7 +162,7 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
             const qint64 lngTamano = fConvertirTamano(linea);
             if (lngTamano < 0)
                 break;
-            fRegistro(RegistroDatos {ruta, fecha, lngTamano});
+            fRegistro(CatalogueRecord {ruta, fecha, lngTamano});
             ++lngGuardados;
             break;
         }
@@ -172,10 +172,10 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
 }
 
 QByteArray fReescribirDatos(
-    QByteArrayView pDatos, const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva)
+    QByteArrayView pDatos, const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva)
 {
     QHash<QByteArray, QByteArray> cambios;
-    for (const CambioRuta& c : pArchivos) {
+    for (const PathChange& c : pArchivos) {
         const QByteArray antes = QFile::encodeName(c.strFilePath);
         if (!cambios.contains(antes))
             cambios.insert(antes, QFile::encodeName(c.strFilePathNew));
@@ -208,7 +208,7 @@ QByteArray fReescribirDatos(
 }
 
 qint64 fCargarDatos(
-    const QString& pstrArchivo, QStringView pstrExtensiones, clsListaFotos& lista, qint64* plngBytes)
+    const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista, qint64* plngBytes)
 {
     if (plngBytes)
         *plngBytes = 0;
@@ -229,7 +229,7 @@ qint64 fCargarDatos(
     qint64 lngBytes = 0;
     // About 70 bytes a record: room for the rows without regrowing.
     lista.fIniciarCarga(datos.size() / 70 + 16);
-    const qint64 n = fLeerRegistros(datos, pstrExtensiones, [&](const RegistroDatos& r) {
+    const qint64 n = fLeerRegistros(datos, pstrExtensiones, [&](const CatalogueRecord& r) {
         lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
         lngBytes += r.lngTamano;
     });
@@ -239,14 +239,14 @@ qint64 fCargarDatos(
     return n;
 }
 
-clsDatos::clsDatos(Platform& platform, const QString& pstrRuta, bool pbolEscritura)
+CatalogueFile::CatalogueFile(Platform& platform, const QString& pstrRuta, bool pbolEscritura)
     : m_platform(platform)
     , m_strRuta(pstrRuta)
     , m_bolEscritura(pbolEscritura)
 {
 }
 
-void clsDatos::fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, clsListaFotos& lista,
+void CatalogueFile::fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, CatalogueModel& lista,
     const FuncionEscaneo& fEscanear)
 {
     m_dblTotalKB = 0;
@@ -274,7 +274,7 @@ void clsDatos::fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, 
     m_dblTotalKB = std::floor(double(lngBytes) / 1024.0);
 }
 
-void clsDatos::fAvisoIncidencias()
+void CatalogueFile::fAvisoIncidencias()
 {
     if (!m_bolAvisoIncidencias)
         m_platform.fMsgBox(QString::fromUtf8(kMsgIncidencias), MsgIcon::Exclamation, MsgButtons::Ok);
@@ -325,8 +325,8 @@ int fCopiar(const QByteArray& origen, const QByteArray& destino)
 
 } // namespace
 
-bool clsDatos::fActualizarDatos(
-    const std::vector<CambioRuta>& pArchivos, const QDateTime& pdatNueva, QString* pstrError)
+bool CatalogueFile::fActualizarDatos(
+    const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, QString* pstrError)
 {
     auto fFallo = [&](int e) {
         if (pstrError)

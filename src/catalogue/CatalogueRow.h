@@ -8,7 +8,7 @@
 
 namespace lumetra {
 
-struct FilaCatalogo {
+struct CatalogueRow {
     QString strRuta; // full path, as the data file holds it
     QString strFecha; // the date line, trimmed ("yyyy/MM/dd HH:mm:ss")
     qint64 lngTamano; // bytes
@@ -16,7 +16,7 @@ struct FilaCatalogo {
 
 // pstrRuta: the root folder (a trailing "/" is added when missing); pintFotoVideo: 0 photos,
 // 1 videos, 2 both. No value when the data file cannot be read; pstrError then says why.
-std::optional<std::vector<FilaCatalogo>> fFilasCatalogo(
+std::optional<std::vector<CatalogueRow>> readCatalogueRows(
     const QString& pstrRuta, int pintFotoVideo = 2, QString* pstrError = nullptr);
 
 } // namespace lumetra

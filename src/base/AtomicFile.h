@@ -1,0 +1,50 @@
+#pragma once
+// A file written piece by piece under a temporary name in its folder and put in place by commit():
+// until then the target keeps its old content, whatever happens to the writer. The temporary file
+// carries an exclusive flock while it is open, so a cleaner can tell a live writer's file from a
+// dead one's (see removeStale).
+
+#include "Result.h"
+#include "UniqueFd.h"
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace lumetra {
+
+class AtomicFile {
+public:
+    enum class Durability { Sync, NoSync };
+
+    AtomicFile() = default;
+    AtomicFile(AtomicFile&&) noexcept = default;
+    AtomicFile& operator=(AtomicFile&&) noexcept = default;
+    ~AtomicFile(); // an uncommitted file is removed
+
+    // Creates "<folder of target>/<prefix>XXXXXX" (mode 0600 until commit sets mode) and locks it.
+    static Result<AtomicFile> create(const std::string& target, const std::string& prefix, mode_t mode = 0644,
+        Durability durability = Durability::Sync);
+
+    int fd() const { return m_fd.get(); }
+    const std::string& tempPath() const { return m_temp; }
+    const std::string& target() const { return m_target; }
+
+    Status write(std::string_view data);
+    // fsync (when durable), fchmod, close, rename over the target, sync of the folder.
+    Status commit();
+    // Removes the temporary file; the target is left as it was.
+    void discard();
+
+    // Removes files "<folder>/<prefix>*" that no live writer holds locked (a killed writer's leftovers).
+    static void removeStale(const std::string& folder, const std::string& prefix);
+
+private:
+    UniqueFd m_fd;
+    std::string m_temp;
+    std::string m_target;
+    mode_t m_mode = 0644;
+    Durability m_durability = Durability::Sync;
+};
+
+} // namespace lumetra

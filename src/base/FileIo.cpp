@@ -1,0 +1,143 @@
+#include "FileIo.h"
+
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra::fileio {
+
+Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlags)
+{
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
+    if (links == Links::Refuse)
+        flags |= O_NOFOLLOW;
+    UniqueFd fd(::open(path.c_str(), flags));
+    if (!fd.valid())
+        return lastError("open", path);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return lastError("fstat", path);
+    if (!S_ISREG(st.st_mode))
+        return SysError {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "open", path};
+    // Regular files never block; clearing the flag keeps later reads plain.
+    const int fl = ::fcntl(fd.get(), F_GETFL);
+    if (fl >= 0)
+        ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+Result<std::string> readAll(int fd, const std::string& pathForErrors)
+{
+    std::string out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(std::size_t(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        // Straight into the string when it has room: one copy less on large catalogues.
+        if (out.capacity() - out.size() >= sizeof chunk) {
+            const std::size_t old = out.size();
+            out.resize(out.capacity());
+            const ssize_t n = ::read(fd, out.data() + old, out.size() - old);
+            out.resize(old + std::size_t(n > 0 ? n : 0));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return lastError("read", pathForErrors);
+            if (n == 0)
+                return out;
+            continue;
+        }
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return lastError("read", pathForErrors);
+        if (n == 0)
+            return out;
+        out.append(chunk, std::size_t(n));
+    }
+}
+
+Result<std::string> readFile(const std::string& path, Links links)
+{
+    auto fd = openRegular(path, links);
+    if (!fd)
+        return fd.error();
+    return readAll(fd->get(), path);
+}
+
+Result<std::size_t> preadAll(int fd, void* buffer, std::size_t n, off_t off, const std::string& pathForErrors)
+{
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, p + done, n - done, off + off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return lastError("read", pathForErrors);
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+Status writeAll(int fd, const void* data, std::size_t n, const std::string& pathForErrors)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return lastError("write", pathForErrors);
+        if (w == 0)
+            return SysError {ENOSPC, "write", pathForErrors};
+        p += w;
+        n -= std::size_t(w);
+    }
+    return {};
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+Status syncFolder(const std::string& folder)
+{
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return lastError("open", folder);
+    // Some file systems cannot sync a folder (EINVAL); the rename itself has happened.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        return lastError("fsync", folder);
+    return {};
+}
+
+Status replaceAtomically(const std::string& path, std::string_view data, const ReplaceOptions& options)
+{
+    mode_t mode = options.mode;
+    struct stat st;
+    if (options.keepMode && ::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    auto file = AtomicFile::create(path, options.tempPrefix, mode,
+        options.durability == Durability::Sync ? AtomicFile::Durability::Sync : AtomicFile::Durability::NoSync);
+    if (!file)
+        return file.error();
+    if (auto w = file->write(data); !w)
+        return w;
+    return file->commit();
+}
+
+} // namespace lumetra::fileio

@@ -1,0 +1,71 @@
+#pragma once
+// The one way a layer below the window reports failure: a value, or the SysError that kept it from
+// being made. Result<void> is a plain success or failure.
+
+#include "SysError.h"
+
+#include <cassert>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace lumetra {
+
+template <class T> class [[nodiscard]] Result {
+public:
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) { }
+    Result(SysError error) : m_state(std::in_place_index<1>, std::move(error)) { }
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() &
+    {
+        assert(ok());
+        return std::get<0>(m_state);
+    }
+    const T& value() const&
+    {
+        assert(ok());
+        return std::get<0>(m_state);
+    }
+    T&& value() &&
+    {
+        assert(ok());
+        return std::get<0>(std::move(m_state));
+    }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    const SysError& error() const
+    {
+        assert(!ok());
+        return std::get<1>(m_state);
+    }
+
+private:
+    std::variant<T, SysError> m_state;
+};
+
+template <> class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(SysError error) : m_error(std::move(error)) { }
+
+    bool ok() const { return !m_error; }
+    explicit operator bool() const { return ok(); }
+    const SysError& error() const
+    {
+        assert(!ok());
+        return *m_error;
+    }
+
+private:
+    std::optional<SysError> m_error;
+};
+
+using Status = Result<void>;
+
+} // namespace lumetra
