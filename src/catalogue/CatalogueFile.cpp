@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "CatalogueModel.h"
+#include "ErrorText.h"
 #include "FolderWalk.h"
 
 #include <QFile>

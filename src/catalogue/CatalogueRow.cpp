@@ -2,6 +2,7 @@
 
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
+#include "ErrorText.h"
 #include "FolderWalk.h"
 #include "mdlMain.h"
 #include "MediaKinds.h"

@@ -1,5 +1,7 @@
 #include "FolderWalk.h"
 
+#include "ErrorText.h"
+
 #include <QByteArrayView>
 #include <QFile>
 #include <cerrno>
@@ -13,14 +15,6 @@
 #include <vector>
 
 namespace lumetra {
-
-QString fTextoError(int intErrno)
-{
-    char buffer[256];
-    // GNU strerror_r returns the text, which may or may not live in the buffer.
-    const char* pszTexto = strerror_r(intErrno, buffer, sizeof buffer);
-    return QString::number(intErrno) + QLatin1String(": ") + QString::fromLocal8Bit(pszTexto);
-}
 
 namespace {
 

@@ -45,7 +45,4 @@ bool fEjecutarBusqueda(
 bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos = nullptr);
 
-// "errno: description", the way scan and file errors are shown.
-QString fTextoError(int intErrno);
-
 } // namespace lumetra
