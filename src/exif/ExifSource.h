@@ -1,27 +1,27 @@
 #pragma once
-// cExifSource: the bytes the EXIF reader decodes from, either a buffer in memory or a file read on
-// demand (a first block, then more only when an offset needs it). Every read is bounds-checked.
+// The bytes the EXIF reader decodes from, either a buffer in memory or a file read on demand (a first
+// block, then more only when an offset needs it). Every read is bounds-checked.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace mdlExif {
+namespace lumetra {
 
-class cExifSource {
+class ExifSource {
 public:
     // Bytes already in memory; the view must outlive the source.
-    explicit cExifSource(std::string_view bytes);
+    explicit ExifSource(std::string_view bytes);
     // An open file descriptor of a regular file of the given size; the source does not close it.
-    cExifSource(int fd, uint64_t size);
+    ExifSource(int fd, uint64_t size);
     // The same, reading firstBlock bytes at first. A sparse source never reads the bytes between what
     // was asked for: a read past its first block takes a small block at that offset instead of
     // growing the first one, and prefetching does nothing.
-    cExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse);
-    ~cExifSource();
-    cExifSource(const cExifSource&) = delete;
-    cExifSource& operator=(const cExifSource&) = delete;
+    ExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse);
+    ~ExifSource();
+    ExifSource(const ExifSource&) = delete;
+    ExifSource& operator=(const ExifSource&) = delete;
 
     uint64_t fSize() const { return m_size; }
     // Whether the n bytes at off lie inside the file, without reading them.
@@ -61,4 +61,4 @@ private:
     uint64_t m_scratchLoaded = 0; // sparse: how many of them were read
 };
 
-} // namespace mdlExif
+} // namespace lumetra
