@@ -1,6 +1,7 @@
 // lumetra-cli fechas FICHERO...: the date analysis of each file, one JSON object a line.
 #include "cli.h"
 
+#include "TextCodec.h"
 #include "clsFile.h"
 
 #include <QFile>
@@ -55,36 +56,7 @@ void fAnadirFecha(std::string& out, const clsFile::Reloj& r)
 
 void fAnadirTexto(std::string& out, const QByteArray& utf8)
 {
-    out += '"';
-    for (const char ch : utf8) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
+    lumetra::text::appendJsonString(out, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void fAnadirBool(std::string& out, const char* clave, bool b)
