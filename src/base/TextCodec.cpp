@@ -15,7 +15,8 @@ constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201
 
 // What one byte becomes in the output: up to 6 bytes (\u00XX), padded to 8 so that every byte is one
 // fixed-size copy. Maker notes are tens of kilobytes of random bytes, on which a branch per byte
-// mispredicts half the time: one copy per byte keeps the maker note's report and JSON lines cheap.
+// mispredicts half the time: on a 40 KB one the tables ran about 20 times (JSON) and 10 times
+// (Windows-1252) faster than a branch per byte (bench_exif, BM_*Table against BM_*Branches).
 struct Piece {
     char bytes[8];
     uint8_t length;
