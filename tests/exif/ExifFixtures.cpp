@@ -197,6 +197,35 @@ std::vector<BadInput> fBadInputs()
     return v;
 }
 
+std::vector<SegmentFault> fSegmentFaults()
+{
+    const std::string tiff = fBuildTiff(fCameraTiff({})).bytes;
+    const std::string jfif = fJfif();
+    const std::string xmp = fSegment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
+    const int64_t afterJfif = 2 + int64_t(jfif.size());
+    std::vector<SegmentFault> v;
+    v.push_back(
+        {"two stray bytes after APP0", fJpeg(tiff, {jfif + std::string(2, '\0')}), "", afterJfif + 2});
+    v.push_back(
+        {"stray bytes before APP0", fJpeg(tiff, {std::string("\x12\x34") + jfif}), "", afterJfif + 2});
+    std::string past = fJpeg(tiff, {jfif});
+    past[4] = '\x7F'; // APP0 length 0x7F10: far past the end
+    v.push_back({"APP0 length past the end", past, "", afterJfif});
+    std::string onSos = fJpeg(tiff, {jfif});
+    const size_t sos = onSos.rfind("\xFF\xDA");
+    onSos[4] = static_cast<char>((sos - 4) >> 8);
+    onSos[5] = static_cast<char>((sos - 4) & 0xFF);
+    v.push_back({"APP0 length landing on SOS", onSos, "", afterJfif});
+    // The walk itself takes an APP1 whose "Exif" is not followed by two zero bytes.
+    v.push_back(
+        {"Exif without its two zero bytes", fJpeg("", {fSegment(0xE1, "Exif\x01\x02" + tiff)}), "", 2});
+    // Where the walk fails, the plain search looks at the first APP1 it meets and no further.
+    v.push_back({"stray bytes, then XMP before EXIF", fJpeg(tiff, {jfif + "\x01", xmp}), kApp1NotExif,
+        afterJfif + 1});
+    v.push_back({"stray bytes and no APP1", fJpeg("", {jfif + "\x01"}), kNoExif, -1});
+    return v;
+}
+
 std::vector<std::pair<std::string, std::string>> fGoodInputs()
 {
     std::vector<std::pair<std::string, std::string>> v;
