@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace mdlExif;
@@ -559,6 +560,17 @@ TEST(ExifFileTest, StatusTextsOfPaths)
     EXPECT_EQ(fGetExif(dir.fWrite("plain.jpg", fJpeg("", {fJfif()})), entries, h), kNoExif);
     EXPECT_EQ(h.App1Position, -1);
     EXPECT_EQ(h.TiffOffset, -1);
+    // Files that are there but are no regular file: refused at once, never waited on.
+    const std::string fifo = (dir.fPath() / "fifo.jpg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = (dir.fPath() / "zero.jpg").string();
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fGetExif(path, entries, h), kUnreadable);
+        EXPECT_EQ(fLoadExifDates(path), ExifDates {});
+        EXPECT_EQ(fThumbnailJpegFromFile(path), std::nullopt);
+    }
 }
 
 TEST(ExifFileTest, LoadValueAndReport)
