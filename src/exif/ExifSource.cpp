@@ -45,17 +45,17 @@ ExifSource::ExifSource(int fd, uint64_t size)
 {
 }
 
-ExifSource::ExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse)
+ExifSource::ExifSource(int fd, uint64_t size, uint64_t firstBlock, bool sparse)
     : m_size(size)
     , m_fd(fd)
-    , m_bolSparse(bolSparse)
+    , m_sparse(sparse)
 {
     // Take the thread's spare buffer: most files then need no allocation at all.
     m_prefix = std::move(tSpare.buf);
     m_capacity = m_prefix ? tSpare.capacity : 0;
     tSpare.capacity = 0;
     m_data = m_prefix.get();
-    fGrow(std::min(size, firstBlock));
+    grow(std::min(size, firstBlock));
 }
 
 ExifSource::~ExifSource()
@@ -66,12 +66,12 @@ ExifSource::~ExifSource()
     }
 }
 
-bool ExifSource::fGrow(uint64_t end)
+bool ExifSource::grow(uint64_t end)
 {
     if (end <= m_loaded)
         return true;
     // A sparse source reads its first block as asked; growth of a whole one comes in whole steps.
-    const uint64_t want = std::min(m_size, m_bolSparse ? end : (end + kGrowStep - 1) / kGrowStep * kGrowStep);
+    const uint64_t want = std::min(m_size, m_sparse ? end : (end + kGrowStep - 1) / kGrowStep * kGrowStep);
     if (want > m_capacity) {
         const uint64_t cap = std::min(m_size, std::max({want, m_capacity * 2, uint64_t(64 * 1024)}));
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(cap));
@@ -89,14 +89,14 @@ bool ExifSource::fGrow(uint64_t end)
     return end <= m_loaded;
 }
 
-bool ExifSource::fPrefetch(uint64_t end)
+bool ExifSource::prefetch(uint64_t end)
 {
-    if (m_fd < 0 || m_bolSparse)
+    if (m_fd < 0 || m_sparse)
         return end <= m_size;
-    return fGrow(std::min(end, m_size));
+    return grow(std::min(end, m_size));
 }
 
-const unsigned char* ExifSource::fRead(uint64_t off, uint64_t n)
+const unsigned char* ExifSource::read(uint64_t off, uint64_t n)
 {
     if (!(n <= m_size && off <= m_size - n))
         return nullptr;
@@ -105,10 +105,10 @@ const unsigned char* ExifSource::fRead(uint64_t off, uint64_t n)
         return reinterpret_cast<const unsigned char*>(m_data + off);
     if (m_fd < 0)
         return nullptr;
-    if (m_bolSparse)
-        return fReadFar(off, n);
+    if (m_sparse)
+        return readFar(off, n);
     if (end <= m_loaded + kGrowReach || off < m_loaded) {
-        if (!fGrow(end))
+        if (!grow(end))
             return nullptr;
         return reinterpret_cast<const unsigned char*>(m_data + off);
     }
@@ -123,7 +123,7 @@ const unsigned char* ExifSource::fRead(uint64_t off, uint64_t n)
 
 // Sparse reads past the first block: one block from off, kept while later reads fall inside it (the
 // entries of one IFD, the small values next to them).
-const unsigned char* ExifSource::fReadFar(uint64_t off, uint64_t n)
+const unsigned char* ExifSource::readFar(uint64_t off, uint64_t n)
 {
     if (off >= m_scratchStart && off - m_scratchStart <= m_scratchLoaded
         && n <= m_scratchLoaded - (off - m_scratchStart))

@@ -97,12 +97,12 @@ struct IfdScan {
 IfdScan fScanIfd(ExifSource& src, bool intel, uint64_t pos)
 {
     IfdScan scan;
-    const unsigned char* p = src.fRead(pos, 2);
+    const unsigned char* p = src.read(pos, 2);
     if (!p)
         return scan;
     const uint32_t n = fGet16(p, intel);
     for (uint32_t i = 0; i < n; ++i) {
-        const unsigned char* e = src.fRead(pos + 2 + 12ull * i, 12);
+        const unsigned char* e = src.read(pos + 2 + 12ull * i, 12);
         if (!e)
             return scan;
         const uint32_t tag = fGet16(e, intel), type = fGet16(e + 2, intel), count = fGet32(e + 4, intel);
@@ -116,7 +116,7 @@ IfdScan fScanIfd(ExifSource& src, bool intel, uint64_t pos)
         else if (tag == 0x0202)
             scan.thumbLength = v;
     }
-    if (const unsigned char* q = src.fRead(pos + 2 + 12ull * n, 4))
+    if (const unsigned char* q = src.read(pos + 2 + 12ull * n, 4))
         scan.next = fGet32(q, intel);
     return scan;
 }
@@ -134,8 +134,8 @@ std::optional<std::pair<uint64_t, uint64_t>> fThumbnailRange(ExifSource& src)
     if (!ifd1.thumbOffset || !ifd1.thumbLength || *ifd1.thumbLength < 4)
         return std::nullopt;
     const uint64_t off = tiff + *ifd1.thumbOffset, len = *ifd1.thumbLength;
-    const unsigned char* p = src.fRead(off, 2);
-    if (!p || p[0] != 0xFF || p[1] != 0xD8 || !src.fRead(off, len))
+    const unsigned char* p = src.read(off, 2);
+    if (!p || p[0] != 0xFF || p[1] != 0xD8 || !src.read(off, len))
         return std::nullopt;
     return std::make_pair(off, len);
 }
@@ -160,7 +160,7 @@ namespace detail {
 // length play no part.
 bool fIsExifApp1(ExifSource& src, uint64_t marker)
 {
-    const unsigned char* id = src.fRead(marker + 4, 4);
+    const unsigned char* id = src.read(marker + 4, 4);
     return id && std::memcmp(id, "Exif", 4) == 0;
 }
 
@@ -169,8 +169,8 @@ void fTakeExifApp1(ExifSource& src, ExifHeader& header, uint64_t marker)
     // The whole segment in one read: the walk stays inside it as a rule. A length cut short by the
     // end of the file, or a wrong one, only makes the read smaller; the TIFF reads are bounded by the
     // file itself.
-    if (const unsigned char* l = src.fRead(marker + 2, 2))
-        src.fPrefetch(marker + 2 + uint64_t(fGet16(l, false)));
+    if (const unsigned char* l = src.read(marker + 2, 2))
+        src.prefetch(marker + 2 + uint64_t(fGet16(l, false)));
     header.App1Position = static_cast<int64_t>(marker);
     header.TiffOffset = header.App1Position + 10;
 }
@@ -182,7 +182,7 @@ std::optional<uint64_t> fWalkSegments(ExifSource& src)
 {
     uint64_t pos = 2;
     for (;;) {
-        const unsigned char* p = src.fRead(pos, 2);
+        const unsigned char* p = src.read(pos, 2);
         if (!p || p[0] != 0xFF)
             return std::nullopt;
         const unsigned marker = p[1];
@@ -198,7 +198,7 @@ std::optional<uint64_t> fWalkSegments(ExifSource& src)
         }
         if (marker == 0xE1 && fIsExifApp1(src, pos))
             return pos;
-        const unsigned char* l = src.fRead(pos + 2, 2);
+        const unsigned char* l = src.read(pos + 2, 2);
         if (!l)
             return std::nullopt;
         const uint32_t len = fGet16(l, false);
@@ -215,9 +215,9 @@ std::optional<uint64_t> fSearchApp1(ExifSource& src)
 {
     constexpr uint64_t kChunk = 4096;
     uint64_t pos = 0;
-    while (src.fSize() > pos + 1) {
-        const uint64_t n = std::min(kChunk, src.fSize() - pos);
-        const unsigned char* p = src.fRead(pos, n);
+    while (src.size() > pos + 1) {
+        const uint64_t n = std::min(kChunk, src.size() - pos);
+        const unsigned char* p = src.read(pos, n);
         if (!p)
             return std::nullopt;
         // Pairs that start in this chunk; the chunk's last byte starts the next one's first pair.
@@ -260,7 +260,7 @@ std::string fFindExifSegment(ExifSource& src, ExifHeader& header)
 std::string fReadHeader(ExifSource& src, ExifHeader& header)
 {
     header = ExifHeader {};
-    const unsigned char* p = src.fRead(0, 2);
+    const unsigned char* p = src.read(0, 2);
     if (!p)
         return std::string(kUnrecognised);
     if ((p[0] == 'M' && p[1] == 'M') || (p[0] == 'I' && p[1] == 'I')) {
@@ -273,7 +273,7 @@ std::string fReadHeader(ExifSource& src, ExifHeader& header)
         return std::string(kUnrecognised);
     }
     // TIFF header: byte order (2), 42 (2), offset of IFD0 (4).
-    const unsigned char* h = src.fRead(static_cast<uint64_t>(header.TiffOffset), 8);
+    const unsigned char* h = src.read(static_cast<uint64_t>(header.TiffOffset), 8);
     if (!h)
         return std::string(kNotTiff);
     if (std::memcmp(h, "MM\0\x2A", 4) == 0)
@@ -387,7 +387,7 @@ static bool fDecodeEntry(
         entry.Value = ExifText {};
         return true;
     }
-    const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n);
+    const unsigned char* v = src.read(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n);
     if (!v)
         return false;
     if (h.size == 8) {
@@ -455,7 +455,7 @@ static std::optional<int64_t> fPointerOf(const ExifValue& value)
 }
 
 // The walk itself, shared by the full read and the dates-only read so that both follow the same chain
-// and fail on the same inputs. The sink takes each entry whose value is readable: fTake (src, header,
+// and fail on the same inputs. The sink takes each entry whose value is readable: take (src, header,
 // head, entry bytes) returns false when the value cannot be read, which ends the walk.
 template<class Sink> static bool fWalk(ExifSource& src, const ExifHeader& header, Sink& sink)
 {
@@ -463,8 +463,8 @@ template<class Sink> static bool fWalk(ExifSource& src, const ExifHeader& header
     const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
     // Sane files have disjoint directories and values, so neither can add up to more than the file
     // holds; crafted overlapping ones could otherwise make the walk quadratic or its copies huge.
-    uint64_t entryBudget = src.fSize() / 12 + 1;
-    uint64_t valueBudget = 2 * src.fSize() + 65536;
+    uint64_t entryBudget = src.size() / 12 + 1;
+    uint64_t valueBudget = 2 * src.size() + 65536;
     // IFDs of the chain already read: a chain that comes back to one of them loops. Chains are short as
     // a rule: the first few offsets are kept in place, the set holds any after them.
     uint64_t firstVisited[8];
@@ -491,7 +491,7 @@ template<class Sink> static bool fWalk(ExifSource& src, const ExifHeader& header
         if (!bolInSub && fSeen(pos))
             return false;
         int64_t exifPointer = 0;
-        const unsigned char* p = src.fRead(pos, 2);
+        const unsigned char* p = src.read(pos, 2);
         if (!p)
             return false;
         const uint32_t n = fGet16(p, intel);
@@ -499,7 +499,7 @@ template<class Sink> static bool fWalk(ExifSource& src, const ExifHeader& header
             if (entryBudget == 0)
                 return false;
             --entryBudget;
-            const unsigned char* e = src.fRead(pos + 2 + 12ull * i, 12);
+            const unsigned char* e = src.read(pos + 2 + 12ull * i, 12);
             if (!e)
                 return false;
             unsigned char bytes[12]; // the source may move its buffer while the value is read
@@ -522,12 +522,12 @@ template<class Sink> static bool fWalk(ExifSource& src, const ExifHeader& header
                     return false;
                 exifPointer = *v;
             }
-            if (!sink.fTake(src, header, h, bytes))
+            if (!sink.take(src, header, h, bytes))
                 return false;
         }
         int64_t next;
         if (!bolInSub) {
-            const unsigned char* q = src.fRead(pos + 2 + 12ull * n, 4);
+            const unsigned char* q = src.read(pos + 2 + 12ull * n, 4);
             if (!q)
                 return false;
             savedNext = fGet32(q, intel);
@@ -554,7 +554,7 @@ namespace {
 // Every entry, decoded in full.
 struct ListSink {
     std::vector<ExifEntry>& entries;
-    bool fTake(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
+    bool take(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
     {
         ExifEntry entry;
         if (!fDecodeEntry(src, header, h, e, entry))
@@ -569,7 +569,7 @@ struct ListSink {
 struct DatesSink {
     std::optional<ExifEntry> dateTime, dateTimeOriginal;
     bool bolAny = false;
-    bool fTake(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
+    bool take(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
     {
         std::optional<ExifEntry>* slot = nullptr;
         if (h.tag == 0x0132 && !dateTime)
@@ -582,7 +582,7 @@ struct DatesSink {
                 return false;
             *slot = std::move(entry);
         } else if (h.outside && h.n > 0
-            && !src.fInside(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n)) {
+            && !src.contains(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n)) {
             return false;
         }
         bolAny = true;
@@ -667,7 +667,7 @@ std::string fGetExif(
     if (!strStatus.empty())
         return strStatus;
     ExifSource src(file.get(), size);
-    if (src.fLoaded() < std::min(size, ExifSource::kFirstBlock))
+    if (src.loaded() < std::min(size, ExifSource::kFirstBlock))
         return std::string(kUnreadable);
     return fReadAll(src, entries, header, bolWalkComplete);
 }
@@ -701,7 +701,7 @@ ExifDates fLoadExifDates(int fd, uint64_t size)
     // kilobyte more costs more than a second read (measured on camera photos, warm cache).
     constexpr uint64_t kDatesBlock = 1024;
     ExifSource src(fd, size, kDatesBlock, true);
-    if (src.fLoaded() < std::min(size, kDatesBlock))
+    if (src.loaded() < std::min(size, kDatesBlock))
         return {};
     return detail::fReadDates(src);
 }
@@ -767,7 +767,7 @@ std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath)
     const auto range = fThumbnailRange(src);
     if (!range)
         return std::nullopt;
-    const unsigned char* p = src.fRead(range->first, range->second);
+    const unsigned char* p = src.read(range->first, range->second);
     if (!p)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(range->second));
