@@ -53,19 +53,16 @@ std::string fOpen(const std::string& strPath, lumetra::UniqueFd& file, uint64_t&
 {
     if (strPath.empty())
         return std::string(kNoPath);
-    auto opened = lumetra::fileio::openRegular(strPath);
+    struct stat st;
+    auto opened = lumetra::fileio::openRegular(strPath, lumetra::fileio::Links::Follow, 0, &st);
     if (!opened) {
         // A folder, or a path whose file cannot even be seen, holds no file; one that is there but
         // cannot be opened, or is no regular file (a FIFO, a device), cannot be read.
-        struct stat st;
         if (opened.error().errnum == EISDIR || ::stat(strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
             return std::string(kNoFile);
         return std::string(kUnreadable);
     }
     file = std::move(*opened);
-    struct stat st;
-    if (::fstat(file.get(), &st) != 0)
-        return std::string(kUnreadable);
     size = static_cast<uint64_t>(st.st_size);
     // The header of a photo is a few tens of kilobytes at its start: keep the kernel from reading
     // megabytes ahead when the file is not cached.
