@@ -462,3 +462,47 @@ TEST(CliEstado, TheThumbnailModulesOutputIsCheckedToo)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliManual, InstalledRendersCleanlyAndCoversEveryCommand)
+{
+    // The build folder is three levels above the executable (src/tools/lumetra-cli).
+    QDir build = QFileInfo(QStringLiteral(LUMETRA_CLI)).dir();
+    ASSERT_TRUE(build.cd(QStringLiteral("../..")));
+    QTemporaryDir prefijo;
+    QProcess instalar;
+    instalar.start(QStringLiteral("cmake"),
+        {QStringLiteral("--install"), build.path(), QStringLiteral("--prefix"), prefijo.path()});
+    ASSERT_TRUE(instalar.waitForFinished(60000));
+    ASSERT_EQ(instalar.exitCode(), 0) << instalar.readAllStandardError().toStdString();
+    QFile pagina(prefijo.filePath(QStringLiteral("share/man/man1/lumetra-cli.1")));
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QByteArray texto = pagina.readAll();
+
+    // Each subcommand of the usage text has its section; the exit rule has its own.
+    const Salida uso = fEjecutar({});
+    ASSERT_EQ(uso.intEstado, 2);
+    int intOrdenes = 0;
+    for (const QByteArray& linea : uso.error.split('\n')) {
+        const qsizetype at = linea.indexOf("lumetra-cli ");
+        if (at < 0)
+            continue;
+        const QByteArray orden = linea.mid(at + 12).split(' ').first();
+        EXPECT_TRUE(texto.contains("\n.SS \"" + orden + ' ')) << orden.toStdString();
+        ++intOrdenes;
+    }
+    EXPECT_GE(intOrdenes, 5);
+    EXPECT_TRUE(texto.contains("\n.SH EXIT STATUS\n"));
+
+    QProcess groff;
+    groff.start(QStringLiteral("groff"),
+        {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), pagina.fileName()});
+    if (!groff.waitForStarted())
+        GTEST_SKIP() << "groff is not installed";
+    ASSERT_TRUE(groff.waitForFinished(30000));
+    EXPECT_EQ(groff.exitCode(), 0);
+    EXPECT_EQ(groff.readAllStandardError(), QByteArray());
+}
+
+} // namespace
