@@ -133,13 +133,13 @@ int fCliFechas(const QStringList& args)
         }
         if (bolOpciones && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             fUso();
-            return 2;
+            return kExitCouldNotRun;
         }
         ficheros << a;
     }
     if (ficheros.isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
 
     // Files are analysed in rounds of at most kRonda (so that the output of a long list is not held
@@ -149,7 +149,7 @@ int fCliFechas(const QStringList& args)
     constexpr qsizetype kPorHilo = 32;
     constexpr qsizetype kRonda = 8192;
     const qsizetype intCpus = fCpusPermitidas();
-    int intEstado = 0;
+    int intEstado = kExitOk;
     std::vector<cTramo> tramos;
     std::vector<std::thread> hilos;
     for (qsizetype desde = 0; desde < ficheros.size(); desde += kRonda) {
@@ -178,13 +178,15 @@ int fCliFechas(const QStringList& args)
                 fAnalizar(ficheros, tramos[k]);
             const cTramo& t = tramos[k];
             if (!t.errores.empty()) {
-                std::fflush(stdout);
+                lumetra::cli::flushOut();
                 std::fwrite(t.errores.data(), 1, t.errores.size(), stderr);
-                intEstado = 1;
+                intEstado = kExitSomeFailed;
             }
-            std::fwrite(t.salida.data(), 1, t.salida.size(), stdout);
+            lumetra::cli::writeOut(t.salida);
         }
+        // Output that cannot be written ends the run; the rounds left would be analysed for nothing.
+        if (lumetra::cli::outFailed())
+            break;
     }
-    std::fflush(stdout);
     return intEstado;
 }
