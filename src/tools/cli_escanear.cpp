@@ -1,7 +1,7 @@
 // lumetra-cli escanear RAIZ [SALIDA]: the catalogue build's walk without a window.
 #include "cli.h"
 
-#include "FolderWalk.h"
+#include "ParallelWalk.h"
 #include "mdlMain.h"
 
 #include <QFile>
@@ -28,9 +28,9 @@ int fCliEscanear(const QStringList& args)
         bolFalloGrave = true;
     bool bolOk;
     if (p.pstrFile.isEmpty()) {
-        bolOk = lumetra::fBuscar(p.pstrRuta, p, d, STDOUT_FILENO);
+        bolOk = lumetra::ParallelWalk().walk(p.pstrRuta, p, d, STDOUT_FILENO);
     } else {
-        bolOk = lumetra::fEjecutarBusqueda(p, d);
+        bolOk = lumetra::ParallelWalk().run(p, d);
         if (!bolOk && !QFile::exists(p.pstrFile))
             bolFalloGrave = true;
     }
