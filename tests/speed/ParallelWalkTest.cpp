@@ -1,0 +1,360 @@
+// The scan on a pool must give what the one-thread walk gives: the same bytes, items, messages (in
+// order) and result, on ordinary and on hostile trees.
+#include "ParallelWalk.h"
+#include "SmallTmpfs.h"
+#include "TestUtil.h"
+#include "mdlMain.h"
+
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+struct Outcome {
+    bool ok = false;
+    QByteArray bytes;
+    QStringList errors;
+    QStringList folders; // sorted: the pool reads them in any order
+    QList<QVariant> items;
+};
+
+// threads == 1 is the reference: the one-thread walk itself.
+Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = false)
+{
+    Outcome r;
+    p.pstrFile = out;
+    WalkObserver d;
+    d.fError = [&](int, const QString& s) { r.errors << s; };
+    d.fCarpeta = [&](const QString& s) { r.folders << s; };
+    QList<QVariant>* items = withItems ? &r.items : nullptr;
+    r.ok = threads == 1 ? fEjecutarBusqueda(p, d, items) : ParallelWalk(threads).run(p, d, items);
+    r.bytes = fLeer(out);
+    r.folders.sort();
+    return r;
+}
+
+// The folder notices are compared too unless the walk was cut short: the pool reads ahead.
+void expectSame(const Outcome& one, const Outcome& many, int threads, bool sameNotices = true)
+{
+    EXPECT_EQ(many.ok, one.ok) << threads << " threads";
+    EXPECT_EQ(many.bytes.size(), one.bytes.size()) << threads << " threads";
+    EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads: the catalogues differ";
+    EXPECT_EQ(many.errors, one.errors) << threads << " threads";
+    if (sameNotices) {
+        EXPECT_EQ(many.folders, one.folders) << threads << " threads";
+    }
+    EXPECT_EQ(many.items, one.items) << threads << " threads";
+}
+
+constexpr int kThreadCounts[] = {2, 3, 8};
+
+class ParallelScan : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QTemporaryDir outDir;
+    QString root = fRutaBarra(dir.path());
+    QByteArray root8 = QFile::encodeName(root);
+    WalkParams p = [this] {
+        WalkParams q;
+        q.pstrRuta = root;
+        return q;
+    }();
+
+    // Runs the reference and the pool on the same tree and compares everything.
+    Outcome compare(bool withItems = false)
+    {
+        const Outcome one = scan(1, p, outDir.filePath("one.dat"), withItems);
+        for (int threads : kThreadCounts)
+            expectSame(one, scan(threads, p, outDir.filePath("many.dat"), withItems), threads);
+        return one;
+    }
+
+    void file(const QByteArray& relative, qint64 size = 1, time_t mtime = 1300000000)
+    {
+        const QByteArray path = root8 + relative;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        const struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
+        ASSERT_EQ(::futimens(fd, ts), 0);
+        ::close(fd);
+    }
+    void folder(const QByteArray& relative) { ASSERT_EQ(::mkdir((root8 + relative).constData(), 0755), 0); }
+    void link(const char* target, const QByteArray& relative)
+    {
+        ASSERT_EQ(::symlink(target, (root8 + relative).constData()), 0);
+    }
+
+    // A few hundred folders of uneven depth and width, files of every size and many dates.
+    void mixedTree()
+    {
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        std::vector<QByteArray> folders {""};
+        for (int i = 0; i < 400; ++i) {
+            const QByteArray parent = folders[next(unsigned(folders.size()))];
+            const QByteArray f = parent + "d" + QByteArray::number(i) + (i % 7 == 0 ? " X_ñ" : "") + "/";
+            folder(f);
+            folders.push_back(f);
+        }
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray& f = folders[next(unsigned(folders.size()))];
+            static const char* const kinds[] = {".jpg", ".JPG", ".mp4", ".txt", "", ".tar.gz"};
+            file(f + (i % 11 == 0 ? "." : "") + "f" + QByteArray::number(i) + kinds[next(6)],
+                qint64(next(100000)), time_t(next(2000000000u)) - 100000000);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ParallelScan, MixedTreeWithEveryParameterSet)
+{
+    mixedTree();
+    const Outcome one = compare();
+    EXPECT_TRUE(one.ok);
+    EXPECT_EQ(one.bytes.count("\r\n"), 3 * 3000);
+    EXPECT_EQ(one.folders.size(), 401);
+
+    struct Case {
+        const char* name;
+        std::function<void(WalkParams&)> set;
+    } cases[] = {
+        {"filter", [](WalkParams& q) { q.pstrFiltro = "JPG"; }},
+        {"names only", [](WalkParams& q) { q.pbolRutaCompleta = false; }},
+        {"no dates", [](WalkParams& q) { q.pbolFecha = false; }},
+        {"no sizes", [](WalkParams& q) { q.pbolTamanno = false; }},
+        {"folders", [](WalkParams& q) { q.pbolArchivos = false; }},
+        {"folder names", [](WalkParams& q) { q.pbolArchivos = false, q.pbolRutaCompleta = false; }},
+        {"top folder only", [](WalkParams& q) { q.pbolSubCarpetas = false; }},
+    };
+    const WalkParams all = p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p = all;
+        c.set(p);
+        compare(true);
+    }
+    // Without an output file the items alone are built.
+    p = all;
+    p.pstrFile.clear();
+    QList<QVariant> one1, many;
+    EXPECT_TRUE(fEjecutarBusqueda(p, {}, &one1));
+    EXPECT_TRUE(ParallelWalk(4).run(p, {}, &many));
+    EXPECT_EQ(many, one1);
+    EXPECT_EQ(one1.size(), 3 * 3000);
+}
+
+TEST_F(ParallelScan, NamesTheCatalogueCannotHoldAndLinks)
+{
+    folder("ok");
+    folder("otra");
+    file("otra/b.jpg");
+    file("con espacio y ñ á.jpg");
+    for (const char* name : {"salto\nde linea.jpg", "cr\r.jpg", "mal\xff.jpg", "ok/\xc3(.jpg"})
+        file(name);
+    folder("dir\xfe");
+    file("dir\xfe/dentro.jpg");
+    folder("linea\nrota");
+    file("linea\nrota/dentro.jpg");
+    // Loops back to the root and to a parent, a link to a sibling, links to files, dangling and
+    // self-referring links, and two folders that link to each other.
+    link("..", "ok/bucle");
+    link(".", "ok/aqui");
+    link("../otra", "ok/aotra");
+    link("b.jpg", "otra/enlace.jpg");
+    link("no_existe", "ok/roto.jpg");
+    link("yo", "ok/yo");
+    folder("p");
+    folder("q");
+    link("../q", "p/aq");
+    link("../p", "q/ap");
+    const Outcome one = compare();
+    EXPECT_TRUE(one.ok);
+    EXPECT_TRUE(one.errors.isEmpty()) << one.errors.join('\n').toStdString();
+    EXPECT_TRUE(one.bytes.isValidUtf8());
+    EXPECT_FALSE(one.bytes.contains("dentro"));
+    EXPECT_TRUE(one.bytes.contains("ok/aotra/enlace.jpg\r\n"));
+}
+
+TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
+{
+    // Many failing folders in different subtrees: a pool that reported errors as it met them would
+    // scramble their order.
+    std::vector<QByteArray> closed;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray top = "t" + QByteArray::number(i);
+        folder(top);
+        file(top + "/a.jpg", i);
+        folder(top + "/mid");
+        file(top + "/mid/b.jpg", i);
+        const QByteArray shut = top + (i % 2 ? "/cerrada" : "/mid/cerrada");
+        folder(shut);
+        file(shut + "/secreto.jpg");
+        folder(shut + "/hondo");
+        closed.push_back(shut);
+    }
+    // A folder whose listing works but whose files cannot be looked at (no search permission):
+    // its first file's stat fails after the folder was opened.
+    folder("sinpaso");
+    file("sinpaso/x.jpg");
+    file("sinpaso/y.jpg");
+
+    auto setModes = [&](bool shut) {
+        for (const QByteArray& c : closed)
+            ::chmod((root8 + c).constData(), shut ? 0 : 0755);
+        ::chmod((root8 + "sinpaso").constData(), shut ? 0444 : 0755);
+    };
+    Outcome one;
+    std::vector<Outcome> many;
+    if (!fSomosRoot()) {
+        setModes(true);
+        one = scan(1, p, outDir.filePath("one.dat"));
+        for (int threads : kThreadCounts)
+            many.push_back(scan(threads, p, outDir.filePath("many.dat")));
+    } else {
+        // Permission bits do not stop root: the walks run in a child process as "nobody", which
+        // writes what each gave into files.
+        fAbrirATodos(dir.path());
+        fAbrirATodos(outDir.path());
+        setModes(true);
+        const int rc = fComoNadie([&] {
+            int k = 0;
+            for (int threads : {1, 2, 3, 8}) {
+                const QString base = outDir.filePath(QString::number(k++));
+                const Outcome o = scan(threads, p, base + ".dat");
+                fEscribir(base + ".err", (o.ok ? "1\n" : "0\n") + o.errors.join('\n').toUtf8());
+                fEscribir(base + ".dirs", o.folders.join('\n').toUtf8());
+            }
+            return 0;
+        });
+        ASSERT_EQ(rc, 0) << "the child could not run the walks";
+        for (int k = 0; k < 4; ++k) {
+            const QString base = outDir.filePath(QString::number(k));
+            Outcome o;
+            o.bytes = fLeer(base + ".dat");
+            QStringList lines = QString::fromUtf8(fLeer(base + ".err")).split('\n');
+            o.ok = lines.takeFirst() == "1";
+            o.errors = lines;
+            o.folders = QString::fromUtf8(fLeer(base + ".dirs")).split('\n');
+            (k == 0 ? one : many.emplace_back()) = o;
+        }
+    }
+    setModes(false);
+    EXPECT_TRUE(one.ok);
+    EXPECT_EQ(one.errors.size(), 41);
+    EXPECT_TRUE(one.errors.contains("13: Permission denied"));
+    EXPECT_FALSE(one.bytes.contains("secreto"));
+    EXPECT_TRUE(one.bytes.contains("t39/mid/b.jpg\r\n"));
+    ASSERT_EQ(many.size(), std::size(kThreadCounts));
+    for (size_t k = 0; k < many.size(); ++k)
+        expectSame(one, many[k], kThreadCounts[k]);
+}
+
+TEST_F(ParallelScan, HundredThousandFilesInOneFolder)
+{
+    // Six megabytes of records from one folder: the output is written in many pieces.
+    folder("grande");
+    for (int i = 0; i < 100000; ++i)
+        file("grande/IMG_" + QByteArray::number(i) + ".jpg", i, 1500000000 + i * 37);
+    file("despues.jpg");
+    folder("otra");
+    file("otra/z.jpg");
+    const Outcome one = compare();
+    EXPECT_TRUE(one.ok);
+    EXPECT_EQ(one.bytes.count("\r\n"), 3 * 100002);
+}
+
+TEST_F(ParallelScan, TwentyThousandNestedFolders)
+{
+    // Far deeper than a path can name: both walks stop with the same message where the path
+    // becomes too long, and neither runs out of stack.
+    int fd = ::open(root8.constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << i;
+        if (i % 100 == 0) {
+            const int f = ::openat(fd, "f.jpg", O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(f, 0);
+            ::close(f);
+        }
+        const int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = sub;
+        ASSERT_GE(fd, 0);
+    }
+    ::close(fd);
+    const Outcome one = compare();
+    EXPECT_TRUE(one.ok);
+    EXPECT_EQ(one.errors, QStringList {"36: File name too long"});
+    EXPECT_GT(one.bytes.count("\r\n"), 3 * 15);
+
+    // The tree is deleted the same way: rm -r on paths would fail as well.
+    const std::function<void(int)> clear = [&](int at) {
+        const int sub = ::openat(at, "d", O_RDONLY | O_DIRECTORY);
+        if (sub >= 0) {
+            clear(sub);
+            ::close(sub);
+            ::unlinkat(at, "d", AT_REMOVEDIR);
+        }
+        ::unlinkat(at, "f.jpg", 0);
+    };
+    fd = ::open(root8.constData(), O_RDONLY | O_DIRECTORY);
+    clear(fd);
+    ::close(fd);
+}
+
+TEST_F(ParallelScan, StartFolderThatCannotBeWalked)
+{
+    file("archivo.txt");
+    link("bucle", "bucle");
+    for (const QString& start : {root + "no_existe/", root + "archivo.txt", root + "bucle/"}) {
+        SCOPED_TRACE(start.toStdString());
+        p.pstrRuta = start;
+        const Outcome one = compare();
+        EXPECT_FALSE(one.ok);
+        EXPECT_EQ(one.errors.size(), 1);
+    }
+    // An output file that cannot be created.
+    p.pstrRuta = root;
+    Outcome many = scan(4, p, root + "no_existe/x.dat");
+    EXPECT_FALSE(many.ok);
+    EXPECT_EQ(many.errors, QStringList {"2: No such file or directory"});
+}
+
+TEST_F(ParallelScan, FullDiskStopsAtTheSameRecord)
+{
+    SmallTmpfs fs(4 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    mixedTree();
+    folder("grande");
+    for (int i = 0; i < 30000; ++i)
+        file("grande/IMG_" + QByteArray::number(i) + ".jpg", i);
+    // Room for part of the catalogue only: both walks must write the same prefix, report the
+    // full disk once and fail.
+    const QString out = QString::fromStdString(fs.path()) + "/Lumetra.dat";
+    fs.fill(1536 << 10);
+    const Outcome one = scan(1, p, out);
+    ::unlink(QFile::encodeName(out).constData());
+    for (int threads : kThreadCounts) {
+        const Outcome many = scan(threads, p, out);
+        ::unlink(QFile::encodeName(out).constData());
+        expectSame(one, many, threads, false);
+    }
+    EXPECT_FALSE(one.ok);
+    EXPECT_EQ(one.errors, QStringList {"28: No space left on device"});
+    EXPECT_GT(one.bytes.size(), 1 << 20);
+}
