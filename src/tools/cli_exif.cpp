@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -35,6 +36,13 @@ int fCliExif(const QStringList& args)
         fUso();
         return kExitCouldNotRun;
     }
+    // A report is tens of kilobytes a photo, and each photo's entries are freed before the next is
+    // read: without a pad at the top of the heap every file would give its memory back to the system
+    // and fault it in again, and a small output buffer would cost several writes a photo.
+    mallopt(M_TOP_PAD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    static char salida[1 << 16];
+    std::setvbuf(stdout, salida, _IOFBF, sizeof salida);
     int intSalida = kExitOk;
     std::vector<mdlExif::ExifEntry> entries;
     for (const QString& fichero : ficheros) {
