@@ -70,6 +70,7 @@ public:
     void fPulsarMiniaturas(bool) override { }
     bool bolControlPulsado() const override { return false; }
     bool bolIniciando() const override { return false; }
+    bool bolOcupado() const override { return false; }
     bool& bolNavegando() override { return navegando; }
     void fEscribirIni(const QString&, const QString&) override { }
     void fFocoLista() override { }

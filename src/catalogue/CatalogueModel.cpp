@@ -145,7 +145,8 @@ void CatalogueModel::fTerminarCarga()
     endResetModel();
 }
 
-bool CatalogueModel::fAgregarFila(const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
+bool CatalogueModel::fAgregarFila(
+    const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
 {
     bool bolOk = false;
     const qint64 lngTamano = pstrTamano.trimmed().toLongLong(&bolOk);
@@ -183,6 +184,14 @@ QString CatalogueModel::fTextoFecha(const Fila& f) const
         }
     }
     return QString::fromLatin1(b, 19);
+}
+
+qint64 CatalogueModel::fTamanoMayor() const
+{
+    qint64 lngMayor = 0;
+    for (const Fila& f : m_filas)
+        lngMayor = std::max(lngMayor, f.lngTamano);
+    return lngMayor;
 }
 
 QString CatalogueModel::fCelda(qint64 plngFila, int pintCodigo) const

@@ -41,6 +41,9 @@ public:
     qint64 fFilas() const { return static_cast<qint64>(m_filas.size()); }
     bool fMarcado(qint64 plngFila) const;
     void fMarcar(qint64 plngFila, bool pbolMarcado);
+    // Size in bytes of the largest file listed (0 for an empty list).
+    qint64 fTamanoMayor() const;
+    QChar chrSeparador() const { return m_chrSeparador; }
     // Size in bytes of a 1-based row (-1 out of range).
     qint64 fTamano(qint64 plngFila) const;
     // 1-based row whose full path is exactly this one, the last when there are several; 0 when none.

@@ -10,6 +10,23 @@ int fPixeles(double dblTwips)
     return int(std::lround(dblTwips / TWIPS_POR_PIXEL));
 }
 
+CajasInfo fCajasInfo(const MedidasInfo& m, int intAnchoVentana, int intAnchoPantalla)
+{
+    CajasInfo c;
+    const int ancho1 = std::max(INFO1_ANCHO, m.intAncho1);
+    const int ancho3 = std::max(INFO3_ANCHO, m.intAncho3);
+    c.info1 = {INFO1_IZQUIERDA, INFO1_ARRIBA, ancho1, std::max(INFO1_ALTO, m.intAlto1)};
+    c.info2 = {INFO2_IZQUIERDA + ancho1 - INFO1_ANCHO, INFO2_ARRIBA, intAnchoPantalla,
+        std::max(INFO2_ALTO, m.intAlto2)};
+    c.info3 = {intAnchoVentana - ancho3, INFO3_ARRIBA, ancho3, std::max(INFO3_ALTO, m.intAlto3)};
+    // The row keeps the margin it has under box 1, the tallest box, at the smallest font.
+    const int margen = ALTO_BARRA - INFO1_ARRIBA - INFO1_ALTO;
+    const int bajo = std::max(
+        {c.info1.top + c.info1.height, c.info2.top + c.info2.height, c.info3.top + c.info3.height});
+    c.intAltoBarra = std::max(ALTO_BARRA, bajo + margen);
+    return c;
+}
+
 Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
 {
     Rejilla r;

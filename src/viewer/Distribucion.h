@@ -30,6 +30,21 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The information boxes and the toolbar row under them. The placement above is for a small font;
+// each box grows to what its text needs in the font in use (never shrinks), the path box moves
+// right by what the position box grew, and the toolbar row grows with the tallest box, so the list
+// and the panel start lower by as much.
+struct CajasInfo {
+    Rect info1, info2, info3;
+    int intAltoBarra = ALTO_BARRA;
+    bool operator==(const CajasInfo&) const = default;
+};
+struct MedidasInfo {
+    int intAlto1 = 0, intAlto2 = 0, intAlto3 = 0; // heights the texts need, twips
+    int intAncho1 = 0, intAncho3 = 0; // widths of the longest texts of boxes 1 and 3
+};
+CajasInfo fCajasInfo(const MedidasInfo& m, int intAnchoVentana, int intAnchoPantalla);
+
 // Twips to pixels, once, where a widget is placed; pixels to twips for mouse positions.
 int fPixeles(double dblTwips);
 inline int fTwips(int intPixeles)

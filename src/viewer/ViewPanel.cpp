@@ -1,11 +1,11 @@
 #include "ViewPanel.h"
 
 #include "Distribucion.h"
+#include "MediaKinds.h"
 #include "Platform.h"
 #include "Rejilla.h"
 #include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
-#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +126,8 @@ struct ViewPanel::Impl {
     // Twip geometry of the placed controls; imgFoto's is relative to frmRecuadro.
     Rect rLista, rFondo, rRecuadro, rFoto;
 
-    int intAncho = ANCHO_INICIAL;
+    int intAncho = ANCHO_INICIAL; // as the user set it; a narrow window draws less (fAnchoVisto)
+    CajasInfo cajas;
     int intTamMini = 0;
     int intPorPagina = 1;
     Rejilla rejilla;
@@ -180,6 +181,10 @@ struct ViewPanel::Impl {
     }
 
     void fDistribuir();
+    int fAnchoVisto() const { return fLimitarAncho(intAncho, fAnchoVentana(), intTamMini); }
+    MedidasInfo fMedirCajas() const;
+    void fColocarCajas();
+    void fFocoTrasDistribuir();
     void fCrearMiniaturas();
     void fAlturas();
     void fSoltarDivisor(QPoint pVentana, ViewPanel& panel);
@@ -245,7 +250,9 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->ventanaViva = v;
 
     d->Timer1.setSingleShot(true);
-    d->Timer1.setInterval(1);
+    // The window manager sends a drag of the window border as resize events some tens of
+    // milliseconds apart: the layout waits until they have stopped for a moment.
+    d->Timer1.setInterval(200);
     connect(&d->Timer1, &QTimer::timeout, this, [this] {
         if (d->intEnCurso > 0) {
             d->bolDistribucionPendiente = true;
@@ -254,6 +261,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
         fDistribuir();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), true, false);
+        d->fFocoTrasDistribuir();
     });
 }
 
@@ -277,16 +285,66 @@ void ViewPanel::fIniciar(int intAncho, int intTamMini)
     for (int i = 0; i < d->w.mnuOpcionesThump.size(); ++i)
         d->w.mnuOpcionesThump[i]->setChecked(i == d->intTamMini);
 
-    // The placement that does not change at run time.
+    d->fColocarCajas();
     if (d->w.toolBar && d->w.toolBar->parentWidget() == d->w.ventana)
-        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), ALTO_BARRA});
-    Impl::fColocar(d->w.txtInfo1, {INFO1_IZQUIERDA, INFO1_ARRIBA, INFO1_ANCHO, INFO1_ALTO});
-    Impl::fColocar(
-        d->w.txtInfo2, {INFO2_IZQUIERDA, INFO2_ARRIBA, fTwips(d->platform.fAnchoPantalla()), INFO2_ALTO});
-    Impl::fColocar(d->w.txtInfo3, {d->fAnchoVentana() - INFO3_ANCHO, INFO3_ARRIBA, INFO3_ANCHO, INFO3_ALTO});
-    d->rLista = {0, ALTO_BARRA, d->intAncho, 0};
-    d->rFondo = {d->intAncho, ALTO_BARRA, 0, 0};
+        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), d->cajas.intAltoBarra});
+    d->rLista = {0, d->cajas.intAltoBarra, d->fAnchoVisto(), 0};
+    d->rFondo = {d->fAnchoVisto(), d->cajas.intAltoBarra, 0, 0};
     d->fAlturas();
+}
+
+namespace {
+// Twips a line box needs to show this text whole: the text, the box's inner margins and the cursor.
+int fAnchoEnCaja(const QLineEdit* caja, const QString& strTexto)
+{
+    const QMargins m = caja->textMargins() + caja->contentsMargins();
+    return fTwips(caja->fontMetrics().horizontalAdvance(strTexto) + m.left() + m.right() + 6);
+}
+// A line box draws its text one pixel inside its margins, top and bottom; the style's size hint
+// adds padding a frameless box does not draw, so it is not used.
+int fAltoCaja(QLineEdit* caja)
+{
+    caja->ensurePolished(); // the style sheet sets box 1's bold font
+    const QMargins m = caja->textMargins() + caja->contentsMargins();
+    return fTwips(caja->fontMetrics().height() + 2 + m.top() + m.bottom());
+}
+} // namespace
+
+MedidasInfo ViewPanel::Impl::fMedirCajas() const
+{
+    MedidasInfo m;
+    if (w.txtInfo1) {
+        m.intAlto1 = fAltoCaja(w.txtInfo1);
+        const qint64 n = std::max<qint64>(fFilas(), 1);
+        for (const QString& t :
+            {QStringLiteral("%1 de %1").arg(n), QStringLiteral("Analizando..."), kProcesando})
+            m.intAncho1 = std::max(m.intAncho1, fAnchoEnCaja(w.txtInfo1, t));
+    }
+    if (w.txtInfo2)
+        m.intAlto2 = fAltoCaja(w.txtInfo2);
+    if (w.txtInfo3) {
+        m.intAlto3 = fAltoCaja(w.txtInfo3);
+        m.intAncho3 = fAnchoEnCaja(w.txtInfo3, w.txtInfo3->text());
+    }
+    return m;
+}
+
+// Boxes 1 and 2 follow the row count (a longer position text widens box 1); box 3 the window's
+// right edge. The toolbar row's height depends on the font alone.
+void ViewPanel::Impl::fColocarCajas()
+{
+    cajas = fCajasInfo(fMedirCajas(), fAnchoVentana(), fTwips(platform.fAnchoPantalla()));
+    fColocar(w.txtInfo1, cajas.info1);
+    fColocar(w.txtInfo2, cajas.info2);
+    fColocar(w.txtInfo3, cajas.info3);
+}
+
+// Focus goes to the toolbar during the layout. The busy state gives it back to the list when it
+// ends; a layout that ran outside it does so itself, or the list keys would do nothing.
+void ViewPanel::Impl::fFocoTrasDistribuir()
+{
+    if (!host.bolOcupado())
+        host.fFocoLista();
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
@@ -315,11 +373,16 @@ void ViewPanel::Impl::fDistribuir()
         cmdMini[k]->hide();
     QCoreApplication::processEvents();
 
-    rLista.width = intAncho;
+    fColocarCajas();
+    rLista.top = rFondo.top = cajas.intAltoBarra;
+    fAlturas();
+    // The panel keeps its room for one thumbnail in a window narrowed after the splitter was set.
+    const int intAnchoVisto = fAnchoVisto();
+    rLista.width = intAnchoVisto;
     fColocar(w.lstFotos, rLista);
 
-    rFondo.left = intAncho;
-    rFondo.width = std::max(0, anchoS - intAncho);
+    rFondo.left = intAnchoVisto;
+    rFondo.width = std::max(0, anchoS - intAnchoVisto);
     fColocar(lblFondo, rFondo);
 
     // Far taller than the window, so only a plain vertical bar shows.
@@ -329,14 +392,12 @@ void ViewPanel::Impl::fDistribuir()
 
     if (w.toolBar) {
         if (w.toolBar->parentWidget() == w.ventana)
-            fColocar(w.toolBar, {0, 0, anchoS, ALTO_BARRA});
+            fColocar(w.toolBar, {0, 0, anchoS, cajas.intAltoBarra});
         w.toolBar->setFocus();
     }
     for (QLineEdit* t : {w.txtInfo1, w.txtInfo2, w.txtInfo3})
         if (t)
             t->raise();
-    if (w.txtInfo3)
-        fColocar(w.txtInfo3, {anchoS - INFO3_ANCHO, INFO3_ARRIBA, INFO3_ANCHO, INFO3_ALTO});
 
     rRecuadro = {rFondo.left + MARGEN_PANEL, rFondo.top + MARGEN_PANEL,
         std::max(0, rFondo.width - 2 * MARGEN_PANEL), std::max(0, rFondo.height - 2 * MARGEN_PANEL)};
@@ -379,6 +440,7 @@ void ViewPanel::fRedistribuir()
     fDistribuir();
     if (d->fFilas() > 0)
         d->host.fMostrarFila(d->host.lngActual(), true, true);
+    d->fFocoTrasDistribuir();
 }
 
 void ViewPanel::fFijarAncho(int intPosicion)
@@ -435,6 +497,7 @@ int ViewPanel::intAncho() const
 
 void ViewPanel::fPintarVista(bool bolReconstruir)
 {
+    d->fColocarCajas(); // the row count, and with it the position text, may have changed
     if (d->host.fModoMiniaturas())
         d->fPintarMiniaturas(bolReconstruir);
     else

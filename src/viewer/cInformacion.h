@@ -22,24 +22,33 @@ public:
 
     // A status text in box 1; box 2 emptied, the notice hidden; repainted at once.
     void fMensajeInfo(const QString& strTexto);
-    void fMostrar(const QString& strPosicion, const QString& strDetalle, bool bolConflicto);
+    // Position in box 1; path, date and size in box 2, the path shortened in the middle when the
+    // whole line does not fit what is seen of the box (up to the notice when it shows, else the
+    // window's edge), so that the date and the size stay readable.
+    void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
+        const QString& strTamano, bool bolConflicto);
 
     // "5 de 1234": one-based position and row count, no digit grouping.
     static QString fTextoPosicion(qint64 lngPosicion, qint64 lngTotal);
     // Path, six blanks, "Fecha: " dd/MM/yyyy HH:mm:ss, six blanks, "Tamaño: " size. The date cell is the
     // catalogue's "yyyy/MM/dd HH:mm:ss"; a cell that is no date is shown as it stands.
     static QString fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano);
+    // The part of the line after the path.
+    static QString fTextoFechaTamano(const QString& strFecha, const QString& strTamano);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void fRepintar();
+    void fAjustarDetalle();
 
     QWidget* m_foco;
     QLineEdit* m_txtInfo1;
     QLineEdit* m_txtInfo2;
     QLineEdit* m_txtInfo3;
+    QWidget* m_padre;
+    QString m_strRuta, m_strResto; // box 2 whole: the path, then date and size
 };
 
 } // namespace lumetra

@@ -1,5 +1,7 @@
 #include "cListaFotos.h"
 
+#include "CatalogueModel.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -61,6 +63,48 @@ void cListaFotos::setModel(QAbstractItemModel* model)
         header()->setSectionResizeMode(i, QHeaderView::Interactive);
         setColumnWidth(i, intAnchos[i] / 15);
     }
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, &cListaFotos::fAjustarColumnas);
+        fAjustarColumnas();
+    }
+}
+
+int cListaFotos::fAnchoTexto(const QString& strTexto) const
+{
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    opt.text = strTexto;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).width();
+}
+
+void cListaFotos::fAjustarColumnas()
+{
+    // Every date has one form and every size cell the same number of characters, so the widest
+    // digit in each place gives the widest cell there can be; for the size only as many digits as
+    // the largest file has.
+    QChar chrAncho = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (fontMetrics().horizontalAdvance(QLatin1Char(c)) > fontMetrics().horizontalAdvance(chrAncho))
+            chrAncho = QLatin1Char(c);
+    const auto fPlantilla = [chrAncho](QString s) {
+        for (QChar& c : s)
+            if (c.isDigit())
+                c = chrAncho;
+        return s;
+    };
+    qint64 lngMayor = 0;
+    QChar chrSeparador = QLatin1Char('.');
+    if (const auto* lista = qobject_cast<const CatalogueModel*>(model())) {
+        lngMayor = lista->fTamanoMayor();
+        chrSeparador = lista->chrSeparador();
+    }
+    const QString strFecha = fPlantilla(QStringLiteral("0000/00/00 00:00:00"));
+    const QString strTamano = fPlantilla(CatalogueModel::fTextoTamano(lngMayor, chrSeparador).trimmed());
+    const int cols[2] = {CatalogueModel::ColFecha, CatalogueModel::ColTamano};
+    const QString textos[2] = {strFecha, strTamano};
+    for (int i = 0; i < 2; ++i)
+        setColumnWidth(cols[i], std::max(fAnchoTexto(textos[i]), header()->sectionSizeHint(cols[i])));
 }
 
 void cListaFotos::fSeleccionar(qint64 lngFila)
@@ -111,12 +155,25 @@ void cListaFotos::mousePressEvent(QMouseEvent* ev)
     if (m_intMarcaPulsada >= 0)
         return;
     m_bolFilaAvisada = false;
+    m_bolEnPulsacion = true;
     QTreeView::mousePressEvent(ev);
     // A click on the row that is current already is an item click all the same: it shows the row
     // again, which also makes it the previous row for a Shift-click that follows.
     const QModelIndex idx = indexAt(ev->position().toPoint());
     if (!m_bolFilaAvisada && ev->button() == Qt::LeftButton && idx.isValid())
         emit fFilaPulsada(idx.row());
+    m_bolEnPulsacion = false;
+    if (auto soltado = std::move(m_soltadoPendiente))
+        fSoltar(soltado.get());
+}
+
+bool cListaFotos::viewportEvent(QEvent* ev)
+{
+    if (ev->type() == QEvent::MouseButtonRelease && m_bolEnPulsacion && !isEnabled()) {
+        m_soltadoPendiente.reset(static_cast<QMouseEvent*>(ev)->clone());
+        return true;
+    }
+    return QTreeView::viewportEvent(ev);
 }
 
 void cListaFotos::mouseDoubleClickEvent(QMouseEvent* ev)
@@ -138,6 +195,11 @@ void cListaFotos::mouseReleaseEvent(QMouseEvent* ev)
         }
         return;
     }
+    fSoltar(ev);
+}
+
+void cListaFotos::fSoltar(QMouseEvent* ev)
+{
     QTreeView::mouseReleaseEvent(ev);
     const auto mods = ev->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier && lngSeleccionada() >= 0)

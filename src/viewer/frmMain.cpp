@@ -1,5 +1,9 @@
 #include "frmMain.h"
 
+#include "CatalogueFile.h"
+#include "CatalogueModel.h"
+#include "IniFile.h"
+#include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
 #include "cInformacion.h"
@@ -7,15 +11,11 @@
 #include "cMenuPrincipal.h"
 #include "cOcupado.h"
 #include "cThumbnailGenerator.h"
-#include "CatalogueFile.h"
 #include "clsFile.h"
-#include "IniFile.h"
-#include "CatalogueModel.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "mdlExif.h"
 #include "mdlMain.h"
-#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -261,10 +261,9 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
-    m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1),
-        cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
-            fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano)),
-        !objFichero->bolFechaCorrecta());
+    m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1), strRuta,
+        fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
+        fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano), !objFichero->bolFechaCorrecta());
     m_ini->fEscribirSelec(strRuta);
     if (bolOcupado)
         fOcupado(false);

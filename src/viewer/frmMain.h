@@ -60,6 +60,7 @@ public:
     void fPulsarMiniaturas(bool bolPulsado) override;
     bool bolControlPulsado() const override { return m_bolControlPulsado; }
     bool bolIniciando() const override { return m_bolIniciando; }
+    bool bolOcupado() const override { return intOcupado() > 0; }
     bool& bolNavegando() override { return m_bolNavegando; }
     void fEscribirIni(const QString& strClave, const QString& strValor) override;
     void fFocoLista() override;

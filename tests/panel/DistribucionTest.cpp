@@ -102,3 +102,24 @@ TEST(Distribucion, RedondeoDelZoom)
     for (const Caso& c : casos)
         EXPECT_EQ(fRedondearZoom(c.valor), c.zoom) << c.valor;
 }
+
+TEST(Distribucion, CajasDeInformacionCrecenConSuTexto)
+{
+    struct Caso {
+        const char* nombre;
+        MedidasInfo medidas;
+        CajasInfo esperadas;
+    } casos[] = {
+        // A small font: the boxes keep their placement, the notice sits at the window's right edge.
+        {"small font", {180, 150, 150, 900, 1200},
+            {{3150, 90, 1425, 255}, {4695, 90, 19200, 195}, {12000 - 1845, 90, 1845, 195}, 360}},
+        // Taller texts: every box as tall as its text, the row 15 twips under the tallest.
+        {"tall font", {300, 285, 270, 900, 1200},
+            {{3150, 90, 1425, 300}, {4695, 90, 19200, 285}, {12000 - 1845, 90, 1845, 270}, 405}},
+        // A wider position text pushes the path box right by as much; a wider notice grows leftwards.
+        {"wide texts", {180, 150, 150, 2025, 2400},
+            {{3150, 90, 2025, 255}, {5295, 90, 19200, 195}, {12000 - 2400, 90, 2400, 195}, 360}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fCajasInfo(c.medidas, 12000, 19200), c.esperadas) << c.nombre;
+}

@@ -65,9 +65,17 @@ void PanelPrueba::fCrear(int anchoPx, int altoPx, int intTamMini)
     w.ventana = ventana.get();
     w.toolBar = new QToolBar(ventana.get());
     w.lstFotos = lstFotos = new QTreeView(ventana.get());
-    w.txtInfo1 = new QLineEdit(ventana.get());
-    w.txtInfo2 = new QLineEdit(ventana.get());
-    w.txtInfo3 = new QLineEdit(ventana.get());
+    // Frameless, as the program's boxes are, in a font small enough for the boxes' smallest
+    // placement: the toolbar row keeps its 360 twips (tests that need a larger font set one).
+    QFont pequena = ventana->font();
+    pequena.setPixelSize(10);
+    int n = 0;
+    for (QLineEdit** caja : {&w.txtInfo1, &w.txtInfo2, &w.txtInfo3}) {
+        *caja = new QLineEdit(ventana.get());
+        (*caja)->setObjectName(QStringLiteral("txtInfo%1").arg(++n));
+        (*caja)->setFrame(false);
+        (*caja)->setFont(pequena);
+    }
     w.mnuFoto = mnuFoto = new QMenu(QStringLiteral("Foto"), ventana.get());
     mnuFoto->addAction(QStringLiteral("Miniaturas"));
     tamanos.clear(); // a test may make the window more than once

@@ -41,7 +41,9 @@ public:
     bool control = false;
     bool iniciando = false;
     bool navegando = false;
+    bool ocupado = false;
     int avisos = 0;
+    int focos = 0; // times the focus was sent back to the list
     QStringList llamadas; // "Mostrar 3 R B", "Invertir 5 2", "Pulsar 0"
     QMap<QString, QString> ini;
     // Runs inside the stale-list warning, where the real one shows a modal message box.
@@ -70,9 +72,10 @@ public:
     }
     bool bolControlPulsado() const override { return control; }
     bool bolIniciando() const override { return iniciando; }
+    bool bolOcupado() const override { return ocupado; }
     bool& bolNavegando() override { return navegando; }
     void fEscribirIni(const QString& k, const QString& v) override { ini[k] = v; }
-    void fFocoLista() override { }
+    void fFocoLista() override { ++focos; }
 };
 
 // The window: 200 px of list and a lblFondo of 534 x 400 px (8010 x 6000 twips): 12 medium buttons.

@@ -253,7 +253,7 @@ TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         panel->fRedimensionar();
         host.iniciando = false;
     };
-    const auto fEspera = [] { QTest::qWait(30); };
+    const auto fEspera = [] { QTest::qWait(250); }; // past the deferred layout's delay
     const auto fOtraFila = [this] { host.fMostrarFila(2, false, true); };
     const QString d14 = QStringLiteral("Mostrar 14 R B"), r14 = QStringLiteral("Mostrar 14 R -");
     const QString d2 = QStringLiteral("Mostrar 2 - B");
@@ -287,7 +287,7 @@ TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         host.fMostrarFila(c.fila, c.miniaturas, true);
         EXPECT_TRUE(hecho);
         EXPECT_EQ(host.llamadas, c.alVolver);
-        QTest::qWait(30);
+        QTest::qWait(250);
         QCoreApplication::processEvents();
         host.alAvisar = nullptr;
         EXPECT_EQ(host.llamadas, c.alFinal);
@@ -496,6 +496,94 @@ TEST_F(Rejilla, UnArrastreDelBordeDaUnaSolaDistribucion)
     panel->fRedimensionar();
     QTest::qWait(20);
     EXPECT_TRUE(host.llamadas.isEmpty());
+}
+
+// The window manager sends a drag of the border as resize events some tens of milliseconds apart.
+TEST_F(Rejilla, UnArrastreConPausasEntreEventosDaUnaSolaDistribucion)
+{
+    fLista(5);
+    fCrear();
+    host.llamadas.clear();
+    for (int w = 700; w < 760; w += 10) {
+        ventana->resize(w, 424);
+        panel->fRedimensionar();
+        QTest::qWait(40);
+    }
+    EXPECT_TRUE(host.llamadas.isEmpty());
+    QTest::qWait(300);
+    EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 0 R -")});
+    EXPECT_EQ(host.focos, 1) << "the layout ran outside the busy state: the focus goes back to the list";
+
+    // Inside the busy state its end gives the focus back instead.
+    host.ocupado = true;
+    host.focos = 0;
+    ventana->resize(700, 424);
+    panel->fRedimensionar();
+    QTest::qWait(300);
+    EXPECT_EQ(host.focos, 0);
+}
+
+// A window narrowed below the list's width keeps a panel for one thumbnail and a splitter to drag;
+// the width the user set comes back when the window grows again.
+TEST_F(Rejilla, VentanaMasEstrechaQueLaLista)
+{
+    fLista(3);
+    fCrear();
+    panel->fFijarAncho(6000); // 400 px of list
+    ASSERT_EQ(lstFotos->width(), 400);
+    host.ini.clear();
+    struct Caso {
+        int ventana, lista;
+    } casos[] = {{450, 450 - 132}, {100, 0}, {734, 400}}; // T + 480 = 1980 twips = 132 px
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        ventana->resize(c.ventana, 424);
+        panel->fRedimensionar();
+        QTest::qWait(300);
+        EXPECT_EQ(lstFotos->width(), c.lista);
+        QWidget* fondo = fControl("lblFondo");
+        EXPECT_EQ(fondo->x(), c.lista);
+        EXPECT_EQ(fondo->width(), c.ventana - c.lista);
+        QWidget* divisor = fControl("cmdAncho");
+        EXPECT_TRUE(divisor->isVisible() || ventana->isHidden());
+        EXPECT_LT(divisor->x(), c.ventana);
+        EXPECT_EQ(panel->intAncho(), 6000);
+    }
+    EXPECT_TRUE(host.ini.isEmpty()) << "a layout stores no width";
+}
+
+// The information boxes take the room their texts need: box 1 the position text of the whole list,
+// every box the height of its font, and the toolbar row all of them.
+TEST_F(Rejilla, CajasDeInformacionALaMedidaDelTexto)
+{
+    QStringList rutas;
+    for (int i = 0; i < 30000; ++i)
+        rutas << dir.filePath(QStringLiteral("x%1.JPG").arg(i));
+    fFilas(rutas);
+    fCrear();
+    QLineEdit* cajas[3];
+    for (int i = 0; i < 3; ++i)
+        cajas[i] = ventana->findChild<QLineEdit*>(QStringLiteral("txtInfo%1").arg(i + 1));
+    QFont grande = cajas[0]->font();
+    grande.setPixelSize(18);
+    for (QLineEdit* c : cajas)
+        c->setFont(grande);
+    cajas[2]->setText(QStringLiteral("CONFLICTO FECHAS"));
+    host.miniaturas = false;
+    host.fMostrarFila(29999, false, true);
+    panel->fRedistribuir();
+
+    const QFontMetrics fm(grande);
+    EXPECT_GT(cajas[0]->width(), fm.horizontalAdvance(QStringLiteral("30000 de 30000")));
+    EXPECT_GT(cajas[2]->width(), fm.horizontalAdvance(QStringLiteral("CONFLICTO FECHAS")));
+    EXPECT_EQ(cajas[2]->x() + cajas[2]->width(), ventana->width());
+    EXPECT_GE(cajas[1]->x(), cajas[0]->x() + cajas[0]->width());
+    for (QLineEdit* c : cajas) {
+        EXPECT_GE(c->height(), fm.height() + 2);
+        EXPECT_LE(c->y() + c->height(), lstFotos->y());
+    }
+    EXPECT_EQ(fControl("lblFondo")->y(), lstFotos->y());
+    EXPECT_EQ(lstFotos->y() + lstFotos->height(), ventana->height());
 }
 
 } // namespace lumetra::test

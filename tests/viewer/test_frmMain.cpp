@@ -162,8 +162,13 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_EQ(v->intFilaActual(), 1);
     EXPECT_EQ(v->lstFotos()->lngSeleccionada(), 0);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
-    EXPECT_EQ(v->informacion().txtInfo2()->text(),
-        fRaiz() + QStringLiteral("2008/a.jpg      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB"));
+    // The path may be shortened to leave the date and size clear of the notice; the whole line is
+    // then the box's tooltip.
+    const QString strResto = QStringLiteral("      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB");
+    const QLineEdit* txtInfo2 = v->informacion().txtInfo2();
+    EXPECT_TRUE(txtInfo2->text().endsWith(strResto)) << txtInfo2->text().toStdString();
+    EXPECT_TRUE(txtInfo2->text() == fRaiz() + QStringLiteral("2008/a.jpg") + strResto
+        || txtInfo2->toolTip() == fRaiz() + QStringLiteral("2008/a.jpg") + strResto);
     EXPECT_FALSE(v->informacion().txtInfo3()->isHidden()) << "no EXIF date and no date in the name";
 
     // Idle and usable again, and the menus reflect the settings read.
