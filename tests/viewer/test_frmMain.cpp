@@ -1,12 +1,12 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
+#include "CatalogueModel.h"
 #include "ExifBuilder.h"
 #include "FakePlatform.h"
 #include "cInformacion.h"
 #include "cListaFotos.h"
 #include "cMenuPrincipal.h"
-#include "CatalogueModel.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "frmMain.h"

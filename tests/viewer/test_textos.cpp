@@ -109,7 +109,8 @@ TEST_F(TextosTest, CadaTextoCabeEnSuCaja)
     EXPECT_TRUE(strLinea.endsWith(QStringLiteral("Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB")))
         << strLinea.toStdString();
     EXPECT_TRUE(strLinea.contains(QChar(0x2026))) << strLinea.toStdString();
-    EXPECT_TRUE(strLinea.endsWith(QStringLiteral("0073.JPG      Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB")))
+    EXPECT_TRUE(
+        strLinea.endsWith(QStringLiteral("0073.JPG      Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB")))
         << strLinea.toStdString();
     EXPECT_LE(info.txtInfo2()->x() + fAnchoNecesario(info.txtInfo2(), strLinea), info.txtInfo3()->x());
     EXPECT_TRUE(info.txtInfo2()->toolTip().startsWith(raiz.path())) << "the whole line as tooltip";
