@@ -100,7 +100,7 @@ void cListaFotos::fAjustarColumnas()
         chrSeparador = lista->chrSeparador();
     }
     const QString strFecha = fPlantilla(QStringLiteral("0000/00/00 00:00:00"));
-    const QString strTamano = fPlantilla(CatalogueModel::fTextoTamano(lngMayor, chrSeparador).trimmed());
+    const QString strTamano = fPlantilla(CatalogueModel::fTextoTamano(lngMayor, chrSeparador));
     const int cols[2] = {CatalogueModel::ColFecha, CatalogueModel::ColTamano};
     const QString textos[2] = {strFecha, strTamano};
     for (int i = 0; i < 2; ++i)

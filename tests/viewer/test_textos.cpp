@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -129,11 +130,13 @@ TEST_F(TextosTest, FechaYTamanoTanAnchasComoSuContenido)
     auto v = fArrancar();
     const cListaFotos* l = v->lstFotos();
     const QFontMetrics fm = l->fontMetrics();
+    // The item view draws a cell's text this far inside each side.
+    const int intMargen = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
     for (int c : {int(CatalogueModel::ColFecha), int(CatalogueModel::ColTamano)}) {
         SCOPED_TRACE(c);
         for (int r = 0; r < l->model()->rowCount(); ++r) {
-            const QString t = l->model()->index(r, c).data().toString().trimmed();
-            EXPECT_LT(fm.horizontalAdvance(t), l->columnWidth(c)) << t.toStdString();
+            const QString t = l->model()->index(r, c).data().toString(); // as drawn, blanks and all
+            EXPECT_LE(fm.horizontalAdvance(t) + 2 * intMargen, l->columnWidth(c)) << t.toStdString();
         }
         EXPECT_LT(
             fm.horizontalAdvance(l->model()->headerData(c, Qt::Horizontal).toString()), l->columnWidth(c));
