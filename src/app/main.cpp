@@ -1,5 +1,5 @@
 #include "QtPlatform.h"
-#include "cInformacion.h"
+#include "InfoPanel.h"
 #include "frmMain.h"
 
 #include <QApplication>

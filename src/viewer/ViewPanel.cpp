@@ -1,9 +1,9 @@
 #include "ViewPanel.h"
 
-#include "Distribucion.h"
 #include "MediaKinds.h"
+#include "PanelGeometry.h"
 #include "Platform.h"
-#include "Rejilla.h"
+#include "ThumbnailButton.h"
 #include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
 
@@ -38,7 +38,7 @@ namespace lumetra {
 
 namespace {
 
-using namespace distribucion;
+using namespace geometry;
 
 const QString kProcesando = QStringLiteral("Procesando...");
 const QString kNoExiste = QStringLiteral("(No existe)");
@@ -47,9 +47,9 @@ const QString kVideo = QStringLiteral("v  i  d  e  o");
 
 // The splitter cmdAncho. Pressing it starts the drag (a line follows the pointer); releasing drops
 // it on whatever control lies under the pointer.
-class PanelDivisor : public QPushButton {
+class SplitterButton : public QPushButton {
 public:
-    explicit PanelDivisor(QWidget* parent)
+    explicit SplitterButton(QWidget* parent)
         : QPushButton(parent)
         , m_linea(new QRubberBand(QRubberBand::Line, parent))
     {
@@ -93,9 +93,9 @@ private:
 // Pixel geometry of a twip rectangle: both edges converted, so neighbours meet without gaps.
 QRect fPixelesRect(const Rect& r)
 {
-    const int x = fPixeles(r.left), y = fPixeles(r.top);
+    const int x = toPixels(r.left), y = toPixels(r.top);
     return QRect(
-        x, y, std::max(0, fPixeles(r.left + r.width) - x), std::max(0, fPixeles(r.top + r.height) - y));
+        x, y, std::max(0, toPixels(r.left + r.width) - x), std::max(0, toPixels(r.top + r.height) - y));
 }
 
 } // namespace
@@ -117,8 +117,8 @@ struct ViewPanel::Impl {
     QLabel* lblFondo = nullptr;
     VistaMarco* frmRecuadro = nullptr;
     VistaImagen* imgFoto = nullptr;
-    PanelDivisor* cmdAncho = nullptr;
-    QVector<RejillaBoton*> cmdMini;
+    SplitterButton* cmdAncho = nullptr;
+    QVector<ThumbnailButton*> cmdMini;
     QPointer<QWidget> ventanaViva;
     QTimer Timer1;
     QThreadPool pool;
@@ -127,10 +127,10 @@ struct ViewPanel::Impl {
     Rect rLista, rFondo, rRecuadro, rFoto;
 
     int intAncho = ANCHO_INICIAL; // as the user set it; a narrow window draws less (fAnchoVisto)
-    CajasInfo cajas;
+    InfoBoxes cajas;
     int intTamMini = 0;
     int intPorPagina = 1;
-    Rejilla rejilla;
+    Grid rejilla;
     bool bolMinimizada = false;
 
     // A layout or a draw lets events run (and the stale-list warning and the generator's messages are
@@ -170,8 +170,8 @@ struct ViewPanel::Impl {
     QImage imgNoImagen;
     QCursor cursorMover;
 
-    int fAnchoVentana() const { return fTwips(w.ventana->width()); }
-    int fAltoVentana() const { return fTwips(w.ventana->height()); }
+    int fAnchoVentana() const { return toTwips(w.ventana->width()); }
+    int fAltoVentana() const { return toTwips(w.ventana->height()); }
     qint64 fFilas() const { return host.lngUltimaFila() + 1; }
 
     static void fColocar(QWidget* control, const Rect& r)
@@ -181,8 +181,8 @@ struct ViewPanel::Impl {
     }
 
     void fDistribuir();
-    int fAnchoVisto() const { return fLimitarAncho(intAncho, fAnchoVentana(), intTamMini); }
-    MedidasInfo fMedirCajas() const;
+    int fAnchoVisto() const { return limitListWidth(intAncho, fAnchoVentana(), intTamMini); }
+    InfoTextSizes fMedirCajas() const;
     void fColocarCajas();
     void fFocoTrasDistribuir();
     void fCrearMiniaturas();
@@ -190,8 +190,8 @@ struct ViewPanel::Impl {
     void fSoltarDivisor(QPoint pVentana, ViewPanel& panel);
 
     void fPintarMiniaturas(bool bolReconstruir);
-    void fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
-    void fColorear(RejillaBoton* b, qint64 j);
+    void fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
+    void fColorear(ThumbnailButton* b, qint64 j);
 
     void fPintarFoto();
     void fCargarPuente(const QString& strRuta);
@@ -237,13 +237,13 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
     d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
 
-    d->cmdAncho = new PanelDivisor(v);
+    d->cmdAncho = new SplitterButton(v);
     d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
 
     // Element 0 of the button array exists from the start; the layout makes the rest.
-    auto* b0 = new RejillaBoton(v);
+    auto* b0 = new ThumbnailButton(v);
     b0->hide();
-    b0->alPulsar = [this](RejillaBoton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
+    b0->alPulsar = [this](ThumbnailButton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
         d->fPulsarMiniatura(b, m, k);
     };
     d->cmdMini.push_back(b0);
@@ -298,7 +298,7 @@ namespace {
 int fAnchoEnCaja(const QLineEdit* caja, const QString& strTexto)
 {
     const QMargins m = caja->textMargins() + caja->contentsMargins();
-    return fTwips(caja->fontMetrics().horizontalAdvance(strTexto) + m.left() + m.right() + 6);
+    return toTwips(caja->fontMetrics().horizontalAdvance(strTexto) + m.left() + m.right() + 6);
 }
 // A line box draws its text one pixel inside its margins, top and bottom; the style's size hint
 // adds padding a frameless box does not draw, so it is not used.
@@ -306,13 +306,13 @@ int fAltoCaja(QLineEdit* caja)
 {
     caja->ensurePolished(); // the style sheet sets box 1's bold font
     const QMargins m = caja->textMargins() + caja->contentsMargins();
-    return fTwips(caja->fontMetrics().height() + 2 + m.top() + m.bottom());
+    return toTwips(caja->fontMetrics().height() + 2 + m.top() + m.bottom());
 }
 } // namespace
 
-MedidasInfo ViewPanel::Impl::fMedirCajas() const
+InfoTextSizes ViewPanel::Impl::fMedirCajas() const
 {
-    MedidasInfo m;
+    InfoTextSizes m;
     if (w.txtInfo1) {
         m.intAlto1 = fAltoCaja(w.txtInfo1);
         const qint64 n = std::max<qint64>(fFilas(), 1);
@@ -333,7 +333,7 @@ MedidasInfo ViewPanel::Impl::fMedirCajas() const
 // right edge. The toolbar row's height depends on the font alone.
 void ViewPanel::Impl::fColocarCajas()
 {
-    cajas = fCajasInfo(fMedirCajas(), fAnchoVentana(), fTwips(platform.fAnchoPantalla()));
+    cajas = infoBoxes(fMedirCajas(), fAnchoVentana(), toTwips(platform.fAnchoPantalla()));
     fColocar(w.txtInfo1, cajas.info1);
     fColocar(w.txtInfo2, cajas.info2);
     fColocar(w.txtInfo3, cajas.info3);
@@ -418,18 +418,18 @@ void ViewPanel::Impl::fCrearMiniaturas()
     while (cmdMini.size() > 1)
         delete cmdMini.takeLast();
 
-    rejilla = fCalcularRejilla(rFondo.width, rFondo.height, intTamMini);
+    rejilla = gridFor(rFondo.width, rFondo.height, intTamMini);
     generador.DesiredWidth = rejilla.pixelesMiniatura;
     generador.DesiredHeight = rejilla.pixelesMiniatura;
     intPorPagina = rejilla.intPorPagina;
 
     cmdMini[0]->lngTag = -1;
-    fColocar(cmdMini[0], fPosicionBoton(rejilla, 0, rFondo.left, rFondo.top));
+    fColocar(cmdMini[0], buttonRect(rejilla, 0, rFondo.left, rFondo.top));
     for (int k = 1; k < intPorPagina; ++k) {
-        auto* b = new RejillaBoton(w.ventana);
+        auto* b = new ThumbnailButton(w.ventana);
         b->hide();
         b->alPulsar = cmdMini[0]->alPulsar;
-        fColocar(b, fPosicionBoton(rejilla, k, rFondo.left, rFondo.top));
+        fColocar(b, buttonRect(rejilla, k, rFondo.left, rFondo.top));
         b->raise();
         cmdMini.push_back(b);
     }
@@ -445,7 +445,7 @@ void ViewPanel::fRedistribuir()
 
 void ViewPanel::fFijarAncho(int intPosicion)
 {
-    d->intAncho = fLimitarAncho(intPosicion, d->fAnchoVentana(), d->intTamMini);
+    d->intAncho = limitListWidth(intPosicion, d->fAnchoVentana(), d->intTamMini);
     d->host.fEscribirIni(QStringLiteral("ANCHO"), QString::number(d->intAncho));
     fRedistribuir();
 }
@@ -455,7 +455,7 @@ void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
     // Hidden controls and the splitter itself receive no drop.
     QWidget* bajo = w.ventana->childAt(pVentana);
     for (QWidget* c = bajo; c && c != w.ventana; c = c->parentWidget()) {
-        const int X = fTwips(c->mapFrom(w.ventana, pVentana).x());
+        const int X = toTwips(c->mapFrom(w.ventana, pVentana).x());
         if (c == w.lstFotos)
             return panel.fFijarAncho(rLista.left + X);
         if (c == lblFondo)
@@ -464,8 +464,8 @@ void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
             return panel.fFijarAncho(rRecuadro.left + X);
         if (c == imgFoto)
             return panel.fFijarAncho(rFoto.left + X + rRecuadro.left);
-        if (auto* b = dynamic_cast<RejillaBoton*>(c))
-            return panel.fFijarAncho(fTwips(b->x()) + X);
+        if (auto* b = dynamic_cast<ThumbnailButton*>(c))
+            return panel.fFijarAncho(toTwips(b->x()) + X);
         if (c == cmdAncho)
             return;
     }
@@ -504,7 +504,7 @@ void ViewPanel::fPintarVista(bool bolReconstruir)
         d->fPintarFoto();
 }
 
-void ViewPanel::Impl::fColorear(RejillaBoton* b, qint64 j)
+void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 {
     const bool marcada = host.fMarcada(j + 1);
     const bool actual = j == host.lngActual();
@@ -531,7 +531,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 
     const qint64 primero = (host.lngActual() / intPorPagina) * intPorPagina;
     if (bolReconstruir) {
-        for (RejillaBoton* b : cmdMini) {
+        for (ThumbnailButton* b : cmdMini) {
             b->hide();
             b->setText(QString());
         }
@@ -567,7 +567,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 
     for (int k = 0; k < intPorPagina; ++k) {
         const qint64 j = primero + k;
-        RejillaBoton* b = cmdMini[k];
+        ThumbnailButton* b = cmdMini[k];
         if (b->lngTag != j) {
             if (j <= filas - 1) {
                 if (!pendientes[k].existe) {
@@ -612,7 +612,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     host.fMensajeInfo(QString());
 }
 
-void ViewPanel::Impl::fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
+void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
 {
     if (boton == Qt::RightButton) {
         host.fPulsarMiniaturas(false);
@@ -649,7 +649,7 @@ void ViewPanel::fPaso(int intPeticion)
         break;
     case 3:
         if (miniaturas) {
-            RejillaBoton* L = d->cmdMini.last();
+            ThumbnailButton* L = d->cmdMini.last();
             if (!L->isHidden() && L->lngTag != d->fFilas() - 1)
                 host.fMostrarFila(L->lngTag + 1, true, true);
         } else if (host.lngActual() != host.lngUltimaFila()) {
@@ -687,13 +687,13 @@ void ViewPanel::fTamanoMiniatura(int i)
 
 void ViewPanel::fInvalidarMiniaturas()
 {
-    for (RejillaBoton* b : d->cmdMini)
+    for (ThumbnailButton* b : d->cmdMini)
         b->lngTag = -1;
 }
 
 void ViewPanel::fOcultarMiniaturas()
 {
-    for (RejillaBoton* b : d->cmdMini)
+    for (ThumbnailButton* b : d->cmdMini)
         b->hide();
 }
 
@@ -715,7 +715,7 @@ void ViewPanel::fVaciarPuente()
 
 void ViewPanel::fVaciarVista()
 {
-    for (RejillaBoton* b : d->cmdMini) {
+    for (ThumbnailButton* b : d->cmdMini) {
         b->hide();
         b->fPonerImagen(QPixmap());
         b->setText(QString());
@@ -822,11 +822,11 @@ void ViewPanel::Impl::fPintarFoto()
 
 void ViewPanel::Impl::fEncajarImagen()
 {
-    const int anchoN = fTwips(imgPuente.natural.width()), altoN = fTwips(imgPuente.natural.height());
-    rFoto = fEncajar(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
+    const int anchoN = toTwips(imgPuente.natural.width()), altoN = toTwips(imgPuente.natural.height());
+    rFoto = fitPicture(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
     fCompletarResolucion();
     fColocar(imgFoto, rFoto);
-    if (intZoom != 0 && fDesborda(rFoto))
+    if (intZoom != 0 && overflows(rFoto))
         imgFoto->setCursor(cursorMover);
     else
         imgFoto->unsetCursor();
@@ -850,7 +850,7 @@ void ViewPanel::fAplicarModo()
 
 void ViewPanel::fZoom(double dblValor)
 {
-    d->intZoom = fRedondearZoom(dblValor);
+    d->intZoom = roundZoom(dblValor);
     if (!d->host.fModoMiniaturas()) {
         d->imgFoto->hide();
         QCoreApplication::processEvents();
@@ -876,8 +876,8 @@ int ViewPanel::intDecodificacionesCompletas() const
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)
 {
     if (rFoto.width > rRecuadro.width || rFoto.height > rRecuadro.height) {
-        dblArrastreX = fTwips(1) * e->position().x();
-        dblArrastreY = fTwips(1) * e->position().y();
+        dblArrastreX = toTwips(1) * e->position().x();
+        dblArrastreY = toTwips(1) * e->position().y();
         bolArrastrando = true;
     }
 }
@@ -886,8 +886,8 @@ void ViewPanel::Impl::fMoverFoto(QMouseEvent* e)
 {
     if (!bolArrastrando)
         return;
-    const Posicion p = fArrastrar(rFoto, rRecuadro.width, rRecuadro.height, fTwips(1) * e->position().x(),
-        fTwips(1) * e->position().y(), dblArrastreX, dblArrastreY);
+    const Position p = dragStep(rFoto, rRecuadro.width, rRecuadro.height, toTwips(1) * e->position().x(),
+        toTwips(1) * e->position().y(), dblArrastreX, dblArrastreY);
     if (p.left == rFoto.left && p.top == rFoto.top)
         return;
     rFoto.left = p.left;

@@ -1,15 +1,15 @@
 #include "frmMain.h"
 
+#include "BusyState.h"
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "InfoPanel.h"
 #include "IniFile.h"
+#include "MainMenu.h"
 #include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
-#include "cOcupado.h"
 #include "cThumbnailGenerator.h"
 #include "clsFile.h"
 #include "frmBusqueda.h"
@@ -44,7 +44,7 @@ frmMain::frmMain(
     , m_strCarpetaPrograma(pstrCarpetaPrograma)
     , m_ventana(new QWidget(this))
     , m_toolBar(new QToolBar(m_ventana))
-    , m_lstFotos(new cListaFotos(m_ventana))
+    , m_lstFotos(new CatalogueView(m_ventana))
     , m_lista(std::make_unique<CatalogueModel>(platform.fSeparadorMiles()))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -56,9 +56,9 @@ frmMain::frmMain(
     m_btnMiniaturas->setCheckable(true);
     m_btnMiniaturas->setChecked(true);
     m_lstFotos->setModel(m_lista.get());
-    m_info = new cInformacion(m_ventana, m_lstFotos);
-    m_menu = std::make_unique<cMenuPrincipal>(menuBar());
-    m_ocupado = std::make_unique<cOcupado>(*this, [this] { fFocoLista(); });
+    m_info = new InfoPanel(m_ventana, m_lstFotos);
+    m_menu = std::make_unique<MainMenu>(menuBar());
+    m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
     resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
@@ -68,13 +68,14 @@ frmMain::~frmMain() = default;
 
 void frmMain::fConectar()
 {
-    cMenuPrincipal& m = *m_menu;
-    connect(m_lstFotos, &cListaFotos::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
-    connect(m_lstFotos, &cListaFotos::fMarcaCambiada, this,
+    MainMenu& m = *m_menu;
+    connect(
+        m_lstFotos, &CatalogueView::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
+    connect(m_lstFotos, &CatalogueView::fMarcaCambiada, this,
         [this](qint64) { fMostrarFila(m_lngActual, false, true); });
-    connect(m_lstFotos, &cListaFotos::fSoltadoConShift, this,
+    connect(m_lstFotos, &CatalogueView::fSoltadoConShift, this,
         [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
-    connect(m_lstFotos, &cListaFotos::fCabeceraPulsada, this, [this](int c) {
+    connect(m_lstFotos, &CatalogueView::fCabeceraPulsada, this, [this](int c) {
         if (m_lista->fFilas() > 0)
             fOrdenarLista(c, true, QString());
     });
@@ -86,7 +87,7 @@ void frmMain::fConectar()
     connect(m.mnuFotoAjustar, &QAction::triggered, this, [this] { m_panel->fZoom(0); });
     for (int i = 0; i < m.mnuFotoValor.size(); ++i)
         connect(m.mnuFotoValor[i], &QAction::triggered, this,
-            [this, i] { m_panel->fZoom(cMenuPrincipal::intValores[i]); });
+            [this, i] { m_panel->fZoom(MainMenu::intValores[i]); });
     for (int i = 0; i < m.mnuOpcionesFotosVideos.size(); ++i)
         connect(m.mnuOpcionesFotosVideos[i], &QAction::triggered, this, [this, i] { fOpcionFotosVideos(i); });
     for (int i = 0; i < m.mnuOpcionesThump.size(); ++i)
@@ -141,8 +142,8 @@ bool frmMain::fInicializar()
 
     const int intAncho = m_ini->fLeerAncho();
     const int intTamMini = m_ini->fLeerTamMini();
-    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
-    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
+    MainMenu::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
+    MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
 
     objGenerador = std::make_unique<cThumbnailGenerator>(m_platform);
     objGenerador->Options = 36;
@@ -193,9 +194,8 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
-    m_datos->fLeerDatos(bolReconstruir,
-        fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)), *m_lista,
-        [this](const QString& pstrRuta, const QString& pstrFile) {
+    m_datos->fLeerDatos(bolReconstruir, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
+        *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
             frmBusqueda::fbolShow(
                 m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
         });
@@ -261,7 +261,7 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
-    m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1), strRuta,
+    m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1), strRuta,
         fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
         fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano), !objFichero->bolFechaCorrecta());
     m_ini->fEscribirSelec(strRuta);
@@ -307,7 +307,7 @@ void frmMain::fMostrarExif()
 
 void frmMain::fOpcionFotosVideos(int i)
 {
-    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
+    MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
     m_ini->fEscribirFotoVideo(i);
     fCargarLista(false, QString());
 }

@@ -18,13 +18,13 @@ namespace lumetra {
 
 class Platform;
 class ViewPanel;
-class cInformacion;
-class cListaFotos;
-class cOcupado;
+class InfoPanel;
+class CatalogueView;
+class BusyState;
 class CatalogueFile;
 class IniFile;
 class CatalogueModel;
-struct cMenuPrincipal;
+struct MainMenu;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -73,10 +73,10 @@ public:
     int intFilaAnterior() const { return m_intFilaAnterior; }
     int intOcupado() const;
 
-    cListaFotos* lstFotos() const { return m_lstFotos; }
+    CatalogueView* lstFotos() const { return m_lstFotos; }
     CatalogueModel& lista() const { return *m_lista; }
-    cInformacion& informacion() const { return *m_info; }
-    cMenuPrincipal& menu() const { return *m_menu; }
+    InfoPanel& informacion() const { return *m_info; }
+    MainMenu& menu() const { return *m_menu; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
     CatalogueFile* datos() const { return m_datos.get(); }
@@ -98,11 +98,11 @@ private:
     QWidget* m_ventana;
     QToolBar* m_toolBar;
     QAction* m_btnMiniaturas;
-    cListaFotos* m_lstFotos;
+    CatalogueView* m_lstFotos;
     std::unique_ptr<CatalogueModel> m_lista;
-    cInformacion* m_info;
-    std::unique_ptr<cMenuPrincipal> m_menu;
-    std::unique_ptr<cOcupado> m_ocupado;
+    InfoPanel* m_info;
+    std::unique_ptr<MainMenu> m_menu;
+    std::unique_ptr<BusyState> m_ocupado;
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<CatalogueFile> m_datos;
     std::unique_ptr<cThumbnailGenerator> objGenerador;

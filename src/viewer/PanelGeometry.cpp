@@ -1,18 +1,18 @@
-#include "Distribucion.h"
+#include "PanelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace lumetra::distribucion {
+namespace lumetra::geometry {
 
-int fPixeles(double dblTwips)
+int toPixels(double dblTwips)
 {
     return int(std::lround(dblTwips / TWIPS_POR_PIXEL));
 }
 
-CajasInfo fCajasInfo(const MedidasInfo& m, int intAnchoVentana, int intAnchoPantalla)
+InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPantalla)
 {
-    CajasInfo c;
+    InfoBoxes c;
     const int ancho1 = std::max(INFO1_ANCHO, m.intAncho1);
     const int ancho3 = std::max(INFO3_ANCHO, m.intAncho3);
     c.info1 = {INFO1_IZQUIERDA, INFO1_ARRIBA, ancho1, std::max(INFO1_ALTO, m.intAlto1)};
@@ -27,9 +27,9 @@ CajasInfo fCajasInfo(const MedidasInfo& m, int intAnchoVentana, int intAnchoPant
     return c;
 }
 
-Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
+Grid gridFor(int intAnchoPanel, int intAltoPanel, int intTamMini)
 {
-    Rejilla r;
+    Grid r;
     const int S = intTamanos[std::clamp(intTamMini, 0, 2)];
     r.pixelesMiniatura = S / TWIPS_POR_PIXEL;
     r.lado = S + BORDE_BOTON;
@@ -44,7 +44,7 @@ Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
     return r;
 }
 
-Rect fPosicionBoton(const Rejilla& r, int k, int intIzquierdaPanel, int intArribaPanel)
+Rect buttonRect(const Grid& r, int k, int intIzquierdaPanel, int intArribaPanel)
 {
     const int x0 = intIzquierdaPanel + MARGEN_PANEL;
     const int y0 = intArribaPanel + MARGEN_PANEL;
@@ -54,7 +54,7 @@ Rect fPosicionBoton(const Rejilla& r, int k, int intIzquierdaPanel, int intArrib
     return {x0 + col * r.lado, y0 + row * r.lado, r.lado, r.lado};
 }
 
-int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini)
+int limitListWidth(int intPosicion, int intAnchoVentana, int intTamMini)
 {
     if (intPosicion < 0)
         return 0;
@@ -65,7 +65,7 @@ int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini)
     return std::max(0, ancho);
 }
 
-Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural)
+Rect fitPicture(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural)
 {
     double w = 0, h = 0;
     if (intZoom != 0) {
@@ -84,10 +84,10 @@ Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatu
     return {int(std::lround((intAnchoMarco - w) / 2)), int(std::lround((intAltoMarco - h) / 2)), iw, ih};
 }
 
-Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
+Position dragStep(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
     double dblArrastreX, double dblArrastreY)
 {
-    Posicion p {imagen.left, imagen.top};
+    Position p {imagen.left, imagen.top};
     const bool anchaDeMas = imagen.width > intAnchoMarco;
     const bool altaDeMas = imagen.height > intAltoMarco;
     if (X > dblArrastreX + UMBRAL_ARRASTRE && anchaDeMas)
@@ -101,10 +101,10 @@ Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, dou
     return p;
 }
 
-int fRedondearZoom(double dblValor)
+int roundZoom(double dblValor)
 {
     const int z = int(std::nearbyint(dblValor)); // default rounding mode: halves to even
     return z == 24 ? 25 : z;
 }
 
-} // namespace lumetra::distribucion
+} // namespace lumetra::geometry

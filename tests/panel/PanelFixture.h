@@ -4,7 +4,7 @@
 // page when asked, draw.
 
 #include "FakePlatform.h"
-#include "Rejilla.h"
+#include "ThumbnailButton.h"
 #include "ViewPanel.h"
 #include "ViewerHost.h"
 #include "VistaFoto.h"
@@ -26,14 +26,14 @@
 
 namespace lumetra::test {
 
-struct Fila {
+struct FakeRow {
     QString ruta;
     bool marcada = false;
 };
 
-class HostPrueba : public ViewerHost {
+class FakeHost : public ViewerHost {
 public:
-    std::vector<Fila> filas;
+    std::vector<FakeRow> filas;
     ViewPanel* panel = nullptr;
     qint64 actual = 0;
     int filaActual = 1;
@@ -79,7 +79,7 @@ public:
 };
 
 // The window: 200 px of list and a lblFondo of 534 x 400 px (8010 x 6000 twips): 12 medium buttons.
-class PanelPrueba : public ::testing::Test {
+class PanelFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void fCrear(int anchoPx = 734, int altoPx = 424, int intTamMini = 1);
@@ -88,7 +88,7 @@ protected:
     QString fArchivo(const QString& nombre, const QByteArray& bytes);
     void fFilas(const QStringList& rutas);
 
-    QList<RejillaBoton*> fBotones() const;
+    QList<ThumbnailButton*> fBotones() const;
     VistaImagen* fImgFoto() const { return ventana->findChild<VistaImagen*>(QStringLiteral("imgFoto")); }
     VistaMarco* fRecuadro() const { return ventana->findChild<VistaMarco*>(QStringLiteral("frmRecuadro")); }
     QWidget* fControl(const char* nombre) const
@@ -103,7 +103,7 @@ protected:
     QTreeView* lstFotos = nullptr;
     QMenu* mnuFoto = nullptr;
     QVector<QAction*> tamanos;
-    HostPrueba host;
+    FakeHost host;
     std::unique_ptr<ViewPanel> panel;
 };
 

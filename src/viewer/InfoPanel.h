@@ -10,11 +10,11 @@ class QWidget;
 
 namespace lumetra {
 
-class cInformacion : public QObject {
+class InfoPanel : public QObject {
     Q_OBJECT
 public:
     // The boxes are created as children of padre; a box that receives the focus hands it to foco.
-    cInformacion(QWidget* padre, QWidget* foco);
+    InfoPanel(QWidget* padre, QWidget* foco);
 
     QLineEdit* txtInfo1() const { return m_txtInfo1; }
     QLineEdit* txtInfo2() const { return m_txtInfo2; }

@@ -1,15 +1,15 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
+#include "frmMain.h"
 #include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "ExifBuilder.h"
 #include "FakePlatform.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
+#include "InfoPanel.h"
+#include "MainMenu.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
-#include "frmMain.h"
 #include "mdlExif.h"
 
 #include <QAction>
@@ -130,7 +130,7 @@ protected:
 
     static void fClicFila(frmMain& v, int intFila, Qt::KeyboardModifiers mods = {})
     {
-        cListaFotos* l = v.lstFotos();
+        CatalogueView* l = v.lstFotos();
         const QModelIndex idx = l->model()->index(intFila, 1);
         l->scrollTo(idx);
         QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualRect(idx).center());
@@ -176,8 +176,8 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_TRUE(v->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(v->bolIniciando());
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 2);
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesThump), 2);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 2);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesThump), 2);
     EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (0)"));
     EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
     EXPECT_FALSE(v->menu().mnuOpcionesQuitarFiltro->isEnabled());
@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
     auto v = fArrancar();
-    cListaFotos* l = v->lstFotos();
+    CatalogueView* l = v->lstFotos();
     const QModelIndex idx = l->model()->index(2, 0);
     const QPoint caja = l->visualRect(idx).topLeft() + QPoint(10, l->visualRect(idx).height() / 2);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     v->menu().mnuOpcionesFotosVideos[1]->trigger();
     EXPECT_EQ(fNombres(*v), (QStringList {"b.mp4", "c.avi"}));
     EXPECT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("c.avi"));
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
 
     v->menu().mnuOpcionesFotosVideos[0]->trigger();
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
 
     v.reset();
     v = fArrancar();
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 0);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 0);
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
 }
 

@@ -8,10 +8,10 @@ class QWidget;
 
 namespace lumetra {
 
-class cOcupado {
+class BusyState {
 public:
     // fFoco is run when the outermost level is left (it gives the focus back to the list).
-    cOcupado(QWidget& ventana, std::function<void()> fFoco);
+    BusyState(QWidget& ventana, std::function<void()> fFoco);
 
     void fOcupado(bool bolActivar);
     void fReiniciar() { m_intOcupado = 0; }

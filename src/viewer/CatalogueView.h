@@ -9,10 +9,10 @@
 
 namespace lumetra {
 
-class cListaFotos : public QTreeView {
+class CatalogueView : public QTreeView {
     Q_OBJECT
 public:
-    explicit cListaFotos(QWidget* parent = nullptr);
+    explicit CatalogueView(QWidget* parent = nullptr);
 
     // Column widths in twips (15 per pixel), applied once a model is set. The date and size columns
     // then take the width of their content in the font in use, whenever the rows are loaded again.

@@ -3,10 +3,10 @@
 // list after a layout.
 
 #include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "FakePlatform.h"
+#include "InfoPanel.h"
 #include "ViewPanel.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class TextosTest : public ::testing::Test {
+class WindowTextsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -82,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(TextosTest, CadaTextoCabeEnSuCaja)
+TEST_F(WindowTextsTest, CadaTextoCabeEnSuCaja)
 {
     fFuenteGrande();
     fArchivos({QStringLiteral("IMG_0073.JPG"), QStringLiteral("DSC_0001.JPG")});
@@ -91,7 +91,7 @@ TEST_F(TextosTest, CadaTextoCabeEnSuCaja)
     QTest::qWait(300); // the deferred layout
     QCoreApplication::processEvents();
 
-    const cInformacion& info = v->informacion();
+    const InfoPanel& info = v->informacion();
     for (const QLineEdit* caja : {info.txtInfo1(), info.txtInfo2(), info.txtInfo3()}) {
         SCOPED_TRACE(caja->objectName().toStdString());
         // Descenders included: the font's whole height inside the box.
@@ -123,12 +123,12 @@ TEST_F(TextosTest, CadaTextoCabeEnSuCaja)
     EXPECT_TRUE(info.txtInfo2()->text().startsWith(raiz.path()));
 }
 
-TEST_F(TextosTest, FechaYTamanoTanAnchasComoSuContenido)
+TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)
 {
     fFuenteGrande();
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, qint64(3) * 1024 * 1024 * 1024);
     auto v = fArrancar();
-    const cListaFotos* l = v->lstFotos();
+    const CatalogueView* l = v->lstFotos();
     const QFontMetrics fm = l->fontMetrics();
     // The item view draws a cell's text this far inside each side.
     const int intMargen = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
@@ -142,11 +142,11 @@ TEST_F(TextosTest, FechaYTamanoTanAnchasComoSuContenido)
             fm.horizontalAdvance(l->model()->headerData(c, Qt::Horizontal).toString()), l->columnWidth(c));
     }
     // Name and folder keep their widths in twips.
-    EXPECT_EQ(l->columnWidth(CatalogueModel::ColNombre), cListaFotos::intAnchos[0] / 15);
-    EXPECT_EQ(l->columnWidth(CatalogueModel::ColCarpeta), cListaFotos::intAnchos[3] / 15);
+    EXPECT_EQ(l->columnWidth(CatalogueModel::ColNombre), CatalogueView::intAnchos[0] / 15);
+    EXPECT_EQ(l->columnWidth(CatalogueModel::ColCarpeta), CatalogueView::intAnchos[3] / 15);
 }
 
-TEST_F(TextosTest, LasLetrasNoBuscanEnLaLista)
+TEST_F(WindowTextsTest, LasLetrasNoBuscanEnLaLista)
 {
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
     auto v = fArrancar();
@@ -161,14 +161,14 @@ TEST_F(TextosTest, LasLetrasNoBuscanEnLaLista)
 
 // A tap on a touchpad gives the press and the release at once: the release comes while the press is
 // still showing its row, with the window busy.
-TEST_F(TextosTest, ShiftClicDePulsacionYSueltaJuntas)
+TEST_F(WindowTextsTest, ShiftClicDePulsacionYSueltaJuntas)
 {
     QStringList nombres;
     for (int i = 1; i <= 6; ++i)
         nombres << QStringLiteral("f%1.jpg").arg(i);
     fArchivos(nombres);
     auto v = fArrancar();
-    cListaFotos* l = v->lstFotos();
+    CatalogueView* l = v->lstFotos();
     ASSERT_EQ(v->lngActual(), 0);
     const QPoint p = l->visualRect(l->model()->index(3, 1)).center();
     QWidget* vp = l->viewport();
@@ -184,7 +184,7 @@ TEST_F(TextosTest, ShiftClicDePulsacionYSueltaJuntas)
         EXPECT_EQ(v->fMarcada(r), r <= 4) << "row " << r;
 }
 
-TEST_F(TextosTest, ElFocoVuelveALaListaTrasUnaDistribucion)
+TEST_F(WindowTextsTest, ElFocoVuelveALaListaTrasUnaDistribucion)
 {
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     auto v = fArrancar();

@@ -1,10 +1,10 @@
-#include "Distribucion.h"
+#include "PanelGeometry.h"
 
 #include <gtest/gtest.h>
 
-using namespace lumetra::distribucion;
+using namespace lumetra::geometry;
 
-TEST(Distribucion, RejillaPorTamanoYPanel)
+TEST(PanelGeometry, RejillaPorTamanoYPanel)
 {
     struct Caso {
         int ancho, alto, tam;
@@ -18,25 +18,25 @@ TEST(Distribucion, RejillaPorTamanoYPanel)
         {-500, 6000, 0, 0, 4, 4, 1240, 66},
     };
     for (const Caso& c : casos) {
-        const Rejilla r = fCalcularRejilla(c.ancho, c.alto, c.tam);
-        EXPECT_EQ(r, (Rejilla {c.lado, c.cols, c.rows, c.porPagina, c.pixeles})) << c.ancho << "x" << c.alto;
+        const Grid r = gridFor(c.ancho, c.alto, c.tam);
+        EXPECT_EQ(r, (Grid {c.lado, c.cols, c.rows, c.porPagina, c.pixeles})) << c.ancho << "x" << c.alto;
     }
 }
 
-TEST(Distribucion, BotonesFilaPorFilaDesdeElMargen)
+TEST(PanelGeometry, BotonesFilaPorFilaDesdeElMargen)
 {
-    const Rejilla r = fCalcularRejilla(8000, 6000, 1); // 4 x 3 of 1740
-    EXPECT_EQ(fPosicionBoton(r, 0, 3000, 360), (Rect {3060, 420, 1740, 1740}));
-    EXPECT_EQ(fPosicionBoton(r, 3, 3000, 360), (Rect {3060 + 3 * 1740, 420, 1740, 1740}));
-    EXPECT_EQ(fPosicionBoton(r, 4, 3000, 360), (Rect {3060, 420 + 1740, 1740, 1740}));
-    EXPECT_EQ(fPosicionBoton(r, 11, 3000, 360), (Rect {3060 + 3 * 1740, 420 + 2 * 1740, 1740, 1740}));
+    const Grid r = gridFor(8000, 6000, 1); // 4 x 3 of 1740
+    EXPECT_EQ(buttonRect(r, 0, 3000, 360), (Rect {3060, 420, 1740, 1740}));
+    EXPECT_EQ(buttonRect(r, 3, 3000, 360), (Rect {3060 + 3 * 1740, 420, 1740, 1740}));
+    EXPECT_EQ(buttonRect(r, 4, 3000, 360), (Rect {3060, 420 + 1740, 1740, 1740}));
+    EXPECT_EQ(buttonRect(r, 11, 3000, 360), (Rect {3060 + 3 * 1740, 420 + 2 * 1740, 1740, 1740}));
 
-    const Rejilla una = fCalcularRejilla(2000, 6000, 1); // one column: button 1 starts row two
+    const Grid una = gridFor(2000, 6000, 1); // one column: button 1 starts row two
     ASSERT_EQ(una.cols, 1);
-    EXPECT_EQ(fPosicionBoton(una, 1, 0, 0), (Rect {60, 60 + 1740, 1740, 1740}));
+    EXPECT_EQ(buttonRect(una, 1, 0, 0), (Rect {60, 60 + 1740, 1740, 1740}));
 }
 
-TEST(Distribucion, AnchoDeLaListaTrasSoltarElDivisor)
+TEST(PanelGeometry, AnchoDeLaListaTrasSoltarElDivisor)
 {
     struct Caso {
         int posicion, ventana, tam, esperado;
@@ -46,38 +46,38 @@ TEST(Distribucion, AnchoDeLaListaTrasSoltarElDivisor)
         {-30, 12000, 2, 0}, {0, 12000, 2, 0}, {100, 2000, 2, 0}, // a window narrower than the minimum panel
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(fLimitarAncho(c.posicion, c.ventana, c.tam), c.esperado)
+        EXPECT_EQ(limitListWidth(c.posicion, c.ventana, c.tam), c.esperado)
             << c.posicion << " in " << c.ventana;
 }
 
-TEST(Distribucion, EncajarYZoom)
+TEST(PanelGeometry, EncajarYZoom)
 {
     // 640 x 480 px in a frame of the same proportions fills it exactly.
-    EXPECT_EQ(fEncajar(0, 4800, 3600, 640 * 15, 480 * 15), (Rect {0, 0, 4800, 3600}));
+    EXPECT_EQ(fitPicture(0, 4800, 3600, 640 * 15, 480 * 15), (Rect {0, 0, 4800, 3600}));
     // Portrait in a landscape frame: the frame's height, centred across.
-    EXPECT_EQ(fEncajar(0, 8000, 6000, 3000, 6000), (Rect {2500, 0, 3000, 6000}));
+    EXPECT_EQ(fitPicture(0, 8000, 6000, 3000, 6000), (Rect {2500, 0, 3000, 6000}));
     // Landscape, relatively wider than the frame: the frame's width, centred down.
-    EXPECT_EQ(fEncajar(0, 6000, 6000, 6000, 3000), (Rect {0, 1500, 6000, 3000}));
+    EXPECT_EQ(fitPicture(0, 6000, 6000, 6000, 3000), (Rect {0, 1500, 6000, 3000}));
     // Small pictures are enlarged to fit as well.
-    EXPECT_EQ(fEncajar(0, 8000, 6000, 400, 300), (Rect {0, 0, 8000, 6000}));
+    EXPECT_EQ(fitPicture(0, 8000, 6000, 400, 300), (Rect {0, 0, 8000, 6000}));
 
-    const Rect cien = fEncajar(100, 8000, 6000, 4000, 3000);
+    const Rect cien = fitPicture(100, 8000, 6000, 4000, 3000);
     EXPECT_EQ(cien, (Rect {2000, 1500, 4000, 3000}));
-    EXPECT_FALSE(fDesborda(cien));
-    const Rect cuatro = fEncajar(400, 8000, 6000, 4000, 3000);
+    EXPECT_FALSE(overflows(cien));
+    const Rect cuatro = fitPicture(400, 8000, 6000, 4000, 3000);
     EXPECT_EQ(cuatro, (Rect {-4000, -3000, 16000, 12000}));
-    EXPECT_TRUE(fDesborda(cuatro));
-    EXPECT_EQ(fEncajar(12, 8000, 6000, 10000, 5000), (Rect {3400, 2700, 1200, 600}));
-    EXPECT_EQ(fEncajar(0, 8000, 0, 10000, 5000).width, 0); // a frame of no height: nothing to show
+    EXPECT_TRUE(overflows(cuatro));
+    EXPECT_EQ(fitPicture(12, 8000, 6000, 10000, 5000), (Rect {3400, 2700, 1200, 600}));
+    EXPECT_EQ(fitPicture(0, 8000, 0, 10000, 5000).width, 0); // a frame of no height: nothing to show
 }
 
-TEST(Distribucion, ArrastreEnPasosDe480)
+TEST(PanelGeometry, ArrastreEnPasosDe480)
 {
     const Rect img {-4000, -3000, 16000, 12000}; // 400 % in an 8000 x 6000 frame
     struct Caso {
         Rect imagen;
         double x, y;
-        Posicion esperada;
+        Position esperada;
     } casos[] = {
         {img, 1200, 1000, {-3520, -3000}}, // 200 right: one step right
         {img, 1190, 1000, {-4000, -3000}}, // 190 is not past the threshold
@@ -90,25 +90,25 @@ TEST(Distribucion, ArrastreEnPasosDe480)
         {{0, -3000, 6000, 12000}, 1500, 1500, {0, -2520}}, // only the overflowing direction
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(fArrastrar(c.imagen, 8000, 6000, c.x, c.y, 1000, 1000), c.esperada) << c.x << "," << c.y;
+        EXPECT_EQ(dragStep(c.imagen, 8000, 6000, c.x, c.y, 1000, 1000), c.esperada) << c.x << "," << c.y;
 }
 
-TEST(Distribucion, RedondeoDelZoom)
+TEST(PanelGeometry, RedondeoDelZoom)
 {
     struct Caso {
         double valor;
         int zoom;
     } casos[] = {{12.5, 12}, {24, 25}, {13.5, 14}, {50, 50}, {400, 400}, {0, 0}, {6.25, 6}, {23.6, 25}};
     for (const Caso& c : casos)
-        EXPECT_EQ(fRedondearZoom(c.valor), c.zoom) << c.valor;
+        EXPECT_EQ(roundZoom(c.valor), c.zoom) << c.valor;
 }
 
-TEST(Distribucion, CajasDeInformacionCrecenConSuTexto)
+TEST(PanelGeometry, CajasDeInformacionCrecenConSuTexto)
 {
     struct Caso {
         const char* nombre;
-        MedidasInfo medidas;
-        CajasInfo esperadas;
+        InfoTextSizes medidas;
+        InfoBoxes esperadas;
     } casos[] = {
         // A small font: the boxes keep their placement, the notice sits at the window's right edge.
         {"small font", {180, 150, 150, 900, 1200},
@@ -121,5 +121,5 @@ TEST(Distribucion, CajasDeInformacionCrecenConSuTexto)
             {{3150, 90, 2025, 255}, {5295, 90, 19200, 195}, {12000 - 2400, 90, 2400, 195}, 360}},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(fCajasInfo(c.medidas, 12000, 19200), c.esperadas) << c.nombre;
+        EXPECT_EQ(infoBoxes(c.medidas, 12000, 19200), c.esperadas) << c.nombre;
 }

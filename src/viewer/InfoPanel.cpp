@@ -1,4 +1,4 @@
-#include "cInformacion.h"
+#include "InfoPanel.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -20,7 +20,7 @@ QLineEdit* fCaja(QWidget* padre, const char* nombre)
 }
 } // namespace
 
-cInformacion::cInformacion(QWidget* padre, QWidget* foco)
+InfoPanel::InfoPanel(QWidget* padre, QWidget* foco)
     : QObject(padre)
     , m_foco(foco)
     , m_txtInfo1(fCaja(padre, "txtInfo1"))
@@ -44,7 +44,7 @@ cInformacion::cInformacion(QWidget* padre, QWidget* foco)
         padre->installEventFilter(this);
 }
 
-bool cInformacion::eventFilter(QObject* obj, QEvent* ev)
+bool InfoPanel::eventFilter(QObject* obj, QEvent* ev)
 {
     // What is seen of box 2 changes with the window's width, box 2's place and the notice.
     const QEvent::Type t = ev->type();
@@ -62,7 +62,7 @@ bool cInformacion::eventFilter(QObject* obj, QEvent* ev)
     return QObject::eventFilter(obj, ev);
 }
 
-void cInformacion::fMensajeInfo(const QString& strTexto)
+void InfoPanel::fMensajeInfo(const QString& strTexto)
 {
     m_txtInfo1->setText(strTexto);
     m_strRuta.clear();
@@ -73,7 +73,7 @@ void cInformacion::fMensajeInfo(const QString& strTexto)
     fRepintar();
 }
 
-void cInformacion::fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
+void InfoPanel::fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
     const QString& strTamano, bool bolConflicto)
 {
     m_txtInfo1->setText(strPosicion);
@@ -83,7 +83,7 @@ void cInformacion::fMostrar(const QString& strPosicion, const QString& strRuta, 
     fAjustarDetalle();
 }
 
-void cInformacion::fAjustarDetalle()
+void InfoPanel::fAjustarDetalle()
 {
     if (m_strRuta.isEmpty() && m_strResto.isEmpty())
         return;
@@ -105,7 +105,7 @@ void cInformacion::fAjustarDetalle()
     }
 }
 
-void cInformacion::fRepintar()
+void InfoPanel::fRepintar()
 {
     m_txtInfo1->repaint();
     m_txtInfo2->repaint();
@@ -113,17 +113,17 @@ void cInformacion::fRepintar()
         m_txtInfo3->repaint();
 }
 
-QString cInformacion::fTextoPosicion(qint64 lngPosicion, qint64 lngTotal)
+QString InfoPanel::fTextoPosicion(qint64 lngPosicion, qint64 lngTotal)
 {
     return QString::number(lngPosicion) + QStringLiteral(" de ") + QString::number(lngTotal);
 }
 
-QString cInformacion::fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano)
+QString InfoPanel::fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano)
 {
     return strRuta + fTextoFechaTamano(strFecha, strTamano);
 }
 
-QString cInformacion::fTextoFechaTamano(const QString& strFecha, const QString& strTamano)
+QString InfoPanel::fTextoFechaTamano(const QString& strFecha, const QString& strTamano)
 {
     const QString blancos(6, QLatin1Char(' '));
     // Date and clock apart: a wall-clock time that falls in a daylight-saving gap is still shown.

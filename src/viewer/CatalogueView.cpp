@@ -1,4 +1,4 @@
-#include "cListaFotos.h"
+#include "CatalogueView.h"
 
 #include "CatalogueModel.h"
 
@@ -12,9 +12,9 @@ namespace lumetra {
 
 namespace {
 // The only path by which the user's tick reaches the model: report it once the model has it.
-class cDelegadoMarcas : public QStyledItemDelegate {
+class TickDelegate : public QStyledItemDelegate {
 public:
-    cDelegadoMarcas(cListaFotos* lista, std::function<void(qint64)> fAviso)
+    TickDelegate(CatalogueView* lista, std::function<void(qint64)> fAviso)
         : QStyledItemDelegate(lista)
         , m_fAviso(std::move(fAviso))
     {
@@ -36,7 +36,7 @@ private:
 };
 } // namespace
 
-cListaFotos::cListaFotos(QWidget* parent)
+CatalogueView::CatalogueView(QWidget* parent)
     : QTreeView(parent)
 {
     setObjectName(QStringLiteral("lstFotos"));
@@ -51,11 +51,11 @@ cListaFotos::cListaFotos(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     header()->setStretchLastSection(false);
-    setItemDelegate(new cDelegadoMarcas(this, [this](qint64 fila) { emit fMarcaCambiada(fila); }));
+    setItemDelegate(new TickDelegate(this, [this](qint64 fila) { emit fMarcaCambiada(fila); }));
     connect(header(), &QHeaderView::sectionClicked, this, [this](int i) { emit fCabeceraPulsada(i + 1); });
 }
 
-void cListaFotos::setModel(QAbstractItemModel* model)
+void CatalogueView::setModel(QAbstractItemModel* model)
 {
     QTreeView::setModel(model);
     // A fixed section size per column keeps the header from measuring every row's text.
@@ -64,12 +64,12 @@ void cListaFotos::setModel(QAbstractItemModel* model)
         setColumnWidth(i, intAnchos[i] / 15);
     }
     if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, &cListaFotos::fAjustarColumnas);
+        connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fAjustarColumnas);
         fAjustarColumnas();
     }
 }
 
-int cListaFotos::fAnchoTexto(const QString& strTexto) const
+int CatalogueView::fAnchoTexto(const QString& strTexto) const
 {
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
@@ -78,7 +78,7 @@ int cListaFotos::fAnchoTexto(const QString& strTexto) const
     return style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).width();
 }
 
-void cListaFotos::fAjustarColumnas()
+void CatalogueView::fAjustarColumnas()
 {
     // Every date has one form and every size cell the same number of characters, so the widest
     // digit in each place gives the widest cell there can be; for the size only as many digits as
@@ -107,7 +107,7 @@ void cListaFotos::fAjustarColumnas()
         setColumnWidth(cols[i], std::max(fAnchoTexto(textos[i]), header()->sectionSizeHint(cols[i])));
 }
 
-void cListaFotos::fSeleccionar(qint64 lngFila)
+void CatalogueView::fSeleccionar(qint64 lngFila)
 {
     if (!model() || lngFila < 0 || lngFila >= model()->rowCount())
         return;
@@ -118,7 +118,7 @@ void cListaFotos::fSeleccionar(qint64 lngFila)
     scrollTo(idx);
 }
 
-qint64 cListaFotos::lngSeleccionada() const
+qint64 CatalogueView::lngSeleccionada() const
 {
     if (!selectionModel())
         return -1;
@@ -126,7 +126,7 @@ qint64 cListaFotos::lngSeleccionada() const
     return idx.isValid() ? idx.row() : -1;
 }
 
-void cListaFotos::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void CatalogueView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
     if (!m_bolProgramado && current.isValid() && current.row() != previous.row()) {
@@ -135,7 +135,7 @@ void cListaFotos::currentChanged(const QModelIndex& current, const QModelIndex& 
     }
 }
 
-int cListaFotos::fFilaMarca(const QPoint& p) const
+int CatalogueView::fFilaMarca(const QPoint& p) const
 {
     const QModelIndex idx = indexAt(p);
     if (!idx.isValid() || idx.column() != 0 || !idx.data(Qt::CheckStateRole).isValid())
@@ -149,7 +149,7 @@ int cListaFotos::fFilaMarca(const QPoint& p) const
 }
 
 // A tick changes no row: a click on the tick box neither selects the row nor makes it current.
-void cListaFotos::mousePressEvent(QMouseEvent* ev)
+void CatalogueView::mousePressEvent(QMouseEvent* ev)
 {
     m_intMarcaPulsada = ev->button() == Qt::LeftButton ? fFilaMarca(ev->position().toPoint()) : -1;
     if (m_intMarcaPulsada >= 0)
@@ -167,7 +167,7 @@ void cListaFotos::mousePressEvent(QMouseEvent* ev)
         fSoltar(soltado.get());
 }
 
-bool cListaFotos::viewportEvent(QEvent* ev)
+bool CatalogueView::viewportEvent(QEvent* ev)
 {
     if (ev->type() == QEvent::MouseButtonRelease && m_bolEnPulsacion && !isEnabled()) {
         m_soltadoPendiente.reset(static_cast<QMouseEvent*>(ev)->clone());
@@ -176,13 +176,13 @@ bool cListaFotos::viewportEvent(QEvent* ev)
     return QTreeView::viewportEvent(ev);
 }
 
-void cListaFotos::mouseDoubleClickEvent(QMouseEvent* ev)
+void CatalogueView::mouseDoubleClickEvent(QMouseEvent* ev)
 {
     if (fFilaMarca(ev->position().toPoint()) < 0)
         QTreeView::mouseDoubleClickEvent(ev);
 }
 
-void cListaFotos::mouseReleaseEvent(QMouseEvent* ev)
+void CatalogueView::mouseReleaseEvent(QMouseEvent* ev)
 {
     if (m_intMarcaPulsada >= 0) {
         const int intFila = m_intMarcaPulsada;
@@ -198,7 +198,7 @@ void cListaFotos::mouseReleaseEvent(QMouseEvent* ev)
     fSoltar(ev);
 }
 
-void cListaFotos::fSoltar(QMouseEvent* ev)
+void CatalogueView::fSoltar(QMouseEvent* ev)
 {
     QTreeView::mouseReleaseEvent(ev);
     const auto mods = ev->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
