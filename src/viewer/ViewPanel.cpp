@@ -506,7 +506,7 @@ void ViewPanel::fPintarVista(bool bolReconstruir)
 
 void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 {
-    const bool marcada = host.fMarcada(j + 1);
+    const bool marcada = host.isTicked(j);
     const bool actual = j == host.lngActual();
     const QPalette& pal = b->palette();
     if (actual && marcada)
@@ -553,7 +553,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         const qint64 j = primero + k;
         if (cmdMini[k]->lngTag == j || j > filas - 1)
             continue;
-        generador.Filename = host.fCelda(j + 1, 0);
+        generador.Filename = host.fCelda(j + 1, Cell::Path);
         pendientes[k].existe = QFileInfo::exists(generador.Filename);
         if (pendientes[k].existe) {
             pendientes[k].indice = int(trabajos.size());
@@ -589,8 +589,9 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
                         b->setText(kNoDisponible);
                     }
                 }
-                b->setToolTip(host.fCelda(j + 1, 0) + QStringLiteral(" (") + host.fCelda(j + 1, 2)
-                    + QStringLiteral(") - ") + host.fCelda(j + 1, 3));
+                b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (")
+                    + host.fCelda(j + 1, Cell::Date) + QStringLiteral(") - ")
+                    + host.fCelda(j + 1, Cell::Size));
                 b->show();
                 b->lngTag = j;
             } else {
@@ -604,7 +605,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         }
         if (j <= host.lngUltimaFila()) {
             fColorear(b, j);
-            if (fEsVideo(host.fCelda(j + 1, 1)) && b->text().isEmpty())
+            if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
                 b->setText(kVideo);
         }
         b->repaint();
@@ -618,7 +619,7 @@ void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton
         host.fPulsarMiniaturas(false);
         frmRecuadro->show();
     } else if (host.bolControlPulsado()) {
-        host.fMarcar(b->lngTag + 1, !host.fMarcada(b->lngTag + 1));
+        host.setTicked(b->lngTag, !host.isTicked(b->lngTag));
     } else if (boton == Qt::LeftButton
         && (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
         host.fInvertirMarcas(b->lngTag + 1, host.intFilaActual());
@@ -626,20 +627,19 @@ void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton
     host.fMostrarFila(b->lngTag, false, true);
 }
 
-void ViewPanel::fPaso(int intPeticion)
+void ViewPanel::fPaso(Step peticion)
 {
-    bool& bolNavegando = d->host.bolNavegando();
-    if (bolNavegando || d->fFilas() == 0)
+    const MoveGuard navegando(d->host);
+    if (!navegando || d->fFilas() == 0)
         return;
-    bolNavegando = true;
     ViewerHost& host = d->host;
     const bool miniaturas = host.fModoMiniaturas();
-    switch (intPeticion) {
-    case 1:
+    switch (peticion) {
+    case Step::First:
         if (host.lngActual() != 0)
             host.fMostrarFila(0, miniaturas, true);
         break;
-    case 2:
+    case Step::Previous:
         if (miniaturas) {
             if (d->cmdMini[0]->lngTag != 0)
                 host.fMostrarFila(d->cmdMini[0]->lngTag - d->intPorPagina, true, true);
@@ -647,7 +647,7 @@ void ViewPanel::fPaso(int intPeticion)
             host.fMostrarFila(host.lngActual() - 1, false, true);
         }
         break;
-    case 3:
+    case Step::Next:
         if (miniaturas) {
             ThumbnailButton* L = d->cmdMini.last();
             if (!L->isHidden() && L->lngTag != d->fFilas() - 1)
@@ -656,14 +656,11 @@ void ViewPanel::fPaso(int intPeticion)
             host.fMostrarFila(host.lngActual() + 1, false, true);
         }
         break;
-    case 4:
+    case Step::Last:
         if (host.lngActual() != host.lngUltimaFila())
             host.fMostrarFila(host.lngUltimaFila(), miniaturas, true);
         break;
-    default:
-        break;
     }
-    host.bolNavegando() = false;
 }
 
 void ViewPanel::fTamanoMiniatura(int i)
@@ -801,7 +798,7 @@ void ViewPanel::Impl::fPintarFoto()
     QCoreApplication::processEvents();
     if (fSuperado(intDibujo, intGeneracionVista))
         return;
-    const QString ruta = host.fCelda(host.lngActual() + 1, 0);
+    const QString ruta = host.fCelda(host.lngActual() + 1, Cell::Path);
 
     if (imgPuente.fVacia()) {
         fCargarPuente(ruta); // may warn of a stale list

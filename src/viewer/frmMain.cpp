@@ -26,6 +26,8 @@
 #include <QShortcut>
 #include <QToolBar>
 
+#include <optional>
+
 namespace lumetra {
 
 namespace {
@@ -189,7 +191,7 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
     else if (m_lista->fFilas() > 0)
-        strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, 0);
+        strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, Cell::Path);
     m_lngActual = 0;
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
@@ -231,16 +233,16 @@ void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& str
     if (bolMantener && strRuta.isEmpty()) {
         lngPosicion = qMax<qint64>(lngSeleccionada, 0);
     } else if (bolMantener) {
-        const qint64 lngFila = m_lista->fBuscarFila(strRuta);
-        lngPosicion = lngFila > 0 ? lngFila - 1 : 0;
+        lngPosicion = std::max<qint64>(m_lista->findRow(strRuta), 0);
     }
     fMostrarFila(lngPosicion, true, true);
 }
 
 void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
 {
+    std::optional<BusyState::Guard> ocupado;
     if (bolOcupado)
-        fOcupado(true);
+        ocupado.emplace(*m_ocupado);
     m_intFilaAnterior = static_cast<int>(m_lngActual + 1);
     m_lngActual = lngPosicion;
     const quint64 lngVez = ++m_lngMostradas;
@@ -251,22 +253,17 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     // The draw lets events run; when the window is not busy (the layout after a resize) a click can
     // show another row meanwhile. That row is current and fully described now: this show must not
     // select, describe or remember its own row over it.
-    if (lngVez != m_lngMostradas) {
-        if (bolOcupado)
-            fOcupado(false);
+    if (lngVez != m_lngMostradas)
         return;
-    }
     m_lstFotos->fSeleccionar(lngPosicion);
-    const QString strRuta = fCelda(lngPosicion + 1, CatalogueModel::CeldaRuta);
+    const QString strRuta = fCelda(lngPosicion + 1, Cell::Path);
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
     m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1), strRuta,
-        fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
-        fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano), !objFichero->bolFechaCorrecta());
+        fCelda(lngPosicion + 1, Cell::Date), fCelda(lngPosicion + 1, Cell::Size),
+        !objFichero->bolFechaCorrecta());
     m_ini->fEscribirSelec(strRuta);
-    if (bolOcupado)
-        fOcupado(false);
     m_intFilaActual = static_cast<int>(lngPosicion + 1);
 }
 
@@ -274,7 +271,7 @@ void frmMain::fInvertirMarcas(qint64 a, qint64 b)
 {
     const qint64 paso = a > b ? 1 : -1;
     for (qint64 r = b;; r += paso) {
-        m_lista->fMarcar(r, !m_lista->fMarcado(r));
+        m_lista->setTicked(r - 1, !m_lista->isTicked(r - 1));
         if (r == a)
             break;
     }
@@ -300,7 +297,7 @@ void frmMain::fMostrarExif()
 {
     if (m_lista->fFilas() == 0)
         return;
-    const QString strRuta = fCelda(m_lngActual + 1, CatalogueModel::CeldaRuta);
+    const QString strRuta = fCelda(m_lngActual + 1, Cell::Path);
     const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());
     frmExif::fShow(QString::fromStdString(informe), this);
 }
@@ -312,21 +309,21 @@ void frmMain::fOpcionFotosVideos(int i)
     fCargarLista(false, QString());
 }
 
-QString frmMain::fCelda(qint64 lngFila, int intCodigo) const
+QString frmMain::fCelda(qint64 lngFila, Cell celda) const
 {
-    return m_lista->fCelda(lngFila, intCodigo);
+    return m_lista->fCelda(lngFila, celda);
 }
 qint64 frmMain::lngUltimaFila() const
 {
     return m_lista->lngUltimaFila();
 }
-bool frmMain::fMarcada(qint64 lngFila) const
+bool frmMain::isTicked(qint64 lngFila) const
 {
-    return m_lista->fMarcado(lngFila);
+    return m_lista->isTicked(lngFila);
 }
-void frmMain::fMarcar(qint64 lngFila, bool bolMarca)
+void frmMain::setTicked(qint64 lngFila, bool bolMarca)
 {
-    m_lista->fMarcar(lngFila, bolMarca);
+    m_lista->setTicked(lngFila, bolMarca);
 }
 bool frmMain::fModoMiniaturas() const
 {

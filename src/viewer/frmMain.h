@@ -46,12 +46,12 @@ public:
     void fOpcionFotosVideos(int i);
 
     // ViewerHost
-    QString fCelda(qint64 lngFila, int intCodigo) const override;
+    QString fCelda(qint64 lngFila, Cell celda) const override;
     qint64 lngUltimaFila() const override;
     qint64 lngActual() const override { return m_lngActual; }
     int intFilaActual() const override { return m_intFilaActual; }
-    bool fMarcada(qint64 lngFila) const override;
-    void fMarcar(qint64 lngFila, bool bolMarca) override;
+    bool isTicked(qint64 lngFila) const override;
+    void setTicked(qint64 lngFila, bool bolMarca) override;
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString& strTexto) override;
@@ -61,7 +61,7 @@ public:
     bool bolControlPulsado() const override { return m_bolControlPulsado; }
     bool bolIniciando() const override { return m_bolIniciando; }
     bool bolOcupado() const override { return intOcupado() > 0; }
-    bool& bolNavegando() override { return m_bolNavegando; }
+    bool bolNavegando() const override { return m_bolNavegando; }
     void fEscribirIni(const QString& strClave, const QString& strValor) override;
     void fFocoLista() override;
 
@@ -88,6 +88,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
 private:
+    void fFijarNavegando(bool bolNavegando) override { m_bolNavegando = bolNavegando; }
     bool fInicializar();
     void fConectar();
 

@@ -6,19 +6,19 @@
 
 namespace lumetra::test {
 
-QString FakeHost::fCelda(qint64 lngFila, int intCodigo) const
+QString FakeHost::fCelda(qint64 lngFila, Cell celda) const
 {
     const QString& ruta = filas.at(lngFila - 1).ruta;
-    switch (intCodigo) {
-    case 0:
+    switch (celda) {
+    case Cell::Path:
         return ruta;
-    case 1:
+    case Cell::Name:
         return QFileInfo(ruta).fileName();
-    case 2:
+    case Cell::Date:
         return QStringLiteral("2008/03/10 08:15:%1").arg(lngFila % 60, 2, 10, QLatin1Char('0'));
-    case 3:
+    case Cell::Size:
         return QStringLiteral("%1 KB").arg(lngFila);
-    case 4:
+    case Cell::Folder:
         return QFileInfo(ruta).path();
     }
     return {};

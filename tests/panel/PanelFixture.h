@@ -49,12 +49,12 @@ public:
     // Runs inside the stale-list warning, where the real one shows a modal message box.
     std::function<void()> alAvisar;
 
-    QString fCelda(qint64 lngFila, int intCodigo) const override;
+    QString fCelda(qint64 lngFila, Cell celda) const override;
     qint64 lngUltimaFila() const override { return qint64(filas.size()) - 1; }
     qint64 lngActual() const override { return actual; }
     int intFilaActual() const override { return filaActual; }
-    bool fMarcada(qint64 lngFila) const override { return filas.at(lngFila - 1).marcada; }
-    void fMarcar(qint64 lngFila, bool bolMarca) override { filas.at(lngFila - 1).marcada = bolMarca; }
+    bool isTicked(qint64 lngFila) const override { return filas.at(lngFila).marcada; }
+    void setTicked(qint64 lngFila, bool bolMarca) override { filas.at(lngFila).marcada = bolMarca; }
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString&) override { }
@@ -73,7 +73,8 @@ public:
     bool bolControlPulsado() const override { return control; }
     bool bolIniciando() const override { return iniciando; }
     bool bolOcupado() const override { return ocupado; }
-    bool& bolNavegando() override { return navegando; }
+    bool bolNavegando() const override { return navegando; }
+    void fFijarNavegando(bool b) override { navegando = b; }
     void fEscribirIni(const QString& k, const QString& v) override { ini[k] = v; }
     void fFocoLista() override { ++focos; }
 };

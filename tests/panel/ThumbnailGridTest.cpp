@@ -64,11 +64,11 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_FALSE(fBotones().first()->imagen().isNull());
 
     host.llamadas.clear();
-    panel->fPaso(3); // the last page: nothing
+    panel->fPaso(Step::Next); // the last page: nothing
     EXPECT_TRUE(host.llamadas.isEmpty());
     EXPECT_FALSE(host.navegando);
 
-    panel->fPaso(2); // previous page: rows 13 to 24, row 13 current
+    panel->fPaso(Step::Previous); // previous page: rows 13 to 24, row 13 current
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 12 R B")});
     EXPECT_EQ(host.actual, 12);
     tags = fTags();
@@ -77,25 +77,25 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_EQ(fVisibles(), 12);
     EXPECT_EQ(fBotones().first()->fondo, QColor(Qt::yellow));
 
-    panel->fPaso(2);
+    panel->fPaso(Step::Previous);
     EXPECT_EQ(host.actual, 0);
     host.llamadas.clear();
-    panel->fPaso(2); // the first page has no previous one
-    panel->fPaso(1); // and row 0 is already first
+    panel->fPaso(Step::Previous); // the first page has no previous one
+    panel->fPaso(Step::First); // and row 0 is already first
     EXPECT_TRUE(host.llamadas.isEmpty());
 
-    panel->fPaso(4);
+    panel->fPaso(Step::Last);
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 24 R B")});
-    panel->fPaso(3); // the next-page step from the middle page
+    panel->fPaso(Step::Next); // the next-page step from the middle page
     host.fMostrarFila(15, false, true);
     host.llamadas.clear();
-    panel->fPaso(3);
+    panel->fPaso(Step::Next);
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 24 R B")});
 
     // A move already running: fPaso does nothing and leaves the mark alone.
     host.navegando = true;
     host.llamadas.clear();
-    panel->fPaso(1);
+    panel->fPaso(Step::First);
     EXPECT_TRUE(host.llamadas.isEmpty());
     EXPECT_TRUE(host.navegando);
 }
@@ -107,7 +107,7 @@ TEST_F(ThumbnailGrid, UltimaPaginaLlenaNoTieneSiguiente)
     host.fMostrarFila(13, false, true);
     ASSERT_EQ(fTags().last(), 23);
     host.llamadas.clear();
-    panel->fPaso(3);
+    panel->fPaso(Step::Next);
     EXPECT_TRUE(host.llamadas.isEmpty());
 }
 
@@ -118,14 +118,14 @@ TEST_F(ThumbnailGrid, PasoEnLaVistaCompletaVaDeFilaEnFila)
     host.miniaturas = false;
     host.fMostrarFila(0, false, true);
     host.llamadas.clear();
-    panel->fPaso(3);
-    panel->fPaso(3);
-    panel->fPaso(3); // already the last row
-    panel->fPaso(2);
+    panel->fPaso(Step::Next);
+    panel->fPaso(Step::Next);
+    panel->fPaso(Step::Next); // already the last row
+    panel->fPaso(Step::Previous);
     EXPECT_EQ(host.llamadas,
         (QStringList {QStringLiteral("Mostrar 1 - B"), QStringLiteral("Mostrar 2 - B"),
             QStringLiteral("Mostrar 1 - B")}));
-    panel->fPaso(7);
+    panel->fPaso(static_cast<Step>(7));
     EXPECT_EQ(host.llamadas.size(), 3);
 }
 

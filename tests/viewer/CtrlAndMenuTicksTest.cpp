@@ -121,12 +121,12 @@ TEST_F(CtrlAndMenuTicksTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatur
     QTest::keyRelease(v->lstFotos(), Qt::Key_Control);
     EXPECT_EQ(v->lngActual(), 3);
     for (qint64 r = 1; r <= 5; ++r)
-        EXPECT_EQ(v->fMarcada(r), r == 2) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r == 2) << "row " << r;
 
     // Released: Shift+click toggles the range from the current row again.
     QTest::mousePress(b[0], Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
     for (qint64 r = 1; r <= 5; ++r)
-        EXPECT_EQ(v->fMarcada(r), r == 1 || r == 3 || r == 4) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r == 1 || r == 3 || r == 4) << "row " << r;
 }
 
 TEST_F(CtrlAndMenuTicksTest, LasMarcasDelMenuMuestranLaOpcionVigente)

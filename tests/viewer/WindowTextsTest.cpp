@@ -181,7 +181,7 @@ TEST_F(WindowTextsTest, ShiftClicDePulsacionYSueltaJuntas)
     QTest::qWait(50);
     EXPECT_EQ(v->lngActual(), 3);
     for (qint64 r = 1; r <= 6; ++r)
-        EXPECT_EQ(v->fMarcada(r), r <= 4) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r <= 4) << "row " << r;
 }
 
 TEST_F(WindowTextsTest, ElFocoVuelveALaListaTrasUnaDistribucion)

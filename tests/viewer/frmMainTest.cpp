@@ -116,7 +116,7 @@ protected:
     {
         QStringList r;
         for (qint64 i = 1; i <= v.lngUltimaFila() + 1; ++i)
-            r << v.fCelda(i, CatalogueModel::CeldaNombre);
+            r << v.fCelda(i, Cell::Name);
         return r;
     }
 
@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
     auto v = fArrancar();
     ASSERT_EQ(fNombres(*v), (QStringList {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
     fClicFila(*v, 1); // a.jpg
-    ASSERT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("a.jpg"));
+    ASSERT_EQ(v->fCelda(v->lngActual() + 1, Cell::Name), QStringLiteral("a.jpg"));
 
     struct Paso {
         int intColumna; // zero-based header section
@@ -315,27 +315,27 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
     }
     auto v = fArrancar();
     ASSERT_EQ(v->lngUltimaFila(), 11);
-    v->fMarcar(6, true);
+    v->setTicked(5, true);
     fClicFila(*v, 3); // row 4 current
     fClicFila(*v, 9, Qt::ShiftModifier); // Shift-click row 10
 
     EXPECT_EQ(v->lngActual(), 9);
     EXPECT_EQ(v->intFilaAnterior(), 10) << "the toggle's own re-show keeps row 10 current";
     for (qint64 r = 1; r <= 12; ++r)
-        EXPECT_EQ(v->fMarcada(r), r >= 4 && r <= 10 && r != 6) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r >= 4 && r <= 10 && r != 6) << "row " << r;
 
     // Shift-click on the current row toggles only that row.
     fClicFila(*v, 9, Qt::ShiftModifier);
-    EXPECT_FALSE(v->fMarcada(10));
-    EXPECT_TRUE(v->fMarcada(9));
+    EXPECT_FALSE(v->isTicked(9));
+    EXPECT_TRUE(v->isTicked(8));
     EXPECT_EQ(v->lista().fContarMarcados(), 5);
 
     // After a plain click moved the current row, a Shift-click on that same row still toggles it alone.
     fClicFila(*v, 1);
     fClicFila(*v, 11);
     fClicFila(*v, 11, Qt::ShiftModifier);
-    EXPECT_TRUE(v->fMarcada(12));
-    EXPECT_FALSE(v->fMarcada(2));
+    EXPECT_TRUE(v->isTicked(11));
+    EXPECT_FALSE(v->isTicked(1));
     EXPECT_EQ(v->lista().fContarMarcados(), 6);
 }
 
@@ -373,12 +373,12 @@ TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
     const QModelIndex idx = l->model()->index(2, 0);
     const QPoint caja = l->visualRect(idx).topLeft() + QPoint(10, l->visualRect(idx).height() / 2);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
-    EXPECT_TRUE(v->fMarcada(3));
+    EXPECT_TRUE(v->isTicked(2));
     EXPECT_EQ(v->lngActual(), 0);
     EXPECT_EQ(l->lngSeleccionada(), 0);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
-    EXPECT_FALSE(v->fMarcada(3));
+    EXPECT_FALSE(v->isTicked(2));
     EXPECT_EQ(v->lngActual(), 0);
 }
 
@@ -390,7 +390,7 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     fClicFila(*v, 2); // c.avi
     v->menu().mnuOpcionesFotosVideos[1]->trigger();
     EXPECT_EQ(fNombres(*v), (QStringList {"b.mp4", "c.avi"}));
-    EXPECT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("c.avi"));
+    EXPECT_EQ(v->fCelda(v->lngActual() + 1, Cell::Name), QStringLiteral("c.avi"));
     EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
 
     v->menu().mnuOpcionesFotosVideos[0]->trigger();
