@@ -113,9 +113,9 @@ void InfoPanel::fRepintar()
         m_txtInfo3->repaint();
 }
 
-QString InfoPanel::fTextoPosicion(qint64 lngPosicion, qint64 lngTotal)
+QString InfoPanel::fTextoPosicion(qint64 lngFila, qint64 lngTotal)
 {
-    return QString::number(lngPosicion) + QStringLiteral(" de ") + QString::number(lngTotal);
+    return QString::number(lngFila + 1) + QStringLiteral(" de ") + QString::number(lngTotal);
 }
 
 QString InfoPanel::fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano)

@@ -1,8 +1,10 @@
 #include "ViewPanel.h"
 
+#include "InfoPanel.h"
 #include "MediaKinds.h"
 #include "PanelGeometry.h"
 #include "Platform.h"
+#include "SplitterButton.h"
 #include "ThumbnailButton.h"
 #include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
@@ -44,51 +46,6 @@ const QString kProcesando = QStringLiteral("Procesando...");
 const QString kNoExiste = QStringLiteral("(No existe)");
 const QString kNoDisponible = QStringLiteral("(No disponible)");
 const QString kVideo = QStringLiteral("v  i  d  e  o");
-
-// The splitter cmdAncho. Pressing it starts the drag (a line follows the pointer); releasing drops
-// it on whatever control lies under the pointer.
-class SplitterButton : public QPushButton {
-public:
-    explicit SplitterButton(QWidget* parent)
-        : QPushButton(parent)
-        , m_linea(new QRubberBand(QRubberBand::Line, parent))
-    {
-        setObjectName(QStringLiteral("cmdAncho"));
-        setCursor(Qt::SizeHorCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    std::function<void(QPoint)> alSoltar; // the drop point in the window's coordinates
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_arrastrando = true;
-        fMoverLinea(e);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override { fMoverLinea(e); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (!m_arrastrando)
-            return;
-        m_arrastrando = false;
-        m_linea->hide();
-        if (alSoltar)
-            alSoltar(mapTo(parentWidget(), e->position().toPoint()));
-    }
-
-private:
-    void fMoverLinea(QMouseEvent* e)
-    {
-        if (!m_arrastrando)
-            return;
-        const QPoint p = mapTo(parentWidget(), e->position().toPoint());
-        m_linea->setGeometry(p.x() - width() / 2, 0, std::max(2, width()), parentWidget()->height());
-        m_linea->show();
-    }
-    QRubberBand* m_linea; // a sibling, owned by the window
-    bool m_arrastrando = false;
-};
 
 // Pixel geometry of a twip rectangle: both edges converted, so neighbours meet without gaps.
 QRect fPixelesRect(const Rect& r)
@@ -317,7 +274,7 @@ InfoTextSizes ViewPanel::Impl::fMedirCajas() const
         m.intAlto1 = fAltoCaja(w.txtInfo1);
         const qint64 n = std::max<qint64>(fFilas(), 1);
         for (const QString& t :
-            {QStringLiteral("%1 de %1").arg(n), QStringLiteral("Analizando..."), kProcesando})
+            {InfoPanel::fTextoPosicion(n - 1, n), QStringLiteral("Analizando..."), kProcesando})
             m.intAncho1 = std::max(m.intAncho1, fAnchoEnCaja(w.txtInfo1, t));
     }
     if (w.txtInfo2)

@@ -260,7 +260,7 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
-    m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1), strRuta,
+    m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion, lngUltimaFila() + 1), strRuta,
         fCelda(lngPosicion + 1, Cell::Date), fCelda(lngPosicion + 1, Cell::Size),
         !objFichero->bolFechaCorrecta());
     m_ini->fEscribirSelec(strRuta);
