@@ -1,5 +1,5 @@
-#include "QtPlatform.h"
 #include "InfoPanel.h"
+#include "QtPlatform.h"
 #include "frmMain.h"
 
 #include <QApplication>
