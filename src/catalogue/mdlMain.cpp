@@ -1,7 +1,5 @@
 #include "mdlMain.h"
 
-#include "Platform.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,27 +21,23 @@ QString fRutaBarra(const QString& pstrRuta)
 QString fElegirRaiz(const QStringList& pArgumentos, const QString& pstrCarpetaPrograma)
 {
     const QString strLinea = pArgumentos.join(QLatin1Char(' '));
-    if (strLinea.startsWith(QLatin1String("___")))
-        return fRutaBarra(strLinea.mid(3));
-    return fRutaBarra(pstrCarpetaPrograma);
+    const QString strRuta = strLinea.startsWith(QLatin1String("___")) ? strLinea.mid(3) : pstrCarpetaPrograma;
+    // Nothing after the underscores is no root at all, not "/".
+    if (strRuta.isEmpty())
+        return QString();
+    // Made absolute against the current folder, lexically: the catalogue's paths must hold from any
+    // folder, and a link on the way stays as the user wrote it.
+    return fRutaBarra(QDir::cleanPath(QDir::current().absoluteFilePath(strRuta)));
 }
 
 bool fCarpetaValida(const QString& pstrRuta)
 {
-    return QFileInfo(pstrRuta).isDir();
+    return !pstrRuta.isEmpty() && QFileInfo(pstrRuta).isDir();
 }
 
 bool fComprobarFormatoFecha(const QString& pstrPatron)
 {
     return pstrPatron.toUpper() == QLatin1String("DD/MM/YYYY");
-}
-
-bool fComprobarFormatoFecha(Platform& platform)
-{
-    if (fComprobarFormatoFecha(platform.fFormatoFechaCorta()))
-        return true;
-    platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
-    return false;
 }
 
 bool fPermisoEscritura(const QString& pstrRuta)

@@ -7,8 +7,6 @@
 
 namespace lumetra {
 
-class Platform;
-
 // The text the critical message shows when the short-date pattern is not day/month/four-digit year.
 inline constexpr const char* kMsgFormatoFecha
     = "Para que el programa funcione correctamente el formato de la fecha debe ser 'dd/MM/yyyy'.";
@@ -21,16 +19,16 @@ QString fRutaBarra(const QString& pstrRuta);
 
 // The root folder from the command line: the arguments after the program name are joined by single
 // blanks; when that text begins with "___" the rest (untrimmed, quotes kept) is the root, otherwise
-// the program's folder is. The result always ends with "/".
+// the program's folder is. A relative root is made absolute against the current folder (lexically:
+// "." and ".." are resolved, links are not). The result ends with "/"; it is empty when nothing
+// follows the underscores.
 QString fElegirRaiz(const QStringList& pArgumentos, const QString& pstrCarpetaPrograma);
 
-// True when the path names an existing folder (a file or a missing path is not valid).
+// True when the path names an existing folder (a file, a missing or an empty path is not valid).
 bool fCarpetaValida(const QString& pstrRuta);
 
 // True when the pattern, upper-cased, is exactly "DD/MM/YYYY".
 bool fComprobarFormatoFecha(const QString& pstrPatron);
-// The same check on the user's pattern; on a mismatch it shows the critical message (OK button).
-bool fComprobarFormatoFecha(Platform& platform);
 
 // Whether a file can be created in the folder. A "prueba_escritura.txt" already there is left
 // alone: the test then creates and deletes a file with a fresh unique name instead.

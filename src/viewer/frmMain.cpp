@@ -1,5 +1,10 @@
 #include "frmMain.h"
 
+#include "CatalogueFile.h"
+#include "CatalogueModel.h"
+#include "ErrorText.h"
+#include "IniFile.h"
+#include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
 #include "cInformacion.h"
@@ -7,15 +12,11 @@
 #include "cMenuPrincipal.h"
 #include "cOcupado.h"
 #include "cThumbnailGenerator.h"
-#include "CatalogueFile.h"
 #include "clsFile.h"
-#include "IniFile.h"
-#include "CatalogueModel.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "mdlExif.h"
 #include "mdlMain.h"
-#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,8 +108,10 @@ void frmMain::fConectar()
 bool frmMain::fCargar()
 {
     setWindowTitle(QString::fromUtf8(kTituloPrograma));
-    if (!fComprobarFormatoFecha(m_platform))
+    if (!fComprobarFormatoFecha(m_platform.fFormatoFechaCorta())) {
+        m_platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
         return false;
+    }
     m_ocupado->fReiniciar();
     fOcupado(true);
     m_bolIniciando = true;
@@ -137,7 +140,7 @@ bool frmMain::fInicializar()
     m_bolControlPulsado = false;
     m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
-    m_datos = std::make_unique<CatalogueFile>(m_platform, m_strRuta, m_bolEscritura);
+    m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
 
     const int intAncho = m_ini->fLeerAncho();
     const int intTamMini = m_ini->fLeerTamMini();
@@ -193,17 +196,24 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
-    m_datos->fLeerDatos(bolReconstruir,
-        fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)), *m_lista,
-        [this](const QString& pstrRuta, const QString& pstrFile) {
-            frmBusqueda::fbolShow(
-                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
-        });
+    const CatalogueLoadPlan plan = m_datos->fPlanLectura(bolReconstruir);
+    if (plan.bolAvisoCrear)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
+    if (plan.bolSinPermiso)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
+    const Result<qint64> leidos
+        = m_datos->fLeerDatos(plan, fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)),
+            *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
+                frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true,
+                    true, pstrFile, nullptr);
+            });
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
-        m_platform.fMsgBox(QString::fromUtf8(kMsgSinArchivos), MsgIcon::Exclamation);
+        // A catalogue that cannot be read is not an empty tree.
+        m_platform.fMsgBox(
+            leidos ? QString::fromUtf8(kMsgSinArchivos) : fTextoError(leidos.error()), MsgIcon::Exclamation);
     } else {
         m_intColumnaOrden = 2;
         m_bolOrdenDescendente = true;
@@ -265,7 +275,7 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
         cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
             fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano)),
         !objFichero->bolFechaCorrecta());
-    m_ini->fEscribirSelec(strRuta);
+    (void)m_ini->fEscribirSelec(strRuta); // a failed write leaves the file as it was
     if (bolOcupado)
         fOcupado(false);
     m_intFilaActual = static_cast<int>(lngPosicion + 1);
@@ -309,7 +319,7 @@ void frmMain::fMostrarExif()
 void frmMain::fOpcionFotosVideos(int i)
 {
     cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
-    m_ini->fEscribirFotoVideo(i);
+    (void)m_ini->fEscribirFotoVideo(i); // a failed write leaves the file as it was
     fCargarLista(false, QString());
 }
 
@@ -344,14 +354,15 @@ void frmMain::fFocoLista()
 
 void frmMain::fAvisoIncidencias()
 {
-    if (m_datos)
-        m_datos->fAvisoIncidencias();
+    if (m_datos && m_datos->fAvisoIncidencias())
+        m_platform.fMsgBox(QString::fromUtf8(kMsgIncidencias), MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 void frmMain::fEscribirIni(const QString& strClave, const QString& strValor)
 {
+    // The panel's settings: a failed write leaves the file as it was; the value holds for this run.
     if (m_ini)
-        m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
+        (void)m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
 }
 
 bool frmMain::eventFilter(QObject* objeto, QEvent* ev)

@@ -1,5 +1,6 @@
-#include "TestUtil.h"
+#include "ErrorText.h"
 #include "FolderWalk.h"
+#include "TestUtil.h"
 #include "mdlMain.h"
 
 #include <QDirIterator>
@@ -21,6 +22,7 @@ struct Resultado {
     QByteArray salida;
     QStringList errores;
     QStringList carpetas;
+    QList<QByteArray> omitidos;
 };
 
 Resultado fEscanear(WalkParams p, const QString& strSalida)
@@ -28,9 +30,10 @@ Resultado fEscanear(WalkParams p, const QString& strSalida)
     Resultado r;
     p.pstrFile = strSalida;
     WalkObserver d;
-    d.fError = [&](int, const QString& s) { r.errores << s; };
+    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
     d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
-    r.ok = fEjecutarBusqueda(p, d);
+    d.fOmitido = [&](const QByteArray& ruta) { r.omitidos << ruta; };
+    r.ok = bool(fEjecutarBusqueda(p, d));
     r.salida = fLeer(strSalida);
     return r;
 }
@@ -183,8 +186,14 @@ TEST_F(Escaneo, RaizQueFalta)
         EXPECT_FALSE(r.ok);
         ASSERT_EQ(r.errores.size(), 1);
         EXPECT_TRUE(r.errores[0].startsWith(c.error)) << r.errores[0].toStdString();
-        EXPECT_TRUE(QFileInfo::exists(salida));
-        EXPECT_EQ(r.salida, "");
+        EXPECT_TRUE(r.errores[0].endsWith("\r\n" + c.ruta)) << r.errores[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(salida)); // nothing to list: the output is not made
+    }
+    // An output that was there stays as it was.
+    fEscribir(salida, "anterior");
+    for (const Caso& c : casos) {
+        p.pstrRuta = c.ruta;
+        EXPECT_EQ(fEscanear(p, salida).salida, "anterior");
     }
     // Without messages nothing is reported, the result still says it failed.
     p.pbolMensajes = false;
@@ -256,17 +265,17 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
         const QString strErrores = dirSalida.filePath("errores.txt");
         const int intOk = fComoNadie([&] {
             const Resultado h = fEscanear(p, salida);
-            fEscribir(strErrores, h.errores.join('\n').toUtf8());
+            fEscribir(strErrores, h.errores.join('|').toUtf8());
             return h.ok ? 1 : 0;
         });
         ASSERT_GE(intOk, 0) << "the child could not run the walk";
         r.ok = intOk == 1;
         r.salida = fLeer(salida);
-        r.errores = QString::fromUtf8(fLeer(strErrores)).split('\n', Qt::SkipEmptyParts);
+        r.errores = QString::fromUtf8(fLeer(strErrores)).split('|', Qt::SkipEmptyParts);
     }
     ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0755);
-    EXPECT_TRUE(r.ok); // the root itself was walked; only the subfolder failed
-    EXPECT_EQ(r.errores, QStringList {"13: Permission denied"});
+    EXPECT_FALSE(r.ok); // a folder was skipped: the listing is written, but not complete
+    EXPECT_EQ(r.errores, QStringList {"13: Permission denied\r\n" + raiz + "x/y/z/prohibida"});
     EXPECT_TRUE(r.salida.contains("/a.jpg\r\n"));
     EXPECT_TRUE(r.salida.contains("/x/y/z/visible.jpg\r\n"));
     EXPECT_TRUE(r.salida.contains("/x/y/w/otra.jpg\r\n"));

@@ -1,10 +1,13 @@
-#include "TestUtil.h"
 #include "FolderWalk.h"
+#include "TestUtil.h"
 #include "mdlMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -16,11 +19,19 @@ struct Salida {
     QByteArray out, err;
 };
 
-Salida fCli(const QStringList& args)
+// codigo is -1 when the program was killed.
+Salida fCli(const QStringList& args, const QString& strMatarEn = {}, const QString& strStdout = {})
 {
     QProcess p;
     p.setProgram(QStringLiteral(LUMETRA_CLI));
     p.setArguments(QStringList {"escanear"} + args);
+    if (!strMatarEn.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETRA_KILL_AT", strMatarEn);
+        p.setProcessEnvironment(env);
+    }
+    if (!strStdout.isEmpty())
+        p.setStandardOutputFile(strStdout);
     p.start();
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
@@ -49,14 +60,72 @@ TEST(Cli, EscanearComoElCatalogo)
     EXPECT_EQ(s.out, "");
     EXPECT_EQ(fLeer(dirSalida.filePath("salida.dat")), esperado);
 
-    s = fCli({dir.filePath("no_existe")});
-    EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.err.contains("2: No such file or directory\n")) << s.err.toStdString();
+    // A root that is not there cannot run, and leaves an existing SALIDA as it was.
+    s = fCli({dir.filePath("no_existe"), dirSalida.filePath("salida.dat")});
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_TRUE(
+        s.err.contains("2: No such file or directory\r\n" + QFile::encodeName(dir.filePath("no_existe"))))
+        << s.err.toStdString();
     EXPECT_EQ(s.out, "");
+    EXPECT_EQ(fLeer(dirSalida.filePath("salida.dat")), esperado);
+
+    // An output it cannot write: a missing folder, or a full standard output.
+    s = fCli({dir.path(), dirSalida.filePath("falta/salida.dat")});
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_TRUE(s.err.startsWith("2: ")) << s.err.toStdString();
+    s = fCli({dir.path()}, {}, "/dev/full");
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_TRUE(s.err.startsWith("28: ")) << s.err.toStdString();
 
     for (const QStringList& args : {QStringList {}, QStringList {"a", "b", "c"}, QStringList {""}}) {
         s = fCli(args);
         EXPECT_EQ(s.codigo, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(s.err.contains("uso: lumetra-cli escanear RAIZ [SALIDA]"));
     }
+}
+
+TEST(Cli, EscanearNombresQueNoCabenNoSonUnFallo)
+{
+    QTemporaryDir dir;
+    fEscribir(dir.filePath("a.jpg"), "1");
+    fEscribir(dir.path() + "/mal\nnombre.jpg", "1");
+    // A Latin-1 folder name: made with the raw bytes, which no QString round trip would keep.
+    const QByteArray latin = QFile::encodeName(dir.path()) + "/lat\xe9n";
+    ASSERT_EQ(::mkdir(latin.constData(), 0755), 0);
+    ::close(::open((latin + "/b.jpg").constData(), O_WRONLY | O_CREAT, 0644));
+    const Salida s = fCli({dir.path()});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_TRUE(s.err.contains("/mal\\nnombre.jpg\n")) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains("/lat\\xE9n\n")) << s.err.toStdString();
+    EXPECT_EQ(s.err.count('\n'), 2);
+    EXPECT_TRUE(s.out.contains("/a.jpg\r\n"));
+    EXPECT_FALSE(s.out.contains("b.jpg"));
+}
+
+// A build killed at any step leaves the old catalogue whole; the one that finishes replaces it
+// whole, and its own temporary file is not in the listing.
+TEST(Cli, EscanearMatadoDejaElCatalogoAnterior)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 50; ++i)
+        fEscribir(dir.filePath(QString("f%1/IMG_%2.JPG").arg(i % 5).arg(i)), QByteArray(i, 'x'));
+    const QString strDat = dir.filePath("Lumetra.dat");
+    const QByteArray anterior = "/viejo/a.jpg\r\n2001/01/01 00:00:00\r\n 1 \r\n";
+    for (const char* punto : {"walk-write", "atomic-before-sync", "atomic-before-rename"}) {
+        fEscribir(strDat, anterior);
+        const Salida s = fCli({dir.path(), strDat}, punto);
+        EXPECT_EQ(s.codigo, -1) << punto << " was not reached";
+        EXPECT_EQ(fLeer(strDat), anterior) << punto;
+    }
+    // A killed build leaves its temporary file; each build clears those of the builds before it and
+    // does not list them.
+    EXPECT_EQ(QDir(dir.path()).entryList({".Lumetra.dat.tmp*"}, QDir::Files | QDir::Hidden).size(), 1);
+    fEscribir(strDat, anterior);
+    const Salida s = fCli({dir.path(), strDat}, "atomic-after-rename");
+    EXPECT_EQ(s.codigo, -1);
+    const QByteArray nuevo = fLeer(strDat);
+    EXPECT_EQ(nuevo.count("\r\n"), 3 * 51); // 50 photos and the old catalogue itself
+    EXPECT_TRUE(nuevo.contains("/Lumetra.dat\r\n"));
+    EXPECT_FALSE(nuevo.contains(".tmp"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({".Lumetra.dat.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
