@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -170,6 +171,13 @@ TEST_F(Escaneo, NombresRarosYEnlaces)
         (QStringList {raiz + "con espacio y ñ á.jpg", raiz + "ok/a.jpg", raiz + "ok/aotra/b.jpg",
             raiz + "ok/enlace.jpg", raiz + "ok/roto.jpg", raiz + "otra/b.jpg"}));
     EXPECT_TRUE(r.salida.isValidUtf8());
+    // Each name left out is reported, its folder's contents not.
+    QList<QByteArray> omitidos = r.omitidos;
+    std::sort(omitidos.begin(), omitidos.end());
+    EXPECT_EQ(omitidos,
+        (QList<QByteArray> {
+            r8 + "cr\r.jpg", r8 + "dir\xfe", r8 + "mal\xff.jpg", r8 + "salto\nde linea.jpg"}));
+    EXPECT_EQ(fRutaEscapada(r8 + "cr\r\\ñ\xfe\x01.jpg"), raiz + "cr\\r\\\\ñ\\xFE\\x01.jpg");
 }
 
 TEST_F(Escaneo, RaizQueFalta)
@@ -282,4 +290,56 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
     EXPECT_FALSE(r.salida.contains("secreto"));
     EXPECT_FALSE(r.salida.contains("hondo"));
     EXPECT_EQ(r.salida.count("\r\n"), 9);
+}
+
+// Files that vanish between the listing of their folder and their stat (a download, a camera
+// import) are no error, and the rest of the folder and its subfolders are still walked.
+TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
+{
+    const QByteArray r8 = QFile::encodeName(raiz);
+    for (int i = 0; i < 50; ++i)
+        fEscribir(raiz + QString("se_va_%1.jpg").arg(i), "x");
+    for (int i = 0; i < 5; ++i)
+        fEscribir(raiz + QString("sub%1/queda.jpg").arg(i), "x");
+    // The first name left out deletes the others while the folder is being read.
+    for (int i = 0; i < 10; ++i)
+        ::close(::open((r8 + "malo\n" + QByteArray::number(i)).constData(), O_CREAT | O_WRONLY, 0644));
+    Resultado r;
+    p.pstrFile = salida;
+    WalkObserver d;
+    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
+    d.fOmitido = [&](const QByteArray&) {
+        for (int i = 0; i < 50; ++i)
+            QFile::remove(raiz + QString("se_va_%1.jpg").arg(i));
+    };
+    EXPECT_TRUE(bool(fEjecutarBusqueda(p, d)));
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join('|').toStdString();
+    const QByteArray listado = fLeer(salida);
+    EXPECT_EQ(listado.count("/queda.jpg\r\n"), 5);
+}
+
+// An entry that cannot be examined is reported with its path and skipped alone.
+TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
+{
+    fEscribir(raiz + "a.jpg", "1");
+    fEscribir(raiz + "cerrada/x.jpg", "1");
+    fEscribir(raiz + "z/despues.jpg", "1");
+    // Readable but not searchable: the names are listed, none of them can be examined.
+    ::chmod(QFile::encodeName(raiz + "cerrada").constData(), 0444);
+    fAbrirATodos(dir.path());
+    fAbrirATodos(dirSalida.path());
+    fAbrirATodos(raiz + "z", 0755);
+    const QString strErrores = dirSalida.filePath("errores.txt");
+    const int intOk = fComoNadie([&] {
+        const Resultado h = fEscanear(p, salida);
+        fEscribir(strErrores, h.errores.join('|').toUtf8());
+        return h.ok ? 1 : 0;
+    });
+    ::chmod(QFile::encodeName(raiz + "cerrada").constData(), 0755);
+    ASSERT_GE(intOk, 0) << "the child could not run the walk";
+    EXPECT_EQ(intOk, 0);
+    EXPECT_EQ(QString::fromUtf8(fLeer(strErrores)), "13: Permission denied\r\n" + raiz + "cerrada/x.jpg");
+    const QByteArray listado = fLeer(salida);
+    EXPECT_TRUE(listado.contains("/a.jpg\r\n"));
+    EXPECT_TRUE(listado.contains("/z/despues.jpg\r\n"));
 }
