@@ -70,14 +70,16 @@ QString fRutaBaul(const QString& pstrCarpetaTemporal)
     return fRutaBarra(pstrCarpetaTemporal) + QLatin1String("Lumetra/");
 }
 
-qint64 fContarBaul(const QString& pstrRutaBaul)
+Result<qint64> fContarBaul(const QString& pstrRutaBaul)
 {
     const QByteArray ruta = QFile::encodeName(pstrRutaBaul);
     DIR* dir = ::opendir(ruta.constData());
     if (!dir) {
-        if (errno == ENOENT && QDir().mkpath(pstrRutaBaul))
-            return 0;
-        return -1;
+        if (errno != ENOENT)
+            return lastError("opendir", ruta.toStdString());
+        if (QDir().mkpath(pstrRutaBaul))
+            return qint64(0);
+        return lastError("mkdir", ruta.toStdString());
     }
     qint64 lngCuenta = 0;
     while (const dirent* e = ::readdir(dir)) {

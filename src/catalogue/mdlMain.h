@@ -2,6 +2,8 @@
 // Program-wide start-up helpers: the root folder, the write test, the date-format check and the
 // Baúl folder. Pure functions of their inputs, so start-up can be tested without a window.
 
+#include "Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +41,7 @@ bool fPermisoEscritura(const QString& pstrRuta);
 QString fRutaBaul(const QString& pstrCarpetaTemporal);
 
 // Files lying directly in the Baúl (subfolders not counted); creates the folder when missing and
-// then counts 0. -1 when the folder can neither be read nor created.
-qint64 fContarBaul(const QString& pstrRutaBaul);
+// then counts 0. The error when the folder can neither be read nor created.
+Result<qint64> fContarBaul(const QString& pstrRutaBaul);
 
 } // namespace lumetra

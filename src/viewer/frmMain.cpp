@@ -302,7 +302,8 @@ void frmMain::fMensajeInfo(const QString& strTexto)
 
 void frmMain::fActualizarBaul()
 {
-    const qint64 lngCuenta = qMax<qint64>(fContarBaul(m_strRutaBaul), 0);
+    const Result<qint64> cuenta = fContarBaul(m_strRutaBaul);
+    const qint64 lngCuenta = cuenta ? *cuenta : 0; // a Baúl nobody can read holds nothing to show
     m_menu->mnuBaulVaciar->setEnabled(lngCuenta != 0);
     m_menu->mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
 }
