@@ -6,6 +6,7 @@
 #include "mdlMain.h"
 
 #include "AtomicFile.h"
+#include "SmallTmpfs.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 using namespace lumetra;
 using namespace lumetra::test;
+using lumetra::test::SmallTmpfs;
 
 namespace {
 
@@ -271,4 +273,24 @@ TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
                      .ok());
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), fRegistro("/r/a.jpg"));
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(DatosDiscoLleno, ReescrituraFallidaDejaElCatalogoEntero)
+{
+    SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    const QString raiz = fRutaBarra(QString::fromStdString(fs.path()));
+    QByteArray antes;
+    for (int i = 0; i < 100; ++i)
+        antes += fRegistro(raiz.toUtf8() + "IMG_" + QByteArray::number(i) + ".jpg");
+    fEscribir(raiz + "Lumetra.dat", antes);
+    fs.fill(0);
+    CatalogueFile datos(raiz, true);
+    const Status r = datos.fActualizarDatos({{raiz + "IMG_1.jpg", raiz + "20090715_IMG_1.jpg"}},
+        QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().errnum, ENOSPC);
+    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), antes);
+    EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden), QStringList({".fill", "Lumetra.dat"}));
 }

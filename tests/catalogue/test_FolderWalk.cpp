@@ -1,5 +1,6 @@
 #include "ErrorText.h"
 #include "FolderWalk.h"
+#include "SmallTmpfs.h"
 #include "TestUtil.h"
 #include "mdlMain.h"
 
@@ -15,6 +16,7 @@
 
 using namespace lumetra;
 using namespace lumetra::test;
+using lumetra::test::SmallTmpfs;
 
 namespace {
 
@@ -342,4 +344,28 @@ TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
     const QByteArray listado = fLeer(salida);
     EXPECT_TRUE(listado.contains("/a.jpg\r\n"));
     EXPECT_TRUE(listado.contains("/z/despues.jpg\r\n"));
+}
+
+// A build that runs out of disk says so, names the catalogue, and leaves the old one in place.
+TEST(EscaneoDiscoLleno, ElCatalogoAnteriorQueda)
+{
+    SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    QTemporaryDir arbol;
+    for (int i = 0; i < 300; ++i)
+        fEscribir(arbol.filePath(QString("carpeta_con_nombre_largo_%1/IMG_%2.JPG").arg(i % 10).arg(i)), "x");
+    const QString strDat = QString::fromStdString(fs.path()) + "/Lumetra.dat";
+    const QByteArray anterior = "/viejo/a.jpg\r\n2001/01/01 00:00:00\r\n 1 \r\n";
+    fEscribir(strDat, anterior);
+    fs.fill(4096);
+    WalkParams p;
+    p.pstrRuta = fRutaBarra(arbol.path());
+    Resultado r = fEscanear(p, strDat);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errores.size(), 1);
+    EXPECT_EQ(r.errores[0], "28: No space left on device\r\n" + strDat);
+    EXPECT_EQ(r.salida, anterior);
+    EXPECT_EQ(QDir(QString::fromStdString(fs.path())).entryList(QDir::Files | QDir::Hidden),
+        QStringList({".fill", "Lumetra.dat"}));
 }
