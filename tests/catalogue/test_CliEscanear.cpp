@@ -129,3 +129,26 @@ TEST(Cli, EscanearMatadoDejaElCatalogoAnterior)
     EXPECT_FALSE(nuevo.contains(".tmp"));
     EXPECT_TRUE(QDir(dir.path()).entryList({".Lumetra.dat.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
+
+// A folder it cannot read: the rest is listed and written, and the status says something was skipped.
+TEST(Cli, EscanearCarpetaIlegibleSale1)
+{
+    QTemporaryDir dir, dirSalida;
+    fEscribir(dir.filePath("a.jpg"), "1");
+    fEscribir(dir.filePath("prohibida/b.jpg"), "1");
+    ::chmod(QFile::encodeName(dir.filePath("prohibida")).constData(), 0);
+    fAbrirATodos(dir.path(), 0755);
+    fAbrirATodos(dirSalida.path());
+    const QByteArray raiz = QFile::encodeName(dir.path());
+    const QByteArray salida = QFile::encodeName(dirSalida.filePath("salida.dat"));
+    // As "nobody", so that the permission bits bite even for root.
+    const int intCodigo = fComoNadie([&] {
+        ::execl(LUMETRA_CLI, LUMETRA_CLI, "escanear", raiz.constData(), salida.constData(), nullptr);
+        return 127;
+    });
+    ::chmod(QFile::encodeName(dir.filePath("prohibida")).constData(), 0755);
+    EXPECT_EQ(intCodigo, 1);
+    const QByteArray listado = fLeer(dirSalida.filePath("salida.dat"));
+    EXPECT_TRUE(listado.contains("/a.jpg\r\n"));
+    EXPECT_FALSE(listado.contains("b.jpg"));
+}
