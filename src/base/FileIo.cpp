@@ -132,7 +132,8 @@ Status replaceAtomically(const std::string& path, std::string_view data, const R
     if (options.keepMode && ::stat(path.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
     auto file = AtomicFile::create(path, options.tempPrefix, mode,
-        options.durability == Durability::Sync ? AtomicFile::Durability::Sync : AtomicFile::Durability::NoSync);
+        options.durability == Durability::Sync ? AtomicFile::Durability::Sync
+                                               : AtomicFile::Durability::NoSync);
     if (!file)
         return file.error();
     if (auto w = file->write(data); !w)

@@ -30,7 +30,8 @@ Result<std::string> readFile(const std::string& path, Links links = Links::Follo
 
 // Reads up to n bytes at off, retrying short reads; the count is smaller than n only at the end of the
 // file.
-Result<std::size_t> preadAll(int fd, void* buffer, std::size_t n, off_t off, const std::string& pathForErrors);
+Result<std::size_t> preadAll(
+    int fd, void* buffer, std::size_t n, off_t off, const std::string& pathForErrors);
 
 // Writes every byte or fails; a short count from a full disk is an error (ENOSPC).
 Status writeAll(int fd, const void* data, std::size_t n, const std::string& pathForErrors);

@@ -1,9 +1,10 @@
 #pragma once
 // The folder scan on all the CPUs this process may use. Folders are read on a pool, one task per
-// folder, and their records are written back in the order the one-thread walk (fBuscar) writes them:
-// the same bytes, the same items, the same messages in the same order, the same result. Only the
-// folder notices (WalkObserver::fCarpeta) come in the order the folders are read; they are called
-// from the pool's threads, one at a time.
+// folder, through the one-thread walk's own folder step, and their records are written back in the
+// order the one-thread walk (fRecorrer) writes them: the same bytes, the same items, the same
+// messages in the same order, the same result. Only the folder notices (WalkObserver::fCarpeta)
+// come in the order the folders are read; they are called from the pool's threads, one at a time.
+// The other callbacks are called on the calling thread.
 
 #include "FolderWalk.h"
 
@@ -15,11 +16,9 @@ public:
     // on. One thread is the one-thread walk itself.
     explicit ParallelWalk(int threads = 0);
 
-    // fBuscar's contract on a pool: walks folder, writing to the open descriptor fdOut (-1 for none).
-    bool walk(const QString& folder, const WalkParams& p, const WalkObserver& d, int fdOut,
+    // fRecorrer's contract on a pool: walks folder, writing to the open descriptor fdOut (-1 for none).
+    WalkResult walk(const QString& folder, const WalkParams& p, const WalkObserver& d, int fdOut,
         QList<QVariant>* items = nullptr) const;
-    // fEjecutarBusqueda's contract on a pool: creates p.pstrFile (when not empty), walks, closes it.
-    bool run(const WalkParams& p, const WalkObserver& d = {}, QList<QVariant>* items = nullptr) const;
 
     int threads() const { return m_threads; }
 

@@ -1,17 +1,22 @@
 // The scan on a pool must give what the one-thread walk gives: the same bytes, items, messages (in
 // order) and result, on ordinary and on hostile trees.
 #include "ParallelWalk.h"
+#include "ErrorText.h"
 #include "SmallTmpfs.h"
 #include "TestUtil.h"
 #include "mdlMain.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lumetra;
@@ -20,9 +25,10 @@ using namespace lumetra::test;
 namespace {
 
 struct Outcome {
-    bool ok = false;
+    bool complete = false;
+    bool written = false;
     QByteArray bytes;
-    QStringList errors;
+    QStringList messages; // errors and names left out, in the order they were reported
     QStringList folders; // sorted: the pool reads them in any order
     QList<QVariant> items;
 };
@@ -33,10 +39,17 @@ Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = fal
     Outcome r;
     p.pstrFile = out;
     WalkObserver d;
-    d.fError = [&](int, const QString& s) { r.errors << s; };
+    d.fError = [&](const SysError& e) { r.messages << fTextoError(e); };
+    d.fOmitido = [&](const QByteArray& path) { r.messages << "omitido: " + fRutaEscapada(path); };
     d.fCarpeta = [&](const QString& s) { r.folders << s; };
     QList<QVariant>* items = withItems ? &r.items : nullptr;
-    r.ok = threads == 1 ? fEjecutarBusqueda(p, d, items) : ParallelWalk(threads).run(p, d, items);
+    const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    const WalkResult w = threads == 1 ? fRecorrer(p.pstrRuta, p, d, fd, items)
+                                      : ParallelWalk(threads).walk(p.pstrRuta, p, d, fd, items);
+    ::close(fd);
+    r.complete = w.bolCompleto;
+    r.written = w.salida.ok();
     r.bytes = fLeer(out);
     r.folders.sort();
     return r;
@@ -45,10 +58,11 @@ Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = fal
 // The folder notices are compared too unless the walk was cut short: the pool reads ahead.
 void expectSame(const Outcome& one, const Outcome& many, int threads, bool sameNotices = true)
 {
-    EXPECT_EQ(many.ok, one.ok) << threads << " threads";
+    EXPECT_EQ(many.complete, one.complete) << threads << " threads";
+    EXPECT_EQ(many.written, one.written) << threads << " threads";
     EXPECT_EQ(many.bytes.size(), one.bytes.size()) << threads << " threads";
     EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads: the catalogues differ";
-    EXPECT_EQ(many.errors, one.errors) << threads << " threads";
+    EXPECT_EQ(many.messages, one.messages) << threads << " threads";
     if (sameNotices) {
         EXPECT_EQ(many.folders, one.folders) << threads << " threads";
     }
@@ -124,7 +138,7 @@ TEST_F(ParallelScan, MixedTreeWithEveryParameterSet)
 {
     mixedTree();
     const Outcome one = compare();
-    EXPECT_TRUE(one.ok);
+    EXPECT_TRUE(one.complete);
     EXPECT_EQ(one.bytes.count("\r\n"), 3 * 3000);
     EXPECT_EQ(one.folders.size(), 401);
 
@@ -147,12 +161,11 @@ TEST_F(ParallelScan, MixedTreeWithEveryParameterSet)
         c.set(p);
         compare(true);
     }
-    // Without an output file the items alone are built.
+    // Without an output the items alone are built.
     p = all;
-    p.pstrFile.clear();
     QList<QVariant> one1, many;
-    EXPECT_TRUE(fEjecutarBusqueda(p, {}, &one1));
-    EXPECT_TRUE(ParallelWalk(4).run(p, {}, &many));
+    EXPECT_TRUE(fRecorrer(root, p, {}, -1, &one1));
+    EXPECT_TRUE(ParallelWalk(4).walk(root, p, {}, -1, &many));
     EXPECT_EQ(many, one1);
     EXPECT_EQ(one1.size(), 3 * 3000);
 }
@@ -182,8 +195,10 @@ TEST_F(ParallelScan, NamesTheCatalogueCannotHoldAndLinks)
     link("../q", "p/aq");
     link("../p", "q/ap");
     const Outcome one = compare();
-    EXPECT_TRUE(one.ok);
-    EXPECT_TRUE(one.errors.isEmpty()) << one.errors.join('\n').toStdString();
+    EXPECT_TRUE(one.complete);
+    EXPECT_EQ(one.messages.size(), 6) << one.messages.join('\n').toStdString();
+    for (const QString& m : one.messages)
+        EXPECT_TRUE(m.startsWith("omitido: ")) << m.toStdString();
     EXPECT_TRUE(one.bytes.isValidUtf8());
     EXPECT_FALSE(one.bytes.contains("dentro"));
     EXPECT_TRUE(one.bytes.contains("ok/aotra/enlace.jpg\r\n"));
@@ -206,8 +221,8 @@ TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
         folder(shut + "/hondo");
         closed.push_back(shut);
     }
-    // A folder whose listing works but whose files cannot be looked at (no search permission):
-    // its first file's stat fails after the folder was opened.
+    // A folder that can be listed but whose entries cannot be looked at (no search permission):
+    // an error for each of its files, among its other records.
     folder("sinpaso");
     file("sinpaso/x.jpg");
     file("sinpaso/y.jpg");
@@ -235,7 +250,8 @@ TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
             for (int threads : {1, 2, 3, 8}) {
                 const QString base = outDir.filePath(QString::number(k++));
                 const Outcome o = scan(threads, p, base + ".dat");
-                fEscribir(base + ".err", (o.ok ? "1\n" : "0\n") + o.errors.join('\n').toUtf8());
+                fEscribir(base + ".msg",
+                    QByteArray(o.complete ? "1" : "0") + '\0' + o.messages.join(QChar(0)).toUtf8());
                 fEscribir(base + ".dirs", o.folders.join('\n').toUtf8());
             }
             return 0;
@@ -245,17 +261,18 @@ TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
             const QString base = outDir.filePath(QString::number(k));
             Outcome o;
             o.bytes = fLeer(base + ".dat");
-            QStringList lines = QString::fromUtf8(fLeer(base + ".err")).split('\n');
-            o.ok = lines.takeFirst() == "1";
-            o.errors = lines;
+            QStringList lines = QString::fromUtf8(fLeer(base + ".msg")).split(QChar(0));
+            o.complete = lines.takeFirst() == "1";
+            o.written = true;
+            o.messages = lines;
             o.folders = QString::fromUtf8(fLeer(base + ".dirs")).split('\n');
             (k == 0 ? one : many.emplace_back()) = o;
         }
     }
     setModes(false);
-    EXPECT_TRUE(one.ok);
-    EXPECT_EQ(one.errors.size(), 41);
-    EXPECT_TRUE(one.errors.contains("13: Permission denied"));
+    EXPECT_FALSE(one.complete);
+    EXPECT_EQ(one.messages.size(), 42);
+    EXPECT_EQ(one.messages.filter(QRegularExpression("^13: Permission denied\r\n")).size(), 42);
     EXPECT_FALSE(one.bytes.contains("secreto"));
     EXPECT_TRUE(one.bytes.contains("t39/mid/b.jpg\r\n"));
     ASSERT_EQ(many.size(), std::size(kThreadCounts));
@@ -273,7 +290,7 @@ TEST_F(ParallelScan, HundredThousandFilesInOneFolder)
     folder("otra");
     file("otra/z.jpg");
     const Outcome one = compare();
-    EXPECT_TRUE(one.ok);
+    EXPECT_TRUE(one.complete);
     EXPECT_EQ(one.bytes.count("\r\n"), 3 * 100002);
 }
 
@@ -297,8 +314,9 @@ TEST_F(ParallelScan, TwentyThousandNestedFolders)
     }
     ::close(fd);
     const Outcome one = compare();
-    EXPECT_TRUE(one.ok);
-    EXPECT_EQ(one.errors, QStringList {"36: File name too long"});
+    EXPECT_FALSE(one.complete);
+    ASSERT_EQ(one.messages.size(), 1);
+    EXPECT_TRUE(one.messages[0].startsWith("36: File name too long\r\n")) << one.messages[0].toStdString();
     EXPECT_GT(one.bytes.count("\r\n"), 3 * 15);
 
     // The tree is deleted the same way: rm -r on paths would fail as well.
@@ -320,18 +338,18 @@ TEST_F(ParallelScan, StartFolderThatCannotBeWalked)
 {
     file("archivo.txt");
     link("bucle", "bucle");
-    for (const QString& start : {root + "no_existe/", root + "archivo.txt", root + "bucle/"}) {
-        SCOPED_TRACE(start.toStdString());
-        p.pstrRuta = start;
+    struct Case {
+        QString start;
+        const char* message;
+    } cases[] = {{root + "no_existe/", "2: "}, {root + "archivo.txt", "20: "}, {root + "bucle/", "40: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        p.pstrRuta = c.start;
         const Outcome one = compare();
-        EXPECT_FALSE(one.ok);
-        EXPECT_EQ(one.errors.size(), 1);
+        EXPECT_FALSE(one.complete);
+        ASSERT_EQ(one.messages.size(), 1);
+        EXPECT_TRUE(one.messages[0].startsWith(c.message)) << one.messages[0].toStdString();
     }
-    // An output file that cannot be created.
-    p.pstrRuta = root;
-    Outcome many = scan(4, p, root + "no_existe/x.dat");
-    EXPECT_FALSE(many.ok);
-    EXPECT_EQ(many.errors, QStringList {"2: No such file or directory"});
 }
 
 TEST_F(ParallelScan, FullDiskStopsAtTheSameRecord)
@@ -354,7 +372,45 @@ TEST_F(ParallelScan, FullDiskStopsAtTheSameRecord)
         ::unlink(QFile::encodeName(out).constData());
         expectSame(one, many, threads, false);
     }
-    EXPECT_FALSE(one.ok);
-    EXPECT_EQ(one.errors, QStringList {"28: No space left on device"});
+    EXPECT_FALSE(one.complete);
+    EXPECT_FALSE(one.written);
+    EXPECT_EQ(one.messages, QStringList {"28: No space left on device\r\n" + out});
     EXPECT_GT(one.bytes.size(), 1 << 20);
+}
+
+TEST_F(ParallelScan, EntriesVanishingDuringTheWalk)
+{
+    // Files and folders appear and vanish in every part of the tree while it is walked: the walk
+    // ends, lists every file that stayed, and says nothing but that folders it was to enter had
+    // gone.
+    mixedTree();
+    const Outcome still = scan(1, p, outDir.filePath("still.dat"));
+    std::atomic<bool> done = false;
+    std::thread churn([&] {
+        for (unsigned n = 0; !done; ++n) {
+            const QByteArray f = root8 + "d" + QByteArray::number(n % 400) + "/";
+            const QByteArray a = f + "tmp" + QByteArray::number(n % 7);
+            if (n % 2 == 0) {
+                ::close(::open(a.constData(), O_CREAT | O_WRONLY, 0644));
+                ::mkdir((a + "_d").constData(), 0755);
+            } else {
+                ::unlink(a.constData());
+                ::rmdir((a + "_d").constData());
+            }
+        }
+    });
+    std::vector<Outcome> runs;
+    for (int threads : {1, 2, 8})
+        runs.push_back(scan(threads, p, outDir.filePath("moving.dat")));
+    done = true;
+    churn.join();
+    const QList<QByteArray> stable = still.bytes.split('\n');
+    for (size_t k = 0; k < runs.size(); ++k) {
+        for (const QString& m : runs[k].messages)
+            EXPECT_TRUE(m.startsWith("2: No such file or directory\r\n")) << m.toStdString();
+        QList<QByteArray> lines = runs[k].bytes.split('\n');
+        QSet<QByteArray> seen(lines.begin(), lines.end());
+        for (qsizetype i = 0; i + 1 < stable.size(); i += 3)
+            ASSERT_TRUE(seen.contains(stable[i])) << k << ": " << stable[i].constData();
+    }
 }
