@@ -13,9 +13,9 @@ unsigned fU16(std::string_view b, size_t off)
 }
 } // namespace
 
-Cabecera fLeerCabecera(std::string_view bytes)
+JpegHeader parseJpegHeader(std::string_view bytes)
 {
-    Cabecera c;
+    JpegHeader c;
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
         || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return c;
@@ -25,7 +25,7 @@ Cabecera fLeerCabecera(std::string_view bytes)
     if (const auto m = mdlExif::fThumbnailJpeg(bytes))
         c.miniatura = *m;
     // Segments: FF marker, then a big-endian length that counts itself; SOFn carries
-    // precision(1) height(2) width(2). Fill bytes (FF FF...) may precede a marker.
+    // precision(1) height(2) width(2) components(1). Fill bytes (FF FF...) may precede a marker.
     size_t off = 2;
     while (true) {
         if (off + 4 > bytes.size()) {
@@ -50,10 +50,12 @@ Cabecera fLeerCabecera(std::string_view bytes)
             return c;
         const bool sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
         if (sof) {
-            if (off + 9 > bytes.size()) {
+            if (off + 10 > bytes.size()) {
                 c.bolIncompleta = true;
                 return c;
             }
+            c.bolProgresiva = (marca & 0x03) == 0x02;
+            c.intComponentes = static_cast<unsigned char>(bytes[off + 9]);
             const int h = static_cast<int>(fU16(bytes, off + 5));
             const int w = static_cast<int>(fU16(bytes, off + 7));
             if (w > 0 && h > 0)

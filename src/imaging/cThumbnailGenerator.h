@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
+
+#include "SysError.h"
 
 namespace lumetra {
 class Platform;
@@ -33,8 +36,17 @@ public:
         quint32 Options = 288;
     };
     struct Salida {
+        Salida() = default;
+        Salida(Resultado r, QImage i)
+            : resultado(r)
+            , imagen(std::move(i))
+        {
+        }
         Resultado resultado = Resultado::SinExtractor;
         QImage imagen;
+        // Why the thumbnail (or the record of a failure) could not be stored in the cache, when that
+        // happened; the picture itself may still have been made.
+        std::optional<lumetra::SysError> errorCache;
     };
 
     explicit cThumbnailGenerator(lumetra::Platform& platform);

@@ -39,7 +39,7 @@ TEST(ThumbnailCache, UriAndEntryNameMatchTheDesktops)
 class ThumbnailCacheEscritura : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    cache::Clave clave {QByteArrayLiteral("file:///fotos/una%20foto.jpg"), 1247682600, 1234};
+    cache::EntryKey clave {QByteArrayLiteral("file:///fotos/una%20foto.jpg"), 1247682600, 1234};
     QImage imagen = [] {
         QImage i(40, 30, QImage::Format_RGB32);
         i.fill(Qt::darkGreen);
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
 {
-    ASSERT_TRUE(cache::fEscribir(carpeta(), "x.png", imagen, clave));
+    ASSERT_TRUE(cache::writeEntry(carpeta(), "x.png", imagen, clave));
     QFile f(entrada());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -72,21 +72,21 @@ TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
     // Another reader sees the keys too.
     QImage otra(entrada());
     EXPECT_EQ(otra.text("Thumb::URI"), "file:///fotos/una%20foto.jpg");
-    const QImage leida = cache::fLeer(entrada(), clave);
+    const QImage leida = cache::readEntry(entrada(), clave);
     ASSERT_FALSE(leida.isNull());
     EXPECT_EQ(leida.size(), QSize(40, 30));
 }
 
 TEST_F(ThumbnailCacheEscritura, EntryOfAnotherFileOrOlderVersionIsNotUsed)
 {
-    ASSERT_TRUE(cache::fEscribir(carpeta(), "x.png", imagen, clave));
-    cache::Clave otraFecha = clave;
+    ASSERT_TRUE(cache::writeEntry(carpeta(), "x.png", imagen, clave));
+    cache::EntryKey otraFecha = clave;
     otraFecha.mtime += 1;
-    EXPECT_TRUE(cache::fLeer(entrada(), otraFecha).isNull());
-    cache::Clave otraRuta = clave;
+    EXPECT_TRUE(cache::readEntry(entrada(), otraFecha).isNull());
+    cache::EntryKey otraRuta = clave;
     otraRuta.uri = "file:///fotos/otra.jpg";
-    EXPECT_TRUE(cache::fLeer(entrada(), otraRuta).isNull());
-    EXPECT_TRUE(cache::fLeer(dir.path() + "/no-existe.png", clave).isNull());
+    EXPECT_TRUE(cache::readEntry(entrada(), otraRuta).isNull());
+    EXPECT_TRUE(cache::readEntry(dir.path() + "/no-existe.png", clave).isNull());
 }
 
 TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
@@ -97,7 +97,7 @@ TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
     conTexto.setText("Thumb::MTime", QString::number(clave.mtime));
     ASSERT_TRUE(QDir().mkpath(carpeta()));
     ASSERT_TRUE(conTexto.save(entrada(), "PNG"));
-    EXPECT_FALSE(cache::fLeer(entrada(), clave).isNull());
+    EXPECT_FALSE(cache::readEntry(entrada(), clave).isNull());
 }
 
 TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
@@ -108,10 +108,10 @@ TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
     f.write(
         cache::fPngConTextos(imagen, {{"Thumb::URI", clave.uri}, {"Thumb::MTime", "1247682600"}}).left(70));
     f.close();
-    EXPECT_TRUE(cache::fLeer(entrada(), clave).isNull());
+    EXPECT_TRUE(cache::readEntry(entrada(), clave).isNull());
 
     // A file where a folder should be: nothing can be written under it.
     const QString bloqueada = dir.path() + "/bloqueada";
     ASSERT_TRUE(QFile(bloqueada).open(QIODevice::WriteOnly));
-    EXPECT_FALSE(cache::fEscribir(bloqueada + "/large", "x.png", imagen, clave));
+    EXPECT_FALSE(cache::writeEntry(bloqueada + "/large", "x.png", imagen, clave));
 }

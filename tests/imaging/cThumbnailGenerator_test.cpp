@@ -290,11 +290,11 @@ TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
     ASSERT_TRUE(QFile::exists(e));
 
     // Replace the entry by a blue one for the same file: the next call shows blue.
-    lumetra::cache::Clave clave {
+    lumetra::cache::EntryKey clave {
         lumetra::cache::fUriDeRuta(archivo), QFileInfo(archivo).lastModified().toSecsSinceEpoch()};
     QImage azul(256, 192, QImage::Format_RGB32);
     azul.fill(Qt::blue);
-    ASSERT_TRUE(lumetra::cache::fEscribir(strCache + "/large", QFileInfo(e).fileName(), azul, clave));
+    ASSERT_TRUE(lumetra::cache::writeEntry(strCache + "/large", QFileInfo(e).fileName(), azul, clave));
     auto s = hacer(archivo);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::blue));
     EXPECT_EQ(s.imagen.size(), QSize(133, 100));
@@ -367,10 +367,10 @@ TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
     const QString vieja = escribir("vieja.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)).left(120));
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(vieja).constData(), &st), 0);
-    const lumetra::cache::Clave clave {lumetra::cache::fUriDeRuta(vieja), st.st_mtim.tv_sec, st.st_size};
+    const lumetra::cache::EntryKey clave {lumetra::cache::fUriDeRuta(vieja), st.st_mtim.tv_sec, st.st_size};
     QImage marca(1, 1, QImage::Format_ARGB32);
     marca.fill(Qt::transparent);
-    ASSERT_TRUE(lumetra::cache::fEscribir(strCache + "/fail/lumetra-" LUMETRA_VERSION,
+    ASSERT_TRUE(lumetra::cache::writeEntry(strCache + "/fail/lumetra-" LUMETRA_VERSION,
         lumetra::cache::fNombreEntrada(clave.uri), marca, clave, {{"X-Lumetra::Resultado", "SinImagen"}}));
     FakePlatform plataforma;
     cThumbnailGenerator gen(plataforma);
