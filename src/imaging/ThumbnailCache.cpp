@@ -137,7 +137,8 @@ EntryState fComprobar(const Textos& textos, const EntryKey& clave)
     const QByteArray* mtime = fFindText(textos, "Thumb::MTime");
     if (!uri || !mtime)
         return EntryState::Falta;
-    return (*uri == clave.uri && fMTimeIgual(*mtime, clave.mtime)) ? EntryState::Valida : EntryState::Obsoleta;
+    return (*uri == clave.uri && fMTimeIgual(*mtime, clave.mtime)) ? EntryState::Valida
+                                                                   : EntryState::Obsoleta;
 }
 
 EntryState fComprobar(const QImage& imagen, const EntryKey& clave)
@@ -166,7 +167,8 @@ lumetra::Status fCrearCarpeta(const QString& strCarpeta)
     const QByteArray ruta = QFile::encodeName(QDir::cleanPath(strCarpeta));
     struct stat st;
     if (::stat(ruta.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? lumetra::Status {} : lumetra::SysError {ENOTDIR, "mkdir", ruta.toStdString()};
+        return S_ISDIR(st.st_mode) ? lumetra::Status {}
+                                   : lumetra::SysError {ENOTDIR, "mkdir", ruta.toStdString()};
     for (qsizetype i = 1; i <= ruta.size(); ++i) {
         if (i < ruta.size() && ruta[i] != '/')
             continue;
@@ -176,7 +178,8 @@ lumetra::Status fCrearCarpeta(const QString& strCarpeta)
     }
     if (::stat(ruta.constData(), &st) != 0)
         return lumetra::lastError("stat", ruta.toStdString());
-    return S_ISDIR(st.st_mode) ? lumetra::Status {} : lumetra::SysError {ENOTDIR, "mkdir", ruta.toStdString()};
+    return S_ISDIR(st.st_mode) ? lumetra::Status {}
+                               : lumetra::SysError {ENOTDIR, "mkdir", ruta.toStdString()};
 }
 
 } // namespace

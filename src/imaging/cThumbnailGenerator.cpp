@@ -4,10 +4,10 @@
 #include "FileIo.h"
 #include "ImageLimits.h"
 #include "JpegHead.h"
+#include "MediaKinds.h"
 #include "Platform.h"
 #include "ThumbnailCache.h"
 #include "VideoFrame.h"
-#include "MediaKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,10 +83,12 @@ void fGuardar(Contexto& c, const QImage& hecha)
     lumetra::Status escrito;
     if (largo >= kLadoLarge && !c.bolLargeValida) {
         const QSize s = fitToBox(hecha.size(), QSize(kLadoLarge, kLadoLarge), true);
-        escrito = cache::writeEntry(c.strCache + QStringLiteral("/large"), c.strNombre, fEscalar(hecha, s), c.clave);
+        escrito = cache::writeEntry(
+            c.strCache + QStringLiteral("/large"), c.strNombre, fEscalar(hecha, s), c.clave);
     } else if (largo >= kLadoNormal && largo < kLadoLarge && !c.bolNormalValida) {
         const QSize s = fitToBox(hecha.size(), QSize(kLadoNormal, kLadoNormal), true);
-        escrito = cache::writeEntry(c.strCache + QStringLiteral("/normal"), c.strNombre, fEscalar(hecha, s), c.clave);
+        escrito = cache::writeEntry(
+            c.strCache + QStringLiteral("/normal"), c.strNombre, fEscalar(hecha, s), c.clave);
     }
     if (!escrito && !c.errorCache)
         c.errorCache = escrito.error();
@@ -111,7 +113,8 @@ cThumbnailGenerator::Salida fDeCache(Contexto& c)
         bool* valida;
     } cubos[] = {{"/large/", kLadoLarge, &c.bolLargeValida}, {"/normal/", kLadoNormal, &c.bolNormalValida}};
     for (const auto& cubo : cubos) {
-        const QImage imagen = cache::readEntry(c.strCache + QLatin1String(cubo.carpeta) + c.strNombre, c.clave);
+        const QImage imagen
+            = cache::readEntry(c.strCache + QLatin1String(cubo.carpeta) + c.strNombre, c.clave);
         if (imagen.isNull())
             continue;
         *cubo.valida = true;

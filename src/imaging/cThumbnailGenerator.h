@@ -24,10 +24,10 @@ class cThumbnailGenerator {
 public:
     enum class Resultado {
         Ok,
-        SinCarpeta,     // no folder part, or the folder cannot be read: message
-        NoListado,      // not among the folder's items (missing, hidden, name case differs): no message
-        SinExtractor,   // nothing here can read the file (unknown, corrupt, no decodable frame): no message
-        SinImagen       // the file was read but no picture could be made of it (memory): message
+        SinCarpeta, // no folder part, or the folder cannot be read: message
+        NoListado, // not among the folder's items (missing, hidden, name case differs): no message
+        SinExtractor, // nothing here can read the file (unknown, corrupt, no decodable frame): no message
+        SinImagen // the file was read but no picture could be made of it (memory): message
     };
     struct Trabajo {
         QString Filename;
