@@ -1,11 +1,13 @@
 #include "ViewPanel.h"
 
 #include "Distribucion.h"
+#include "ImageLimits.h"
+#include "MediaKinds.h"
+#include "PhotoDocument.h"
 #include "Platform.h"
 #include "Rejilla.h"
 #include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
-#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,10 +162,9 @@ struct ViewPanel::Impl {
     }
 
     int intZoom = 100;
-    VistaPuente imgPuente;
+    PhotoDocument imgPuente; // the staging picture
     double dblArrastreX = 0, dblArrastreY = 0;
     bool bolArrastrando = false;
-    int intDecodificaciones = 0, intDecodificacionesCompletas = 0;
 
     QPixmap imgErrorLista, imgVacio;
     QImage imgNoImagen;
@@ -190,7 +191,6 @@ struct ViewPanel::Impl {
 
     void fPintarFoto();
     void fCargarPuente(const QString& strRuta);
-    void fPonerMarcador();
     void fCompletarResolucion();
     void fEncajarImagen();
     void fPulsarFoto(QMouseEvent* e);
@@ -204,10 +204,8 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     , d(new Impl(host, platform, generador, w))
 {
     fIniciarRecursos();
-    // Qt's default refuses pictures over 128 MB, which a 36 MP photo already is; the full view holds
-    // one picture at a time, so allow more (a 16,000 x 16,000 photo is still refused at full size).
-    if (QImageReader::allocationLimit() < 512)
-        QImageReader::setAllocationLimit(512);
+    // Normally set once at the program's start; a window made without it (tests) gets the same limit.
+    applyImageLimits();
     d->imgErrorLista = QPixmap(QStringLiteral(":/lumetra/imgErrorLista.png"));
     d->imgVacio = QPixmap(QStringLiteral(":/lumetra/imgVacio.png"));
     d->imgNoImagen
@@ -647,7 +645,7 @@ int ViewPanel::intPorPagina() const
 
 void ViewPanel::fVaciarPuente()
 {
-    d->imgPuente.fVaciar();
+    d->imgPuente.clear();
 }
 
 void ViewPanel::fVaciarVista()
@@ -660,64 +658,27 @@ void ViewPanel::fVaciarVista()
         b->lngTag = -1;
     }
     d->imgFoto->fPonerImagen(QImage());
-    d->imgPuente.fVaciar();
-}
-
-void ViewPanel::Impl::fPonerMarcador()
-{
-    imgPuente.imagen = imgNoImagen;
-    imgPuente.natural = imgNoImagen.size();
-    imgPuente.completa = true;
-    imgPuente.marcador = true;
+    d->imgPuente.clear();
 }
 
 void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
 {
-    imgPuente.fVaciar();
-    imgPuente.ruta = strRuta;
+    imgPuente.clear();
     if (!QFileInfo::exists(strRuta)) {
         host.fAvisoIncidencias();
-        fPonerMarcador();
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
         return;
     }
-    if (fEsVideo(strRuta)) {
-        fPonerMarcador();
-        return;
-    }
-    const QSize marco = fPixelesRect(rRecuadro).size();
-    VistaDecodificacion v = fDecodificar(strRuta, intZoom, marco, false);
-    ++intDecodificaciones;
-    if (v.imagen.isNull()) {
-        fPonerMarcador();
-        return;
-    }
-    if (v.completa) {
-        ++intDecodificacionesCompletas;
-        imgPuente.intentoCompleto = true;
-    }
-    imgPuente.imagen = std::move(v.imagen);
-    imgPuente.natural = v.natural;
-    imgPuente.completa = v.completa;
+    if (fEsVideo(strRuta) || !imgPuente.load(strRuta, intZoom, fPixelesRect(rRecuadro).size()))
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
 }
 
-// A picture decoded at a reduced scale is decoded once more at full size when the display needs more
-// pixels than it has; never a second time for the same row.
+// A picture decoded at a reduced scale is decoded once more, at the largest scale allowed, when the
+// display needs more pixels than it has.
 void ViewPanel::Impl::fCompletarResolucion()
 {
-    if (imgPuente.fVacia() || imgPuente.completa || imgPuente.intentoCompleto)
-        return;
-    const QSize mostrado = fPixelesRect(rFoto).size();
-    if (mostrado.width() <= imgPuente.imagen.width() && mostrado.height() <= imgPuente.imagen.height())
-        return;
-    imgPuente.intentoCompleto = true;
-    VistaDecodificacion v = fDecodificar(imgPuente.ruta, 100, {}, true);
-    ++intDecodificaciones;
-    if (v.imagen.isNull())
-        return; // too large to hold at full size: the reduced picture stays, scaled up
-    ++intDecodificacionesCompletas;
-    imgPuente.imagen = std::move(v.imagen);
-    imgPuente.completa = true;
-    imgFoto->fPonerImagen(imgPuente.imagen);
+    if (imgPuente.upgradeFor(fPixelesRect(rFoto).size()))
+        imgFoto->fPonerImagen(imgPuente.image());
 }
 
 void ViewPanel::Impl::fPintarFoto()
@@ -740,7 +701,7 @@ void ViewPanel::Impl::fPintarFoto()
         return;
     const QString ruta = host.fCelda(host.lngActual() + 1, 0);
 
-    if (imgPuente.fVacia()) {
+    if (imgPuente.empty()) {
         fCargarPuente(ruta); // may warn of a stale list
         if (fSuperado(intDibujo, intGeneracionVista))
             return;
@@ -748,9 +709,9 @@ void ViewPanel::Impl::fPintarFoto()
 
     // A placeholder is first shown at its natural size; the zoom itself stays.
     const int intGuardado = intZoom;
-    if (imgPuente.marcador)
+    if (imgPuente.isPlaceholder())
         intZoom = 100;
-    imgFoto->fPonerImagen(imgPuente.imagen);
+    imgFoto->fPonerImagen(imgPuente.image());
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
@@ -759,7 +720,8 @@ void ViewPanel::Impl::fPintarFoto()
 
 void ViewPanel::Impl::fEncajarImagen()
 {
-    const int anchoN = fTwips(imgPuente.natural.width()), altoN = fTwips(imgPuente.natural.height());
+    const int anchoN = fTwips(imgPuente.naturalSize().width()),
+              altoN = fTwips(imgPuente.naturalSize().height());
     rFoto = fEncajar(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
     fCompletarResolucion();
     fColocar(imgFoto, rFoto);
@@ -803,11 +765,11 @@ int ViewPanel::intZoom() const
 }
 int ViewPanel::intDecodificaciones() const
 {
-    return d->intDecodificaciones;
+    return d->imgPuente.decodes();
 }
 int ViewPanel::intDecodificacionesCompletas() const
 {
-    return d->intDecodificacionesCompletas;
+    return d->imgPuente.largestDecodes();
 }
 
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)

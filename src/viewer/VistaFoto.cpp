@@ -1,7 +1,5 @@
 #include "VistaFoto.h"
 
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,45 +7,6 @@
 #include <cmath>
 
 namespace lumetra {
-
-VistaDecodificacion fDecodificar(const QString& strRuta, int intZoom, QSize marco, bool bolCompleta)
-{
-    VistaDecodificacion v;
-    QImageReader lector(strRuta);
-    lector.setAutoTransform(true);
-    const QSize crudo = lector.size();
-    if (!crudo.isValid() || crudo.isEmpty())
-        return v;
-    const bool girada = lector.transformation() & QImageIOHandler::TransformationRotate90;
-    v.natural = girada ? crudo.transposed() : crudo;
-
-    v.completa = true;
-    QSize minimo;
-    if (intZoom == 0)
-        minimo = v.natural.scaled(marco.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
-    else
-        minimo = QSize(int(std::ceil(v.natural.width() * intZoom / 100.0)),
-            int(std::ceil(v.natural.height() * intZoom / 100.0)));
-    if (!bolCompleta && lector.format() == "jpeg") {
-        // The scaled size is asked before the orientation is applied.
-        const QSize m = girada ? minimo.transposed() : minimo;
-        for (int denominador : {8, 4, 2}) {
-            const QSize s((crudo.width() + denominador - 1) / denominador,
-                (crudo.height() + denominador - 1) / denominador);
-            if (s.width() >= m.width() && s.height() >= m.height()) {
-                lector.setScaledSize(s);
-                v.completa = false;
-                break;
-            }
-        }
-    }
-    v.imagen = lector.read();
-    if (v.imagen.isNull())
-        return VistaDecodificacion {};
-    if (v.completa)
-        v.natural = v.imagen.size();
-    return v;
-}
 
 VistaMarco::VistaMarco(QWidget* parent)
     : QFrame(parent)
