@@ -3,6 +3,7 @@
 #include "Distribucion.h"
 #include "ImageLimits.h"
 #include "MediaKinds.h"
+#include "PagePlan.h"
 #include "PhotoDocument.h"
 #include "Platform.h"
 #include "Rejilla.h"
@@ -12,7 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +189,17 @@ struct ViewPanel::Impl {
     void fSoltarDivisor(QPoint pVentana, ViewPanel& panel);
 
     void fPintarMiniaturas(bool bolReconstruir);
+    struct PaginaTrabajo {
+        bool existe = false;
+        int indice = -1; // into the page's jobs
+        bool hecho = false;
+    };
+    bool fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
+        const QList<cThumbnailGenerator::Trabajo>& trabajos, QFuture<cThumbnailGenerator::Salida>& futuro,
+        int intDibujo, int intGeneracionVista);
+    bool fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
+        const QList<cThumbnailGenerator::Trabajo>& trabajos,
+        const QFuture<cThumbnailGenerator::Salida>& futuro);
     void fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
     void fColorear(RejillaBoton* b, qint64 j);
 
@@ -464,7 +478,6 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         return;
     cmdMini[0]->show();
 
-    const qint64 primero = (host.lngActual() / intPorPagina) * intPorPagina;
     if (bolReconstruir) {
         for (RejillaBoton* b : cmdMini) {
             b->hide();
@@ -475,76 +488,142 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
             return;
     }
 
-    // Files are tested in page order here; the thumbnails are then made in parallel and put on
-    // their buttons, with their messages, in page order again.
-    const qint64 filas = fFilas();
-    struct Pendiente {
-        bool existe = false;
-        int indice = -1; // into trabajos
-    };
-    QVector<Pendiente> pendientes(intPorPagina);
-    QList<cThumbnailGenerator::Trabajo> trabajos;
-    for (int k = 0; k < intPorPagina; ++k) {
-        const qint64 j = primero + k;
-        if (cmdMini[k]->lngTag == j || j > filas - 1)
-            continue;
-        generador.Filename = host.fCelda(j + 1, 0);
-        pendientes[k].existe = QFileInfo::exists(generador.Filename);
-        if (pendientes[k].existe) {
-            pendientes[k].indice = int(trabajos.size());
-            trabajos.push_back(generador.fTrabajo());
-        }
-    }
-    QList<cThumbnailGenerator::Salida> salidas;
-    if (!trabajos.isEmpty())
-        salidas = QtConcurrent::blockingMapped<QList<cThumbnailGenerator::Salida>>(
-            &pool, trabajos, &cThumbnailGenerator::fMake);
+    std::vector<qint64> tags;
+    tags.reserve(size_t(cmdMini.size()));
+    for (RejillaBoton* b : cmdMini)
+        tags.push_back(b->lngTag);
+    const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
 
-    for (int k = 0; k < intPorPagina; ++k) {
-        const qint64 j = primero + k;
-        RejillaBoton* b = cmdMini[k];
-        if (b->lngTag != j) {
-            if (j <= filas - 1) {
-                if (!pendientes[k].existe) {
-                    host.fAvisoIncidencias();
-                    if (fSuperado(intDibujo, intGeneracionVista))
-                        return;
-                    b->fPonerImagen(imgErrorLista);
-                    b->setText(kNoExiste);
-                } else {
-                    const auto& trabajo = trabajos[pendientes[k].indice];
-                    const auto& salida = salidas[pendientes[k].indice];
-                    generador.fInformar(trabajo, salida.resultado);
-                    if (fSuperado(intDibujo, intGeneracionVista))
-                        return;
-                    if (salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.imagen.isNull()) {
-                        b->fPonerImagen(QPixmap::fromImage(salida.imagen));
-                    } else {
-                        b->fPonerImagen(imgVacio);
-                        b->setText(kNoDisponible);
-                    }
-                }
-                b->setToolTip(host.fCelda(j + 1, 0) + QStringLiteral(" (") + host.fCelda(j + 1, 2)
-                    + QStringLiteral(") - ") + host.fCelda(j + 1, 3));
-                b->show();
-                b->lngTag = j;
-            } else {
-                b->hide();
-                b->fPonerImagen(QPixmap());
-                b->setToolTip(QString());
-                b->lngTag = -1;
-            }
-        } else {
-            b->show();
+    // Files are tested in page order; each job is a value of its own, made in parallel.
+    std::vector<PaginaTrabajo> pagina(plan.steps.size());
+    QList<cThumbnailGenerator::Trabajo> trabajos;
+    for (int k = 0; k < int(plan.steps.size()); ++k) {
+        if (plan.steps[size_t(k)] != PagePlan::Step::Load)
+            continue;
+        const QString ruta = host.fCelda(plan.row(k) + 1, 0);
+        pagina[size_t(k)].existe = QFileInfo::exists(ruta);
+        if (pagina[size_t(k)].existe) {
+            pagina[size_t(k)].indice = int(trabajos.size());
+            trabajos.push_back({ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
         }
-        if (j <= host.lngUltimaFila()) {
-            fColorear(b, j);
-            if (fEsVideo(host.fCelda(j + 1, 1)) && b->text().isEmpty())
-                b->setText(kVideo);
-        }
-        b->repaint();
     }
+    QFuture<cThumbnailGenerator::Salida> futuro;
+    if (!trabajos.isEmpty())
+        futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::fMake);
+    if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista))
+        return;
     host.fMensajeInfo(QString());
+}
+
+// Puts each result on its button as it arrives, so the page fills in while a slow video is still
+// decoding. What shows a message (a missing file's warning, a generator's error) waits for every
+// button before it, so the messages come in page order; the rest go up at once.
+bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
+    const QList<cThumbnailGenerator::Trabajo>& trabajos, QFuture<cThumbnailGenerator::Salida>& futuro,
+    int intDibujo, int intGeneracionVista)
+{
+    const int n = int(plan.steps.size());
+    const auto listo = [&](int k) {
+        const PaginaTrabajo& t = pagina[size_t(k)];
+        return plan.steps[size_t(k)] != PagePlan::Step::Load || !t.existe || futuro.isResultReadyAt(t.indice);
+    };
+    const auto conMensaje = [&](int k) {
+        const PaginaTrabajo& t = pagina[size_t(k)];
+        if (plan.steps[size_t(k)] != PagePlan::Step::Load)
+            return false;
+        if (!t.existe)
+            return true;
+        const auto r = futuro.resultAt(t.indice).resultado;
+        return r == cThumbnailGenerator::Resultado::SinCarpeta
+            || r == cThumbnailGenerator::Resultado::SinImagen;
+    };
+
+    QFutureWatcher<cThumbnailGenerator::Salida> vigilante;
+    QEventLoop espera;
+    QObject::connect(&vigilante, &QFutureWatcherBase::resultReadyAt, &espera, &QEventLoop::quit);
+    QObject::connect(&vigilante, &QFutureWatcherBase::finished, &espera, &QEventLoop::quit);
+    if (!trabajos.isEmpty())
+        vigilante.setFuture(futuro);
+
+    int siguiente = 0; // every button before it is done
+    while (siguiente < n) {
+        for (int k = siguiente; k < n; ++k) {
+            PaginaTrabajo& t = pagina[size_t(k)];
+            if (t.hecho || !listo(k))
+                continue;
+            if (k != siguiente && conMensaje(k))
+                continue;
+            if (!fAplicarBoton(plan, k, t, trabajos, futuro))
+                return false;
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+        }
+        while (siguiente < n && pagina[size_t(siguiente)].hecho)
+            ++siguiente;
+        if (siguiente < n && !listo(siguiente)) {
+            // Paint events only: no key or click reaches the window before the page is complete.
+            espera.exec(QEventLoop::ExcludeUserInputEvents);
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
+    const QList<cThumbnailGenerator::Trabajo>& trabajos, const QFuture<cThumbnailGenerator::Salida>& futuro)
+{
+    t.hecho = true;
+    const qint64 j = plan.row(k);
+    RejillaBoton* b = cmdMini[k];
+    switch (plan.steps[size_t(k)]) {
+    case PagePlan::Step::Load: {
+        // A caption that named the button's previous file would be wrong for this one.
+        b->setText(QString());
+        if (!t.existe) {
+            const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
+            host.fAvisoIncidencias();
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+            b->fPonerImagen(imgErrorLista);
+            b->setText(kNoExiste);
+        } else {
+            const auto& trabajo = trabajos[t.indice];
+            const cThumbnailGenerator::Salida salida = futuro.resultAt(t.indice);
+            const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
+            generador.fInformar(trabajo, salida.resultado);
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+            if (salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.imagen.isNull()) {
+                b->fPonerImagen(QPixmap::fromImage(salida.imagen));
+            } else {
+                b->fPonerImagen(imgVacio);
+                b->setText(kNoDisponible);
+            }
+        }
+        b->setToolTip(host.fCelda(j + 1, 0) + QStringLiteral(" (") + host.fCelda(j + 1, 2)
+            + QStringLiteral(") - ") + host.fCelda(j + 1, 3));
+        b->show();
+        b->lngTag = j;
+        break;
+    }
+    case PagePlan::Step::Clear:
+        b->hide();
+        b->fPonerImagen(QPixmap());
+        b->setToolTip(QString());
+        b->lngTag = -1;
+        break;
+    case PagePlan::Step::Keep:
+        b->show();
+        break;
+    }
+    if (j <= host.lngUltimaFila()) {
+        fColorear(b, j);
+        if (fEsVideo(host.fCelda(j + 1, 1)) && b->text().isEmpty())
+            b->setText(kVideo);
+    }
+    b->repaint();
+    return true;
 }
 
 void ViewPanel::Impl::fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
