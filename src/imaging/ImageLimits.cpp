@@ -12,7 +12,8 @@ void applyImageLimits()
     QImageReader::setAllocationLimit(kImageAllocationLimitMb);
 }
 
-std::int64_t estimateJpegDecodeBytes(QSize stored, int components, bool progressive, int denominator)
+std::int64_t estimateJpegDecodeBytes(
+    QSize stored, std::int64_t coefficients, bool progressive, int denominator)
 {
     if (stored.isEmpty())
         return 0;
@@ -20,12 +21,8 @@ std::int64_t estimateJpegDecodeBytes(QSize stored, int components, bool progress
     const std::int64_t d = std::max(1, denominator);
     // Output in 32-bit pixels at the scale asked, plus Qt's copy on conversion.
     std::int64_t bytes = 2 * ((w + d - 1) / d) * ((h + d - 1) / d) * 4;
-    if (progressive) {
-        // One 16-bit coefficient per pixel and component, blocks padded to 8 x 8 (16 for chroma
-        // subsampling at worst; the padding is small against the whole).
-        const std::int64_t bw = (w + 15) / 16 * 16, bh = (h + 15) / 16 * 16;
-        bytes += bw * bh * std::max(1, components) * 2;
-    }
+    if (progressive)
+        bytes += 2 * (coefficients > 0 ? coefficients : 3 * w * h); // unknown sampling: the worst case
     return bytes;
 }
 

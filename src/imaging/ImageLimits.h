@@ -16,10 +16,11 @@ constexpr int kImageAllocationLimitMb = 512;
 // Sets QImageReader's process-wide limit; called once where QtGui is first used.
 void applyImageLimits();
 
-// Bytes a JPEG decode at 1/denominator scale may hold at its peak, from its frame header.
-// libjpeg keeps every DCT coefficient of a progressive file (2 bytes each) whatever the scale; a
-// baseline decode holds little more than its output.
-std::int64_t estimateJpegDecodeBytes(QSize stored, int components, bool progressive, int denominator);
+// Bytes a JPEG decode at 1/denominator scale may hold at its peak, from its frame header (its
+// coefficient count). libjpeg keeps every DCT coefficient of a progressive file (2 bytes each)
+// whatever the scale; a baseline decode holds little more than its output.
+std::int64_t estimateJpegDecodeBytes(
+    QSize stored, std::int64_t coefficients, bool progressive, int denominator);
 
 // What the decodes running at once in this process may hold: the smaller of a quarter of the RAM and
 // 3 GB. acquire() waits until the bytes are free and returns false, at once, for a request larger than
@@ -29,6 +30,8 @@ public:
     static DecodeBudget& instance();
     explicit DecodeBudget(std::int64_t total);
     std::int64_t total() const { return m_total; }
+    // Only while no decode holds any of it.
+    void setTotal(std::int64_t total) { m_total = total; }
     bool acquire(std::int64_t bytes);
     void release(std::int64_t bytes);
 

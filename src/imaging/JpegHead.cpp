@@ -4,6 +4,8 @@
 
 #include <QTransform>
 
+#include <algorithm>
+
 namespace lumetra::jpeg {
 
 namespace {
@@ -11,6 +13,30 @@ unsigned fU16(std::string_view b, size_t off)
 {
     return (static_cast<unsigned char>(b[off]) << 8) | static_cast<unsigned char>(b[off + 1]);
 }
+// Component specs follow the frame's size: id(1) sampling(1: H << 4 | V) table(1). A component of
+// sampling H x V in a frame of maximum Hmax x Vmax covers ceil(w * H / Hmax) x ceil(h * V / Vmax) pixels,
+// padded to whole 8 x 8 blocks.
+qint64 fCoeficientes(std::string_view b, size_t off, int w, int h, int n)
+{
+    const size_t specs = off + 10;
+    if (n <= 0 || n > 4 || specs + size_t(3 * n) > b.size())
+        return 0;
+    int hmax = 1, vmax = 1;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char m = static_cast<unsigned char>(b[specs + 3 * i + 1]);
+        hmax = std::max(hmax, int(m >> 4));
+        vmax = std::max(vmax, int(m & 0x0F));
+    }
+    qint64 total = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char m = static_cast<unsigned char>(b[specs + 3 * i + 1]);
+        const qint64 cw = (qint64(w) * std::max(1, m >> 4) + hmax - 1) / hmax;
+        const qint64 ch = (qint64(h) * std::max(1, m & 0x0F) + vmax - 1) / vmax;
+        total += (cw + 7) / 8 * 8 * ((ch + 7) / 8 * 8);
+    }
+    return total;
+}
+
 } // namespace
 
 JpegHeader parseJpegHeader(std::string_view bytes)
@@ -60,6 +86,7 @@ JpegHeader parseJpegHeader(std::string_view bytes)
             const int w = static_cast<int>(fU16(bytes, off + 7));
             if (w > 0 && h > 0)
                 c.tamano = QSize(w, h);
+            c.lngCoeficientes = fCoeficientes(bytes, off, w, h, c.intComponentes);
             return c;
         }
         off += 2 + longitud;

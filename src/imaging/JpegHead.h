@@ -16,6 +16,9 @@ struct JpegHeader {
     bool bolIncompleta = false; // the segment walk ran past the bytes given before reaching a frame header
     bool bolProgresiva = false; // SOF2, SOF6, SOF10, SOF14
     int intComponentes = 3;
+    // DCT coefficients of the whole picture, every component at its own sampling, blocks of 8 x 8
+    // (what a progressive decode keeps in memory, 2 bytes each); 0 when unknown.
+    qint64 lngCoeficientes = 0;
 };
 
 JpegHeader parseJpegHeader(std::string_view bytes);

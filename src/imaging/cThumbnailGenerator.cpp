@@ -217,7 +217,7 @@ cThumbnailGenerator::Salida fDeFoto(Contexto& c)
     if (cab.bolJpeg && cab.tamano.isValid()) {
         const QSize pedido = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
         intNecesario = lumetra::estimateJpegDecodeBytes(
-            cab.tamano, cab.intComponentes, cab.bolProgresiva, fDenominador(guardado, pedido));
+            cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, fDenominador(guardado, pedido));
     }
     lumetra::DecodeBudget::Lease turno(lumetra::DecodeBudget::instance(), intNecesario);
     if (!turno.ok())
