@@ -38,7 +38,7 @@ int fInterrumpir(void* p)
 }
 
 // The AVIOContext callbacks over a descriptor.
-int fLeerFd(void* opaco, uint8_t* buf, int n)
+int readFromFd(void* opaco, uint8_t* buf, int n)
 {
     const int fd = *static_cast<int*>(opaco);
     while (true) {
@@ -52,7 +52,7 @@ int fLeerFd(void* opaco, uint8_t* buf, int n)
     }
 }
 
-int64_t fBuscarFd(void* opaco, int64_t off, int whence)
+int64_t seekInFd(void* opaco, int64_t off, int whence)
 {
     const int fd = *static_cast<int*>(opaco);
     if (whence & AVSEEK_SIZE) {
@@ -100,7 +100,7 @@ int fGiro(const AVStream* st)
 
 // Reads packets of the stream until the decoder gives a frame. bolClave: only a whole picture will do
 // for the first frames (right after a seek the decoder may start mid-group).
-bool fDecodificar(Recursos& r, int si, bool bolClave)
+bool receiveFrame(Recursos& r, int si, bool bolClave)
 {
     int sinClave = 0;
     bool fin = false;
@@ -156,7 +156,7 @@ Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
     auto* buffer = static_cast<unsigned char*>(av_malloc(kTamBufferIo));
     if (!buffer)
         return salida;
-    r.io = avio_alloc_context(buffer, kTamBufferIo, 0, &fd, fLeerFd, nullptr, fBuscarFd);
+    r.io = avio_alloc_context(buffer, kTamBufferIo, 0, &fd, readFromFd, nullptr, seekInFd);
     if (!r.io) {
         av_free(buffer);
         return salida;
@@ -203,7 +203,7 @@ Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
     bool hecho = false;
     if (objetivo != AV_NOPTS_VALUE && av_seek_frame(r.fmt, si, objetivo, AVSEEK_FLAG_BACKWARD) >= 0) {
         avcodec_flush_buffers(r.ctx);
-        hecho = fDecodificar(r, si, true);
+        hecho = receiveFrame(r, si, true);
     }
     if (!hecho) {
         // No index, no duration or nothing after the seek: the first picture of the file.
@@ -213,7 +213,7 @@ Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
                 return salida;
             avcodec_flush_buffers(r.ctx);
         }
-        hecho = fDecodificar(r, si, false);
+        hecho = receiveFrame(r, si, false);
     }
     if (!hecho || r.frame->width <= 0 || r.frame->height <= 0)
         return salida;

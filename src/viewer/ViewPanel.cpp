@@ -7,7 +7,8 @@
 #include "PhotoDocument.h"
 #include "Platform.h"
 #include "Rejilla.h"
-#include "VistaFoto.h"
+#include "PhotoFrame.h"
+#include "PhotoImage.h"
 #include "cThumbnailGenerator.h"
 
 #include <QAction>
@@ -120,8 +121,8 @@ struct ViewPanel::Impl {
     ViewWidgets w;
 
     QLabel* lblFondo = nullptr;
-    VistaMarco* frmRecuadro = nullptr;
-    VistaImagen* imgFoto = nullptr;
+    PhotoFrame* frmRecuadro = nullptr;
+    PhotoImage* imgFoto = nullptr;
     PanelDivisor* cmdAncho = nullptr;
     QVector<RejillaBoton*> cmdMini;
     QPointer<QWidget> ventanaViva;
@@ -232,13 +233,13 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->lblFondo->setAutoFillBackground(true);
     d->lblFondo->setBackgroundRole(QPalette::Base);
 
-    d->frmRecuadro = new VistaMarco(v);
+    d->frmRecuadro = new PhotoFrame(v);
     d->frmRecuadro->hide();
     d->frmRecuadro->alSoltar = [this](QMouseEvent* e) {
         if (e->button() == Qt::RightButton && d->w.mnuFoto)
             d->w.mnuFoto->popup(e->globalPosition().toPoint());
     };
-    d->imgFoto = new VistaImagen(d->frmRecuadro);
+    d->imgFoto = new PhotoImage(d->frmRecuadro);
     d->imgFoto->hide();
     d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
     d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };

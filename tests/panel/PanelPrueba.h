@@ -7,7 +7,8 @@
 #include "Rejilla.h"
 #include "ViewPanel.h"
 #include "ViewerHost.h"
-#include "VistaFoto.h"
+#include "PhotoFrame.h"
+#include "PhotoImage.h"
 #include "cThumbnailGenerator.h"
 
 #include <QAction>
@@ -86,8 +87,8 @@ protected:
     void fFilas(const QStringList& rutas);
 
     QList<RejillaBoton*> fBotones() const;
-    VistaImagen* fImgFoto() const { return ventana->findChild<VistaImagen*>(QStringLiteral("imgFoto")); }
-    VistaMarco* fRecuadro() const { return ventana->findChild<VistaMarco*>(QStringLiteral("frmRecuadro")); }
+    PhotoImage* fImgFoto() const { return ventana->findChild<PhotoImage*>(QStringLiteral("imgFoto")); }
+    PhotoFrame* fRecuadro() const { return ventana->findChild<PhotoFrame*>(QStringLiteral("frmRecuadro")); }
     QWidget* fControl(const char* nombre) const
     {
         return ventana->findChild<QWidget*>(QLatin1String(nombre));

@@ -1,4 +1,4 @@
-#include "VistaFoto.h"
+#include "PhotoImage.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -8,35 +8,20 @@
 
 namespace lumetra {
 
-VistaMarco::VistaMarco(QWidget* parent)
-    : QFrame(parent)
-{
-    setObjectName(QStringLiteral("frmRecuadro"));
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
-}
-
-void VistaMarco::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (alSoltar)
-        alSoltar(e);
-}
-
-VistaImagen::VistaImagen(QWidget* parent)
+PhotoImage::PhotoImage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("imgFoto"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void VistaImagen::fPonerImagen(const QImage& imagen)
+void PhotoImage::fPonerImagen(const QImage& imagen)
 {
     m_imagen = imagen;
     update();
 }
 
-void VistaImagen::paintEvent(QPaintEvent* e)
+void PhotoImage::paintEvent(QPaintEvent* e)
 {
     if (m_imagen.isNull() || width() <= 0 || height() <= 0)
         return;
@@ -52,19 +37,19 @@ void VistaImagen::paintEvent(QPaintEvent* e)
     p.drawImage(QRectF(visible), m_imagen, origen);
 }
 
-void VistaImagen::mousePressEvent(QMouseEvent* e)
+void PhotoImage::mousePressEvent(QMouseEvent* e)
 {
     if (alPulsar)
         alPulsar(e);
 }
 
-void VistaImagen::mouseMoveEvent(QMouseEvent* e)
+void PhotoImage::mouseMoveEvent(QMouseEvent* e)
 {
     if (alMover)
         alMover(e);
 }
 
-void VistaImagen::mouseReleaseEvent(QMouseEvent* e)
+void PhotoImage::mouseReleaseEvent(QMouseEvent* e)
 {
     if (alSoltar)
         alSoltar(e);

@@ -1,28 +1,18 @@
 #pragma once
-// The full view's widgets: the frame frmRecuadro that clips, and imgFoto, which stretches the staging
-// picture (a PhotoDocument) to its own size but paints only the part of it that is visible.
+// imgFoto, the full view's picture: it stretches the staging picture (a PhotoDocument) to its own size
+// but paints only the part of it that is visible.
 
-#include <QFrame>
 #include <QImage>
+#include <QWidget>
 #include <functional>
 
 namespace lumetra {
 
-// frmRecuadro: clips imgFoto; reports button releases on its own area.
-class VistaMarco : public QFrame {
-public:
-    explicit VistaMarco(QWidget* parent);
-    std::function<void(QMouseEvent*)> alSoltar;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-};
-
 // imgFoto: shows its picture stretched to the widget's size, drawing only the exposed area from the
 // matching source rectangle, so a picture at 400 % never exists as a 400 % bitmap.
-class VistaImagen : public QWidget {
+class PhotoImage : public QWidget {
 public:
-    explicit VistaImagen(QWidget* parent);
+    explicit PhotoImage(QWidget* parent);
     void fPonerImagen(const QImage& imagen); // a null image removes the picture
     const QImage& imagen() const { return m_imagen; }
 
