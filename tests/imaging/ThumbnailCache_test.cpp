@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cache = lumetra::cache;
 
@@ -114,4 +118,55 @@ TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
     const QString bloqueada = dir.path() + "/bloqueada";
     ASSERT_TRUE(QFile(bloqueada).open(QIODevice::WriteOnly));
     EXPECT_FALSE(cache::writeEntry(bloqueada + "/large", "x.png", imagen, clave));
+}
+
+// A writer killed anywhere in a write leaves every entry as it was or whole, never a partial PNG.
+TEST_F(ThumbnailCacheEscritura, WriterKilledMidWriteLeavesNoPartialEntry)
+{
+    QImage ruido(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ruido.setPixel(x, y, qRgb((x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255));
+    const QString strCarpeta = carpeta();
+    for (int vuelta = 0; vuelta < 12; ++vuelta) {
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            ::close(tubo[0]);
+            for (int i = 0;; ++i) {
+                if (!cache::writeEntry(strCarpeta, QStringLiteral("e%1.png").arg(i % 3), ruido, clave))
+                    ::_exit(3);
+                (void)!::write(tubo[1], "x", 1);
+            }
+        }
+        ::close(tubo[1]);
+        // Killed after a different number of whole writes each round: the kill lands inside the next one.
+        char c;
+        for (int n = 0; n < 1 + vuelta * 3; ++n)
+            ASSERT_EQ(::read(tubo[0], &c, 1), 1);
+        ::kill(hijo, SIGKILL);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        ::close(tubo[0]);
+        ASSERT_TRUE(WIFSIGNALED(estado));
+        for (const QString& n : QDir(strCarpeta).entryList({"e*.png"}, QDir::Files))
+            EXPECT_FALSE(cache::readEntry(strCarpeta + "/" + n, clave).isNull())
+                << vuelta << " " << n.toStdString();
+    }
+}
+
+// A FIFO, or a link to a device, where an entry should be is no entry: reading it never waits.
+TEST_F(ThumbnailCacheEscritura, EntryThatIsNoRegularFileIsMissing)
+{
+    ASSERT_TRUE(QDir().mkpath(carpeta()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(entrada()).constData(), 0600), 0);
+    bool bolValida = true;
+    EXPECT_TRUE(cache::readEntry(entrada(), clave).isNull());
+    EXPECT_TRUE(cache::readEntryText(entrada(), clave, "Thumb::URI", bolValida).isEmpty());
+    EXPECT_FALSE(bolValida);
+    const QString enlace = carpeta() + "/cero.png";
+    ASSERT_TRUE(QFile::link("/dev/zero", enlace));
+    EXPECT_TRUE(cache::readEntry(enlace, clave).isNull());
 }

@@ -408,6 +408,19 @@ TEST_F(Generador, UnreadableFileHasNoExtractor)
     EXPECT_TRUE(entradas().isEmpty());
 }
 
+// A FIFO named like a photo or a video is no file to read: it never holds a worker.
+TEST_F(Generador, FifoIsNeverWaitedOn)
+{
+    for (const char* nombre : {"x.JPG", "clip.mp4"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(ruta(nombre)).constData(), 0600), 0);
+        QFuture<Resultado> f = QtConcurrent::run([this, nombre] { return hacer(ruta(nombre)).resultado; });
+        for (int i = 0; i < 500 && !f.isFinished(); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(f.isFinished()) << nombre;
+        EXPECT_EQ(f.result(), Resultado::SinExtractor) << nombre;
+    }
+}
+
 TEST_F(Generador, WorkersInParallelGiveTheSameThumbnails)
 {
     QStringList archivos;
