@@ -188,7 +188,7 @@ Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
     if (!r.pkt || !r.frame)
         return salida;
 
-    salida.estado = FrameStatus::SinFotograma;
+    salida.estado = FrameStatus::NoFrame;
     // A tenth of the duration, taken at the keyframe at or before it (what a file manager shows).
     int64_t objetivo = AV_NOPTS_VALUE;
     if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
@@ -240,7 +240,7 @@ Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
         return salida; // a pixel format nothing here converts: the file cannot be handled
     QImage imagen(destino, QImage::Format_RGB32);
     if (imagen.isNull()) {
-        salida.estado = FrameStatus::SinImagen;
+        salida.estado = FrameStatus::NoPicture;
         return salida;
     }
     uint8_t* planos[4] = {imagen.bits(), nullptr, nullptr, nullptr};

@@ -10,13 +10,13 @@ namespace lumetra::video {
 
 enum class FrameStatus {
     Ok,
-    NoSeAbre, // no demuxer or decoder takes the file: nothing here can read it
-    SinFotograma, // the file opened but gave no frame: it cannot be read either
-    SinImagen // a frame was decoded but no picture could be made of it (memory)
+    NotOpened, // no demuxer or decoder takes the file: nothing here can read it
+    NoFrame, // the file opened but gave no frame: it cannot be read either
+    NoPicture // a frame was decoded but no picture could be made of it (memory)
 };
 
 struct Frame {
-    FrameStatus estado = FrameStatus::NoSeAbre;
+    FrameStatus estado = FrameStatus::NotOpened;
     QImage imagen;
 };
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-using Resultado = cThumbnailGenerator::Resultado;
+using Outcome = cThumbnailGenerator::Outcome;
 using lumetra::fitToBox;
 namespace cache = lumetra::cache;
 
@@ -30,7 +30,7 @@ constexpr int kLadoNormal = 128;
 // EXIF lives in APP1 (at most 64 KiB) near the start; the frame header follows it.
 constexpr qint64 kCabecera = 128 * 1024;
 constexpr qint64 kCabeceraMax = 1024 * 1024;
-const QByteArray kClaveResultado = QByteArrayLiteral("X-Lumetra::Resultado");
+const QByteArray kClaveResultado = QByteArrayLiteral("X-Lumetra::Outcome");
 
 int fLargo(QSize s)
 {
@@ -96,16 +96,16 @@ void fGuardar(Contexto& c, const QImage& hecha)
 
 // The decoded picture fitted to the box. Scaling that yields nothing (out of memory) is a reader that
 // took the file and gave no picture.
-cThumbnailGenerator::Salida fOk(const Contexto& c, const QImage& imagen)
+cThumbnailGenerator::Output fOk(const Contexto& c, const QImage& imagen)
 {
     const QSize destino = fitToBox(imagen.size(), c.caja, c.bolAspecto);
     QImage hecha = fEscalar(imagen, destino).convertToFormat(QImage::Format_RGB32);
     if (hecha.isNull())
-        return {Resultado::SinImagen, {}};
-    return {Resultado::Ok, std::move(hecha)};
+        return {Outcome::NoPicture, {}};
+    return {Outcome::Ok, std::move(hecha)};
 }
 
-cThumbnailGenerator::Salida fDeCache(Contexto& c)
+cThumbnailGenerator::Output fDeCache(Contexto& c)
 {
     const struct {
         const char* carpeta;
@@ -121,7 +121,7 @@ cThumbnailGenerator::Salida fDeCache(Contexto& c)
         if (fBasta(imagen.size(), c.caja, c.bolAspecto, cubo.lado))
             return fOk(c, imagen);
     }
-    return {Resultado::SinExtractor, {}};
+    return {Outcome::NoExtractor, {}};
 }
 
 bool fLeerInicio(const Contexto& c, qint64 n, QByteArray& bytes)
@@ -135,13 +135,13 @@ bool fLeerInicio(const Contexto& c, qint64 n, QByteArray& bytes)
 }
 
 // The embedded thumbnail fitted to the box, whatever its size: for a photo too large to decode here.
-cThumbnailGenerator::Salida fDeMiniaturaSola(const Contexto& c, const lumetra::jpeg::JpegHeader& cab)
+cThumbnailGenerator::Output fDeMiniaturaSola(const Contexto& c, const lumetra::jpeg::JpegHeader& cab)
 {
     QImage mini;
     if (cab.miniatura.empty()
         || !mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
             static_cast<int>(cab.miniatura.size()), "JPEG"))
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
     return fOk(c, lumetra::jpeg::fEnderezar(mini, cab.intOrientacion));
 }
 
@@ -155,11 +155,11 @@ int fDenominador(QSize guardado, QSize decodificar)
     return 1;
 }
 
-cThumbnailGenerator::Salida fDeFoto(Contexto& c)
+cThumbnailGenerator::Output fDeFoto(Contexto& c)
 {
     QByteArray cabecera;
     if (!fLeerInicio(c, kCabecera, cabecera))
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
     auto cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
     if (cab.bolIncompleta && cabecera.size() == kCabecera && fLeerInicio(c, kCabeceraMax, cabecera))
         cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
@@ -181,8 +181,8 @@ cThumbnailGenerator::Salida fDeFoto(Contexto& c)
                 fGuardar(c, derecha);
                 QImage hecha = fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32);
                 if (hecha.isNull())
-                    return {Resultado::SinImagen, {}};
-                return {Resultado::Ok, std::move(hecha)};
+                    return {Outcome::NoPicture, {}};
+                return {Outcome::Ok, std::move(hecha)};
             }
         }
     }
@@ -191,11 +191,11 @@ cThumbnailGenerator::Salida fDeFoto(Contexto& c)
     // whole. It reads the descriptor checked above, never the path again.
     QFile archivo;
     if (!archivo.open(c.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
     QImageReader reader(&archivo);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
     const bool girada = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize guardado = reader.size();
     if (guardado.isValid() && !guardado.isEmpty()) {
@@ -227,25 +227,25 @@ cThumbnailGenerator::Salida fDeFoto(Contexto& c)
         // No memory for the picture at this moment is no verdict on the file.
         const QSize salida = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
         if (salida.isValid() && !salida.isEmpty() && QImage(salida, QImage::Format_RGB32).isNull())
-            return {Resultado::SinImagen, {}};
+            return {Outcome::NoPicture, {}};
         // A header that announces a photo followed by data no decoder can use is still a file
         // nothing here can read.
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
     }
     fGuardar(c, imagen);
     return fOk(c, imagen);
 }
 
-cThumbnailGenerator::Salida fDeVideo(Contexto& c)
+cThumbnailGenerator::Output fDeVideo(Contexto& c)
 {
     const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
     const auto f = lumetra::video::grabFrame(c.fd.get(), c.strRuta, QSize(lado, lado), true);
     switch (f.estado) {
-    case lumetra::video::FrameStatus::NoSeAbre:
-    case lumetra::video::FrameStatus::SinFotograma:
-        return {Resultado::SinExtractor, {}};
-    case lumetra::video::FrameStatus::SinImagen:
-        return {Resultado::SinImagen, {}};
+    case lumetra::video::FrameStatus::NotOpened:
+    case lumetra::video::FrameStatus::NoFrame:
+        return {Outcome::NoExtractor, {}};
+    case lumetra::video::FrameStatus::NoPicture:
+        return {Outcome::NoPicture, {}};
     case lumetra::video::FrameStatus::Ok:
         break;
     }
@@ -260,32 +260,32 @@ cThumbnailGenerator::cThumbnailGenerator(lumetra::Platform& platform)
 {
 }
 
-cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
+cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
 {
     const QString& strFilename = trabajo.Filename;
     // The folder part: up to the last "/"; a file of the root folder is looked for in "/".
     const qsizetype barra = strFilename.lastIndexOf(QLatin1Char('/'));
     if (barra < 0)
-        return {Resultado::SinCarpeta, {}};
+        return {Outcome::NoFolder, {}};
     const QString strCarpeta = barra == 0 ? QStringLiteral("/") : strFilename.left(barra);
     const QString strNombre = strFilename.mid(barra + 1);
     const QByteArray carpeta = QFile::encodeName(strCarpeta);
     struct stat st;
     if (::stat(carpeta.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
         || ::access(carpeta.constData(), R_OK | X_OK) != 0)
-        return {Resultado::SinCarpeta, {}};
+        return {Outcome::NoFolder, {}};
     // A folder listing leaves out hidden items (a leading "."), so they are never found.
     if (strNombre.isEmpty() || strNombre.startsWith(QLatin1Char('.')))
-        return {Resultado::NoListado, {}};
+        return {Outcome::NotListed, {}};
     const QByteArray ruta = QFile::encodeName(strFilename);
     if (::stat(ruta.constData(), &st) != 0)
-        return {Resultado::NoListado, {}};
+        return {Outcome::NotListed, {}};
     // Not blocking on a FIFO named like a photo: only a regular file is read, through this descriptor.
     auto abierto = lumetra::fileio::openRegular(ruta.toStdString());
     if (!abierto)
-        return {abierto.error().errnum == ENOENT ? Resultado::NoListado : Resultado::SinExtractor, {}};
+        return {abierto.error().errnum == ENOENT ? Outcome::NotListed : Outcome::NoExtractor, {}};
     if (::fstat(abierto->get(), &st) != 0)
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
 
     Contexto c;
     c.fd = std::move(*abierto);
@@ -300,8 +300,8 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
     c.strNombre = cache::fNombreEntrada(c.clave.uri);
 
     if (c.bolCache) {
-        Salida s = fDeCache(c);
-        if (s.resultado == Resultado::Ok)
+        Output s = fDeCache(c);
+        if (s.resultado == Outcome::Ok)
             return s;
         // A failure entry only ever means "nothing here reads this file", whatever result an earlier
         // run wrote into it.
@@ -309,13 +309,13 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
         cache::readEntryText(
             fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
         if (bolValida)
-            return {Resultado::SinExtractor, {}};
+            return {Outcome::NoExtractor, {}};
     }
 
-    Salida s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
+    Output s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
     // A picture that could not be made (memory) may well be made next time: only unreadable files are
     // remembered.
-    if (c.bolCache && s.resultado == Resultado::SinExtractor) {
+    if (c.bolCache && s.resultado == Outcome::NoExtractor) {
         QImage marca(1, 1, QImage::Format_ARGB32);
         marca.fill(Qt::transparent);
         const lumetra::Status escrito = cache::writeEntry(fCarpetaFallos(c), c.strNombre, marca, c.clave,
@@ -327,9 +327,9 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
     return s;
 }
 
-void cThumbnailGenerator::fInformar(const Trabajo& trabajo, Resultado resultado)
+void cThumbnailGenerator::report(const Job& trabajo, Outcome resultado)
 {
-    if (resultado == Resultado::SinCarpeta || resultado == Resultado::SinImagen)
+    if (resultado == Outcome::NoFolder || resultado == Outcome::NoPicture)
         m_platform.fMsgBox(QStringLiteral("Error al generar el Thumbnail: ") + trabajo.Filename,
             lumetra::MsgIcon::Exclamation);
 }
@@ -337,11 +337,11 @@ void cThumbnailGenerator::fInformar(const Trabajo& trabajo, Resultado resultado)
 std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)
 {
     ok = false;
-    const Trabajo trabajo = fTrabajo();
-    Salida s = fMake(trabajo);
-    fInformar(trabajo, s.resultado);
+    const Job trabajo = job();
+    Output s = make(trabajo);
+    report(trabajo, s.resultado);
     auto surface = std::make_unique<pcMemDC>();
-    if (s.resultado == Resultado::Ok && !s.imagen.isNull()) {
+    if (s.resultado == Outcome::Ok && !s.imagen.isNull()) {
         surface->CreateFromHBitmap(&s.imagen);
         ok = true;
     } else {

@@ -96,7 +96,7 @@ int fCliMiniaturas(const QStringList& args)
     }
 
     const bool bolRaiz = rutas.size() == 1 && QFileInfo(rutas.first()).isDir();
-    QList<cThumbnailGenerator::Trabajo> trabajos;
+    QList<cThumbnailGenerator::Job> trabajos;
     if (bolRaiz) {
         QString strError;
         const auto filas = lumetra::readCatalogueRows(rutas.first(), fFotoVideo(rutas.first()), &strError);
@@ -112,16 +112,16 @@ int fCliMiniaturas(const QStringList& args)
     }
 
     // Made in parallel, reported in list order as each one is ready.
-    QFuture<cThumbnailGenerator::Salida> futuro = QtConcurrent::mapped(
-        trabajos, [](const cThumbnailGenerator::Trabajo& t) { return cThumbnailGenerator::fMake(t); });
+    QFuture<cThumbnailGenerator::Output> futuro = QtConcurrent::mapped(
+        trabajos, [](const cThumbnailGenerator::Job& t) { return cThumbnailGenerator::make(t); });
     const bool bolProgreso = fEsTerminal(2);
     const qsizetype total = trabajos.size();
     int intFallos = 0;
     bool bolCacheDicha = false;
     for (qsizetype i = 0; i < total; ++i) {
-        const cThumbnailGenerator::Salida& salida = futuro.resultAt(int(i));
+        const cThumbnailGenerator::Output& salida = futuro.resultAt(int(i));
         // A thumbnail the cache did not take is not done: the next browse would make it again.
-        const bool ok = salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.errorCache;
+        const bool ok = salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.errorCache;
         intFallos += ok ? 0 : 1;
         if (salida.errorCache && !bolCacheDicha) {
             fError(lumetra::fTextoError(*salida.errorCache));

@@ -5,10 +5,10 @@
 #include "MediaKinds.h"
 #include "PagePlan.h"
 #include "PhotoDocument.h"
-#include "Platform.h"
-#include "Rejilla.h"
 #include "PhotoFrame.h"
 #include "PhotoImage.h"
+#include "Platform.h"
+#include "Rejilla.h"
 #include "cThumbnailGenerator.h"
 
 #include <QAction>
@@ -196,11 +196,10 @@ struct ViewPanel::Impl {
         bool hecho = false;
     };
     bool fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
-        const QList<cThumbnailGenerator::Trabajo>& trabajos, QFuture<cThumbnailGenerator::Salida>& futuro,
+        const QList<cThumbnailGenerator::Job>& trabajos, QFuture<cThumbnailGenerator::Output>& futuro,
         int intDibujo, int intGeneracionVista);
     bool fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
-        const QList<cThumbnailGenerator::Trabajo>& trabajos,
-        const QFuture<cThumbnailGenerator::Salida>& futuro);
+        const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro);
     void fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
     void fColorear(RejillaBoton* b, qint64 j);
 
@@ -497,7 +496,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 
     // Files are tested in page order; each job is a value of its own, made in parallel.
     std::vector<PaginaTrabajo> pagina(plan.steps.size());
-    QList<cThumbnailGenerator::Trabajo> trabajos;
+    QList<cThumbnailGenerator::Job> trabajos;
     for (int k = 0; k < int(plan.steps.size()); ++k) {
         if (plan.steps[size_t(k)] != PagePlan::Step::Load)
             continue;
@@ -508,9 +507,9 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
             trabajos.push_back({ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
         }
     }
-    QFuture<cThumbnailGenerator::Salida> futuro;
+    QFuture<cThumbnailGenerator::Output> futuro;
     if (!trabajos.isEmpty())
-        futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::fMake);
+        futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::make);
     if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista))
         return;
     host.fMensajeInfo(QString());
@@ -520,7 +519,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 // decoding. What shows a message (a missing file's warning, a generator's error) waits for every
 // button before it, so the messages come in page order; the rest go up at once.
 bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
-    const QList<cThumbnailGenerator::Trabajo>& trabajos, QFuture<cThumbnailGenerator::Salida>& futuro,
+    const QList<cThumbnailGenerator::Job>& trabajos, QFuture<cThumbnailGenerator::Output>& futuro,
     int intDibujo, int intGeneracionVista)
 {
     const int n = int(plan.steps.size());
@@ -535,11 +534,10 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
         if (!t.existe)
             return true;
         const auto r = futuro.resultAt(t.indice).resultado;
-        return r == cThumbnailGenerator::Resultado::SinCarpeta
-            || r == cThumbnailGenerator::Resultado::SinImagen;
+        return r == cThumbnailGenerator::Outcome::NoFolder || r == cThumbnailGenerator::Outcome::NoPicture;
     };
 
-    QFutureWatcher<cThumbnailGenerator::Salida> vigilante;
+    QFutureWatcher<cThumbnailGenerator::Output> vigilante;
     QEventLoop espera;
     QObject::connect(&vigilante, &QFutureWatcherBase::resultReadyAt, &espera, &QEventLoop::quit);
     QObject::connect(&vigilante, &QFutureWatcherBase::finished, &espera, &QEventLoop::quit);
@@ -572,7 +570,7 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
 }
 
 bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
-    const QList<cThumbnailGenerator::Trabajo>& trabajos, const QFuture<cThumbnailGenerator::Salida>& futuro)
+    const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro)
 {
     t.hecho = true;
     const qint64 j = plan.row(k);
@@ -590,12 +588,12 @@ bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& 
             b->setText(kNoExiste);
         } else {
             const auto& trabajo = trabajos[t.indice];
-            const cThumbnailGenerator::Salida salida = futuro.resultAt(t.indice);
+            const cThumbnailGenerator::Output salida = futuro.resultAt(t.indice);
             const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
-            generador.fInformar(trabajo, salida.resultado);
+            generador.report(trabajo, salida.resultado);
             if (fSuperado(intDibujo, intGeneracionVista))
                 return false;
-            if (salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.imagen.isNull()) {
+            if (salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.imagen.isNull()) {
                 b->fPonerImagen(QPixmap::fromImage(salida.imagen));
             } else {
                 b->fPonerImagen(imgVacio);

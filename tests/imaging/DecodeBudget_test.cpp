@@ -84,15 +84,15 @@ TEST(DecodeBudget, PhotoTooLargeForTheBudget)
     ASSERT_TRUE(
         fEscribirArchivo(con, fJpegConExif(grande, 1, fJpeg(fConMarca(100, 100, Qt::blue, Qt::blue)))));
     ASSERT_TRUE(fEscribirArchivo(sin, fJpeg(grande)));
-    const auto a = cThumbnailGenerator::fMake({con, 133, 133, 36});
-    const auto b = cThumbnailGenerator::fMake({sin, 133, 133, 36});
+    const auto a = cThumbnailGenerator::make({con, 133, 133, 36});
+    const auto b = cThumbnailGenerator::make({sin, 133, 133, 36});
     budget.setTotal(total);
-    const auto c = cThumbnailGenerator::fMake({sin, 133, 133, 36}); // the failure was stored
+    const auto c = cThumbnailGenerator::make({sin, 133, 133, 36}); // the failure was stored
     qputenv("XDG_CACHE_HOME", previo);
 
-    ASSERT_EQ(a.resultado, cThumbnailGenerator::Resultado::Ok); // too small for the box, but what there is
+    ASSERT_EQ(a.resultado, cThumbnailGenerator::Outcome::Ok); // too small for the box, but what there is
     EXPECT_EQ(a.imagen.size(), QSize(100, 100));
     EXPECT_TRUE(fParecido(fMedia(a.imagen), Qt::blue));
-    EXPECT_EQ(b.resultado, cThumbnailGenerator::Resultado::SinExtractor);
-    EXPECT_EQ(c.resultado, cThumbnailGenerator::Resultado::SinExtractor);
+    EXPECT_EQ(b.resultado, cThumbnailGenerator::Outcome::NoExtractor);
+    EXPECT_EQ(c.resultado, cThumbnailGenerator::Outcome::NoExtractor);
 }
