@@ -1,9 +1,28 @@
+#include "ImageLimits.h"
 #include "PanelPrueba.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace lumetra::test {
 
 namespace {
-class Pagina : public PanelPrueba { };
+// Thumbnails go to a cache of the test's own.
+class Pagina : public PanelPrueba {
+protected:
+    QByteArray previo;
+    void SetUp() override
+    {
+        PanelPrueba::SetUp();
+        previo = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+    }
+    void TearDown() override { qputenv("XDG_CACHE_HOME", previo); }
+};
 } // namespace
 
 // A button that takes a new row on a page change (no rebuild) starts with an empty caption: a photo
@@ -33,6 +52,60 @@ TEST_F(Pagina, ButtonTakingANewRowLosesTheOldCaption)
     EXPECT_EQ(b[0]->text(), QStringLiteral("(No existe)"));
     EXPECT_EQ(b[1]->text(), QStringLiteral("(No disponible)"));
     EXPECT_TRUE(b[2]->text().isEmpty());
+}
+
+// While one thumbnail is still being made (here: held back by the decode budget), the others are
+// already on their buttons and the window repaints; the draw returns once the page is complete.
+TEST_F(Pagina, ResultsGoUpAsTheyArrive)
+{
+    const QString lenta = fFoto(QStringLiteral("lenta.JPG"), 4000, 3000);
+    QStringList rutas {lenta};
+    for (int i = 1; i < 4; ++i)
+        rutas << fFoto(QStringLiteral("f%1.JPG").arg(i), 64, 48);
+    fFilas(rutas);
+    fCrear();
+
+    // The slow photo's decode needs about 1.5 MB of the budget, a small one a few KB: with all but
+    // 100 KB held here, only the small ones can run.
+    DecodeBudget& budget = DecodeBudget::instance();
+    const std::int64_t total = budget.total();
+    budget.setTotal(2'000'000);
+    ASSERT_TRUE(budget.acquire(1'900'000));
+    std::atomic<bool> suelto {false};
+    const auto soltar = [&] {
+        if (!suelto.exchange(true))
+            budget.release(1'900'000);
+    };
+    // Should the draw never let the window run, the photo is let go after a while all the same.
+    std::thread reserva([&] {
+        for (int i = 0; i < 500 && !suelto; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        soltar();
+    });
+
+    bool bolVistas = false;
+    QTimer sondeo;
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        const QList<RejillaBoton*> b = fBotones();
+        bool todas = true;
+        for (int k = 1; k < 4; ++k)
+            todas = todas && b[k]->lngTag == k && !b[k]->imagen().isNull();
+        if (todas) {
+            bolVistas = b[0]->lngTag != 0; // the slow one is not there yet
+            sondeo.stop();
+            soltar();
+        }
+    });
+    sondeo.start(5);
+    host.fMostrarFila(0, true, true);
+    reserva.join();
+    budget.setTotal(total);
+
+    EXPECT_TRUE(bolVistas);
+    const QList<RejillaBoton*> b = fBotones();
+    EXPECT_EQ(b[0]->lngTag, 0); // complete when the draw returns
+    EXPECT_FALSE(b[0]->imagen().isNull());
+    EXPECT_TRUE(b[0]->text().isEmpty());
 }
 
 } // namespace lumetra::test
