@@ -4,11 +4,11 @@
 // page when asked, draw.
 
 #include "FakePlatform.h"
+#include "PhotoFrame.h"
+#include "PhotoImage.h"
 #include "Rejilla.h"
 #include "ViewPanel.h"
 #include "ViewerHost.h"
-#include "PhotoFrame.h"
-#include "PhotoImage.h"
 #include "cThumbnailGenerator.h"
 
 #include <QAction>
