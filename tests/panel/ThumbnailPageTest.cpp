@@ -108,4 +108,47 @@ TEST_F(Pagina, ResultsGoUpAsTheyArrive)
     EXPECT_TRUE(b[0]->text().isEmpty());
 }
 
+// A message waits for the buttons before it: the missing file's warning on button 1 comes after the
+// slow photo of button 0 is up, while the photo of button 2, which has no message, goes up before.
+TEST_F(Pagina, MessagesStayInPageOrder)
+{
+    const QString lenta = fFoto(QStringLiteral("lenta.JPG"), 4000, 3000);
+    fFilas({lenta, dir.filePath(QStringLiteral("no_esta.JPG")), fFoto(QStringLiteral("f2.JPG"), 64, 48)});
+    fCrear();
+    DecodeBudget& budget = DecodeBudget::instance();
+    const std::int64_t total = budget.total();
+    budget.setTotal(2'000'000);
+    ASSERT_TRUE(budget.acquire(1'900'000));
+    std::atomic<bool> suelto {false};
+    const auto soltar = [&] {
+        if (!suelto.exchange(true))
+            budget.release(1'900'000);
+    };
+    std::thread reserva([&] {
+        for (int i = 0; i < 500 && !suelto; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        soltar();
+    });
+    bool bolTerceraAntes = false, bolAvisoTrasLaPrimera = false;
+    host.alAvisar = [&] { bolAvisoTrasLaPrimera = fBotones()[0]->lngTag == 0; };
+    QTimer sondeo;
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        const QList<RejillaBoton*> b = fBotones();
+        if (b[2]->lngTag == 2) {
+            bolTerceraAntes = host.avisos == 0 && b[0]->lngTag != 0;
+            sondeo.stop();
+            soltar();
+        }
+    });
+    sondeo.start(5);
+    host.fMostrarFila(0, true, true);
+    reserva.join();
+    budget.setTotal(total);
+
+    EXPECT_TRUE(bolTerceraAntes);
+    EXPECT_EQ(host.avisos, 1);
+    EXPECT_TRUE(bolAvisoTrasLaPrimera);
+    EXPECT_EQ(fBotones()[1]->text(), QStringLiteral("(No existe)"));
+}
+
 } // namespace lumetra::test
