@@ -16,9 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,25 +109,85 @@ int fCliMiniaturas(const QStringList& args)
             trabajos.push_back({fAbsoluta(r), intLado, intLado, 36});
     }
 
-    // Made in parallel, reported in list order as each one is ready.
-    QFuture<cThumbnailGenerator::Output> futuro = QtConcurrent::mapped(
-        trabajos, [](const cThumbnailGenerator::Job& t) { return cThumbnailGenerator::make(t); });
-    const bool bolProgreso = fEsTerminal(2);
+    // Made in parallel, reported in list order as each one is ready, and forgotten once reported: a
+    // picture is dropped as soon as it is made, and the threads run at most a window of jobs ahead of
+    // the lines, so memory stays flat whatever the number of files.
+    struct Hecho {
+        bool ok = false;
+        std::optional<lumetra::SysError> errorCache;
+        bool listo = false;
+    };
     const qsizetype total = trabajos.size();
+    const int intHilos = std::max(1, QThread::idealThreadCount());
+    // The window holds outcomes only, a few bytes each: wide enough that a slow picture does not
+    // leave the threads idle behind it.
+    constexpr qsizetype ventana = 4096;
+    std::vector<Hecho> hechos(size_t(std::min(ventana, std::max<qsizetype>(total, 1))));
+    std::mutex mutex;
+    std::condition_variable cvHecho, cvVentana;
+    qsizetype siguiente = 0, escritos = 0;
+    bool bolParar = false;
+    auto trabajar = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            cvVentana.wait(lock, [&] {
+                return bolParar || siguiente >= total || siguiente < escritos + qsizetype(hechos.size());
+            });
+            if (bolParar || siguiente >= total)
+                return;
+            const qsizetype i = siguiente++;
+            lock.unlock();
+            const cThumbnailGenerator::Output salida = cThumbnailGenerator::make(trabajos[i]);
+            // A thumbnail the cache did not take is not done: the next browse would make it again.
+            Hecho h {salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.errorCache,
+                salida.errorCache, true};
+            lock.lock();
+            hechos[size_t(i % qsizetype(hechos.size()))] = std::move(h);
+            cvHecho.notify_all();
+        }
+    };
+    std::vector<std::thread> hilos;
+    try {
+        for (int k = 0; k < intHilos && k < total; ++k)
+            hilos.emplace_back(trabajar);
+    } catch (const std::system_error&) {
+        // Fewer threads than wanted: the ones started do the work.
+    }
+    auto terminar = [&] {
+        {
+            std::lock_guard lock(mutex);
+            bolParar = true;
+        }
+        cvVentana.notify_all();
+        for (std::thread& t : hilos)
+            t.join();
+    };
+    const bool bolProgreso = fEsTerminal(2);
     int intFallos = 0;
     bool bolCacheDicha = false;
     for (qsizetype i = 0; i < total; ++i) {
-        const cThumbnailGenerator::Output& salida = futuro.resultAt(int(i));
-        // A thumbnail the cache did not take is not done: the next browse would make it again.
-        const bool ok = salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.errorCache;
-        intFallos += ok ? 0 : 1;
-        if (salida.errorCache && !bolCacheDicha) {
-            fError(lumetra::fTextoError(*salida.errorCache));
+        Hecho h;
+        if (hilos.empty()) {
+            // No thread could be started: each picture is made here, just before its line.
+            const cThumbnailGenerator::Output salida = cThumbnailGenerator::make(trabajos[i]);
+            h = {salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.errorCache,
+                salida.errorCache, true};
+        } else {
+            std::unique_lock lock(mutex);
+            Hecho& slot = hechos[size_t(i % qsizetype(hechos.size()))];
+            cvHecho.wait(lock, [&] { return slot.listo; });
+            h = std::move(slot);
+            slot = Hecho();
+            escritos = i + 1;
+        }
+        cvVentana.notify_all();
+        intFallos += h.ok ? 0 : 1;
+        if (h.errorCache && !bolCacheDicha) {
+            fError(lumetra::fTextoError(*h.errorCache));
             bolCacheDicha = true;
         }
-        if (!fLinea(ok ? "ok " : "fallo ", trabajos[i].Filename)) {
-            futuro.cancel();
-            futuro.waitForFinished();
+        if (!fLinea(h.ok ? "ok " : "fallo ", trabajos[i].Filename)) {
+            terminar();
             return 2;
         }
         if (bolProgreso && ((i + 1) % 16 == 0 || i + 1 == total)) {
@@ -129,6 +196,7 @@ int fCliMiniaturas(const QStringList& args)
                 stderr, "\r%lld de %lld", static_cast<long long>(i + 1), static_cast<long long>(total));
         }
     }
+    terminar();
     if (bolProgreso && total > 0)
         std::fputc('\n', stderr);
     // Standard output is flushed and closed by the dispatcher, which turns a late failure into 2.
