@@ -234,6 +234,32 @@ QImage readEntry(const QString& strRuta, const EntryKey& clave)
     return imagen;
 }
 
+bool entryIsValid(const QString& strRuta, const EntryKey& clave, QSize& tam)
+{
+    QByteArray bytes;
+    if (!fLeerBytes(strRuta, bytes))
+        return false;
+    // IHDR comes first: length(4) "IHDR" width(4) height(4), big-endian, after the signature.
+    const EntryState estado = fComprobar(fTextosIniciales(bytes), clave);
+    if (estado == EntryState::Valida && bytes.size() >= 24
+        && QByteArrayView(bytes.constData() + 12, 4) == "IHDR") {
+        const quint32 w = qFromBigEndian<quint32>(bytes.constData() + 16);
+        const quint32 h = qFromBigEndian<quint32>(bytes.constData() + 20);
+        if (w > 0 && h > 0 && w <= 0x7fffffff && h <= 0x7fffffff) {
+            tam = QSize(int(w), int(h));
+            return true;
+        }
+        return false;
+    }
+    if (estado == EntryState::Obsoleta)
+        return false;
+    QImage imagen;
+    if (!imagen.loadFromData(bytes, "PNG") || fComprobar(imagen, clave) != EntryState::Valida)
+        return false;
+    tam = imagen.size();
+    return true;
+}
+
 QByteArray readEntryText(
     const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto, bool& bolValida)
 {

@@ -29,6 +29,10 @@ struct EntryKey {
 // The entry's picture when it exists, decodes and belongs to the file as it is now (same
 // Thumb::URI and Thumb::MTime); a null image otherwise.
 QImage readEntry(const QString& strRuta, const EntryKey& clave);
+// Whether the entry belongs to the file as it is now, and the size of its picture, from the PNG's
+// header and its text chunks before the picture data, without decoding the pixels (an entry whose
+// keys come after the picture data is decoded after all).
+bool entryIsValid(const QString& strRuta, const EntryKey& clave, QSize& tam);
 // The text a valid entry holds under that key (a failure entry's result); empty otherwise.
 QByteArray readEntryText(
     const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto, bool& bolValida);

@@ -62,6 +62,7 @@ struct Contexto {
     QString strCache;
     QString strNombre;
     cache::EntryKey clave;
+    bool bolSoloComprobar = false;
     bool bolLargeValida = false;
     bool bolNormalValida = false;
     lumetra::UniqueFd fd; // the file itself, opened without blocking and checked to be regular
@@ -113,6 +114,16 @@ cThumbnailGenerator::Output fDeCache(Contexto& c)
         bool* valida;
     } cubos[] = {{"/large/", kLadoLarge, &c.bolLargeValida}, {"/normal/", kLadoNormal, &c.bolNormalValida}};
     for (const auto& cubo : cubos) {
+        if (c.bolSoloComprobar) {
+            QSize tam;
+            const QString entrada = c.strCache + QLatin1String(cubo.carpeta) + c.strNombre;
+            if (!cache::entryIsValid(entrada, c.clave, tam))
+                continue;
+            *cubo.valida = true;
+            if (fBasta(tam, c.caja, c.bolAspecto, cubo.lado))
+                return {Outcome::Ok, {}};
+            continue;
+        }
         const QImage imagen
             = cache::readEntry(c.strCache + QLatin1String(cubo.carpeta) + c.strNombre, c.clave);
         if (imagen.isNull())
@@ -292,6 +303,7 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
     c.strRuta = QDir::cleanPath(QDir::current().absoluteFilePath(strFilename));
     c.caja = QSize(std::max(1, trabajo.DesiredWidth), std::max(1, trabajo.DesiredHeight));
     c.bolAspecto = (trabajo.Options & kFlagAspecto) != 0;
+    c.bolSoloComprobar = trabajo.CheckOnly;
     c.strCache = cache::fCarpetaCache();
     c.bolCache = !c.strRuta.startsWith(c.strCache + QLatin1Char('/'));
     c.clave.uri = cache::fUriDeRuta(c.strRuta);

@@ -34,6 +34,9 @@ public:
         int DesiredWidth = 100;
         int DesiredHeight = 100;
         quint32 Options = 288;
+        // Only that a thumbnail is there: a valid cached one is taken as it is, unread, and the
+        // output carries no picture.
+        bool CheckOnly = false;
     };
     struct Output {
         Output() = default;

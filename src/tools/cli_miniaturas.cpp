@@ -103,10 +103,10 @@ int fCliMiniaturas(const QStringList& args)
             return 2;
         }
         for (const lumetra::CatalogueRow& fila : *filas)
-            trabajos.push_back({fila.strRuta, intLado, intLado, 36});
+            trabajos.push_back({fila.strRuta, intLado, intLado, 36, true});
     } else {
         for (const QString& r : rutas)
-            trabajos.push_back({fAbsoluta(r), intLado, intLado, 36});
+            trabajos.push_back({fAbsoluta(r), intLado, intLado, 36, true});
     }
 
     // Made in parallel, reported in list order as each one is ready, and forgotten once reported: a
