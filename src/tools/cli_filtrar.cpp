@@ -1,0 +1,105 @@
+// lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto "a,b"] [--modo and|or|nor]
+// [--carpeta]: the rows the filter dialog keeps of RAIZ's list, rebuilt as the dialog rebuilds them
+// (date and size read now, list order after the re-sort), in the catalogue file's three-line form.
+// Exit status as grep: 0 rows kept, 1 none, 2 a bad argument or no catalogue.
+#include "cli.h"
+
+#include "CatalogueModel.h"
+#include "CatalogueRow.h"
+#include "FilterRules.h"
+#include "IniFile.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+int fError(const QString& strTexto)
+{
+    std::fprintf(stderr, "lumetra-cli filtrar: %s\n", strTexto.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
+int fCliFiltrar(const QStringList& args)
+{
+    QString strRaiz, strDesde, strHasta, strTexto;
+    lumetra::TextMode modo = lumetra::TextMode::And;
+    bool bolCarpeta = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool bolValor = i + 1 < args.size();
+        if (a == QLatin1String("--carpeta")) {
+            bolCarpeta = true;
+        } else if ((a == QLatin1String("--desde") || a == QLatin1String("--hasta")
+                       || a == QLatin1String("--texto") || a == QLatin1String("--modo"))
+            && !bolValor) {
+            fUso();
+            return 2;
+        } else if (a == QLatin1String("--desde")) {
+            strDesde = args[++i];
+        } else if (a == QLatin1String("--hasta")) {
+            strHasta = args[++i];
+        } else if (a == QLatin1String("--texto")) {
+            strTexto = args[++i];
+        } else if (a == QLatin1String("--modo")) {
+            const QString m = args[++i].toLower();
+            if (m == QLatin1String("and"))
+                modo = lumetra::TextMode::And;
+            else if (m == QLatin1String("or"))
+                modo = lumetra::TextMode::Or;
+            else if (m == QLatin1String("nor"))
+                modo = lumetra::TextMode::Nor;
+            else
+                return fError(QStringLiteral("--modo: and, or o nor"));
+        } else if (strRaiz.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            strRaiz = a;
+        } else {
+            fUso();
+            return 2;
+        }
+    }
+    if (strRaiz.isEmpty()) {
+        fUso();
+        return 2;
+    }
+
+    const auto criterios = lumetra::validateFilter(strDesde, strHasta, strTexto, modo, bolCarpeta);
+    if (std::holds_alternative<const char*>(criterios))
+        return fError(QString::fromUtf8(std::get<const char*>(criterios)));
+
+    lumetra::IniFile ini(strRaiz.endsWith(QLatin1Char('/')) ? strRaiz : strRaiz + QLatin1Char('/'), false);
+    QString strError;
+    const auto filas = lumetra::readCatalogueRows(strRaiz, ini.fLeerFotoVideo(), &strError);
+    if (!filas)
+        return fError(strError);
+
+    const std::vector<lumetra::CatalogueRow> pasan = lumetra::filterRows(
+        std::get<lumetra::FilterCriteria>(criterios), qint64(filas->size()), [&](qint64 i) {
+            const QString& r = (*filas)[size_t(i)].strRuta;
+            return lumetra::RowText {r, r.mid(r.lastIndexOf(QLatin1Char('/')) + 1)};
+        });
+    if (pasan.empty())
+        return 1;
+
+    // The rebuilt rows go through the list model and its sort, as in the window.
+    lumetra::CatalogueModel lista;
+    lista.fIniciarCarga(qint64(pasan.size()));
+    for (const lumetra::CatalogueRow& f : pasan)
+        lista.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+    lista.fTerminarCarga();
+    lista.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
+
+    QByteArray salida;
+    for (qint64 i = 1; i <= lista.fFilas(); ++i) {
+        salida += QFile::encodeName(lista.fCelda(i, lumetra::CatalogueModel::CeldaRuta));
+        salida += "\r\n";
+        salida += lista.fCelda(i, lumetra::CatalogueModel::CeldaFecha).toLatin1();
+        salida += "\r\n ";
+        salida += QByteArray::number(lista.fTamano(i));
+        salida += " \r\n";
+    }
+    std::fwrite(salida.constData(), 1, size_t(salida.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
