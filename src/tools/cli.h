@@ -4,14 +4,13 @@
 
 #include <QStringList>
 
-int fCliEscanear(const QStringList& args); // escanear RAIZ [SALIDA]
-int fCliExif(const QStringList& args); // exif [--json] FICHERO...
-int fCliFechas(const QStringList& args); // fechas FICHERO...
+int fCliEscanear(const QStringList& args);   // escanear RAIZ [SALIDA]
+int fCliExif(const QStringList& args);       // exif [--json] FICHERO...
+int fCliFechas(const QStringList& args);     // fechas FICHERO...
 int fCliConflictos(const QStringList& args); // conflictos RAIZ
 int fCliMiniaturas(const QStringList& args); // miniaturas [--tamano 66|100|133] RAIZ | FICHERO...
-int fCliFiltrar(const QStringList&
-        args); // filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo M] [--carpeta]
+int fCliFiltrar(const QStringList& args);    // filtrar RAIZ [--desde|--hasta DDMMYY] [--texto T] [--modo M] [--carpeta]
 
 // Shared by the subcommands.
-void fUso(); // prints the usage text to standard error
+void fUso();                                  // prints the usage text to standard error
 bool fEsTerminal(int fd);

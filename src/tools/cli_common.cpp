@@ -10,13 +10,9 @@ void fUso()
                "     lumetra-cli exif [--json] FICHERO...\n"
                "     lumetra-cli fechas FICHERO...\n"
                "     lumetra-cli conflictos RAIZ\n"
-               "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto \"a,b\"] [--modo "
-               "and|or|nor] [--carpeta]\n"
+               "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo and|or|nor] [--carpeta]\n"
                "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
-        stderr);
+               stderr);
 }
 
-bool fEsTerminal(int fd)
-{
-    return isatty(fd) == 1;
-}
+bool fEsTerminal(int fd) { return isatty(fd) == 1; }
