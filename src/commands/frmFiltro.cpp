@@ -196,6 +196,7 @@ bool frmFiltro::fValidarFecha(int i)
         // The focus stays in the box, its text as typed and selected.
         m_bolAvisando = true;
         m_host.platform().fMsgBox(QString::fromUtf8(lectura.strError), MsgIcon::Exclamation);
+        m_bolDentro[i] = true;
         caja->setMaxLength(6);
         fSeleccionarTexto(caja);
         m_bolAvisando = false;
@@ -210,8 +211,9 @@ bool frmFiltro::fValidarControles()
 {
     // A box still holding what was typed (no "/" yet) has not been validated.
     for (int i = 0; i < 2; ++i)
-        if (!m_txtFecha[i]->text().isEmpty() && !m_txtFecha[i]->text().contains(QLatin1Char('/')))
-            return fValidarFecha(i);
+        if (!m_txtFecha[i]->text().isEmpty() && !m_txtFecha[i]->text().contains(QLatin1Char('/'))
+            && !fValidarFecha(i))
+            return false;
     return true;
 }
 
@@ -282,22 +284,24 @@ bool frmFiltro::eventFilter(QObject* objeto, QEvent* ev)
         return QDialog::eventFilter(objeto, ev);
     }
     for (int i = 0; i < 2; ++i) {
-        if (objeto != m_txtFecha[i])
+        if (objeto != m_txtFecha[i] || (tipo != QEvent::FocusIn && tipo != QEvent::FocusOut))
             continue;
-        // A message box or a menu taking the focus for a while is not a change of field.
+        // A message box or a menu taking the focus for a while is not leaving the field.
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
+        const bool bolDeVentana = r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason;
         if (tipo == QEvent::FocusIn) {
-            const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !m_bolAvisando)
+            if (!m_bolDentro[i]) {
+                m_bolDentro[i] = true;
                 fEntrarFecha(i);
-        } else if (tipo == QEvent::FocusOut) {
-            const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
-            // Leaving for Cancel validates nothing: the dialog is closing unchanged.
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !m_bolAvisando
-                && QApplication::focusWidget() != m_cmdCancelar)
+            }
+        } else if (!bolDeVentana && !m_bolAvisando) {
+            m_bolDentro[i] = false;
+            // Leaving for Cancel validates nothing: the dialog is closing unchanged. The check runs
+            // once the focus has settled, not inside the change of focus.
+            if (QApplication::focusWidget() != m_cmdCancelar)
                 QTimer::singleShot(0, this, [this, i] {
-                    const QString t = m_txtFecha[i]->text();
-                    if (!m_txtFecha[i]->hasFocus() && !m_bolFiltrando && isVisible()
-                        && QApplication::focusWidget() != m_cmdCancelar && !t.contains(QLatin1Char('/')))
+                    if (!m_bolDentro[i] && !m_bolFiltrando && isVisible()
+                        && QApplication::focusWidget() != m_cmdCancelar)
                         fValidarFecha(i);
                 });
         }

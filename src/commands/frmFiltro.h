@@ -65,6 +65,7 @@ private:
     std::vector<CatalogueRow> colFiltrados;
     bool m_bolFiltrando = false;
     bool m_bolAvisando = false;
+    bool m_bolDentro[2] = {false, false}; // the box was entered and not left yet
 
     QGroupBox* m_frmFecha;
     QLabel* m_lblEtiqueta[2];
