@@ -20,6 +20,8 @@ MainToolBar::MainToolBar(QToolBar* pBarra, KeyMap& teclas)
 {
     fIniciarImagenes();
     botones.resize(11);
+    // Ten positions must fit over the list's width.
+    pBarra->setIconSize(QSize(16, 16));
     const QList<QAction*> presentes = pBarra->actions();
     botones[1] = presentes.isEmpty() ? nullptr : presentes.first();
     if (botones[1])
@@ -63,7 +65,7 @@ MainToolBar::MainToolBar(QToolBar* pBarra, KeyMap& teclas)
     btnTeclas->setText(QStringLiteral("Teclas"));
     btnTeclas->setIcon(QIcon(QStringLiteral(":/lumetra/btnTeclas.png")));
     btnTeclas->setToolTip(QStringLiteral("Teclas de acceso rápido."));
-    btnTeclas->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnTeclas->setToolButtonStyle(Qt::ToolButtonIconOnly);
     btnTeclas->setMenu(menu);
     btnTeclas->setPopupMode(QToolButton::InstantPopup);
     botones[10] = pBarra->addWidget(btnTeclas);

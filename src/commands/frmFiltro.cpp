@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,13 @@ namespace lumetra {
 namespace {
 
 constexpr int kTwipsPorPixel = 15;
+// The positions were laid out for a small 8-point font, whose "(separa con comas)" is 88 pixels wide;
+// a larger desktop font scales them all alike so no caption is cut.
+double fEscala(const QFont& f)
+{
+    return qMax(1.0, QFontMetricsF(f).horizontalAdvance(QStringLiteral("(separa con comas)")) / 88.0);
+}
+double g_dblEscala = 1.0;
 constexpr const char* kTituloFiltrando = "... FILTRANDO ...";
 constexpr const char* kFormatoDDMMYY = "Formato DDMMYY.";
 
@@ -29,7 +37,8 @@ struct Twips {
 };
 void fColocar(QWidget* w, Twips t)
 {
-    w->setGeometry(t.x / kTwipsPorPixel, t.y / kTwipsPorPixel, t.w / kTwipsPorPixel, t.h / kTwipsPorPixel);
+    const double k = g_dblEscala / kTwipsPorPixel;
+    w->setGeometry(qRound(t.x * k), qRound(t.y * k), qRound(t.w * k), qRound(t.h * k));
 }
 
 constexpr Twips kFrmFecha {120, 60, 2415, 1035};
@@ -67,7 +76,9 @@ frmFiltro::frmFiltro(NavigationHost& host, FilterMemory& memoria, QWidget* paren
 {
     setObjectName(QStringLiteral("frmFiltro"));
     setModal(true);
-    setFixedSize(kAnchoDialogo / kTwipsPorPixel, kAltoDialogo / kTwipsPorPixel);
+    g_dblEscala = fEscala(font());
+    setFixedSize(qRound(kAnchoDialogo * g_dblEscala / kTwipsPorPixel),
+        qRound(kAltoDialogo * g_dblEscala / kTwipsPorPixel));
 
     m_frmFecha = new QGroupBox(QStringLiteral("Fecha:"), this);
     fColocar(m_frmFecha, kFrmFecha);

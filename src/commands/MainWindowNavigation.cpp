@@ -1,0 +1,124 @@
+#include "MainWindowNavigation.h"
+
+#include "CatalogueModel.h"
+#include "Rejilla.h"
+#include "ViewPanel.h"
+#include "cInformacion.h"
+#include "cListaFotos.h"
+#include "cMenuPrincipal.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+
+namespace lumetra {
+
+namespace {
+
+class MainWindowHost : public NavigationHost {
+public:
+    MainWindowHost(frmMain& v, Platform& p)
+        : m_v(v)
+        , m_platform(p)
+    {
+    }
+
+    Platform& platform() override { return m_platform; }
+    QWidget* window() override { return &m_v; }
+    qint64 rowCount() const override { return m_v.lista().fFilas(); }
+    qint64 currentRow() const override { return m_v.lngActual(); }
+    qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
+    QString rowPath(qint64 r) const override { return m_v.fCelda(r + 1, CatalogueModel::CeldaRuta); }
+    QString rowName(qint64 r) const override { return m_v.fCelda(r + 1, CatalogueModel::CeldaNombre); }
+    DayKey rowDay(qint64 r) const override
+    {
+        return dayKeyFromText(m_v.fCelda(r + 1, CatalogueModel::CeldaFecha));
+    }
+    qint64 rowFolder(qint64 r) const override
+    {
+        return qint64(qHash(m_v.fCelda(r + 1, CatalogueModel::CeldaCarpeta)));
+    }
+    bool ticked(qint64 r) const override { return m_v.fMarcada(r + 1); }
+    void setTicked(qint64 r, bool b) override { m_v.fMarcar(r + 1, b); }
+    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
+    {
+        m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
+    }
+    bool& navigating() override { return m_v.bolNavegando(); }
+    void step(int p) override { m_v.panel()->fPaso(p); }
+    std::optional<std::pair<qint64, qint64>> pageRows() const override
+    {
+        const QList<RejillaBoton*> b = m_v.findChildren<RejillaBoton*>(QStringLiteral("cmdMini"));
+        if (b.isEmpty() || b.first()->lngTag < 0)
+            return std::nullopt;
+        qint64 lngUltima = b.first()->lngTag;
+        for (RejillaBoton* x : b)
+            lngUltima = qMax(lngUltima, x->lngTag);
+        return std::make_pair(b.first()->lngTag, lngUltima);
+    }
+    bool thumbnailMode() const override { return m_v.fModoMiniaturas(); }
+    void toggleThumbnailMode() override
+    {
+        m_v.fPulsarMiniaturas(!m_v.fModoMiniaturas());
+        m_v.panel()->fAplicarModo();
+    }
+    int thumbSizeIndex() const override { return m_v.panel()->intTamMini(); }
+    void chooseThumbSize(int i) override { m_v.menu().mnuOpcionesThump[i]->trigger(); }
+    int zoom() const override { return m_v.panel()->intZoom(); }
+    void setZoom(double d) override { m_v.panel()->fZoom(d); }
+    void showExif() override { m_v.fMostrarExif(); }
+    void replaceRows(const std::vector<CatalogueRow>& filas) override
+    {
+        CatalogueModel& m = m_v.lista();
+        m.fColumnas();
+        m.fIniciarCarga(qint64(filas.size()));
+        for (const CatalogueRow& f : filas)
+            m.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        m.fTerminarCarga();
+    }
+    void resortAsBefore() override { m_v.fOrdenarLista(2, false, QString()); }
+    void reloadList() override { m_v.fCargarLista(false, QString()); }
+    void showInfoText(const QString& s) override
+    {
+        QLineEdit* caja = m_v.informacion().txtInfo1();
+        caja->setText(s);
+        caja->repaint();
+    }
+
+private:
+    frmMain& m_v;
+    Platform& m_platform;
+};
+
+// The commands keep the adapter they were built on.
+class MainWindowCommands : public NavigationCommands {
+public:
+    MainWindowCommands(std::unique_ptr<MainWindowHost> host, const NavigationMenus& menus)
+        : NavigationCommands(*host, menus)
+        , m_host(std::move(host))
+    {
+    }
+
+private:
+    std::unique_ptr<MainWindowHost> m_host;
+};
+
+} // namespace
+
+std::unique_ptr<NavigationCommands> installNavigation(frmMain& ventana, Platform& platform)
+{
+    auto host = std::make_unique<MainWindowHost>(ventana, platform);
+    NavigationMenus m;
+    cMenuPrincipal& menu = ventana.menu();
+    m.mnuAVance = menu.mnuAVance;
+    m.mnuOpcionesFiltrar = menu.mnuOpcionesFiltrar;
+    m.mnuOpcionesQuitarFiltro = menu.mnuOpcionesQuitarFiltro;
+    m.mnuSeleccion = menu.mnuSeleccion;
+    m.toolBar = ventana.findChild<QToolBar*>(QStringLiteral("toolBar"));
+    return std::make_unique<MainWindowCommands>(std::move(host), m);
+}
+
+} // namespace lumetra
