@@ -35,7 +35,8 @@ public:
     bool ticked(qint64) const override { return false; }
     void setTicked(qint64, bool) override { }
     void showRow(qint64 r, bool, bool) override { destino = r; }
-    bool& navigating() override { return bolNavegando; }
+    bool navigating() const override { return bolNavegando; }
+    void setNavigating(bool b) override { bolNavegando = b; }
     void step(int) override { }
     std::optional<std::pair<qint64, qint64>> pageRows() const override { return std::nullopt; }
     bool thumbnailMode() const override { return false; }

@@ -10,19 +10,19 @@ namespace lumetra {
 namespace {
 
 // Holds the move flag for the length of one move, whatever way the move ends.
-class MoveGuard {
+class NavigatingFlag {
 public:
-    explicit MoveGuard(bool& bolNavegando)
-        : m_bol(bolNavegando)
+    explicit NavigatingFlag(NavigationHost& host)
+        : m_host(host)
     {
-        m_bol = true;
+        m_host.setNavigating(true);
     }
-    ~MoveGuard() { m_bol = false; }
-    MoveGuard(const MoveGuard&) = delete;
-    MoveGuard& operator=(const MoveGuard&) = delete;
+    ~NavigatingFlag() { m_host.setNavigating(false); }
+    NavigatingFlag(const NavigatingFlag&) = delete;
+    NavigatingFlag& operator=(const NavigatingFlag&) = delete;
 
 private:
-    bool& m_bol;
+    NavigationHost& m_host;
 };
 
 } // namespace
@@ -66,10 +66,9 @@ void AdvanceCommands::fMover(int pintDireccion)
 
 void AdvanceCommands::fAvanzar(char pchrCodigo, int pintDireccion)
 {
-    bool& bolNavegando = m_host.navigating();
-    if (bolNavegando || m_host.rowCount() == 0)
+    if (m_host.navigating() || m_host.rowCount() == 0)
         return;
-    MoveGuard guarda(bolNavegando);
+    NavigatingFlag guarda(m_host);
     const auto modo = advanceModeFromCode(pchrCodigo);
     if (!modo)
         return;
@@ -82,10 +81,9 @@ void AdvanceCommands::fAvanzar(char pchrCodigo, int pintDireccion)
 
 void AdvanceCommands::fIrAFecha()
 {
-    bool& bolNavegando = m_host.navigating();
-    if (bolNavegando || m_host.rowCount() == 0)
+    if (m_host.navigating() || m_host.rowCount() == 0)
         return;
-    MoveGuard guarda(bolNavegando);
+    NavigatingFlag guarda(m_host);
     QString strRespuesta;
     for (;;) {
         strRespuesta

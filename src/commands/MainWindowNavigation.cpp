@@ -47,7 +47,8 @@ public:
     {
         m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
     }
-    bool& navigating() override { return m_v.bolNavegando(); }
+    bool navigating() const override { return m_v.bolNavegando(); }
+    void setNavigating(bool b) override { m_v.bolNavegando() = b; }
     void step(int p) override { m_v.panel()->fPaso(p); }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {

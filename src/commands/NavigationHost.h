@@ -40,8 +40,9 @@ public:
 
     // fMostrarFila (position, rebuild the page, enter the busy state).
     virtual void showRow(qint64 row, bool bolReconstruir, bool bolOcupado) = 0;
-    // The move flag every move shares.
-    virtual bool& navigating() = 0;
+    // The move flag every move shares: set for the length of one move.
+    virtual bool navigating() const = 0;
+    virtual void setNavigating(bool bolNavegando) = 0;
     // fPaso: 1 first, 2 previous, 3 next, 4 last.
     virtual void step(int intPeticion) = 0;
 

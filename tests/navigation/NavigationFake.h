@@ -75,7 +75,8 @@ public:
             ventana.setEnabled(true);
         --intDentro;
     }
-    bool& navigating() override { return bolNavegando; }
+    bool navigating() const override { return bolNavegando; }
+    void setNavigating(bool b) override { bolNavegando = b; }
     void step(int p) override
     {
         pasos.push_back(p);
