@@ -276,6 +276,12 @@ void frmFiltro::fAceptar()
     QApplication::restoreOverrideCursor();
 }
 
+void frmFiltro::reject()
+{
+    if (!m_bolFiltrando)
+        QDialog::reject();
+}
+
 bool frmFiltro::eventFilter(QObject* objeto, QEvent* ev)
 {
     const QEvent::Type tipo = ev->type();

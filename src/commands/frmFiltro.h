@@ -41,6 +41,8 @@ public:
 
     // cmdAceptar: filters, remembers the values, and closes when rows were kept.
     void fAceptar();
+    // Cancel and Esc: closed unchanged; not while the rows are being tested, whose result is kept.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* ev) override;
