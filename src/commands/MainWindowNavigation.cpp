@@ -1,11 +1,11 @@
 #include "MainWindowNavigation.h"
 
 #include "CatalogueModel.h"
-#include "Rejilla.h"
+#include "CatalogueView.h"
+#include "InfoPanel.h"
+#include "MainMenu.h"
+#include "ThumbnailButton.h"
 #include "ViewPanel.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
+
+#include <optional>
 
 namespace lumetra {
 
@@ -31,32 +33,38 @@ public:
     qint64 rowCount() const override { return m_v.lista().fFilas(); }
     qint64 currentRow() const override { return m_v.lngActual(); }
     qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
-    QString rowPath(qint64 r) const override { return m_v.fCelda(r + 1, CatalogueModel::CeldaRuta); }
-    QString rowName(qint64 r) const override { return m_v.fCelda(r + 1, CatalogueModel::CeldaNombre); }
-    DayKey rowDay(qint64 r) const override
-    {
-        return dayKeyFromText(m_v.fCelda(r + 1, CatalogueModel::CeldaFecha));
-    }
-    qint64 rowFolder(qint64 r) const override
-    {
-        return qint64(qHash(m_v.fCelda(r + 1, CatalogueModel::CeldaCarpeta)));
-    }
-    bool ticked(qint64 r) const override { return m_v.fMarcada(r + 1); }
-    void setTicked(qint64 r, bool b) override { m_v.fMarcar(r + 1, b); }
+    QString rowPath(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Path); }
+    QString rowName(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Name); }
+    DayKey rowDay(qint64 r) const override { return m_v.lista().dayKey(r); }
+    qint64 rowFolder(qint64 r) const override { return m_v.lista().folderKey(r); }
+    bool ticked(qint64 r) const override { return m_v.isTicked(r); }
+    void setTicked(qint64 r, bool b) override { m_v.setTicked(r, b); }
     void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
     {
         m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
     }
     bool navigating() const override { return m_v.bolNavegando(); }
-    void setNavigating(bool b) override { m_v.bolNavegando() = b; }
-    void step(int p) override { m_v.panel()->fPaso(p); }
+    // The window lends its move flag only through a guard.
+    void setNavigating(bool b) override
+    {
+        if (b)
+            m_guarda.emplace(m_v);
+        else
+            m_guarda.reset();
+    }
+    void step(int p) override
+    {
+        static constexpr Step kPasos[] = {Step::First, Step::Previous, Step::Next, Step::Last};
+        if (p >= 1 && p <= 4)
+            m_v.panel()->fPaso(kPasos[p - 1]);
+    }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {
-        const QList<RejillaBoton*> b = m_v.findChildren<RejillaBoton*>(QStringLiteral("cmdMini"));
+        const QList<ThumbnailButton*> b = m_v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"));
         if (b.isEmpty() || b.first()->lngTag < 0)
             return std::nullopt;
         qint64 lngUltima = b.first()->lngTag;
-        for (RejillaBoton* x : b)
+        for (ThumbnailButton* x : b)
             lngUltima = qMax(lngUltima, x->lngTag);
         return std::make_pair(b.first()->lngTag, lngUltima);
     }
@@ -80,7 +88,7 @@ public:
             m.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
         m.fTerminarCarga();
     }
-    void resortAsBefore() override { m_v.fOrdenarLista(2, false, QString()); }
+    void resortAsBefore() override { m_v.fReordenar(); }
     void reloadList() override { m_v.fCargarLista(false, QString()); }
     void showInfoText(const QString& s) override
     {
@@ -92,6 +100,7 @@ public:
 private:
     frmMain& m_v;
     Platform& m_platform;
+    std::optional<MoveGuard> m_guarda;
 };
 
 // The commands keep the adapter they were built on.
@@ -113,7 +122,7 @@ std::unique_ptr<NavigationCommands> installNavigation(frmMain& ventana, Platform
 {
     auto host = std::make_unique<MainWindowHost>(ventana, platform);
     NavigationMenus m;
-    cMenuPrincipal& menu = ventana.menu();
+    MainMenu& menu = ventana.menu();
     m.mnuAVance = menu.mnuAVance;
     m.mnuOpcionesFiltrar = menu.mnuOpcionesFiltrar;
     m.mnuOpcionesQuitarFiltro = menu.mnuOpcionesQuitarFiltro;

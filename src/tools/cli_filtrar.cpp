@@ -17,7 +17,7 @@ namespace {
 int fError(const QString& strTexto)
 {
     std::fprintf(stderr, "lumetra-cli filtrar: %s\n", strTexto.toLocal8Bit().constData());
-    return 2;
+    return kExitCouldNotRun;
 }
 
 } // namespace
@@ -36,7 +36,7 @@ int fCliFiltrar(const QStringList& args)
                        || a == QLatin1String("--texto") || a == QLatin1String("--modo"))
             && !bolValor) {
             fUso();
-            return 2;
+            return kExitCouldNotRun;
         } else if (a == QLatin1String("--desde")) {
             strDesde = args[++i];
         } else if (a == QLatin1String("--hasta")) {
@@ -57,12 +57,12 @@ int fCliFiltrar(const QStringList& args)
             strRaiz = a;
         } else {
             fUso();
-            return 2;
+            return kExitCouldNotRun;
         }
     }
     if (strRaiz.isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
 
     const auto criterios = lumetra::validateFilter(strDesde, strHasta, strTexto, modo, bolCarpeta);
@@ -80,6 +80,7 @@ int fCliFiltrar(const QStringList& args)
             const QString& r = (*filas)[size_t(i)].strRuta;
             return lumetra::RowText {r, r.mid(r.lastIndexOf(QLatin1Char('/')) + 1)};
         });
+    // As grep: 1 when nothing matched.
     if (pasan.empty())
         return 1;
 
@@ -92,14 +93,15 @@ int fCliFiltrar(const QStringList& args)
     lista.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
 
     QByteArray salida;
-    for (qint64 i = 1; i <= lista.fFilas(); ++i) {
-        salida += QFile::encodeName(lista.fCelda(i, lumetra::CatalogueModel::CeldaRuta));
+    for (qint64 i = 0; i < lista.fFilas(); ++i) {
+        salida += QFile::encodeName(lista.fCelda(i + 1, lumetra::Cell::Path));
         salida += "\r\n";
-        salida += lista.fCelda(i, lumetra::CatalogueModel::CeldaFecha).toLatin1();
+        salida += lista.fCelda(i + 1, lumetra::Cell::Date).toLatin1();
         salida += "\r\n ";
-        salida += QByteArray::number(lista.fTamano(i));
+        salida += QByteArray::number(lista.fileSize(i));
         salida += " \r\n";
     }
-    std::fwrite(salida.constData(), 1, size_t(salida.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    // A failed write of standard output is reported, and turned into status 2, when it is closed.
+    lumetra::cli::writeOut(std::string_view(salida.constData(), size_t(salida.size())));
+    return kExitOk;
 }
