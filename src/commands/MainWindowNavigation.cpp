@@ -60,13 +60,19 @@ public:
     }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {
-        const QList<ThumbnailButton*> b = m_v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"));
-        if (b.isEmpty() || b.first()->lngTag < 0)
-            return std::nullopt;
-        qint64 lngUltima = b.first()->lngTag;
-        for (ThumbnailButton* x : b)
+        // The page fills its buttons from button 0 on, so the lowest tag is button 0's; the
+        // buttons' order among the window's children says nothing (raising one moves it).
+        qint64 lngPrimera = -1;
+        qint64 lngUltima = -1;
+        for (ThumbnailButton* x : m_v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"))) {
+            if (x->lngTag < 0)
+                continue;
+            lngPrimera = lngPrimera < 0 ? x->lngTag : qMin(lngPrimera, x->lngTag);
             lngUltima = qMax(lngUltima, x->lngTag);
-        return std::make_pair(b.first()->lngTag, lngUltima);
+        }
+        if (lngPrimera < 0)
+            return std::nullopt;
+        return std::make_pair(lngPrimera, lngUltima);
     }
     bool thumbnailMode() const override { return m_v.fModoMiniaturas(); }
     void toggleThumbnailMode() override
