@@ -1,7 +1,8 @@
 // A move of F11/F12 in each advance mode over a 1,000,000-row list, worst case: from one end to the
 // other with no match on the way (every row of one folder and one day), the landing draw not
-// counted. Reference: the same scan as a bare loop over the day keys (the memory's own speed).
+// counted. Reference: the same scan as a bare loop over a plain array of the day keys.
 #include "AdvanceCommands.h"
+#include "CatalogueModel.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,13 +16,19 @@ using namespace lumetra;
 
 constexpr qint64 kFilas = 1000000;
 
-// Rows as the list holds them: the day key fixed at load, the folder as an interned number.
+// The rows in the list model itself, loaded as a catalogue is (the day read once, at load), and
+// reached as the main window's adapter reaches them.
 class Lista : public NavigationHost {
 public:
     Lista()
     {
-        dias.assign(size_t(kFilas), dayKeyFromText(u"2008/03/10 10:00:00"));
-        carpetas.assign(size_t(kFilas), 7);
+        modelo.fIniciarCarga(kFilas);
+        for (qint64 i = 0; i < kFilas; ++i)
+            modelo.fAnadir(
+                "/fotos/2008/marzo/IMG_" + QByteArray::number(i) + ".JPG", "2008/03/10 10:00:00", 1000);
+        modelo.fTerminarCarga();
+        for (qint64 i = 0; i < kFilas; ++i)
+            dias.push_back(modelo.dayKey(i));
     }
     Platform& platform() override { std::abort(); }
     QWidget* window() override { return nullptr; }
@@ -30,8 +37,8 @@ public:
     qint64 selectedRow() const override { return actual; }
     QString rowPath(qint64) const override { return {}; }
     QString rowName(qint64) const override { return {}; }
-    DayKey rowDay(qint64 r) const override { return dias[size_t(r)]; }
-    qint64 rowFolder(qint64 r) const override { return carpetas[size_t(r)]; }
+    DayKey rowDay(qint64 r) const override { return modelo.dayKey(r); }
+    qint64 rowFolder(qint64 r) const override { return modelo.folderKey(r); }
     bool ticked(qint64) const override { return false; }
     void setTicked(qint64, bool) override { }
     void showRow(qint64 r, bool, bool) override { destino = r; }
@@ -51,8 +58,8 @@ public:
     void reloadList() override { }
     void showInfoText(const QString&) override { }
 
-    std::vector<DayKey> dias;
-    std::vector<qint64> carpetas;
+    CatalogueModel modelo;
+    std::vector<DayKey> dias; // the reference's copy
     qint64 actual = 0;
     qint64 destino = -1;
     bool bolNavegando = false;
