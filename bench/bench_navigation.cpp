@@ -3,11 +3,15 @@
 // counted. Reference: the same scan as a bare loop over a plain array of the day keys.
 #include "AdvanceCommands.h"
 #include "CatalogueModel.h"
+#include "FilterRules.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -99,6 +103,95 @@ void BM_BareScan(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond);
+
+// The filter over a real tree, as the dialog runs it on a loaded list: every row tested (dates: a
+// stat each; text: the names, then a stat for each match), the kept rows rebuilt in the model and
+// sorted again. LUMETRA_BENCH_TREE names a root with its Lumetra.dat; LUMETRA_BENCH_WALK the floor
+// walker, run on the same tree in the same run as the reference (one thread).
+struct Arbol {
+    QString strRaiz;
+    CatalogueModel lista;
+    bool bolValido = false;
+    Arbol()
+    {
+        const char* raiz = std::getenv("LUMETRA_BENCH_TREE");
+        if (!raiz)
+            return;
+        strRaiz = QFile::decodeName(raiz);
+        // Every record of the catalogue, whatever its kind, so the list holds the tree's every file,
+        // as the floor walks them.
+        QFile f(strRaiz + QStringLiteral("/Lumetra.dat"));
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QList<QByteArray> lineas = f.readAll().split('\n');
+        lista.fIniciarCarga(lineas.size() / 3);
+        for (qsizetype i = 0; i + 2 < lineas.size(); i += 3)
+            lista.fAnadir(lineas[i].trimmed(), lineas[i + 1].trimmed(), lineas[i + 2].trimmed().toLongLong());
+        lista.fTerminarCarga();
+        lista.fOrdenar(CatalogueModel::ColFecha, false);
+        bolValido = lista.fFilas() > 0;
+    }
+};
+Arbol& fArbol()
+{
+    static Arbol a;
+    return a;
+}
+
+void fFiltrar(benchmark::State& state, const QString& desde, const QString& texto)
+{
+    Arbol& a = fArbol();
+    if (!a.bolValido) {
+        state.SkipWithError("LUMETRA_BENCH_TREE is not a root with a catalogue");
+        return;
+    }
+    const auto c = std::get<FilterCriteria>(validateFilter(desde, {}, texto, TextMode::Or, false));
+    size_t n = 0;
+    for (auto _ : state) {
+        const std::vector<CatalogueRow> filas = filterRows(c, a.lista.fFilas(), [&](qint64 i) {
+            return RowText {
+                a.lista.fCelda(i + 1, Cell::Path), a.lista.fCelda(i + 1, Cell::Name), a.lista.folderKey(i)};
+        });
+        CatalogueModel nueva;
+        nueva.fIniciarCarga(qint64(filas.size()));
+        for (const CatalogueRow& f : filas)
+            nueva.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        nueva.fTerminarCarga();
+        nueva.fOrdenar(CatalogueModel::ColFecha, false);
+        n = filas.size();
+        benchmark::DoNotOptimize(nueva.fFilas());
+    }
+    state.counters["rows"] = double(a.lista.fFilas());
+    state.counters["kept"] = double(n);
+}
+
+void BM_FilterDates(benchmark::State& state)
+{
+    fFiltrar(state, QStringLiteral("010100"), {});
+}
+BENCHMARK(BM_FilterDates)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FilterText(benchmark::State& state)
+{
+    const char* t = std::getenv("LUMETRA_BENCH_TEXT");
+    fFiltrar(state, {}, QString::fromLocal8Bit(t ? t : "20"));
+}
+BENCHMARK(BM_FilterText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FloorWalk(benchmark::State& state)
+{
+    const char* walk = std::getenv("LUMETRA_BENCH_WALK");
+    const char* raiz = std::getenv("LUMETRA_BENCH_TREE");
+    if (!walk || !raiz) {
+        state.SkipWithError("LUMETRA_BENCH_WALK and LUMETRA_BENCH_TREE are needed");
+        return;
+    }
+    const std::string orden = std::string(walk) + " '" + raiz + "' /dev/null";
+    for (auto _ : state)
+        if (std::system(orden.c_str()) != 0)
+            state.SkipWithError("the floor walker failed");
+}
+BENCHMARK(BM_FloorWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

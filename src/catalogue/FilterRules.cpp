@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumetra {
 
@@ -154,21 +157,88 @@ bool rowPasses(const FilterCriteria& c, const QString& pstrRuta, QStringView pst
     return fCoincideTexto(c.bolCarpeta ? QStringView(pstrRuta) : pstrNombre, c.terminos, c.modo);
 }
 
+namespace {
+
+struct Candidata {
+    qint64 lngCarpeta;
+    QString strRuta;
+    std::optional<FileNow> ahora;
+};
+
+std::optional<FileNow> fDeStat(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileNow {static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_size)};
+}
+
+// The present state of every candidate. Rows of one folder are looked up relative to that folder,
+// opened once (O_PATH: no read permission needed, as for a stat by full path), so the kernel walks
+// each folder's path once instead of once a file; a folder that cannot be opened so falls back to
+// the full paths.
+void fConsultar(std::vector<Candidata>& candidatas)
+{
+    std::vector<size_t> orden(candidatas.size());
+    for (size_t i = 0; i < orden.size(); ++i)
+        orden[i] = i;
+    const bool bolCarpetas = std::all_of(
+        candidatas.begin(), candidatas.end(), [](const Candidata& c) { return c.lngCarpeta >= 0; });
+    if (!bolCarpetas) {
+        for (Candidata& c : candidatas)
+            c.ahora = fileNow(c.strRuta);
+        return;
+    }
+    std::sort(orden.begin(), orden.end(), [&](size_t a, size_t b) {
+        return candidatas[a].lngCarpeta != candidatas[b].lngCarpeta
+            ? candidatas[a].lngCarpeta < candidatas[b].lngCarpeta
+            : a < b;
+    });
+    int fd = -1;
+    qint64 lngAbierta = -1;
+    for (size_t k : orden) {
+        Candidata& c = candidatas[k];
+        const QByteArray ruta = QFile::encodeName(c.strRuta);
+        const qsizetype intBarra = ruta.lastIndexOf('/');
+        if (c.lngCarpeta != lngAbierta) {
+            if (fd >= 0)
+                ::close(fd);
+            lngAbierta = c.lngCarpeta;
+            fd = intBarra > 0
+                ? ::open(ruta.left(intBarra).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)
+                : -1;
+        }
+        struct stat st;
+        const bool bolHecho = fd >= 0 && intBarra >= 0
+            ? ::fstatat(fd, ruta.constData() + intBarra + 1, &st, 0) == 0
+            : ::stat(ruta.constData(), &st) == 0;
+        c.ahora = bolHecho ? fDeStat(st) : std::nullopt;
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
 std::vector<CatalogueRow> filterRows(
     const FilterCriteria& c, qint64 lngFilas, const std::function<RowText(qint64)>& rowAt)
 {
-    std::vector<CatalogueRow> filas;
+    // The text test needs no disk: only the names that match are looked up.
+    std::vector<Candidata> candidatas;
     for (qint64 i = 0; i < lngFilas; ++i) {
-        const RowText fila = rowAt(i);
-        // The text test needs no disk: only the names that match are looked up.
+        RowText fila = rowAt(i);
         if (!c.bolPorFecha
             && !fCoincideTexto(
                 c.bolCarpeta ? QStringView(fila.strRuta) : QStringView(fila.strNombre), c.terminos, c.modo))
             continue;
-        const std::optional<FileNow> ahora = fileNow(fila.strRuta);
-        if (!rowPasses(c, fila.strRuta, fila.strNombre, ahora))
+        candidatas.push_back({fila.lngCarpeta, std::move(fila.strRuta), std::nullopt});
+    }
+    fConsultar(candidatas);
+    std::vector<CatalogueRow> filas;
+    for (const Candidata& k : candidatas) {
+        // The name was tested above; only the file's presence and, with dates, its time remain.
+        if (!k.ahora || (c.bolPorFecha && !rowPasses(c, k.strRuta, {}, k.ahora)))
             continue;
-        filas.push_back({fila.strRuta, catalogueDateText(ahora->lngMtime), ahora->lngTamano});
+        filas.push_back({k.strRuta, catalogueDateText(k.ahora->lngMtime), k.ahora->lngTamano});
     }
     return filas;
 }
@@ -187,10 +257,32 @@ QString catalogueDateText(qint64 lngSegundos)
         bolHay = true;
     }
     const int r = static_cast<int>(s - base);
-    char texto[32];
-    const int n = std::snprintf(texto, sizeof texto, "%04d/%02d/%02d %02d:%02d:%02d", tmBase.tm_year + 1900,
-        tmBase.tm_mon + 1, tmBase.tm_mday, tmBase.tm_hour, r / 60, r % 60);
-    return QString::fromLatin1(texto, n);
+    // yyyy/MM/dd HH:mm:ss, written digit by digit: this runs once for every row a filter keeps.
+    const int intAno = tmBase.tm_year + 1900;
+    if (intAno < 0 || intAno > 9999) {
+        char texto[48];
+        const int n = std::snprintf(texto, sizeof texto, "%04d/%02d/%02d %02d:%02d:%02d", intAno,
+            tmBase.tm_mon + 1, tmBase.tm_mday, tmBase.tm_hour, r / 60, r % 60);
+        return QString::fromLatin1(texto, n);
+    }
+    char16_t t[19];
+    auto dos = [&t](int pos, int v) {
+        t[pos] = char16_t(u'0' + v / 10);
+        t[pos + 1] = char16_t(u'0' + v % 10);
+    };
+    dos(0, intAno / 100);
+    dos(2, intAno % 100);
+    t[4] = u'/';
+    dos(5, tmBase.tm_mon + 1);
+    t[7] = u'/';
+    dos(8, tmBase.tm_mday);
+    t[10] = u' ';
+    dos(11, tmBase.tm_hour);
+    t[13] = u':';
+    dos(14, r / 60);
+    t[16] = u':';
+    dos(17, r % 60);
+    return QString(reinterpret_cast<const QChar*>(t), 19);
 }
 
 } // namespace lumetra

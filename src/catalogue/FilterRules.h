@@ -86,9 +86,12 @@ bool rowPasses(const FilterCriteria& c, const QString& pstrRuta, QStringView pst
 // The rows a filter keeps, in list order, rebuilt with the files' present date and size (the
 // catalogue's "yyyy/MM/dd HH:mm:ss" in local time). Rows come from rowAt(i) for i in [0, lngFilas):
 // its full path and its name.
+// lngCarpeta: a number equal for rows of the same folder when the list has one (-1 when not): the
+// files are then looked up folder by folder, each folder opened once.
 struct RowText {
     QString strRuta;
     QString strNombre;
+    qint64 lngCarpeta = -1;
 };
 std::vector<CatalogueRow> filterRows(
     const FilterCriteria& c, qint64 lngFilas, const std::function<RowText(qint64)>& rowAt);

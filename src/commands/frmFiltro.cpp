@@ -249,7 +249,7 @@ bool frmFiltro::fFiltrar()
     setWindowTitle(QString::fromLatin1(kTituloFiltrando));
     QCoreApplication::processEvents();
     colFiltrados = filterRows(m_criterios, m_host.rowCount(), [this](qint64 i) {
-        return RowText {m_host.rowPath(i), m_host.rowName(i)};
+        return RowText {m_host.rowPath(i), m_host.rowName(i), m_host.rowFolder(i)};
     });
     setWindowTitle(fTitulo());
     return true;

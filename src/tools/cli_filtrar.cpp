@@ -4,10 +4,13 @@
 // Exit status as grep: 0 rows kept, 1 none, 2 a bad argument or no catalogue.
 #include "cli.h"
 
+#include "CatalogueFile.h"
 #include "CatalogueModel.h"
-#include "CatalogueRow.h"
+#include "ErrorText.h"
 #include "FilterRules.h"
 #include "IniFile.h"
+#include "MediaKinds.h"
+#include "mdlMain.h"
 
 #include <QFile>
 #include <cstdio>
@@ -70,16 +73,20 @@ int fCliFiltrar(const QStringList& args)
         return fError(QString::fromUtf8(std::get<const char*>(criterios)));
 
     lumetra::IniFile ini(strRaiz.endsWith(QLatin1Char('/')) ? strRaiz : strRaiz + QLatin1Char('/'), false);
-    QString strError;
-    const auto filas = lumetra::readCatalogueRows(strRaiz, ini.fLeerFotoVideo(), &strError);
-    if (!filas)
-        return fError(strError);
+    // The list as the window loads it: its data file, its media kind, date order.
+    lumetra::CatalogueModel cargada;
+    const lumetra::Result<qint64> r
+        = lumetra::fCargarDatos(lumetra::fRutaBarra(strRaiz) + QLatin1String("Lumetra.dat"),
+            lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
+    if (!r)
+        return fError(lumetra::fTextoError(r.error()));
+    cargada.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
 
-    const std::vector<lumetra::CatalogueRow> pasan = lumetra::filterRows(
-        std::get<lumetra::FilterCriteria>(criterios), qint64(filas->size()), [&](qint64 i) {
-            const QString& r = (*filas)[size_t(i)].strRuta;
-            return lumetra::RowText {r, r.mid(r.lastIndexOf(QLatin1Char('/')) + 1)};
-        });
+    const std::vector<lumetra::CatalogueRow> pasan
+        = lumetra::filterRows(std::get<lumetra::FilterCriteria>(criterios), cargada.fFilas(), [&](qint64 i) {
+              return lumetra::RowText {cargada.fCelda(i + 1, lumetra::Cell::Path),
+                  cargada.fCelda(i + 1, lumetra::Cell::Name), cargada.folderKey(i)};
+          });
     // As grep: 1 when nothing matched.
     if (pasan.empty())
         return 1;
