@@ -11,6 +11,8 @@
 
 #include "Platform.h"
 
+#include "ImageLimits.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +78,8 @@ public:
     bool bolOcupado() const override { return false; }
     bool bolNavegando() const override { return navegando; }
     void fFijarNavegando(bool b) override { navegando = b; }
-    void fEscribirIni(const QString&, const QString&) override { }
+    void fEscribirAncho(int) override { }
+    void fEscribirTamMini(int) override { }
     void fFocoLista() override { }
 };
 
@@ -171,6 +174,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    lumetra::applyImageLimits();
     if (argc == 4 && std::strcmp(argv[1], "--mostrar") == 0) {
         Ventana v(QString::fromLocal8Bit(argv[2]));
         v.panel->fZoom(std::atof(argv[3]));

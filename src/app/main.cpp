@@ -1,5 +1,6 @@
 #include "InfoPanel.h"
 #include "QtPlatform.h"
+#include "ImageLimits.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ QByteArray fMemoria()
 
 // For the start-up measurement nobody is there to answer: messages go to standard error and take
 // their default answer, everything else is the real desktop.
-class cPlataformaMedida : public lumetra::QtPlatform {
+class UnattendedPlatform : public lumetra::QtPlatform {
 public:
     lumetra::MsgResult fMsgBox(const QString& strTexto, lumetra::MsgIcon, lumetra::MsgButtons,
         lumetra::MsgResult defaultButton, const QString&) override
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     QElapsedTimer reloj;
     reloj.start();
     QApplication app(argc, argv);
+    lumetra::applyImageLimits();
     // The program's title is its name, which message boxes show; a display name is not set, because on
     // X11 Qt would append it to every window caption ("Lumetra 1.3 — Lumetra").
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
@@ -51,7 +53,7 @@ int main(int argc, char* argv[])
     // the start took and the memory it used.
     const bool bolMedir = qEnvironmentVariableIntValue("LUMETRA_MEDIR_INICIO") != 0;
     lumetra::QtPlatform real;
-    cPlataformaMedida medida;
+    UnattendedPlatform medida;
     lumetra::QtPlatform& platform = bolMedir ? medida : real;
 
     // The command line as one text, the program name left out (the root comes after "___").

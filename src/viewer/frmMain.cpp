@@ -118,17 +118,14 @@ bool frmMain::fCargar()
         return false;
     }
     m_ocupado->fReiniciar();
-    fOcupado(true);
+    const BusyState::Guard ocupado(*m_ocupado);
     m_bolIniciando = true;
-    if (!fInicializar()) {
-        fOcupado(false);
+    if (!fInicializar())
         return false;
-    }
     // The window is on screen before the list loads, so the scan window of a first run opens over it.
     show();
     fCargarLista(false, QString());
     m_bolIniciando = false;
-    fOcupado(false);
     return true;
 }
 
@@ -191,7 +188,7 @@ int frmMain::intOcupado() const
 
 void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
 {
-    fOcupado(true);
+    const BusyState::Guard ocupado(*m_ocupado);
     QString strElegida;
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
@@ -226,7 +223,6 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
-    fOcupado(false);
 }
 
 void frmMain::fReordenar()
@@ -364,11 +360,17 @@ void frmMain::fAvisoIncidencias()
         m_platform.fMsgBox(QString::fromUtf8(kMsgIncidencias), MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
-void frmMain::fEscribirIni(const QString& strClave, const QString& strValor)
+// The panel's settings: a failed write leaves the file as it was; the value holds for this run.
+void frmMain::fEscribirAncho(int intAncho)
 {
-    // The panel's settings: a failed write leaves the file as it was; the value holds for this run.
     if (m_ini)
-        (void)m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
+        (void)m_ini->fEscribirAncho(intAncho);
+}
+
+void frmMain::fEscribirTamMini(int intTamMini)
+{
+    if (m_ini)
+        (void)m_ini->fEscribirTamMini(intTamMini);
 }
 
 bool frmMain::eventFilter(QObject* objeto, QEvent* ev)
