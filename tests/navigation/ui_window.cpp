@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -207,4 +208,33 @@ TEST_F(Ventana, FilterOnAndOff)
     EXPECT_TRUE(platform.registro.contains(QStringLiteral("MsgBox[Question,OkCancel] ¿Quitar Filtro?")));
     EXPECT_EQ(v->lista().fFilas(), 3);
     EXPECT_FALSE(quitar->isEnabled());
+}
+
+TEST_F(Ventana, WheelOverThePageAndEnterOnTheList)
+{
+    fCatalogo(100);
+    auto v = fArrancar();
+    const int intPorPagina = v->panel()->intPorPagina();
+    ASSERT_LT(intPorPagina, 100);
+    QWidget* fondo = v->findChild<QWidget*>(QStringLiteral("lblFondo"));
+    ASSERT_TRUE(fondo);
+    auto fRueda = [&](QWidget* w, int angulo) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angulo), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    // Toward the user: the next page, from half notches as a touchpad sends them.
+    fRueda(fondo, -60);
+    EXPECT_EQ(v->lngActual(), 0);
+    fRueda(fondo, -60);
+    EXPECT_EQ(v->lngActual(), intPorPagina);
+    EXPECT_EQ(fTags(*v).front(), intPorPagina);
+    fRueda(v->findChildren<ThumbnailButton*>(QStringLiteral("cmdMini")).first(), 120);
+    EXPECT_EQ(v->lngActual(), 0);
+
+    // Enter opens the list's selected row once: the list does not act on it after the map.
+    platform.registro.clear();
+    v->lstFotos()->setFocus();
+    QTest::keyClick(v->lstFotos(), Qt::Key_Return);
+    EXPECT_EQ(platform.registro, QStringList {QStringLiteral("Abrir ") + v->fCelda(1, Cell::Path)});
 }
