@@ -83,6 +83,8 @@ public:
     MainMenu& menu() const { return *m_menu; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
+    // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
+    NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
     IniFile* ini() const { return m_ini.get(); }
 
