@@ -5,6 +5,7 @@
 #include "CatalogueView.h"
 #include "FakePlatform.h"
 #include "MainMenu.h"
+#include "NavigationCommands.h"
 #include "ThumbnailButton.h"
 #include "ViewPanel.h"
 #include "frmFiltro.h"
@@ -237,4 +238,22 @@ TEST_F(Ventana, WheelOverThePageAndEnterOnTheList)
     v->lstFotos()->setFocus();
     QTest::keyClick(v->lstFotos(), Qt::Key_Return);
     EXPECT_EQ(platform.registro, QStringList {QStringLiteral("Abrir ") + v->fCelda(1, Cell::Path)});
+}
+
+TEST_F(Ventana, KeySlotsOfOtherCommands)
+{
+    fCatalogo(5);
+    auto v = fArrancar();
+    v->lstFotos()->setFocus();
+    // Not wired: the keys are taken and nothing happens.
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_E, Qt::Key_W})
+        QTest::keyClick(v->lstFotos(), k);
+    EXPECT_TRUE(platform.registro.isEmpty());
+    QStringList llamadas;
+    CommandTable& t = v->navegacion().comandos();
+    t.mnuBaulAnadir = [&] { llamadas << "A"; };
+    t.fModificarFecha = [&](int m) { llamadas << QStringLiteral("W%1").arg(m); };
+    QTest::keyClick(v->lstFotos(), Qt::Key_A);
+    QTest::keyClick(v->lstFotos(), Qt::Key_W, Qt::ShiftModifier);
+    EXPECT_EQ(llamadas, (QStringList {"A", "W1"}));
 }
