@@ -16,7 +16,7 @@ static void fIniciarImagenes()
 
 namespace lumetra {
 
-MainToolBar::MainToolBar(QToolBar* pBarra, KeyMap& teclas)
+MainToolBar::MainToolBar(QToolBar* pBarra, KeyMap& teclas, QObject* pContexto)
 {
     fIniciarImagenes();
     botones.resize(11);
@@ -49,7 +49,8 @@ MainToolBar::MainToolBar(QToolBar* pBarra, KeyMap& teclas)
         a->setObjectName(QString::fromUtf8(b.strNombre));
         a->setToolTip(QString::fromUtf8(b.strNombre));
         const int intIndice = b.intIndice;
-        QObject::connect(a, &QAction::triggered, pBarra, [&teclas, intIndice] { teclas.fBoton(intIndice); });
+        QObject::connect(
+            a, &QAction::triggered, pContexto, [&teclas, intIndice] { teclas.fBoton(intIndice); });
         botones[b.intIndice] = a;
         intSiguiente = b.intIndice + 1;
     }

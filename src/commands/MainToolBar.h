@@ -5,6 +5,7 @@
 #include <QVector>
 
 class QAction;
+class QObject;
 class QToolBar;
 class QToolButton;
 
@@ -13,8 +14,9 @@ namespace lumetra {
 class KeyMap;
 
 struct MainToolBar {
-    // pBarra holds the ThumbNail button at position 1 already; the rest is appended.
-    MainToolBar(QToolBar* pBarra, KeyMap& teclas);
+    // pBarra holds the ThumbNail button at position 1 already; the rest is appended. The buttons run
+    // their keys while pContexto lives.
+    MainToolBar(QToolBar* pBarra, KeyMap& teclas, QObject* pContexto);
 
     QVector<QAction*> botones; // positions 1 to 10, index 0 unused; separators included
     QToolButton* btnTeclas = nullptr;

@@ -20,7 +20,7 @@ NavigationCommands::NavigationCommands(NavigationHost& host, const NavigationMen
     , m_teclas(host, m_avance, m_filtro, m_tabla)
 {
     if (menus.toolBar)
-        m_barra = std::make_unique<MainToolBar>(menus.toolBar, m_teclas);
+        m_barra = std::make_unique<MainToolBar>(menus.toolBar, m_teclas, this);
     if (menus.mnuOpcionesFiltrar) {
         menus.mnuOpcionesFiltrar->setEnabled(true);
         connect(

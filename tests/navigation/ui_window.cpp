@@ -245,10 +245,11 @@ TEST_F(Ventana, KeySlotsOfOtherCommands)
     fCatalogo(5);
     auto v = fArrancar();
     v->lstFotos()->setFocus();
+    const QStringList antes = platform.registro;
     // Not wired: the keys are taken and nothing happens.
     for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_E, Qt::Key_W})
         QTest::keyClick(v->lstFotos(), k);
-    EXPECT_TRUE(platform.registro.isEmpty());
+    EXPECT_EQ(platform.registro, antes);
     QStringList llamadas;
     CommandTable& t = v->navegacion().comandos();
     t.mnuBaulAnadir = [&] { llamadas << "A"; };
