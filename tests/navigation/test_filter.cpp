@@ -60,7 +60,8 @@ TEST(FilterDateBox, Readings)
     for (const Caso& c : casos) {
         const DateBoxReading r = readDateBox(QString::fromLatin1(c.texto));
         EXPECT_EQ(r.fecha.value_or(QDate()), c.fecha) << c.texto;
-        EXPECT_EQ(r.strError, c.error) << c.texto;
+        // Messages compared as texts: a literal's address may differ between units.
+        EXPECT_EQ(std::string(r.strError ? r.strError : ""), std::string(c.error ? c.error : "")) << c.texto;
     }
     EXPECT_EQ(dateBoxEditText(QStringLiteral("15/03/2008")), QStringLiteral("150308"));
     EXPECT_EQ(dateBoxEditText(QStringLiteral("hola")), QString());
