@@ -14,6 +14,8 @@ void fUso()
                "     lumetra-cli exif [--json] FICHERO...\n"
                "     lumetra-cli fechas FICHERO...\n"
                "     lumetra-cli conflictos RAIZ\n"
+               "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo "
+               "and|or|nor] [--carpeta]\n"
                "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
         stderr);
 }

@@ -51,6 +51,8 @@ int fOrden(int argc, char** argv)
         return fCliFechas(args);
     if (strOrden == QLatin1String("conflictos"))
         return fCliConflictos(args);
+    if (strOrden == QLatin1String("filtrar"))
+        return fCliFiltrar(args);
     fUso();
     return kExitCouldNotRun;
 }

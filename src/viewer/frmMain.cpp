@@ -8,6 +8,7 @@
 #include "InfoPanel.h"
 #include "IniFile.h"
 #include "MainMenu.h"
+#include "MainWindowNavigation.h"
 #include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
@@ -65,6 +66,7 @@ frmMain::frmMain(
     resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
+    m_navegacion = installNavigation(*this, m_platform);
 }
 
 frmMain::~frmMain() = default;
@@ -221,6 +223,12 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
+}
+
+void frmMain::fReordenar()
+{
+    m_bolOrdenDescendente = !m_bolOrdenDescendente;
+    fOrdenarLista(m_intColumnaOrden, false, QString());
 }
 
 void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta)

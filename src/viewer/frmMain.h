@@ -25,6 +25,7 @@ class CatalogueFile;
 class IniFile;
 class CatalogueModel;
 struct MainMenu;
+class NavigationCommands;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     void fOcupado(bool bolActivar);
     void fCargarLista(bool bolReconstruir, const QString& strRuta);
     void fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta);
+    // The list sorted again by the column and direction it has, the first row current.
+    void fReordenar();
     void fActualizarBaul();
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
@@ -80,6 +83,8 @@ public:
     MainMenu& menu() const { return *m_menu; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
+    // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
+    NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
     IniFile* ini() const { return m_ini.get(); }
 
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
+    std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
 
     QString m_strTituloBase;
     QString m_strRuta;
