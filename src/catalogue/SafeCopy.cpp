@@ -1,0 +1,291 @@
+#include "SafeCopy.h"
+
+#include "AtomicFile.h"
+#include "CrashPoint.h"
+#include "FileIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+
+namespace {
+
+// Large enough that copy_file_range runs at the disk's speed, small enough that a kill test sees
+// several steps in a file of a few megabytes.
+constexpr std::size_t kChunk = std::size_t(1) << 20;
+// A folder holding this many files of one name is not a case worth trying further.
+constexpr int kMaxNumbered = 9999;
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + '/' + name;
+}
+
+mode_t currentUmask()
+{
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+}
+
+// Errors on the temporary file are reported on the name the user asked for.
+SysError onTarget(SysError error, const std::string& temp, const std::string& target)
+{
+    if (error.path.empty() || error.path == temp || error.path.find(std::string("/") + kTempPrefix) != std::string::npos)
+        error.path = target;
+    return error;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The ordinary loop, for file systems or kernels where copy_file_range does not apply.
+Status copyByReadWrite(int in, int out, off_t& offIn, off_t& offOut, const std::string& source,
+    const std::string& target)
+{
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    for (;;) {
+        crashPoint("copy-data");
+        auto got = fileio::preadAll(in, buffer.get(), kChunk, offIn, source);
+        if (!got)
+            return got.error();
+        if (*got == 0)
+            return {};
+        std::size_t done = 0;
+        while (done < *got) {
+            const ssize_t w = ::pwrite(out, buffer.get() + done, *got - done, offOut);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return lastError("write", target);
+            if (w == 0)
+                return SysError {ENOSPC, "write", target};
+            done += std::size_t(w);
+            offOut += w;
+        }
+        offIn += off_t(*got);
+    }
+}
+
+Status copyData(int in, int out, const std::string& source, const std::string& target)
+{
+    off_t offIn = 0;
+    off_t offOut = 0;
+    for (;;) {
+        crashPoint("copy-data");
+        const ssize_t n = ::copy_file_range(in, &offIn, out, &offOut, kChunk, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return {};
+        if (errno == EINTR)
+            continue;
+        // Not offered between these two files (another file system, an old kernel, a special file
+        // system): the rest goes the ordinary way from where it stopped.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM
+            || errno == ETXTBSY)
+            return copyByReadWrite(in, out, offIn, offOut, source, target);
+        // A read error belongs to the source, a full disk to the target; the call does not say which,
+        // and the read path tells them apart.
+        if (errno == EIO)
+            return copyByReadWrite(in, out, offIn, offOut, source, target);
+        return lastError("write", target);
+    }
+}
+
+Result<bool> sameContent(int fd, const struct stat& st, const std::string& otherPath, const std::string& source)
+{
+    auto other = fileio::openRegular(otherPath, fileio::Links::Refuse);
+    if (!other)
+        return other.error();
+    struct stat ost;
+    if (::fstat(other->get(), &ost) != 0)
+        return lastError("fstat", otherPath);
+    if (ost.st_size != st.st_size)
+        return false;
+    std::unique_ptr<char[]> a(new char[kChunk]);
+    std::unique_ptr<char[]> b(new char[kChunk]);
+    for (off_t off = 0;; off += off_t(kChunk)) {
+        auto na = fileio::preadAll(fd, a.get(), kChunk, off, source);
+        if (!na)
+            return na.error();
+        auto nb = fileio::preadAll(other->get(), b.get(), kChunk, off, otherPath);
+        if (!nb)
+            return nb.error();
+        if (*na != *nb || std::memcmp(a.get(), b.get(), *na) != 0)
+            return false;
+        if (*na < kChunk)
+            return true;
+    }
+}
+
+// What is at a target name: nothing (ENOENT), a regular file (its stat), or an error for anything
+// that must not be replaced.
+enum class AtName { Free, File };
+Result<AtName> inspectName(const std::string& path, struct stat& st)
+{
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return AtName::Free;
+        return lastError("stat", path);
+    }
+    if (S_ISDIR(st.st_mode))
+        return SysError {EISDIR, "copy", path};
+    if (!S_ISREG(st.st_mode))
+        return SysError {EEXIST, "copy", path};
+    return AtName::File;
+}
+
+// Puts the synced temporary file under its name only when that name is still free. Hard links and
+// RENAME_NOREPLACE both refuse an existing name atomically; a file system with neither (rare) gets a
+// last look at the name and a plain rename.
+Result<bool> placeWithoutReplacing(const std::string& temp, const std::string& target)
+{
+    crashPoint("copy-before-link");
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+        crashPoint("copy-after-link");
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return lastError("rename", target);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0)
+        return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return lastError("rename", target);
+    return true;
+}
+
+} // namespace
+
+std::string datePrefix(long long seconds)
+{
+    const std::time_t t = std::time_t(seconds);
+    std::tm local {};
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d.", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+std::string numberedName(const std::string& name, int n)
+{
+    const auto dot = name.rfind('.');
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    if (dot == std::string::npos || dot == 0)
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+void removeStaleCopies(const std::string& folder) { AtomicFile::removeStale(folder, kTempPrefix); }
+
+Result<CopyResult> safeCopy(const CopyRequest& request)
+{
+    auto src = fileio::openRegular(request.source, fileio::Links::Follow);
+    if (!src)
+        return src.error();
+    struct stat st;
+    if (::fstat(src->get(), &st) != 0)
+        return lastError("fstat", request.source);
+    const std::string name = request.datePrefix ? datePrefix(st.st_mtim.tv_sec) + request.name : request.name;
+    const bool keepBoth = request.existing == ExistingName::KeepBoth;
+
+    // The first name that is free, or the one to replace; for KeepBoth, a name holding the same
+    // content ends the copy.
+    int n = 1;
+    std::string target;
+    auto nextTarget = [&]() -> Result<bool> {
+        for (; n <= kMaxNumbered; ++n) {
+            target = joinPath(request.folder, n == 1 ? name : numberedName(name, n));
+            struct stat tst;
+            auto at = inspectName(target, tst);
+            if (!at)
+                return at.error();
+            if (*at == AtName::Free)
+                return true;
+            if (sameFile(st, tst))
+                return false;
+            if (!keepBoth)
+                return true;
+            auto same = sameContent(src->get(), st, target, request.source);
+            if (!same)
+                return same.error();
+            if (*same)
+                return false;
+        }
+        return SysError {EEXIST, "copy", joinPath(request.folder, name)};
+    };
+    auto outcomeHere = [&]() -> CopyResult {
+        struct stat tst;
+        const bool same = ::lstat(target.c_str(), &tst) == 0 && sameFile(st, tst);
+        return {same ? CopyOutcome::SameFile : CopyOutcome::Identical, target};
+    };
+
+    auto free = nextTarget();
+    if (!free)
+        return free.error();
+    if (!*free)
+        return outcomeHere();
+
+    const mode_t mode = (st.st_mode & 0777) & ~currentUmask();
+    auto tmp = AtomicFile::create(target, kTempPrefix, mode, AtomicFile::Durability::Sync);
+    if (!tmp)
+        return onTarget(tmp.error(), {}, target);
+    const std::string temp = tmp->tempPath();
+    if (auto copied = copyData(src->get(), tmp->fd(), request.source, target); !copied)
+        return onTarget(copied.error(), temp, target);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(tmp->fd(), times) != 0)
+        return lastError("utime", target);
+
+    if (!keepBoth) {
+        // The name was checked before the copy; a folder or link put there meanwhile is not replaced.
+        struct stat tst;
+        auto at = inspectName(target, tst);
+        if (!at)
+            return at.error();
+        if (auto done = tmp->commit(); !done)
+            return onTarget(done.error(), temp, target);
+        return CopyResult {CopyOutcome::Copied, target};
+    }
+
+    crashPoint("atomic-before-sync");
+    if (::fsync(tmp->fd()) != 0)
+        return lastError("fsync", target);
+    if (::fchmod(tmp->fd(), mode) != 0)
+        return lastError("chmod", target);
+    for (;;) {
+        auto placed = placeWithoutReplacing(tmp->tempPath(), target);
+        if (!placed)
+            return placed.error();
+        if (*placed)
+            break;
+        // Taken between the look and the link: look again from that name on.
+        auto again = nextTarget();
+        if (!again)
+            return again.error();
+        if (!*again)
+            return outcomeHere();
+    }
+    // Linked: the temporary name goes now. Renamed: it is gone already.
+    tmp->discard();
+    if (auto synced = fileio::syncFolder(fileio::folderOf(target)); !synced)
+        return synced.error();
+    return CopyResult {n == 1 ? CopyOutcome::Copied : CopyOutcome::Renamed, target};
+}
+
+} // namespace lumetra
