@@ -14,16 +14,16 @@
 namespace lumetra {
 
 struct BatchOutcome {
-    qint64 lngHechos = 0;     // rows copied, or found already there
+    qint64 lngHechos = 0; // rows copied, or found already there
     qint64 lngRenombrados = 0; // copies written under "NAME (n).EXT"
     std::optional<SysError> error;
 };
 
 struct BatchSteps {
-    std::function<QString(qint64 row)> path;                       // the row's full path
+    std::function<QString(qint64 row)> path; // the row's full path
     std::function<Result<CopyResult>(const QString& source)> copy; // one file
-    std::function<void(qint64 row)> done;                          // after each row copied or skipped
-    std::function<void()> events;                                  // between files
+    std::function<void(qint64 row)> done; // after each row copied or skipped
+    std::function<void()> events; // between files
 };
 
 BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps);

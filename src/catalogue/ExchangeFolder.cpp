@@ -16,7 +16,10 @@ namespace lumetra {
 
 namespace {
 
-std::string encoded(const QString& s) { return QFile::encodeName(s).toStdString(); }
+std::string encoded(const QString& s)
+{
+    return QFile::encodeName(s).toStdString();
+}
 
 // Without its trailing "/": with one, open() would follow a link at the last component even with
 // O_NOFOLLOW.
@@ -50,9 +53,15 @@ Result<UniqueFd> openChecked(const std::string& folder)
     return fd;
 }
 
-bool isTemporary(const char* name) { return std::strncmp(name, kTempPrefix, std::strlen(kTempPrefix)) == 0; }
+bool isTemporary(const char* name)
+{
+    return std::strncmp(name, kTempPrefix, std::strlen(kTempPrefix)) == 0;
+}
 
-bool isDotOrDotDot(const char* n) { return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2])); }
+bool isDotOrDotDot(const char* n)
+{
+    return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]));
+}
 
 } // namespace
 

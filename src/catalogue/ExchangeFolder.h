@@ -16,7 +16,10 @@ public:
     // pstrCarpetaTemporal: the temporary folder ($TMPDIR, else /tmp). The result ends with "/".
     static QString defaultPath(const QString& pstrCarpetaTemporal);
 
-    explicit ExchangeFolder(QString strRuta) : m_strRuta(std::move(strRuta)) { }
+    explicit ExchangeFolder(QString strRuta)
+        : m_strRuta(std::move(strRuta))
+    {
+    }
     const QString& path() const { return m_strRuta; }
 
     // Creates the folder (0700) when it is missing, then checks it without following a link: a

@@ -10,7 +10,8 @@ QString fFormatoNumero(double pdblValor, int pintDecimales, QChar pchrMiles, QCh
     const bool bolNegativo = pdblValor < 0;
     // Whole units of the last decimal; the small nudge keeps 1.25 from printing as 1.2 when the
     // binary value lies just below it.
-    const auto lngUnidades = static_cast<long long>(std::floor(std::fabs(pdblValor) * dblEscala + 0.5 + 1e-9));
+    const auto lngUnidades
+        = static_cast<long long>(std::floor(std::fabs(pdblValor) * dblEscala + 0.5 + 1e-9));
     const long long lngEntero = lngUnidades / static_cast<long long>(dblEscala);
     const long long lngFraccion = lngUnidades % static_cast<long long>(dblEscala);
 
@@ -31,7 +32,8 @@ QString fTextoTotal(qint64 plngFilas, double pdblTotalKB, QChar pchrMiles, QChar
 {
     const QString strFin = QStringLiteral("\r\n");
     return QString::number(plngFilas) + QStringLiteral(" fotos.      ") + strFin + strFin
-        + fFormatoNumero(pdblTotalKB / 1024.0, 1, pchrMiles, pchrDecimal) + QStringLiteral(" Mb.      ") + strFin;
+        + fFormatoNumero(pdblTotalKB / 1024.0, 1, pchrMiles, pchrDecimal) + QStringLiteral(" Mb.      ")
+        + strFin;
 }
 
 } // namespace lumetra

@@ -187,7 +187,8 @@ QByteArray helpPageBytes()
 
 Status writeHelpPage(const QString& pstrRuta)
 {
-    const std::string path = QFile::encodeName(fRutaBarra(pstrRuta) + QLatin1String(kAyudaArchivo)).toStdString();
+    const std::string path
+        = QFile::encodeName(fRutaBarra(pstrRuta) + QLatin1String(kAyudaArchivo)).toStdString();
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return SysError {S_ISDIR(st.st_mode) ? EISDIR : EEXIST, "open", path};
@@ -195,8 +196,8 @@ Status writeHelpPage(const QString& pstrRuta)
     options.mode = 0644;
     options.keepMode = false;
     const QByteArray bytes = helpPageBytes();
-    Status written
-        = fileio::replaceAtomically(path, std::string_view(bytes.constData(), std::size_t(bytes.size())), options);
+    Status written = fileio::replaceAtomically(
+        path, std::string_view(bytes.constData(), std::size_t(bytes.size())), options);
     if (written.ok())
         return written;
     // The user knows the page by its name, not by the temporary one it was being written under.

@@ -14,8 +14,8 @@ inline constexpr const char* kAyudaArchivo = "Ayuda_Lumetra.htm";
 
 // One line of the page: the trimmed text and "<br><br>" ("<br>" with pbolSalto), in "<b>" with
 // pbolNegrita, then in "<u>" with pbolSubrayado. Without the line end.
-QString fEscribirAyuda(const QString& pstrTexto, bool pbolNegrita = false, bool pbolSubrayado = false,
-    bool pbolSalto = false);
+QString fEscribirAyuda(
+    const QString& pstrTexto, bool pbolNegrita = false, bool pbolSubrayado = false, bool pbolSalto = false);
 
 // The whole page, lines joined and ended by CR LF, as UTF-8.
 QByteArray helpPageBytes();

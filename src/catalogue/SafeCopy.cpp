@@ -40,16 +40,20 @@ mode_t currentUmask()
 // Errors on the temporary file are reported on the name the user asked for.
 SysError onTarget(SysError error, const std::string& temp, const std::string& target)
 {
-    if (error.path.empty() || error.path == temp || error.path.find(std::string("/") + kTempPrefix) != std::string::npos)
+    if (error.path.empty() || error.path == temp
+        || error.path.find(std::string("/") + kTempPrefix) != std::string::npos)
         error.path = target;
     return error;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The ordinary loop, for file systems or kernels where copy_file_range does not apply.
-Status copyByReadWrite(int in, int out, off_t& offIn, off_t& offOut, const std::string& source,
-    const std::string& target)
+Status copyByReadWrite(
+    int in, int out, off_t& offIn, off_t& offOut, const std::string& source, const std::string& target)
 {
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
@@ -101,7 +105,8 @@ Status copyData(int in, int out, const std::string& source, const std::string& t
     }
 }
 
-Result<bool> sameContent(int fd, const struct stat& st, const std::string& otherPath, const std::string& source)
+Result<bool> sameContent(
+    int fd, const struct stat& st, const std::string& otherPath, const std::string& source)
 {
     auto other = fileio::openRegular(otherPath, fileio::Links::Refuse);
     if (!other)
@@ -178,7 +183,8 @@ std::string datePrefix(long long seconds)
     std::tm local {};
     ::localtime_r(&t, &local);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d.", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    std::snprintf(
+        text, sizeof text, "%04d.%02d.%02d.", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return text;
 }
 
@@ -191,7 +197,10 @@ std::string numberedName(const std::string& name, int n)
     return name.substr(0, dot) + suffix + name.substr(dot);
 }
 
-void removeStaleCopies(const std::string& folder) { AtomicFile::removeStale(folder, kTempPrefix); }
+void removeStaleCopies(const std::string& folder)
+{
+    AtomicFile::removeStale(folder, kTempPrefix);
+}
 
 Result<CopyResult> safeCopy(const CopyRequest& request)
 {

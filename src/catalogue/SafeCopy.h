@@ -24,17 +24,17 @@ enum class ExistingName {
 struct CopyRequest {
     std::string source;
     std::string folder; // the target folder, with or without a trailing "/"
-    std::string name;   // the target's file name
+    std::string name; // the target's file name
     // Put the source's modification day, "yyyy.MM.dd.", before the name, read from the open source.
     bool datePrefix = false;
     ExistingName existing = ExistingName::Replace;
 };
 
 enum class CopyOutcome {
-    Copied,    // written under the requested name
-    Renamed,   // written under a free "NAME (n).EXT" because the name held another file
+    Copied, // written under the requested name
+    Renamed, // written under a free "NAME (n).EXT" because the name held another file
     Identical, // a file of the same content was there already; nothing written
-    SameFile,  // source and target are one file (device and inode); nothing written
+    SameFile, // source and target are one file (device and inode); nothing written
 };
 
 struct CopyResult {

@@ -31,10 +31,12 @@ TEST(ExchangeFolder, OnlyARealFolderOfOursThatNobodyElseCanWriteIsUsed)
     };
     const Case cases[] = {
         {"missing: made, private", [](const QString&, const QString&) {}, true},
-        {"ours, 0755", [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0755); }, true},
-        {"group-writable", [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0770); },
-            false},
-        {"world-writable", [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 01777); },
+        {"ours, 0755",
+            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0755); }, true},
+        {"group-writable",
+            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0770); }, false},
+        {"world-writable",
+            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 01777); },
             false},
         {"a link to a folder of ours",
             [](const QString& p, const QString& e) {
@@ -43,8 +45,8 @@ TEST(ExchangeFolder, OnlyARealFolderOfOursThatNobodyElseCanWriteIsUsed)
                 ::symlink(enc(e).c_str(), enc(p).c_str());
             },
             false},
-        {"a dangling link", [](const QString& p, const QString& e) { ::symlink(enc(e).c_str(), enc(p).c_str()); },
-            false},
+        {"a dangling link",
+            [](const QString& p, const QString& e) { ::symlink(enc(e).c_str(), enc(p).c_str()); }, false},
         {"a file", [](const QString& p, const QString&) { writeFile(p, "x"); }, false},
         {"another user's folder",
             [](const QString& p, const QString&) {

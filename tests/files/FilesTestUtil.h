@@ -39,14 +39,18 @@ inline QByteArray readFile(const QString& path)
 // Every name in the folder, hidden ones included, sorted.
 inline QStringList names(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-inline std::string enc(const QString& s) { return QFile::encodeName(s).toStdString(); }
+inline std::string enc(const QString& s)
+{
+    return QFile::encodeName(s).toStdString();
+}
 
 inline struct stat lstatOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(enc(path).c_str(), &st);
     return st;
 }
@@ -59,7 +63,8 @@ inline int asUnprivileged(const std::function<int()>& f)
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(255);
         ::_exit(f() & 0x7f);
     }

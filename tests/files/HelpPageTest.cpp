@@ -1,6 +1,6 @@
+#include "HelpPage.h"
 #include "FileTotals.h"
 #include "FilesTestUtil.h"
-#include "HelpPage.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
@@ -35,7 +35,8 @@ TEST(HelpPage, LayoutLineByLineInUtf8WithCrLf)
     ASSERT_EQ(lines.size(), 3 + 43 + 1);
     for (const QByteArray& l : lines.mid(0, lines.size() - 1))
         ASSERT_TRUE(l.endsWith('\r'));
-    auto line = [&](int i) { return QString::fromUtf8(lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i]); };
+    auto line
+        = [&](int i) { return QString::fromUtf8(lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i]); };
     EXPECT_EQ(line(0), "<html><head><meta charset=\"utf-8\"><title>Ayuda_Lumetra</title></head>");
     EXPECT_EQ(line(1), "<body style='font-family: Arial'><div align='center'><center>");
     EXPECT_EQ(line(2), "<table border='0' width='500' cellspacing='0' cellpadding='0'><tr><td width='100%'>");
@@ -44,15 +45,19 @@ TEST(HelpPage, LayoutLineByLineInUtf8WithCrLf)
     EXPECT_EQ(line(4), "<b>LUMETRA 1.3<br><br></b>");
     // Headings are bold and every entry ends with the double break, inside the bold element.
     const int headings[] = {2, 4, 12, 16, 20, 22, 27, 31, 36, 42};
-    const char* headingTexts[] = {"LUMETRA 1.3", "Comenzando", "Desplazamiento", "Trabajando con los archivos",
-        "Visualización", "Baúl", "Filtro", "Corregir fechas", "Otras opciones", "Teclas de acceso rápido"};
+    const char* headingTexts[]
+        = {"LUMETRA 1.3", "Comenzando", "Desplazamiento", "Trabajando con los archivos", "Visualización",
+            "Baúl", "Filtro", "Corregir fechas", "Otras opciones", "Teclas de acceso rápido"};
     for (int k = 0; k < 10; ++k)
-        EXPECT_EQ(line(2 + headings[k]), QString("<b>") + QString::fromUtf8(headingTexts[k]) + "<br><br></b>");
+        EXPECT_EQ(
+            line(2 + headings[k]), QString("<b>") + QString::fromUtf8(headingTexts[k]) + "<br><br></b>");
     for (int entry = 1; entry <= 43; ++entry) {
-        EXPECT_TRUE(line(2 + entry).endsWith("<br><br>") || line(2 + entry).endsWith("<br><br></b>")) << entry;
+        EXPECT_TRUE(line(2 + entry).endsWith("<br><br>") || line(2 + entry).endsWith("<br><br></b>"))
+            << entry;
         EXPECT_FALSE(line(2 + entry).contains(" <br>")) << entry << " kept a blank before its break";
     }
-    EXPECT_TRUE(line(2 + 3).startsWith("El Lumetra es una aplicación de consulta y visualización de imágenes y vídeos."));
+    EXPECT_TRUE(line(2 + 3).startsWith(
+        "El Lumetra es una aplicación de consulta y visualización de imágenes y vídeos."));
     EXPECT_TRUE(line(2 + 37).startsWith("Abrir carpeta contenedora: Abre en una ventana aparte la carpeta"));
     // The page says how to start on a folder here, not how to copy a program file into it.
     EXPECT_TRUE(line(2 + 5).contains("___"));

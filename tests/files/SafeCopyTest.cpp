@@ -1,7 +1,7 @@
+#include "SafeCopy.h"
 #include "CopyBatch.h"
 #include "ExchangeFolder.h"
 #include "FilesTestUtil.h"
-#include "SafeCopy.h"
 #include "SmallTmpfs.h"
 
 #include <QTemporaryDir>
@@ -82,7 +82,8 @@ TEST(SafeCopy, ATargetNameThatIsNoRegularFileIsAnErrorAndStaysAsItWas)
             [](const QString& target, const QString& other) {
                 ASSERT_EQ(::symlink(enc(other).c_str(), enc(target).c_str()), 0);
             }},
-        {"fifo", EEXIST, [](const QString& target, const QString&) { ASSERT_EQ(::mkfifo(enc(target).c_str(), 0600), 0); }},
+        {"fifo", EEXIST,
+            [](const QString& target, const QString&) { ASSERT_EQ(::mkfifo(enc(target).c_str(), 0600), 0); }},
     };
     for (const Case& c : cases) {
         for (const bool baulCopy : {true, false}) {
@@ -171,7 +172,9 @@ TEST(SafeCopy, SourceAndTargetThatAreOneFileAreSkipped)
     // A name that differs but leads to the same inode (a hard link) is the same file too.
     ExchangeFolder baul(t.baul());
     ASSERT_TRUE(baul.prepare().ok());
-    ASSERT_EQ(::link(enc(t.at("fotos/IMG_0001.JPG")).c_str(), enc(t.baul() + "2009.07.15.IMG_0001.JPG").c_str()), 0);
+    ASSERT_EQ(
+        ::link(enc(t.at("fotos/IMG_0001.JPG")).c_str(), enc(t.baul() + "2009.07.15.IMG_0001.JPG").c_str()),
+        0);
     auto linked = baul.add(t.at("fotos/IMG_0001.JPG"));
     ASSERT_TRUE(linked.ok());
     EXPECT_EQ(linked->outcome, CopyOutcome::SameFile);
