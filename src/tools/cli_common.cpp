@@ -10,7 +10,8 @@ void fUso()
                "     lumetra-cli exif [--json] FICHERO...\n"
                "     lumetra-cli fechas FICHERO...\n"
                "     lumetra-cli conflictos RAIZ\n"
-               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
+               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n"
+               "     lumetra-cli baul [--vaciar] [FICHERO...]\n",
                stderr);
 }
 

@@ -53,6 +53,8 @@ int main(int argc, char** argv)
         return fCliFechas(args);
     if (strOrden == QLatin1String("conflictos"))
         return fCliConflictos(args);
+    if (strOrden == QLatin1String("baul"))
+        return fCliBaul(args);
     fUso();
     return 2;
 }
