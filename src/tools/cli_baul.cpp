@@ -70,7 +70,8 @@ int fCliBaul(const QStringList& args)
         const QString strRuta = QDir::current().absoluteFilePath(strFuente);
         const auto copia = baul.add(strRuta);
         if (!copia) {
-            fLinea(QStringLiteral("fallo ") + strFuente + QLatin1Char('\t') + fMotivo(copia.error(), strRuta));
+            fLinea(
+                QStringLiteral("fallo ") + strFuente + QLatin1Char('\t') + fMotivo(copia.error(), strRuta));
             intSalida = 1;
         } else if (copia->outcome == lumetra::CopyOutcome::SameFile) {
             fLinea(QStringLiteral("fallo ") + strFuente + QStringLiteral("\tes ya la copia del Baúl"));

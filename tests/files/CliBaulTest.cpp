@@ -25,7 +25,8 @@ CliRun cli(const QString& tmp, const QStringList& args, const QString& cwd)
     p.setWorkingDirectory(cwd);
     p.start(LUMETRA_CLI, QStringList {"baul"} + args);
     p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 } // namespace
