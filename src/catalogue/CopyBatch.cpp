@@ -2,36 +2,95 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace lumetra {
+
+namespace {
+
+// Copies are given their names in groups: the data of a whole group goes to disk in one flush,
+// which is what a copy followed by one sync costs, instead of one flush a file.
+constexpr std::size_t kGrupoArchivos = 64;
+constexpr long long kGrupoBytes = 512LL << 20;
+
+} // namespace
 
 BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
 {
     BatchOutcome outcome;
-    for (const qint64 row : rows) {
-        auto copied = steps.copy(steps.path(row));
-        if (!copied) {
-            outcome.error = copied.error();
-            return outcome;
+    std::vector<std::pair<qint64, PendingCopy>> pending;
+    long long pendingBytes = 0;
+    auto fail = [&](qint64 row, const SysError& error) {
+        if (!outcome.error)
+            outcome.error = error;
+        if (steps.failed)
+            steps.failed(row, error);
+    };
+    // Finishes the copies begun so far, in order; false when the walk must stop.
+    auto settle = [&]() -> bool {
+        if (pending.empty())
+            return true;
+        if (pendingBytes > 0)
+            pending.front().second.syncFileSystem();
+        bool bolSeguir = true;
+        for (auto& [row, copy] : pending) {
+            // After a failure the rest are dropped unfinished, their temporary files with them.
+            if (!bolSeguir)
+                break;
+            auto result = copy.finish();
+            if (!result) {
+                fail(row, result.error());
+                bolSeguir = steps.keepGoing;
+                continue;
+            }
+            ++outcome.lngHechos;
+            if (result->outcome == CopyOutcome::Renamed)
+                ++outcome.lngRenombrados;
+            steps.done(row, *result);
         }
-        ++outcome.lngHechos;
-        if (copied->outcome == CopyOutcome::Renamed)
-            ++outcome.lngRenombrados;
-        steps.done(row);
+        pending.clear();
+        pendingBytes = 0;
+        return bolSeguir;
+    };
+    for (const qint64 row : rows) {
+        auto begun = steps.begin(steps.path(row));
+        if (!begun) {
+            if (!settle())
+                return outcome;
+            fail(row, begun.error());
+            if (!steps.keepGoing)
+                return outcome;
+            continue;
+        }
+        pendingBytes += begun->bytes();
+        pending.emplace_back(row, std::move(*begun));
         if (steps.events)
             steps.events();
+        if ((pending.size() >= kGrupoArchivos || pendingBytes >= kGrupoBytes) && !settle())
+            return outcome;
     }
+    settle();
     return outcome;
 }
 
-Result<CopyResult> copyToFolder(const QString& pstrFuente, const QString& pstrCarpeta)
+Result<PendingCopy> beginCopyToFolder(
+    const QString& pstrFuente, const QString& pstrCarpeta, bool pbolSyncFolder)
 {
     CopyRequest request;
     request.source = QFile::encodeName(pstrFuente).toStdString();
     request.folder = QFile::encodeName(pstrCarpeta).toStdString();
     request.name = QFile::encodeName(QFileInfo(pstrFuente).fileName()).toStdString();
     request.existing = ExistingName::KeepBoth;
-    return safeCopy(request);
+    request.syncFolder = pbolSyncFolder;
+    return PendingCopy::begin(request);
+}
+
+Result<CopyResult> copyToFolder(const QString& pstrFuente, const QString& pstrCarpeta)
+{
+    auto pending = beginCopyToFolder(pstrFuente, pstrCarpeta, true);
+    if (!pending)
+        return pending.error();
+    return pending->finish();
 }
 
 } // namespace lumetra

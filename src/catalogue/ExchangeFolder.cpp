@@ -121,7 +121,20 @@ Status ExchangeFolder::prepare() const
     return {};
 }
 
-Result<CopyResult> ExchangeFolder::add(const QString& pstrFuente) const
+Status ExchangeFolder::sync() const
+{
+    return syncCopies(folderName(m_strRuta));
+}
+
+Result<CopyResult> ExchangeFolder::add(const QString& pstrFuente, bool pbolSyncFolder) const
+{
+    auto pending = begin(pstrFuente, pbolSyncFolder);
+    if (!pending)
+        return pending.error();
+    return pending->finish();
+}
+
+Result<PendingCopy> ExchangeFolder::begin(const QString& pstrFuente, bool pbolSyncFolder) const
 {
     CopyRequest request;
     request.source = encoded(pstrFuente);
@@ -129,7 +142,8 @@ Result<CopyResult> ExchangeFolder::add(const QString& pstrFuente) const
     request.name = encoded(QFileInfo(pstrFuente).fileName());
     request.datePrefix = true;
     request.existing = ExistingName::Replace;
-    return safeCopy(request);
+    request.syncFolder = pbolSyncFolder;
+    return PendingCopy::begin(request);
 }
 
 Status ExchangeFolder::empty() const

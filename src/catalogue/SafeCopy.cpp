@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CrashPoint.h"
 #include "FileIo.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,22 +204,28 @@ void removeStaleCopies(const std::string& folder)
     AtomicFile::removeStale(folder, kTempPrefix);
 }
 
-Result<CopyResult> safeCopy(const CopyRequest& request)
+Status syncCopies(const std::string& folder)
 {
-    auto src = fileio::openRegular(request.source, fileio::Links::Follow);
-    if (!src)
-        return src.error();
-    struct stat st;
-    if (::fstat(src->get(), &st) != 0)
-        return lastError("fstat", request.source);
-    const std::string name = request.datePrefix ? datePrefix(st.st_mtim.tv_sec) + request.name : request.name;
-    const bool keepBoth = request.existing == ExistingName::KeepBoth;
+    return fileio::syncFolder(folder);
+}
 
-    // The first name that is free, or the one to replace; for KeepBoth, a name holding the same
-    // content ends the copy.
-    int n = 1;
+struct PendingCopy::State {
+    CopyRequest request;
+    UniqueFd source;
+    struct stat st { };
+    std::string name; // with its date prefix
+    int n = 1; // the candidate: name, then "NAME (n).EXT"
     std::string target;
-    auto nextTarget = [&]() -> Result<bool> {
+    mode_t mode = 0644;
+    AtomicFile temp;
+    std::optional<CopyResult> settled; // nothing to write: SameFile or Identical
+
+    bool keepBoth() const { return request.existing == ExistingName::KeepBoth; }
+
+    // The first name that is free, or the one to replace: true. False when a candidate already is the
+    // copy (the same file, or for KeepBoth the same content); settled says which.
+    Result<bool> nextTarget()
+    {
         for (; n <= kMaxNumbered; ++n) {
             target = joinPath(request.folder, n == 1 ? name : numberedName(name, n));
             struct stat tst;
@@ -226,75 +234,132 @@ Result<CopyResult> safeCopy(const CopyRequest& request)
                 return at.error();
             if (*at == AtName::Free)
                 return true;
-            if (sameFile(st, tst))
+            if (sameFile(st, tst)) {
+                settled = CopyResult {CopyOutcome::SameFile, target};
                 return false;
-            if (!keepBoth)
+            }
+            if (!keepBoth())
                 return true;
-            auto same = sameContent(src->get(), st, target, request.source);
+            auto same = sameContent(source.get(), st, target, request.source);
             if (!same)
                 return same.error();
-            if (*same)
+            if (*same) {
+                settled = CopyResult {CopyOutcome::Identical, target};
                 return false;
+            }
         }
         return SysError {EEXIST, "copy", joinPath(request.folder, name)};
-    };
-    auto outcomeHere = [&]() -> CopyResult {
-        struct stat tst;
-        const bool same = ::lstat(target.c_str(), &tst) == 0 && sameFile(st, tst);
-        return {same ? CopyOutcome::SameFile : CopyOutcome::Identical, target};
-    };
+    }
+};
 
-    auto free = nextTarget();
+PendingCopy::PendingCopy() = default;
+PendingCopy::PendingCopy(PendingCopy&&) noexcept = default;
+PendingCopy& PendingCopy::operator=(PendingCopy&&) noexcept = default;
+PendingCopy::~PendingCopy() = default;
+
+Result<PendingCopy> PendingCopy::begin(const CopyRequest& request)
+{
+    auto s = std::make_unique<State>();
+    s->request = request;
+    auto src = fileio::openRegular(request.source, fileio::Links::Follow);
+    if (!src)
+        return src.error();
+    s->source = std::move(*src);
+    if (::fstat(s->source.get(), &s->st) != 0)
+        return lastError("fstat", request.source);
+    s->name = request.datePrefix ? datePrefix(s->st.st_mtim.tv_sec) + request.name : request.name;
+
+    PendingCopy pending;
+    auto free = s->nextTarget();
     if (!free)
         return free.error();
-    if (!*free)
-        return outcomeHere();
+    if (!*free) {
+        pending.m_state = std::move(s);
+        return pending;
+    }
 
-    const mode_t mode = (st.st_mode & 0777) & ~currentUmask();
-    auto tmp = AtomicFile::create(target, kTempPrefix, mode, AtomicFile::Durability::Sync);
+    s->mode = (s->st.st_mode & 0777) & ~currentUmask();
+    auto tmp = AtomicFile::create(s->target, kTempPrefix, s->mode, AtomicFile::Durability::Sync);
     if (!tmp)
-        return onTarget(tmp.error(), {}, target);
-    const std::string temp = tmp->tempPath();
-    if (auto copied = copyData(src->get(), tmp->fd(), request.source, target); !copied)
-        return onTarget(copied.error(), temp, target);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(tmp->fd(), times) != 0)
-        return lastError("utime", target);
+        return onTarget(tmp.error(), {}, s->target);
+    s->temp = std::move(*tmp);
+    const std::string temp = s->temp.tempPath();
+    if (auto copied = copyData(s->source.get(), s->temp.fd(), request.source, s->target); !copied)
+        return onTarget(copied.error(), temp, s->target);
+    const struct timespec times[2] = {s->st.st_atim, s->st.st_mtim};
+    if (::futimens(s->temp.fd(), times) != 0)
+        return lastError("utime", s->target);
+    pending.m_state = std::move(s);
+    return pending;
+}
 
-    if (!keepBoth) {
-        // The name was checked before the copy; a folder or link put there meanwhile is not replaced.
+long long PendingCopy::bytes() const
+{
+    return m_state->settled ? 0 : (long long)m_state->st.st_size;
+}
+
+void PendingCopy::syncFileSystem() const
+{
+    // Errors show again, file by file, in the fsync of finish().
+    if (!m_state->settled)
+        ::syncfs(m_state->temp.fd());
+}
+
+Result<CopyResult> PendingCopy::finish()
+{
+    State& s = *m_state;
+    if (s.settled)
+        return *s.settled;
+    const std::string temp = s.temp.tempPath();
+    crashPoint("atomic-before-sync");
+    if (::fsync(s.temp.fd()) != 0)
+        return onTarget(lastError("fsync", temp), temp, s.target);
+    if (::fchmod(s.temp.fd(), s.mode) != 0)
+        return onTarget(lastError("chmod", temp), temp, s.target);
+
+    CopyOutcome outcome = CopyOutcome::Copied;
+    if (!s.keepBoth()) {
+        // The name was looked at before the copy; a folder or link put there meanwhile is not replaced.
         struct stat tst;
-        auto at = inspectName(target, tst);
+        auto at = inspectName(s.target, tst);
         if (!at)
             return at.error();
-        if (auto done = tmp->commit(); !done)
-            return onTarget(done.error(), temp, target);
-        return CopyResult {CopyOutcome::Copied, target};
+        crashPoint("atomic-before-rename");
+        if (::rename(temp.c_str(), s.target.c_str()) != 0)
+            return lastError("rename", s.target);
+        crashPoint("atomic-after-rename");
+    } else {
+        for (;;) {
+            auto placed = placeWithoutReplacing(temp, s.target);
+            if (!placed)
+                return placed.error();
+            if (*placed)
+                break;
+            // Taken between the look and the link: look again from that name on.
+            auto again = s.nextTarget();
+            if (!again)
+                return again.error();
+            if (!*again)
+                return *s.settled;
+        }
+        if (s.n > 1)
+            outcome = CopyOutcome::Renamed;
     }
+    // Renamed, the temporary name is gone already; linked, it goes now.
+    s.temp.discard();
+    if (s.request.syncFolder) {
+        if (auto synced = fileio::syncFolder(fileio::folderOf(s.target)); !synced)
+            return synced.error();
+    }
+    return CopyResult {outcome, s.target};
+}
 
-    crashPoint("atomic-before-sync");
-    if (::fsync(tmp->fd()) != 0)
-        return lastError("fsync", target);
-    if (::fchmod(tmp->fd(), mode) != 0)
-        return lastError("chmod", target);
-    for (;;) {
-        auto placed = placeWithoutReplacing(tmp->tempPath(), target);
-        if (!placed)
-            return placed.error();
-        if (*placed)
-            break;
-        // Taken between the look and the link: look again from that name on.
-        auto again = nextTarget();
-        if (!again)
-            return again.error();
-        if (!*again)
-            return outcomeHere();
-    }
-    // Linked: the temporary name goes now. Renamed: it is gone already.
-    tmp->discard();
-    if (auto synced = fileio::syncFolder(fileio::folderOf(target)); !synced)
-        return synced.error();
-    return CopyResult {n == 1 ? CopyOutcome::Copied : CopyOutcome::Renamed, target};
+Result<CopyResult> safeCopy(const CopyRequest& request)
+{
+    auto pending = PendingCopy::begin(request);
+    if (!pending)
+        return pending.error();
+    return pending->finish();
 }
 
 } // namespace lumetra

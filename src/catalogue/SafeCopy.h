@@ -6,6 +6,7 @@
 
 #include "Result.h"
 
+#include <memory>
 #include <string>
 
 namespace lumetra {
@@ -28,6 +29,10 @@ struct CopyRequest {
     // Put the source's modification day, "yyyy.MM.dd.", before the name, read from the open source.
     bool datePrefix = false;
     ExistingName existing = ExistingName::Replace;
+    // Sync the folder after the rename, so that the new name itself survives a power cut. A series of
+    // copies into one folder turns this off and syncs the folder once at its end (syncCopies): the
+    // data is synced before each rename either way, so a crash leaves the old file or the whole copy.
+    bool syncFolder = true;
 };
 
 enum class CopyOutcome {
@@ -46,9 +51,35 @@ struct CopyResult {
 // replaced. On any error the target name is as it was and no temporary file is left.
 Result<CopyResult> safeCopy(const CopyRequest& request);
 
+// safeCopy in two halves, so that a series of copies keeps the disk busy: begin() writes the data
+// under the temporary name and starts it towards the disk; finish() syncs it and gives it its name.
+// Dropped unfinished, the temporary file is removed and the target name is as it was.
+class PendingCopy {
+public:
+    static Result<PendingCopy> begin(const CopyRequest& request);
+    Result<CopyResult> finish();
+
+    // The bytes written under the temporary name (0 when there was nothing to write).
+    long long bytes() const;
+    // Writes out everything waiting for the temporary file's file system in one go, so that the
+    // finish() of many copies then finds their data on disk already: one flush instead of one a file.
+    void syncFileSystem() const;
+
+    PendingCopy(PendingCopy&&) noexcept;
+    PendingCopy& operator=(PendingCopy&&) noexcept;
+    ~PendingCopy();
+
+private:
+    PendingCopy();
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // Removes the temporary files a killed copy left in the folder (none a live copy holds). Run once before
 // a series of copies into a folder.
 void removeStaleCopies(const std::string& folder);
+// Makes the names of a series of copies into the folder durable.
+Status syncCopies(const std::string& folder);
 
 // "yyyy.MM.dd." of a modification time in seconds, in local time.
 std::string datePrefix(long long seconds);

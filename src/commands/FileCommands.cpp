@@ -99,10 +99,12 @@ void FileCommands::fAnadir()
     } else {
         BatchSteps pasos;
         pasos.path = [this](qint64 r) { return m_host.rowPath(r); };
-        pasos.copy = [this](const QString& s) { return m_baul.add(s); };
-        pasos.done = [this](qint64 r) { m_host.setTicked(r, false); };
+        pasos.begin = [this](const QString& s) { return m_baul.begin(s, false); };
+        pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
         pasos.events = [] { QCoreApplication::processEvents(); };
         resultado = copyRows(filas, pasos);
+        if (const Status sincronizado = m_baul.sync(); !sincronizado && !resultado.error)
+            resultado.error = sincronizado.error();
     }
     m_host.showCurrentRow();
     if (resultado.error) {
@@ -161,10 +163,13 @@ void FileCommands::fCopiarA()
         removeStaleCopies(QFile::encodeName(strCarpeta).toStdString());
         BatchSteps pasos;
         pasos.path = [this](qint64 r) { return m_host.rowPath(r); };
-        pasos.copy = [&strCarpeta](const QString& s) { return copyToFolder(s, strCarpeta); };
-        pasos.done = [this](qint64 r) { m_host.setTicked(r, false); };
+        pasos.begin = [&strCarpeta](const QString& s) { return beginCopyToFolder(s, strCarpeta, false); };
+        pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
         // No busy state here, so no events either: the window must not take a second command meanwhile.
-        const BatchOutcome resultado = copyRows(filas, pasos);
+        BatchOutcome resultado = copyRows(filas, pasos);
+        if (const Status sincronizado = syncCopies(QFile::encodeName(strCarpeta).toStdString());
+            !sincronizado && !resultado.error)
+            resultado.error = sincronizado.error();
         if (resultado.error)
             m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
         if (resultado.lngRenombrados > 0)

@@ -3,12 +3,14 @@
 // empties it; with nothing, prints its folder, a tab and its file count.
 #include "cli.h"
 
+#include "CopyBatch.h"
 #include "ErrorText.h"
 #include "ExchangeFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -66,20 +68,33 @@ int fCliBaul(const QStringList& args)
         return 2;
     }
     int intSalida = 0;
-    for (const QString& strFuente : args) {
-        const QString strRuta = QDir::current().absoluteFilePath(strFuente);
-        const auto copia = baul.add(strRuta);
-        if (!copia) {
-            fLinea(
-                QStringLiteral("fallo ") + strFuente + QLatin1Char('\t') + fMotivo(copia.error(), strRuta));
-            intSalida = 1;
-        } else if (copia->outcome == lumetra::CopyOutcome::SameFile) {
-            fLinea(QStringLiteral("fallo ") + strFuente + QStringLiteral("\tes ya la copia del Baúl"));
+    std::vector<qint64> filas;
+    for (qint64 i = 0; i < args.size(); ++i)
+        filas.push_back(i);
+    lumetra::BatchSteps pasos;
+    pasos.keepGoing = true;
+    pasos.path = [&args](qint64 i) { return QDir::current().absoluteFilePath(args[i]); };
+    pasos.begin = [&baul](const QString& s) { return baul.begin(s, false); };
+    pasos.done = [&](qint64 i, const lumetra::CopyResult& r) {
+        if (r.outcome == lumetra::CopyOutcome::SameFile) {
+            fLinea(QStringLiteral("fallo ") + args[i] + QStringLiteral("\tes ya la copia del Baúl"));
             intSalida = 1;
         } else {
-            fLinea(QStringLiteral("ok ") + strFuente);
+            fLinea(QStringLiteral("ok ") + args[i]);
         }
-        std::fflush(stdout);
+    };
+    pasos.failed = [&](qint64 i, const lumetra::SysError& e) {
+        fLinea(QStringLiteral("fallo ") + args[i] + QLatin1Char('\t')
+            + fMotivo(e, QDir::current().absoluteFilePath(args[i])));
+        intSalida = 1;
+    };
+    pasos.events = [] { std::fflush(stdout); };
+    (void)lumetra::copyRows(filas, pasos);
+    std::fflush(stdout);
+    if (const lumetra::Status sincronizado = baul.sync(); !sincronizado) {
+        std::fprintf(
+            stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(sincronizado.error())));
+        return 1;
     }
     return intSalida;
 }

@@ -71,3 +71,55 @@ TEST(CliBaul, ABaulTakenByALinkCannotRunAndNothingIsWrittenThrough)
     EXPECT_EQ(cli(tmp, {"--vaciar"}, dir.path()).exit, 2);
     EXPECT_TRUE(names(dir.path() + "/theirs").isEmpty());
 }
+
+TEST(CliBaul, AKillAtAnyStepOfASeriesLeavesEachCopyOldOrWhole)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name) + '/';
+    const QDateTime day(QDate(2009, 7, 15), QTime(10, 0));
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        const QString name = QString("fotos/IMG_%1.JPG").arg(i);
+        writeFile(dir.path() + '/' + name, QByteArray((2 << 20) + i, char('a' + i)), day);
+        files << name;
+    }
+    for (const char* point :
+        {"copy-data", "atomic-before-sync", "atomic-before-rename", "atomic-after-rename"}) {
+        int kills = 0;
+        // One Baúl for every run of a point: each killed run starts from what the one before left.
+        QDir(baul).removeRecursively();
+        QDir().mkpath(baul);
+        ::chmod(enc(baul).c_str(), 0700);
+        for (int i = 1; i <= 3; ++i)
+            writeFile(baul + QString("2009.07.15.IMG_%1.JPG").arg(i), "old copy");
+        for (int n = 1; n < 100; ++n) {
+            SCOPED_TRACE(std::string(point) + ":" + std::to_string(n));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", tmp);
+            env.insert("LUMETRA_KILL_AT", QString("%1:%2").arg(point).arg(n));
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(dir.path());
+            p.start(LUMETRA_CLI, QStringList {"baul"} + files);
+            ASSERT_TRUE(p.waitForFinished(30000));
+            const bool killed = p.exitStatus() == QProcess::CrashExit;
+            for (int i = 1; i <= 3; ++i) {
+                const QByteArray now = readFile(baul + QString("2009.07.15.IMG_%1.JPG").arg(i));
+                EXPECT_TRUE(now == "old copy" || now == readFile(dir.path() + '/' + files[i - 1])) << i;
+                if (!killed) {
+                    EXPECT_EQ(now, readFile(dir.path() + '/' + files[i - 1]));
+                }
+            }
+            if (!killed) {
+                EXPECT_EQ(p.exitCode(), 0);
+                // What the killed runs left is gone after this whole one.
+                EXPECT_EQ(names(baul).size(), 3) << names(baul).join(' ').toStdString();
+                break;
+            }
+            ++kills;
+        }
+        EXPECT_GE(kills, 1) << point << " was never reached";
+    }
+}

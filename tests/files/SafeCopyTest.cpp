@@ -335,25 +335,38 @@ TEST(SafeCopy, AKillAtAnyStepLeavesTheOldFileOrTheWholeCopy)
     }
 }
 
-TEST(CopyBatch, RowsBeforeAFailureAreDoneAndTheWalkStopsAtIt)
+TEST(CopyBatch, RowsBeforeAFailureAreDoneAndTheWalkStopsAtItOrGoesOnWhenAsked)
 {
-    std::vector<qint64> done;
-    int events = 0;
-    BatchSteps steps;
-    steps.path = [](qint64 row) { return QString::number(row); };
-    steps.copy = [](const QString& source) -> Result<CopyResult> {
-        if (source == "7")
-            return SysError {ENOENT, "open", "/fotos/7.jpg"};
-        return CopyResult {source == "3" ? CopyOutcome::Renamed : CopyOutcome::Copied, {}};
-    };
-    steps.done = [&](qint64 row) { done.push_back(row); };
-    steps.events = [&] { ++events; };
-    const qint64 rows[] = {2, 3, 7, 9};
-    const BatchOutcome outcome = copyRows(rows, steps);
-    EXPECT_EQ(done, (std::vector<qint64> {2, 3}));
-    EXPECT_EQ(outcome.lngHechos, 2);
-    EXPECT_EQ(outcome.lngRenombrados, 1);
-    ASSERT_TRUE(outcome.error.has_value());
-    EXPECT_EQ(outcome.error->path, "/fotos/7.jpg");
-    EXPECT_EQ(events, 2);
+    for (const bool keepGoing : {false, true}) {
+        SCOPED_TRACE(keepGoing ? "going on" : "stopping");
+        Tree t;
+        const QString dest = t.at("destino/");
+        QDir().mkpath(dest);
+        writeFile(dest + "IMG_3.JPG", "another photo");
+        for (const char* name : {"IMG_2.JPG", "IMG_3.JPG", "IMG_9.JPG"})
+            writeFile(t.at("fotos/") + name, name, kJulio);
+        std::vector<qint64> done, failed;
+        int events = 0;
+        BatchSteps steps;
+        steps.keepGoing = keepGoing;
+        steps.path = [&](qint64 row) { return t.at("fotos/IMG_%1.JPG").arg(row); };
+        steps.begin = [&](const QString& source) { return beginCopyToFolder(source, dest, false); };
+        steps.done = [&](qint64 row, const CopyResult&) { done.push_back(row); };
+        steps.failed = [&](qint64 row, const SysError&) { failed.push_back(row); };
+        steps.events = [&] { ++events; };
+        const qint64 rows[] = {2, 3, 7, 9}; // IMG_7.JPG is missing
+        const BatchOutcome outcome = copyRows(rows, steps);
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_EQ(QString::fromStdString(outcome.error->path), t.at("fotos/IMG_7.JPG"));
+        EXPECT_EQ(outcome.lngRenombrados, 1);
+        EXPECT_EQ(failed, std::vector<qint64> {7});
+        if (keepGoing) {
+            EXPECT_EQ(done, (std::vector<qint64> {2, 3, 9}));
+            EXPECT_EQ(names(dest), (QStringList {"IMG_2.JPG", "IMG_3 (2).JPG", "IMG_3.JPG", "IMG_9.JPG"}));
+        } else {
+            EXPECT_EQ(done, (std::vector<qint64> {2, 3}));
+            EXPECT_EQ(names(dest), (QStringList {"IMG_2.JPG", "IMG_3 (2).JPG", "IMG_3.JPG"}));
+        }
+        EXPECT_EQ(events, int(done.size()));
+    }
 }

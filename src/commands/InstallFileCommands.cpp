@@ -1,0 +1,77 @@
+#include "InstallFileCommands.h"
+
+#include "CatalogueModel.h"
+#include "FileCommands.h"
+#include "cListaFotos.h"
+#include "cMenuPrincipal.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace lumetra {
+
+namespace {
+
+// The main window's list as the commands see it: 0-based rows.
+class WindowRows : public QObject, public FileCommandHost {
+public:
+    explicit WindowRows(frmMain& w)
+        : QObject(&w)
+        , m_w(w)
+    {
+    }
+    qint64 rowCount() const override { return m_w.lista().fFilas(); }
+    QString rowPath(qint64 r) const override { return m_w.fCelda(r + 1, CatalogueModel::CeldaRuta); }
+    qint64 rowBytes(qint64 r) const override { return m_w.lista().fTamano(r + 1); }
+    bool isTicked(qint64 r) const override { return m_w.fMarcada(r + 1); }
+    void setTicked(qint64 r, bool t) override { m_w.fMarcar(r + 1, t); }
+    qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
+    void showCurrentRow() override { m_w.fMostrarFila(m_w.lngActual(), false, true); }
+    void setBusy(bool b) override { m_w.fOcupado(b); }
+    void reloadList() override { m_w.fCargarLista(true, QString()); }
+
+private:
+    frmMain& m_w;
+};
+
+} // namespace
+
+FileCommands* installFileCommands(frmMain& ventana, Platform& platform)
+{
+    cMenuPrincipal& m = ventana.menu();
+    auto* filas = new WindowRows(ventana);
+    FileCommands::Setup s;
+    s.strRutaBaul = ventana.strRutaBaul();
+    s.strRuta = ventana.strRuta();
+    s.bolEscritura = ventana.bolEscritura();
+    s.mnuBaul = m.mnuBaul;
+    s.mnuBaulVaciar = m.mnuBaulVaciar;
+    s.owner = &ventana;
+    auto* c = new FileCommands(platform, *filas, s, &ventana);
+    c->setObjectName(QStringLiteral("fileCommands"));
+
+    const std::pair<QAction*, void (FileCommands::*)()> entradas[] = {
+        {m.mnuBaulAnadir, &FileCommands::fAnadir},
+        {m.mnuBaulVaciar, &FileCommands::fVaciar},
+        {m.mnuBaulAbrir, &FileCommands::fMostrarBaul},
+        {m.mnuAbrirCarpetaContenedora, &FileCommands::fAbrirCarpeta},
+        {m.mnuOpcionesCopiar, &FileCommands::fCopiarA},
+        {m.mnuOpcionesTotal, &FileCommands::fMostrarTotal},
+        {m.mnuOpcionesActualizar, &FileCommands::fActualizar},
+        {m.mnuAyudaAyuda, &FileCommands::fGenerarAyuda},
+        {m.mnuAyudaAcerca, &FileCommands::fAcercaDe},
+    };
+    for (const auto& [accion, orden] : entradas) {
+        QObject::connect(accion, &QAction::triggered, c, orden);
+        // "Vacíar" follows the Baúl's count (fActualizarBaul).
+        if (accion != m.mnuBaulVaciar)
+            accion->setEnabled(true);
+    }
+    QObject::connect(ventana.lstFotos(), &QAbstractItemView::doubleClicked, c, &FileCommands::fAbrirArchivo);
+    // The window's icon is the program's logo; its dialogs take it from there.
+    ventana.setWindowIcon(QIcon(QStringLiteral(":/lumetra/icons/lumetra-256.png")));
+    return c;
+}
+
+} // namespace lumetra
