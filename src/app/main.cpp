@@ -1,5 +1,5 @@
+#include "InfoPanel.h"
 #include "QtPlatform.h"
-#include "cInformacion.h"
 #include "frmMain.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "CatalogueModel.h"
 #include "ErrorText.h"
 #include "FolderWalk.h"
-#include "mdlMain.h"
 #include "MediaKinds.h"
+#include "mdlMain.h"
 
 #include <QFile>
 #include <cerrno>
@@ -27,8 +27,7 @@ std::optional<std::vector<CatalogueRow>> readCatalogueRows(
     std::vector<CatalogueRow> filas;
     filas.reserve(size_t(lista.fFilas()));
     for (qint64 i = 1; i <= lista.fFilas(); ++i)
-        filas.push_back({lista.fCelda(i, CatalogueModel::CeldaRuta),
-            lista.fCelda(i, CatalogueModel::CeldaFecha), lista.fTamano(i)});
+        filas.push_back({lista.fCelda(i, Cell::Path), lista.fCelda(i, Cell::Date), lista.fileSize(i - 1)});
     return filas;
 }
 

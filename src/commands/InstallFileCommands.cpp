@@ -1,9 +1,9 @@
 #include "InstallFileCommands.h"
 
 #include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "FileCommands.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
+#include "MainMenu.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -22,10 +22,10 @@ public:
     {
     }
     qint64 rowCount() const override { return m_w.lista().fFilas(); }
-    QString rowPath(qint64 r) const override { return m_w.fCelda(r + 1, CatalogueModel::CeldaRuta); }
-    qint64 rowBytes(qint64 r) const override { return m_w.lista().fTamano(r + 1); }
-    bool isTicked(qint64 r) const override { return m_w.fMarcada(r + 1); }
-    void setTicked(qint64 r, bool t) override { m_w.fMarcar(r + 1, t); }
+    QString rowPath(qint64 r) const override { return m_w.fCelda(r + 1, Cell::Path); }
+    qint64 rowBytes(qint64 r) const override { return m_w.lista().fileSize(r); }
+    bool isTicked(qint64 r) const override { return m_w.isTicked(r); }
+    void setTicked(qint64 r, bool t) override { m_w.setTicked(r, t); }
     qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
     void showCurrentRow() override { m_w.fMostrarFila(m_w.lngActual(), false, true); }
     void setBusy(bool b) override { m_w.fOcupado(b); }
@@ -39,7 +39,7 @@ private:
 
 FileCommands* installFileCommands(frmMain& ventana, Platform& platform)
 {
-    cMenuPrincipal& m = ventana.menu();
+    MainMenu& m = ventana.menu();
     auto* filas = new WindowRows(ventana);
     FileCommands::Setup s;
     s.strRutaBaul = ventana.strRutaBaul();

@@ -16,9 +16,8 @@ namespace {
 
 void fLinea(const QString& s)
 {
-    const QByteArray b = s.toLocal8Bit();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    std::fputc('\n', stdout);
+    const QByteArray b = s.toLocal8Bit() + '\n';
+    lumetra::cli::writeOut(std::string_view(b.constData(), std::size_t(b.size())));
 }
 
 QString fMotivo(const lumetra::SysError& e, const QString& strFuente)
@@ -38,36 +37,36 @@ int fCliBaul(const QStringList& args)
     const bool bolVaciar = args.contains(QLatin1String("--vaciar"));
     if (bolVaciar && args.size() != 1) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
     lumetra::ExchangeFolder baul(lumetra::ExchangeFolder::defaultPath(QDir::tempPath()));
     if (const lumetra::Status usable = baul.check(); !usable) {
         std::fprintf(stderr, "lumetra-cli baul: %s\n",
             qPrintable(QStringLiteral("No se puede usar el Baúl: ") + lumetra::fTextoError(usable.error())));
-        return 2;
+        return kExitCouldNotRun;
     }
     if (bolVaciar) {
         if (const lumetra::Status vaciado = baul.empty(); !vaciado) {
             std::fprintf(stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(vaciado.error())));
-            return 1;
+            return kExitSomeFailed;
         }
-        return 0;
+        return kExitOk;
     }
     if (args.isEmpty()) {
         const auto cuenta = baul.count();
         if (!cuenta) {
             std::fprintf(stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(cuenta.error())));
-            return 2;
+            return kExitCouldNotRun;
         }
         fLinea(baul.path() + QLatin1Char('\t') + QString::number(*cuenta));
-        std::fflush(stdout);
-        return 0;
+        lumetra::cli::flushOut();
+        return kExitOk;
     }
     if (const lumetra::Status preparado = baul.prepare(); !preparado) {
         std::fprintf(stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(preparado.error())));
-        return 2;
+        return kExitCouldNotRun;
     }
-    int intSalida = 0;
+    int intSalida = kExitOk;
     std::vector<qint64> filas;
     for (qint64 i = 0; i < args.size(); ++i)
         filas.push_back(i);
@@ -78,7 +77,7 @@ int fCliBaul(const QStringList& args)
     pasos.done = [&](qint64 i, const lumetra::CopyResult& r) {
         if (r.outcome == lumetra::CopyOutcome::SameFile) {
             fLinea(QStringLiteral("fallo ") + args[i] + QStringLiteral("\tes ya la copia del Baúl"));
-            intSalida = 1;
+            intSalida = kExitSomeFailed;
         } else {
             fLinea(QStringLiteral("ok ") + args[i]);
         }
@@ -86,15 +85,15 @@ int fCliBaul(const QStringList& args)
     pasos.failed = [&](qint64 i, const lumetra::SysError& e) {
         fLinea(QStringLiteral("fallo ") + args[i] + QLatin1Char('\t')
             + fMotivo(e, QDir::current().absoluteFilePath(args[i])));
-        intSalida = 1;
+        intSalida = kExitSomeFailed;
     };
-    pasos.events = [] { std::fflush(stdout); };
+    pasos.events = [] { lumetra::cli::flushOut(); };
     (void)lumetra::copyRows(filas, pasos);
-    std::fflush(stdout);
+    lumetra::cli::flushOut();
     if (const lumetra::Status sincronizado = baul.sync(); !sincronizado) {
         std::fprintf(
             stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(sincronizado.error())));
-        return 1;
+        return kExitSomeFailed;
     }
     return intSalida;
 }

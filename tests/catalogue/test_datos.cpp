@@ -120,7 +120,7 @@ TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
     EXPECT_EQ(llamadas, QStringList {raiz + " -> " + raiz + "Lumetra.dat"});
     EXPECT_FALSE(datos.bolAvisoIncidencias()); // a rebuild re-arms the warning
     ASSERT_EQ(lista.fFilas(), 2);
-    EXPECT_EQ(lista.fCelda(1, 0), raiz + "a.jpg");
+    EXPECT_EQ(lista.fCelda(1, Cell::Path), raiz + "a.jpg");
     EXPECT_EQ(datos.dblTotalKB(), 4.0); // (1600 + 3000) / 1024, whole part; the X_ record does not count
 
     // With the file present, a plain read neither asks nor scans; a media kind narrows it.
