@@ -18,7 +18,8 @@ constexpr long long kGrupoBytes = 512LL << 20;
 BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
 {
     BatchOutcome outcome;
-    std::vector<std::pair<qint64, PendingCopy>> pending;
+    std::vector<qint64> pendingRows;
+    std::vector<PendingCopy> pending;
     long long pendingBytes = 0;
     auto fail = [&](qint64 row, const SysError& error) {
         if (!outcome.error)
@@ -31,13 +32,14 @@ BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
         if (pending.empty())
             return true;
         if (pendingBytes > 0)
-            pending.front().second.syncFileSystem();
+            PendingCopy::syncFileSystem(pending);
         bool bolSeguir = true;
-        for (auto& [row, copy] : pending) {
+        for (std::size_t i = 0; i < pending.size(); ++i) {
             // After a failure the rest are dropped unfinished, their temporary files with them.
             if (!bolSeguir)
                 break;
-            auto result = copy.finish();
+            const qint64 row = pendingRows[i];
+            auto result = pending[i].finish();
             if (!result) {
                 fail(row, result.error());
                 bolSeguir = steps.keepGoing;
@@ -49,6 +51,7 @@ BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
             steps.done(row, *result);
         }
         pending.clear();
+        pendingRows.clear();
         pendingBytes = 0;
         return bolSeguir;
     };
@@ -63,7 +66,8 @@ BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
             continue;
         }
         pendingBytes += begun->bytes();
-        pending.emplace_back(row, std::move(*begun));
+        pending.push_back(std::move(*begun));
+        pendingRows.push_back(row);
         if (steps.events)
             steps.events();
         if ((pending.size() >= kGrupoArchivos || pendingBytes >= kGrupoBytes) && !settle())

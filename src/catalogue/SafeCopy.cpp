@@ -5,6 +5,7 @@
 #include "FileIo.h"
 #include "UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,15 +14,18 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace lumetra {
 
 namespace {
 
-// Large enough that copy_file_range runs at the disk's speed, small enough that a kill test sees
-// several steps in a file of a few megabytes.
-constexpr std::size_t kChunk = std::size_t(1) << 20;
+// What copy_file_range is asked for at a time: a photo in one call, as cp asks (each call has a cost
+// of its own), and a video in a few, each with its crash point.
+constexpr std::size_t kChunk = std::size_t(32) << 20;
+// The ordinary loop's buffer, and the unit of a content comparison.
+constexpr std::size_t kBuffer = std::size_t(1) << 20;
 // A folder holding this many files of one name is not a case worth trying further.
 constexpr int kMaxNumbered = 9999;
 
@@ -57,10 +61,10 @@ bool sameFile(const struct stat& a, const struct stat& b)
 Status copyByReadWrite(
     int in, int out, off_t& offIn, off_t& offOut, const std::string& source, const std::string& target)
 {
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    std::unique_ptr<char[]> buffer(new char[kBuffer]);
     for (;;) {
         crashPoint("copy-data");
-        auto got = fileio::preadAll(in, buffer.get(), kChunk, offIn, source);
+        auto got = fileio::preadAll(in, buffer.get(), kBuffer, offIn, source);
         if (!got)
             return got.error();
         if (*got == 0)
@@ -118,18 +122,18 @@ Result<bool> sameContent(
         return lastError("fstat", otherPath);
     if (ost.st_size != st.st_size)
         return false;
-    std::unique_ptr<char[]> a(new char[kChunk]);
-    std::unique_ptr<char[]> b(new char[kChunk]);
-    for (off_t off = 0;; off += off_t(kChunk)) {
-        auto na = fileio::preadAll(fd, a.get(), kChunk, off, source);
+    std::unique_ptr<char[]> a(new char[kBuffer]);
+    std::unique_ptr<char[]> b(new char[kBuffer]);
+    for (off_t off = 0;; off += off_t(kBuffer)) {
+        auto na = fileio::preadAll(fd, a.get(), kBuffer, off, source);
         if (!na)
             return na.error();
-        auto nb = fileio::preadAll(other->get(), b.get(), kChunk, off, otherPath);
+        auto nb = fileio::preadAll(other->get(), b.get(), kBuffer, off, otherPath);
         if (!nb)
             return nb.error();
         if (*na != *nb || std::memcmp(a.get(), b.get(), *na) != 0)
             return false;
-        if (*na < kChunk)
+        if (*na < kBuffer)
             return true;
     }
 }
@@ -177,6 +181,19 @@ Result<bool> placeWithoutReplacing(const std::string& temp, const std::string& t
     return true;
 }
 
+// Since Linux 5.8 syncfs returns the writeback errors of its file system; before, it always succeeded.
+bool syncfsReportsErrors()
+{
+    static const bool reports = [] {
+        struct utsname u;
+        int major = 0, minor = 0;
+        if (::uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2)
+            return false;
+        return major > 5 || (major == 5 && minor >= 8);
+    }();
+    return reports;
+}
+
 } // namespace
 
 std::string datePrefix(long long seconds)
@@ -219,6 +236,7 @@ struct PendingCopy::State {
     mode_t mode = 0644;
     AtomicFile temp;
     std::optional<CopyResult> settled; // nothing to write: SameFile or Identical
+    bool synced = false; // written to disk with its group
 
     bool keepBoth() const { return request.existing == ExistingName::KeepBoth; }
 
@@ -289,6 +307,9 @@ Result<PendingCopy> PendingCopy::begin(const CopyRequest& request)
     const struct timespec times[2] = {s->st.st_atim, s->st.st_mtim};
     if (::futimens(s->temp.fd(), times) != 0)
         return lastError("utime", s->target);
+    // Before the sync, so that the inode is written once, whole.
+    if (::fchmod(s->temp.fd(), s->mode) != 0)
+        return onTarget(lastError("chmod", temp), temp, s->target);
     pending.m_state = std::move(s);
     return pending;
 }
@@ -298,11 +319,18 @@ long long PendingCopy::bytes() const
     return m_state->settled ? 0 : (long long)m_state->st.st_size;
 }
 
-void PendingCopy::syncFileSystem() const
+void PendingCopy::syncFileSystem(std::span<PendingCopy> group)
 {
-    // Errors show again, file by file, in the fsync of finish().
-    if (!m_state->settled)
-        ::syncfs(m_state->temp.fd());
+    const auto first
+        = std::find_if(group.begin(), group.end(), [](const PendingCopy& p) { return !p.m_state->settled; });
+    if (first == group.end())
+        return;
+    // A syncfs that succeeds on a kernel that reports writeback errors through it (5.8 on) has
+    // written every file of the group: their own fsync can go. Otherwise each one still syncs itself.
+    if (::syncfs(first->m_state->temp.fd()) != 0 || !syncfsReportsErrors())
+        return;
+    for (PendingCopy& p : group)
+        p.m_state->synced = true;
 }
 
 Result<CopyResult> PendingCopy::finish()
@@ -312,10 +340,8 @@ Result<CopyResult> PendingCopy::finish()
         return *s.settled;
     const std::string temp = s.temp.tempPath();
     crashPoint("atomic-before-sync");
-    if (::fsync(s.temp.fd()) != 0)
+    if (!s.synced && ::fsync(s.temp.fd()) != 0)
         return onTarget(lastError("fsync", temp), temp, s.target);
-    if (::fchmod(s.temp.fd(), s.mode) != 0)
-        return onTarget(lastError("chmod", temp), temp, s.target);
 
     CopyOutcome outcome = CopyOutcome::Copied;
     if (!s.keepBoth()) {

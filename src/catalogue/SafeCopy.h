@@ -7,6 +7,7 @@
 #include "Result.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace lumetra {
@@ -61,9 +62,9 @@ public:
 
     // The bytes written under the temporary name (0 when there was nothing to write).
     long long bytes() const;
-    // Writes out everything waiting for the temporary file's file system in one go, so that the
-    // finish() of many copies then finds their data on disk already: one flush instead of one a file.
-    void syncFileSystem() const;
+    // Writes out everything waiting on the group's file system in one go (the group's copies lie in
+    // one folder), so that their finish() needs no flush of its own: one flush instead of one a file.
+    static void syncFileSystem(std::span<PendingCopy> group);
 
     PendingCopy(PendingCopy&&) noexcept;
     PendingCopy& operator=(PendingCopy&&) noexcept;
