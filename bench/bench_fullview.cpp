@@ -76,7 +76,8 @@ public:
     bool bolOcupado() const override { return false; }
     bool bolNavegando() const override { return navegando; }
     void fFijarNavegando(bool b) override { navegando = b; }
-    void fEscribirIni(const QString&, const QString&) override { }
+    void fEscribirAncho(int) override { }
+    void fEscribirTamMini(int) override { }
     void fFocoLista() override { }
 };
 

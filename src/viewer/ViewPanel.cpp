@@ -403,7 +403,7 @@ void ViewPanel::fRedistribuir()
 void ViewPanel::fFijarAncho(int intPosicion)
 {
     d->intAncho = limitListWidth(intPosicion, d->fAnchoVentana(), d->intTamMini);
-    d->host.fEscribirIni(QStringLiteral("ANCHO"), QString::number(d->intAncho));
+    d->host.fEscribirAncho(d->intAncho);
     fRedistribuir();
 }
 
@@ -635,7 +635,7 @@ void ViewPanel::fTamanoMiniatura(int i)
     if (d->fFilas() == 0 || i < 0 || i > 2)
         return;
     d->intTamMini = i;
-    d->host.fEscribirIni(QStringLiteral("TAM_MINI"), QString::number(i));
+    d->host.fEscribirTamMini(i);
     fRedistribuir();
 }
 

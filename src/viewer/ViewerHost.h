@@ -35,7 +35,9 @@ public:
     // A move is running: held by a MoveGuard for the whole move (fPaso, the advance moves).
     virtual bool bolNavegando() const = 0;
 
-    virtual void fEscribirIni(const QString& strClave, const QString& strValor) = 0;
+    // The panel's two settings, ANCHO (list width, twips) and TAM_MINI (thumbnail size index).
+    virtual void fEscribirAncho(int intAncho) = 0;
+    virtual void fEscribirTamMini(int intTamMini) = 0;
     virtual void fFocoLista() = 0; // keyboard focus back to lstFotos
 
 protected:

@@ -4,6 +4,7 @@
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "ErrorText.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
 #include "MainMenu.h"
@@ -110,20 +111,19 @@ void frmMain::fConectar()
 bool frmMain::fCargar()
 {
     setWindowTitle(QString::fromUtf8(kTituloPrograma));
-    if (!fComprobarFormatoFecha(m_platform))
-        return false;
-    m_ocupado->fReiniciar();
-    fOcupado(true);
-    m_bolIniciando = true;
-    if (!fInicializar()) {
-        fOcupado(false);
+    if (!fComprobarFormatoFecha(m_platform.fFormatoFechaCorta())) {
+        m_platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
         return false;
     }
+    m_ocupado->fReiniciar();
+    const BusyState::Guard ocupado(*m_ocupado);
+    m_bolIniciando = true;
+    if (!fInicializar())
+        return false;
     // The window is on screen before the list loads, so the scan window of a first run opens over it.
     show();
     fCargarLista(false, QString());
     m_bolIniciando = false;
-    fOcupado(false);
     return true;
 }
 
@@ -140,7 +140,7 @@ bool frmMain::fInicializar()
     m_bolControlPulsado = false;
     m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
-    m_datos = std::make_unique<CatalogueFile>(m_platform, m_strRuta, m_bolEscritura);
+    m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
 
     const int intAncho = m_ini->fLeerAncho();
     const int intTamMini = m_ini->fLeerTamMini();
@@ -186,7 +186,7 @@ int frmMain::intOcupado() const
 
 void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
 {
-    fOcupado(true);
+    const BusyState::Guard ocupado(*m_ocupado);
     QString strElegida;
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
@@ -196,16 +196,24 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
-    m_datos->fLeerDatos(bolReconstruir, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
-        *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
-            frmBusqueda::fbolShow(
-                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
-        });
+    const CatalogueLoadPlan plan = m_datos->fPlanLectura(bolReconstruir);
+    if (plan.bolAvisoCrear)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
+    if (plan.bolSinPermiso)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
+    const Result<qint64> leidos
+        = m_datos->fLeerDatos(plan, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
+            *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
+                frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true,
+                    true, pstrFile, nullptr);
+            });
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
-        m_platform.fMsgBox(QString::fromUtf8(kMsgSinArchivos), MsgIcon::Exclamation);
+        // A catalogue that cannot be read is not an empty tree.
+        m_platform.fMsgBox(
+            leidos ? QString::fromUtf8(kMsgSinArchivos) : fTextoError(leidos.error()), MsgIcon::Exclamation);
     } else {
         m_intColumnaOrden = 2;
         m_bolOrdenDescendente = true;
@@ -213,7 +221,6 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
-    fOcupado(false);
 }
 
 void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta)
@@ -263,7 +270,7 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion, lngUltimaFila() + 1), strRuta,
         fCelda(lngPosicion + 1, Cell::Date), fCelda(lngPosicion + 1, Cell::Size),
         !objFichero->bolFechaCorrecta());
-    m_ini->fEscribirSelec(strRuta);
+    (void)m_ini->fEscribirSelec(strRuta); // a failed write leaves the file as it was
     m_intFilaActual = static_cast<int>(lngPosicion + 1);
 }
 
@@ -288,7 +295,8 @@ void frmMain::fMensajeInfo(const QString& strTexto)
 
 void frmMain::fActualizarBaul()
 {
-    const qint64 lngCuenta = qMax<qint64>(fContarBaul(m_strRutaBaul), 0);
+    const Result<qint64> cuenta = fContarBaul(m_strRutaBaul);
+    const qint64 lngCuenta = cuenta ? *cuenta : 0; // a Baúl nobody can read holds nothing to show
     m_menu->mnuBaulVaciar->setEnabled(lngCuenta != 0);
     m_menu->mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
 }
@@ -305,7 +313,7 @@ void frmMain::fMostrarExif()
 void frmMain::fOpcionFotosVideos(int i)
 {
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
-    m_ini->fEscribirFotoVideo(i);
+    (void)m_ini->fEscribirFotoVideo(i); // a failed write leaves the file as it was
     fCargarLista(false, QString());
 }
 
@@ -340,14 +348,21 @@ void frmMain::fFocoLista()
 
 void frmMain::fAvisoIncidencias()
 {
-    if (m_datos)
-        m_datos->fAvisoIncidencias();
+    if (m_datos && m_datos->fAvisoIncidencias())
+        m_platform.fMsgBox(QString::fromUtf8(kMsgIncidencias), MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
-void frmMain::fEscribirIni(const QString& strClave, const QString& strValor)
+// The panel's settings: a failed write leaves the file as it was; the value holds for this run.
+void frmMain::fEscribirAncho(int intAncho)
 {
     if (m_ini)
-        m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
+        (void)m_ini->fEscribirAncho(intAncho);
+}
+
+void frmMain::fEscribirTamMini(int intTamMini)
+{
+    if (m_ini)
+        (void)m_ini->fEscribirTamMini(intTamMini);
 }
 
 bool frmMain::eventFilter(QObject* objeto, QEvent* ev)

@@ -62,7 +62,8 @@ public:
     bool bolIniciando() const override { return m_bolIniciando; }
     bool bolOcupado() const override { return intOcupado() > 0; }
     bool bolNavegando() const override { return m_bolNavegando; }
-    void fEscribirIni(const QString& strClave, const QString& strValor) override;
+    void fEscribirAncho(int intAncho) override;
+    void fEscribirTamMini(int intTamMini) override;
     void fFocoLista() override;
 
     // Program-wide values fixed at start-up.

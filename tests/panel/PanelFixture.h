@@ -75,7 +75,8 @@ public:
     bool bolOcupado() const override { return ocupado; }
     bool bolNavegando() const override { return navegando; }
     void fFijarNavegando(bool b) override { navegando = b; }
-    void fEscribirIni(const QString& k, const QString& v) override { ini[k] = v; }
+    void fEscribirAncho(int v) override { ini[QStringLiteral("ANCHO")] = QString::number(v); }
+    void fEscribirTamMini(int v) override { ini[QStringLiteral("TAM_MINI")] = QString::number(v); }
     void fFocoLista() override { ++focos; }
 };
 
