@@ -24,6 +24,7 @@ class BusyState;
 class CatalogueFile;
 class IniFile;
 class CatalogueModel;
+class FileCommands;
 struct MainMenu;
 
 class frmMain : public QMainWindow, public ViewerHost {
@@ -115,6 +116,7 @@ private:
     QString m_strRuta;
     bool m_bolEscritura = false;
     QString m_strRutaBaul;
+    FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
 
     qint64 m_lngActual = 0;
