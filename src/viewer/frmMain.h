@@ -79,6 +79,8 @@ public:
     CatalogueModel& lista() const { return *m_lista; }
     InfoPanel& informacion() const { return *m_info; }
     MainMenu& menu() const { return *m_menu; }
+    // The Baúl, Opciones and Ayuda commands (for their keys too); null before start-up.
+    FileCommands* fileCommands() const { return m_fileCommands; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
     CatalogueFile* datos() const { return m_datos.get(); }
