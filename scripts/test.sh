@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' format, builds, and runs every test: the EXIF
-# reader's, the file utility's, the catalogue core's and the file commands' tests under AddressSanitizer and UBSan, a short
-# fuzz run of the reader, then the whole suite.
+# reader's, the file utility's, the catalogue core's and the file commands' tests under AddressSanitizer
+# and UBSan, a short fuzz run of the reader, then the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
