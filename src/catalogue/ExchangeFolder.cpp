@@ -63,6 +63,25 @@ bool isDotOrDotDot(const char* n)
     return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]));
 }
 
+// Deletes every entry of the open folder that is not a folder (nor a copy being written), read-only
+// ones too: a file's own permissions do not guard it against deletion from the folder.
+Status deleteFilesIn(UniqueFd fd, const std::string& folder)
+{
+    DIR* dir = ::fdopendir(fd.get());
+    if (!dir)
+        return lastError("opendir", folder);
+    fd.release();
+    Status result;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_type == DT_DIR || isDotOrDotDot(e->d_name) || isTemporary(e->d_name))
+            continue;
+        if (::unlinkat(::dirfd(dir), e->d_name, 0) != 0 && errno != EISDIR && result.ok())
+            result = lastError("delete", folder + '/' + e->d_name);
+    }
+    ::closedir(dir);
+    return result;
+}
+
 } // namespace
 
 QString ExchangeFolder::defaultPath(const QString& pstrCarpetaTemporal)
@@ -152,21 +171,25 @@ Status ExchangeFolder::empty() const
     auto fd = openChecked(folder);
     if (!fd)
         return fd.error();
-    DIR* dir = ::fdopendir(fd->get());
-    if (!dir)
-        return lastError("opendir", folder);
-    fd->release();
-    Status result;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_type == DT_DIR || isDotOrDotDot(e->d_name) || isTemporary(e->d_name))
-            continue;
-        // A file's own permissions do not guard it against deletion from a folder of ours.
-        if (::unlinkat(::dirfd(dir), e->d_name, 0) != 0 && errno != EISDIR && result.ok())
-            result = lastError("delete", folder + '/' + e->d_name);
-    }
-    ::closedir(dir);
+    Status result = deleteFilesIn(std::move(*fd), folder);
     removeStaleCopies(folder);
     return result;
+}
+
+bool fBorrarArchivo(const QString& pstrPatron)
+{
+    if (pstrPatron.endsWith(QLatin1String("/*.*"))) {
+        const std::string folder = encoded(pstrPatron.chopped(3));
+        UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+        if (!fd.valid())
+            return false;
+        return deleteFilesIn(std::move(fd), folder).ok();
+    }
+    const std::string path = encoded(pstrPatron);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 } // namespace lumetra

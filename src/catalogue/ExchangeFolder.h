@@ -43,4 +43,8 @@ private:
     QString m_strRuta;
 };
 
+// Deletes every file matching: a path, or a folder + "/*.*" for every file lying in it (subfolders
+// stay), read-only ones too. True when all went; false on any error, never a message.
+bool fBorrarArchivo(const QString& pstrPatron);
+
 } // namespace lumetra

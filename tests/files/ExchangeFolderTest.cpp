@@ -98,3 +98,19 @@ TEST(ExchangeFolder, CountsTheFilesDirectlyInItAndEmptiesThemAll)
     // Emptying an empty Baúl is no error.
     EXPECT_TRUE(baul.empty().ok());
 }
+
+TEST(ExchangeFolder, BorrarArchivoTakesAPathOrEveryFileOfAFolder)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/a.jpg", "a");
+    writeFile(dir.path() + "/b.jpg", "b");
+    ASSERT_EQ(::chmod(enc(dir.path() + "/b.jpg").c_str(), 0444), 0);
+    writeFile(dir.path() + "/sub/c.jpg", "c");
+    EXPECT_TRUE(fBorrarArchivo(dir.path() + "/a.jpg"));
+    EXPECT_FALSE(fBorrarArchivo(dir.path() + "/a.jpg"));
+    EXPECT_FALSE(fBorrarArchivo(dir.path() + "/sub"));
+    EXPECT_TRUE(fBorrarArchivo(dir.path() + "/*.*"));
+    EXPECT_EQ(names(dir.path()), QStringList {"sub"});
+    EXPECT_EQ(names(dir.path() + "/sub"), QStringList {"c.jpg"});
+    EXPECT_FALSE(fBorrarArchivo(dir.path() + "/missing/*.*"));
+}
