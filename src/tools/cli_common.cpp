@@ -16,7 +16,8 @@ void fUso()
                "     lumetra-cli conflictos RAIZ\n"
                "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo "
                "and|or|nor] [--carpeta]\n"
-               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
+               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n"
+               "     lumetra-cli baul [--vaciar] [FICHERO...]\n",
         stderr);
 }
 

@@ -5,8 +5,11 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "ErrorText.h"
+#include "ExchangeFolder.h"
+#include "FileCommands.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
+#include "InstallFileCommands.h"
 #include "MainMenu.h"
 #include "MainWindowNavigation.h"
 #include "MediaKinds.h"
@@ -138,7 +141,7 @@ bool frmMain::fInicializar()
         return false;
     }
     m_bolEscritura = fPermisoEscritura(m_strRuta);
-    m_strRutaBaul = fRutaBaul(m_platform.fCarpetaTemporal());
+    m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
     m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
@@ -173,6 +176,7 @@ bool frmMain::fInicializar()
         QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
     m_intModoAvance = 0;
     m_menu->mnuAVance->menuAction()->setVisible(false);
+    m_fileCommands = installFileCommands(*this, m_platform);
     return true;
 }
 
@@ -303,10 +307,8 @@ void frmMain::fMensajeInfo(const QString& strTexto)
 
 void frmMain::fActualizarBaul()
 {
-    const Result<qint64> cuenta = fContarBaul(m_strRutaBaul);
-    const qint64 lngCuenta = cuenta ? *cuenta : 0; // a Baúl nobody can read holds nothing to show
-    m_menu->mnuBaulVaciar->setEnabled(lngCuenta != 0);
-    m_menu->mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+    if (m_fileCommands)
+        m_fileCommands->fActualizarBaul();
 }
 
 void frmMain::fMostrarExif()

@@ -24,6 +24,7 @@ class BusyState;
 class CatalogueFile;
 class IniFile;
 class CatalogueModel;
+class FileCommands;
 struct MainMenu;
 class NavigationCommands;
 
@@ -81,6 +82,8 @@ public:
     CatalogueModel& lista() const { return *m_lista; }
     InfoPanel& informacion() const { return *m_info; }
     MainMenu& menu() const { return *m_menu; }
+    // The Baúl, Opciones and Ayuda commands (for their keys too); null before start-up.
+    FileCommands* fileCommands() const { return m_fileCommands; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
     // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
@@ -121,6 +124,7 @@ private:
     QString m_strRuta;
     bool m_bolEscritura = false;
     QString m_strRutaBaul;
+    FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
 
     qint64 m_lngActual = 0;
