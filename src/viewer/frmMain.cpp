@@ -28,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolBar>
 
 #include <optional>
@@ -109,8 +108,6 @@ void frmMain::fConectar()
         a->setEnabled(false);
     for (QAction* a : m.mnuSeleccion)
         a->setEnabled(false);
-    auto* teclaExif = new QShortcut(QKeySequence(Qt::Key_I), this);
-    connect(teclaExif, &QShortcut::activated, this, [this] { fMostrarExif(); });
 }
 
 bool frmMain::fCargar()
@@ -172,11 +169,13 @@ bool frmMain::fInicializar()
     fMensajeInfo(QString());
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
-    m_strNombresAvance = {QStringLiteral("Normal"), QStringLiteral("Carpeta"), QStringLiteral("Día"),
-        QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
-    m_intModoAvance = 0;
     m_menu->mnuAVance->menuAction()->setVisible(false);
     m_fileCommands = installFileCommands(*this, m_platform);
+    // The file commands' keys: A, B and C run their menu commands.
+    CommandTable& teclas = m_navegacion->comandos();
+    teclas.mnuBaulAnadir = [this] { m_fileCommands->fAnadir(); };
+    teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
+    teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
     return true;
 }
 

@@ -136,8 +136,6 @@ private:
 
     bool m_bolControlPulsado = false;
     bool m_bolNavegando = false;
-    QStringList m_strNombresAvance;
-    int m_intModoAvance = 0;
 };
 
 } // namespace lumetra

@@ -247,9 +247,13 @@ TEST_F(Ventana, KeySlotsOfOtherCommands)
     v->lstFotos()->setFocus();
     const QStringList antes = platform.registro;
     // Not wired: the keys are taken and nothing happens.
-    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_E, Qt::Key_W})
+    for (Qt::Key k : {Qt::Key_E, Qt::Key_W})
         QTest::keyClick(v->lstFotos(), k);
     EXPECT_EQ(platform.registro, antes);
+    // The file commands' keys run their menu commands: C opens the selected file's folder.
+    QTest::keyClick(v->lstFotos(), Qt::Key_C);
+    ASSERT_EQ(platform.registro.size(), antes.size() + 1);
+    EXPECT_TRUE(platform.registro.last().startsWith(QStringLiteral("Abrir "))) << qPrintable(platform.registro.last());
     QStringList llamadas;
     CommandTable& t = v->navegacion().comandos();
     t.mnuBaulAnadir = [&] { llamadas << "A"; };
