@@ -31,34 +31,30 @@ Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlag
 
 Result<std::string> readAll(int fd, const std::string& pathForErrors)
 {
+    // Straight into a string sized from fstat: one copy, one read for a whole catalogue. The size is
+    // only a hint (the file may change while it is read): when the string is full, a small probe
+    // tells the end of the file from more data, so a full string is never grown just to see EOF.
     std::string out;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(std::size_t(st.st_size));
-    char chunk[65536];
+        out.resize(std::size_t(st.st_size));
+    std::size_t used = 0;
+    char probe[65536];
     for (;;) {
-        // Straight into the string when it has room: one copy less on large catalogues.
-        if (out.capacity() - out.size() >= sizeof chunk) {
-            const std::size_t old = out.size();
-            out.resize(out.capacity());
-            const ssize_t n = ::read(fd, out.data() + old, out.size() - old);
-            out.resize(old + std::size_t(n > 0 ? n : 0));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return lastError("read", pathForErrors);
-            if (n == 0)
-                return out;
-            continue;
-        }
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const bool full = used == out.size();
+        const ssize_t n
+            = full ? ::read(fd, probe, sizeof probe) : ::read(fd, out.data() + used, out.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return lastError("read", pathForErrors);
-        if (n == 0)
+        if (n == 0) {
+            out.resize(used);
             return out;
-        out.append(chunk, std::size_t(n));
+        }
+        if (full)
+            out.append(probe, std::size_t(n));
+        used += std::size_t(n);
     }
 }
 

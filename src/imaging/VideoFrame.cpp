@@ -1,8 +1,10 @@
 #include "VideoFrame.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace lumetra::video {
 
@@ -10,21 +12,39 @@ namespace {
 
 using GrabEntry = void (*)(int, const QString*, int, int, bool, Frame*);
 
-// The decoder module, loaded once, on the first frame asked for. It is looked for beside the
-// program (or the module) holding this code, then where the build put it. It is never unloaded:
-// pictures it made may outlive any call.
+// The folder of the program or module this code is linked into, with a trailing "/".
+std::string ownFolder()
+{
+    Dl_info info;
+    link_map* map = nullptr;
+    std::string path;
+    if (dladdr1(reinterpret_cast<void*>(&ownFolder), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)
+            != 0
+        && map && map->l_name && map->l_name[0] == '/') {
+        path = map->l_name;
+    } else {
+        // The program itself has no name in its link map.
+        char buffer[4096];
+        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (n > 0)
+            path.assign(buffer, size_t(n));
+    }
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The decoder module, loaded once, on the first frame asked for: beside the program or module
+// holding this code, then where an installation puts it, then where the build made it. It is never
+// unloaded: pictures it made may outlive any call.
 GrabEntry loadDecoder()
 {
     static GrabEntry entry = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        std::string beside;
-        Dl_info info;
-        if (dladdr(reinterpret_cast<void*>(&loadDecoder), &info) != 0 && info.dli_fname) {
-            beside = info.dli_fname;
-            beside = beside.substr(0, beside.rfind('/') + 1) + LUMETRA_VIDEO_MODULE_NAME;
-        }
-        for (const std::string& path : {beside, std::string(LUMETRA_VIDEO_MODULE_BUILT)}) {
+        const std::string folder = ownFolder();
+        const std::string candidates[] = {folder.empty() ? std::string() : folder + LUMETRA_VIDEO_MODULE_NAME,
+            folder.empty() ? std::string() : folder + LUMETRA_VIDEO_RELDIR "/" LUMETRA_VIDEO_MODULE_NAME,
+            LUMETRA_VIDEO_MODULE_BUILT};
+        for (const std::string& path : candidates) {
             if (path.empty())
                 continue;
             if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {

@@ -3,7 +3,7 @@
 #include "BoxFit.h"
 #include "FileIo.h"
 #include "ImageLimits.h"
-#include "JpegHead.h"
+#include "JpegHeader.h"
 #include "MediaKinds.h"
 #include "Platform.h"
 #include "ThumbnailCache.h"

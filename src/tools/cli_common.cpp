@@ -14,7 +14,10 @@ void fUso()
                "     lumetra-cli exif [--json] FICHERO...\n"
                "     lumetra-cli fechas FICHERO...\n"
                "     lumetra-cli conflictos RAIZ\n"
-               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
+               "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo "
+               "and|or|nor] [--carpeta]\n"
+               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n"
+               "     lumetra-cli baul [--vaciar] [FICHERO...]\n",
         stderr);
 }
 

@@ -121,6 +121,16 @@ struct ViewPanel::Impl {
     {
         return intDibujo != intDibujos || intGeneracionVista != intGeneracion;
     }
+    // A draw's start: it is counted, "Procesando..." shows and pending events run; false when a newer
+    // draw or a rebuild took over meanwhile.
+    bool fEmpezarDibujo(int& intDibujo, int& intGeneracionVista)
+    {
+        intDibujo = ++intDibujos;
+        intGeneracionVista = intGeneracion;
+        host.fMensajeInfo(kProcesando);
+        QCoreApplication::processEvents();
+        return !fSuperado(intDibujo, intGeneracionVista);
+    }
 
     int intZoom = 100;
     PhotoDocument imgPuente; // the staging picture
@@ -488,10 +498,8 @@ void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 {
     EnCurso enCurso(*this);
-    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
-    host.fMensajeInfo(kProcesando);
-    QCoreApplication::processEvents();
-    if (fSuperado(intDibujo, intGeneracionVista))
+    int intDibujo, intGeneracionVista;
+    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
         return;
     cmdMini[0]->show();
 
@@ -777,10 +785,8 @@ void ViewPanel::Impl::fPintarFoto()
     if (fFilas() == 0)
         return;
     EnCurso enCurso(*this);
-    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
-    host.fMensajeInfo(kProcesando);
-    QCoreApplication::processEvents();
-    if (fSuperado(intDibujo, intGeneracionVista))
+    int intDibujo, intGeneracionVista;
+    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
         return;
     imgFoto->hide();
     imgFoto->fPonerImagen(QImage());

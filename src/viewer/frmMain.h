@@ -24,7 +24,9 @@ class BusyState;
 class CatalogueFile;
 class IniFile;
 class CatalogueModel;
+class FileCommands;
 struct MainMenu;
+class NavigationCommands;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     void fOcupado(bool bolActivar);
     void fCargarLista(bool bolReconstruir, const QString& strRuta);
     void fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta);
+    // The list sorted again by the column and direction it has, the first row current.
+    void fReordenar();
     void fActualizarBaul();
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
@@ -78,8 +82,12 @@ public:
     CatalogueModel& lista() const { return *m_lista; }
     InfoPanel& informacion() const { return *m_info; }
     MainMenu& menu() const { return *m_menu; }
+    // The Baúl, Opciones and Ayuda commands (for their keys too); null before start-up.
+    FileCommands* fileCommands() const { return m_fileCommands; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
+    // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
+    NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
     IniFile* ini() const { return m_ini.get(); }
 
@@ -110,11 +118,13 @@ private:
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
+    std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
 
     QString m_strTituloBase;
     QString m_strRuta;
     bool m_bolEscritura = false;
     QString m_strRutaBaul;
+    FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
 
     qint64 m_lngActual = 0;
@@ -126,8 +136,6 @@ private:
 
     bool m_bolControlPulsado = false;
     bool m_bolNavegando = false;
-    QStringList m_strNombresAvance;
-    int m_intModoAvance = 0;
 };
 
 } // namespace lumetra

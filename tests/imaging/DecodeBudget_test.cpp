@@ -1,6 +1,6 @@
 #include "ImageLimits.h"
 #include "ImagingFixtures.h"
-#include "JpegHead.h"
+#include "JpegHeader.h"
 #include "cThumbnailGenerator.h"
 
 #include <QBuffer>

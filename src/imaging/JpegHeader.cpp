@@ -1,4 +1,4 @@
-#include "JpegHead.h"
+#include "JpegHeader.h"
 
 #include "mdlExif.h"
 
