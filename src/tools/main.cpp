@@ -53,6 +53,8 @@ int main(int argc, char** argv)
         return fCliFechas(args);
     if (strOrden == QLatin1String("conflictos"))
         return fCliConflictos(args);
+    if (strOrden == QLatin1String("corregir") || strOrden == QLatin1String("deshacer"))
+        return strOrden == QLatin1String("corregir") ? fCliCorregir(args) : fCliDeshacer(args);
     fUso();
     return 2;
 }
