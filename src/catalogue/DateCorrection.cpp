@@ -304,6 +304,8 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
         if (!j.entries.back().finished && pos < end)
             return corrupt(pathForErrors); // only the last entry may be unfinished
     }
+    if (j.tornAt < 0 && end < data.size())
+        j.tornAt = off_t(end);
     return j;
 }
 
