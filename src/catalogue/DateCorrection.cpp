@@ -195,7 +195,7 @@ struct Journal {
 
 SysError corrupt(const std::string& path)
 {
-    return SysError {EILSEQ, "read", path};
+    return SysError {EBADMSG, "read", path};
 }
 
 Result<Journal> parseJournal(std::string_view data, const std::string& pathForErrors)

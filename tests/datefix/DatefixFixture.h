@@ -131,6 +131,11 @@ public:
             f.close();
             const FileTime mt {1272708000 + std::int64_t(i) * 86400, 123456789 + i};
             setTimes(p, mt, {1300000000 + i, 5});
+            // One read, as the date analysis makes: under relatime it moves the access time past the
+            // change time, where later reads leave it. From then on only a correction could move it.
+            QFile r(p);
+            if (r.open(QIODevice::ReadOnly))
+                r.read(1);
             paths.push_back(p);
             cat += QFile::encodeName(p) + "\r\n" + formatCatalogue(epochToLocal(mt.sec)).toLatin1() + "\r\n "
                 + QByteArray::number(6 + QByteArray::number(i).size()) + " \r\n";

@@ -298,7 +298,7 @@ TEST_F(DateCorrectionTest, ATornLastEntryIsDroppedAndACorruptJournalIsRefused)
         EXPECT_FALSE(fix.undoLast());
         Result<CorrectionReport> refused = fix.correct(r.plan(t));
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error().errnum, EILSEQ);
+        EXPECT_EQ(refused.error().errnum, EBADMSG);
         EXPECT_EQ(onDisk(r.paths[1]).mtime, r.before[r.paths[1]].mtime);
         EXPECT_EQ(test::readCatalogue(r.catalogueFile()).front().path.toUtf8(), catalogue);
     }
