@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace lumetra {
 
@@ -39,6 +41,26 @@ QRect fPixeles(const Caja& c)
 }
 
 constexpr const char* kSinFecha = "(no válida)";
+
+// A command button whose caption wraps onto a second line when it does not fit, as the accept
+// buttons' two-line captions need.
+class BotonVariasLineas : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton o;
+        initStyleOption(&o);
+        const QString strTexto = o.text;
+        o.text.clear();
+        p.drawControl(QStyle::CE_PushButton, o);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, strTexto);
+    }
+};
 
 QString fTextoReloj(const clsFile::Reloj& r)
 {
@@ -94,7 +116,7 @@ frmFecha::frmFecha(Platform& platform, DateCorrection& correction, QWidget* owne
 
     const char* const aceptar[2] = {"Cambiar y quedarse", "Cambiar y moverse"};
     for (int i = 0; i < 2; ++i) {
-        m_cmdAceptar[size_t(i)] = new QPushButton(QString::fromUtf8(aceptar[i]), this);
+        m_cmdAceptar[size_t(i)] = new BotonVariasLineas(QString::fromUtf8(aceptar[i]), this);
         m_cmdAceptar[size_t(i)]->setObjectName(QStringLiteral("cmdAceptar_%1").arg(i));
         m_cmdAceptar[size_t(i)]->setGeometry(fPixeles(kCmdAceptar[i]));
         m_cmdAceptar[size_t(i)]->setAutoDefault(false);
@@ -152,6 +174,7 @@ void frmFecha::fCargar()
     const QRgb fondo = datos.size() != 1 ? kAmarillo : datos.front().bolFechaCorrecta() ? kVerde : kRojo;
     QPalette p = m_lblActual->palette();
     p.setColor(QPalette::Window, QColor(fondo));
+    p.setColor(QPalette::WindowText, Qt::black);
     m_lblActual->setPalette(p);
     m_txtDateTime->clear();
 }
