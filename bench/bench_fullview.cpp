@@ -50,12 +50,15 @@ public:
     QString ruta;
     lumetra::ViewPanel* panel = nullptr;
     bool navegando = false;
-    QString fCelda(qint64, int c) const override { return c == 1 ? QFileInfo(ruta).fileName() : ruta; }
+    QString fCelda(qint64, lumetra::Cell c) const override
+    {
+        return c == lumetra::Cell::Name ? QFileInfo(ruta).fileName() : ruta;
+    }
     qint64 lngUltimaFila() const override { return 0; }
     qint64 lngActual() const override { return 0; }
     int intFilaActual() const override { return 1; }
-    bool fMarcada(qint64) const override { return false; }
-    void fMarcar(qint64, bool) override { }
+    bool isTicked(qint64) const override { return false; }
+    void setTicked(qint64, bool) override { }
     void fMostrarFila(qint64, bool bolReconstruir, bool) override
     {
         panel->fVaciarPuente();
@@ -70,8 +73,11 @@ public:
     void fPulsarMiniaturas(bool) override { }
     bool bolControlPulsado() const override { return false; }
     bool bolIniciando() const override { return false; }
-    bool& bolNavegando() override { return navegando; }
-    void fEscribirIni(const QString&, const QString&) override { }
+    bool bolOcupado() const override { return false; }
+    bool bolNavegando() const override { return navegando; }
+    void fFijarNavegando(bool b) override { navegando = b; }
+    void fEscribirAncho(int) override { }
+    void fEscribirTamMini(int) override { }
     void fFocoLista() override { }
 };
 

@@ -1,7 +1,7 @@
 // The catalogue list with 200,000 rows: filling it and scrolling a page, against the same view over
 // a QStandardItemModel holding one item per cell (the per-row widget-item way).
-#include "cListaFotos.h"
 #include "CatalogueModel.h"
+#include "CatalogueView.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -89,7 +89,7 @@ BENCHMARK(BM_LlenarItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A jump of some pages and a full render of the view, as the user dragging the scroll bar sees it.
 void fDesplazar(benchmark::State& state, QAbstractItemModel& modelo)
 {
-    lumetra::cListaFotos vista;
+    lumetra::CatalogueView vista;
     vista.setModel(&modelo);
     vista.resize(500, 600);
     vista.show();

@@ -5,7 +5,7 @@ PKGS=(cmake ninja-build g++ pkg-config make
       qt6-base-dev libgl-dev qt6-qpa-plugins
       libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
       googletest libgtest-dev libbenchmark-dev
-      clang-14 libclang-rt-14-dev
+      clang-14 libclang-rt-14-dev clang-format-14
       libvips-tools
       xvfb xauth)
 missing=()

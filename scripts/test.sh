@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the EXIF reader's tests under
-# AddressSanitizer and UBSan, a short fuzz run of the reader, then the whole suite.
+# Installs what is missing, checks the sources' format, builds, and runs every test: the EXIF
+# reader's tests under AddressSanitizer and UBSan, a short fuzz run of the reader, then the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/format-check.sh
 scripts/build.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_SANITIZE=ON -DLUMETRA_BENCH=OFF >/dev/null

@@ -1,5 +1,5 @@
+#include "InfoPanel.h"
 #include "QtPlatform.h"
-#include "cInformacion.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ QByteArray fMemoria()
 
 // For the start-up measurement nobody is there to answer: messages go to standard error and take
 // their default answer, everything else is the real desktop.
-class cPlataformaMedida : public lumetra::QtPlatform {
+class UnattendedPlatform : public lumetra::QtPlatform {
 public:
     lumetra::MsgResult fMsgBox(const QString& strTexto, lumetra::MsgIcon, lumetra::MsgButtons,
         lumetra::MsgResult defaultButton, const QString&) override
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     // the start took and the memory it used.
     const bool bolMedir = qEnvironmentVariableIntValue("LUMETRA_MEDIR_INICIO") != 0;
     lumetra::QtPlatform real;
-    cPlataformaMedida medida;
+    UnattendedPlatform medida;
     lumetra::QtPlatform& platform = bolMedir ? medida : real;
 
     // The command line as one text, the program name left out (the root comes after "___").

@@ -12,7 +12,10 @@
 
 namespace lumetra {
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
 
 Result<AtomicFile> AtomicFile::create(
     const std::string& target, const std::string& prefix, mode_t mode, Durability durability)

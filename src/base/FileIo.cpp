@@ -9,7 +9,7 @@
 
 namespace lumetra::fileio {
 
-Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlags)
+Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlags, struct stat* statOut)
 {
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
     if (links == Links::Refuse)
@@ -22,10 +22,10 @@ Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlag
         return lastError("fstat", path);
     if (!S_ISREG(st.st_mode))
         return SysError {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "open", path};
-    // Regular files never block; clearing the flag keeps later reads plain.
-    const int fl = ::fcntl(fd.get(), F_GETFL);
-    if (fl >= 0)
-        ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+    // O_NONBLOCK stays set: Linux ignores it for reads and writes of regular files, and clearing it
+    // would cost two more system calls on every photo the EXIF reader opens.
+    if (statOut)
+        *statOut = st;
     return fd;
 }
 
@@ -132,7 +132,8 @@ Status replaceAtomically(const std::string& path, std::string_view data, const R
     if (options.keepMode && ::stat(path.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
     auto file = AtomicFile::create(path, options.tempPrefix, mode,
-        options.durability == Durability::Sync ? AtomicFile::Durability::Sync : AtomicFile::Durability::NoSync);
+        options.durability == Durability::Sync ? AtomicFile::Durability::Sync
+                                               : AtomicFile::Durability::NoSync);
     if (!file)
         return file.error();
     if (auto w = file->write(data); !w)

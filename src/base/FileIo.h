@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace lumetra::fileio {
@@ -17,8 +18,10 @@ enum class Links { Follow, Refuse };
 
 // Opens an existing regular file for reading: O_NONBLOCK so that a FIFO cannot hang the open, then
 // fstat; anything but a regular file fails with EINVAL (EISDIR for a folder). With Links::Refuse a
-// symbolic link at the last component fails with ELOOP.
-Result<UniqueFd> openRegular(const std::string& path, Links links = Links::Follow, int extraFlags = 0);
+// symbolic link at the last component fails with ELOOP. statOut, when given, receives the fstat of the
+// open file, which spares the caller a second call for the size or the date.
+Result<UniqueFd> openRegular(
+    const std::string& path, Links links = Links::Follow, int extraFlags = 0, struct stat* statOut = nullptr);
 
 // Reads from the current offset to the end of the file.
 Result<std::string> readAll(int fd, const std::string& pathForErrors);
@@ -27,7 +30,8 @@ Result<std::string> readFile(const std::string& path, Links links = Links::Follo
 
 // Reads up to n bytes at off, retrying short reads; the count is smaller than n only at the end of the
 // file.
-Result<std::size_t> preadAll(int fd, void* buffer, std::size_t n, off_t off, const std::string& pathForErrors);
+Result<std::size_t> preadAll(
+    int fd, void* buffer, std::size_t n, off_t off, const std::string& pathForErrors);
 
 // Writes every byte or fails; a short count from a full disk is an error (ENOSPC).
 Status writeAll(int fd, const void* data, std::size_t n, const std::string& pathForErrors);

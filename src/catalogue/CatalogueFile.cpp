@@ -1,8 +1,8 @@
 #include "CatalogueFile.h"
 
-#include "Platform.h"
+#include "AtomicFile.h"
 #include "CatalogueModel.h"
-#include "ErrorText.h"
+#include "FileIo.h"
 #include "FolderWalk.h"
 
 #include <QFile>
@@ -62,9 +62,9 @@ bool fUtf8(QByteArrayView s)
 // The extensions of a set text: the pieces between consecutive "/". A key "/EXT/" occurs in the
 // set text exactly when EXT (which holds no "/") is one of them, so the plain substring test is
 // answered without searching the text for every record.
-class Conjunto {
+class ExtensionSet {
 public:
-    explicit Conjunto(const QByteArray& texto)
+    explicit ExtensionSet(const QByteArray& texto)
     {
         qsizetype i = texto.indexOf('/');
         while (i >= 0) {
@@ -141,7 +141,7 @@ qint64 fConvertirTamano(QByteArrayView pTexto)
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
     const std::function<void(const CatalogueRecord&)>& fRegistro)
 {
-    const Conjunto conjunto(pstrExtensiones.toUtf8());
+    const ExtensionSet conjunto(pstrExtensiones.toUtf8());
     int intLinea = 0; // 0 path, 1 date, 2 size
     qint64 lngGuardados = 0;
     bool bolRetenido = false;
@@ -208,25 +208,17 @@ QByteArray fReescribirDatos(
     return salida;
 }
 
-qint64 fCargarDatos(
+Result<qint64> fCargarDatos(
     const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista, qint64* plngBytes)
 {
     if (plngBytes)
         *plngBytes = 0;
-    QFile f(pstrArchivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    // Mapped rather than copied: the file is read once, front to back.
-    QByteArray copia;
-    QByteArrayView datos;
-    if (const qint64 lngTam = f.size(); lngTam > 0) {
-        if (uchar* p = f.map(0, lngTam))
-            datos = QByteArrayView(reinterpret_cast<const char*>(p), lngTam);
-    }
-    if (datos.isNull()) {
-        copia = f.readAll();
-        datos = copia;
-    }
+    // Read into memory, not mapped: another process may truncate or replace the file meanwhile,
+    // and a mapping would then fault.
+    Result<std::string> leido = fileio::readFile(QFile::encodeName(pstrArchivo).toStdString());
+    if (!leido)
+        return leido.error();
+    const QByteArrayView datos(leido->data(), qsizetype(leido->size()));
     qint64 lngBytes = 0;
     // About 70 bytes a record: room for the rows without regrowing.
     lista.fIniciarCarga(datos.size() / 70 + 16);
@@ -240,166 +232,131 @@ qint64 fCargarDatos(
     return n;
 }
 
-CatalogueFile::CatalogueFile(Platform& platform, const QString& pstrRuta, bool pbolEscritura)
-    : m_platform(platform)
-    , m_strRuta(pstrRuta)
+CatalogueFile::CatalogueFile(const QString& pstrRuta, bool pbolEscritura)
+    : m_strRuta(pstrRuta)
     , m_bolEscritura(pbolEscritura)
 {
 }
 
-void CatalogueFile::fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, CatalogueModel& lista,
-    const FuncionEscaneo& fEscanear)
+CatalogueLoadPlan CatalogueFile::fPlanLectura(bool pbolReconstruir) const
+{
+    CatalogueLoadPlan plan;
+    plan.bolConstruir = pbolReconstruir;
+    struct stat st;
+    if (!plan.bolConstruir && ::lstat(QFile::encodeName(strArchivo()).constData(), &st) != 0
+        && errno == ENOENT) {
+        plan.bolAvisoCrear = true;
+        plan.bolConstruir = true;
+    }
+    if (plan.bolConstruir && !m_bolEscritura) {
+        plan.bolConstruir = false;
+        plan.bolSinPermiso = true;
+    }
+    return plan;
+}
+
+Result<qint64> CatalogueFile::fLeerDatos(const CatalogueLoadPlan& pPlan, const QString& pstrExtensiones,
+    CatalogueModel& lista, const FuncionEscaneo& fEscanear)
 {
     m_dblTotalKB = 0;
     const QString strArchivo = this->strArchivo();
-    bool bolConstruir = pbolReconstruir;
-    if (!bolConstruir && !QFileInfo::exists(strArchivo)) {
-        m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
-        bolConstruir = true;
+    if (m_bolEscritura)
+        AtomicFile::removeStale(QFile::encodeName(m_strRuta).toStdString(), fPrefijoTemporal(strArchivo));
+    if (pPlan.bolConstruir) {
+        m_bolAvisoIncidencias = false;
+        if (fEscanear)
+            fEscanear(m_strRuta, strArchivo);
     }
-    if (bolConstruir) {
-        if (m_bolEscritura) {
-            m_bolAvisoIncidencias = false;
-            QFile f(strArchivo);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.close();
-            if (fEscanear)
-                fEscanear(m_strRuta, strArchivo);
-        } else {
-            m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
-        }
-    }
-
     qint64 lngBytes = 0;
-    fCargarDatos(strArchivo, pstrExtensiones, lista, &lngBytes);
+    Result<qint64> r = fCargarDatos(strArchivo, pstrExtensiones, lista, &lngBytes);
+    if (!r && r.error().errnum == ENOENT)
+        return qint64(0); // nothing was built (no permission, or the build failed and said so)
     m_dblTotalKB = std::floor(double(lngBytes) / 1024.0);
+    return r;
 }
 
-void CatalogueFile::fAvisoIncidencias()
+bool CatalogueFile::fAvisoIncidencias()
 {
-    if (!m_bolAvisoIncidencias)
-        m_platform.fMsgBox(QString::fromUtf8(kMsgIncidencias), MsgIcon::Exclamation, MsgButtons::Ok);
+    const bool bolMostrar = !m_bolAvisoIncidencias;
     m_bolAvisoIncidencias = true;
+    return bolMostrar;
 }
 
 namespace {
 
-bool fEscribirTodo(int fd, QByteArrayView datos)
-{
-    const char* p = datos.data();
-    qsizetype n = datos.size();
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, size_t(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= w;
-    }
-    return true;
-}
-
 // A copy of the old catalogue under a name nobody holds yet (O_EXCL), for file systems without
 // hard links.
-int fCopiar(const QByteArray& origen, const QByteArray& destino)
+Status fCopiar(const std::string& origen, const std::string& destino)
 {
-    QFile f(QFile::decodeName(origen));
-    if (!f.open(QIODevice::ReadOnly))
-        return EACCES;
-    const QByteArray datos = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return EIO;
-    const int fd = ::open(destino.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    Result<std::string> datos = fileio::readFile(origen);
+    if (!datos)
+        return datos.error();
+    const int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
-        return errno;
-    if (!fEscribirTodo(fd, datos) || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(destino.constData());
-        return e;
-    }
-    ::close(fd);
-    return 0;
+        return lastError("open", destino);
+    UniqueFd guarda(fd);
+    Status r = fileio::writeAll(fd, *datos, destino);
+    if (r && ::fsync(fd) != 0)
+        r = lastError("fsync", destino);
+    if (r && ::close(guarda.release()) != 0)
+        r = lastError("close", destino);
+    if (!r)
+        ::unlink(destino.c_str());
+    return r;
 }
 
 } // namespace
 
-bool CatalogueFile::fActualizarDatos(
-    const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, QString* pstrError)
+Status CatalogueFile::fActualizarDatos(
+    const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, const QDateTime& pdatAhora)
 {
-    auto fFallo = [&](int e) {
-        if (pstrError)
-            *pstrError = fTextoError(e);
-        return false;
-    };
+    const std::string actual = QFile::encodeName(strArchivo()).toStdString();
     if (!m_bolEscritura)
-        return fFallo(EACCES);
-    const QByteArray actual = QFile::encodeName(strArchivo());
+        return SysError {EACCES, "open", actual};
+    Result<std::string> viejo = fileio::readFile(actual);
+    if (!viejo)
+        return viejo.error();
     struct stat st;
-    if (::stat(actual.constData(), &st) != 0)
-        return fFallo(errno);
-    QByteArray viejo;
-    {
-        QFile f(strArchivo());
-        if (!f.open(QIODevice::ReadOnly))
-            return fFallo(EACCES);
-        viejo = f.readAll();
-    }
-    const QByteArray nuevo = fReescribirDatos(viejo, pArchivos, pdatNueva);
+    if (::stat(actual.c_str(), &st) != 0)
+        return lastError("stat", actual);
+    const QByteArray nuevo
+        = fReescribirDatos(QByteArrayView(viejo->data(), qsizetype(viejo->size())), pArchivos, pdatNueva);
 
     // 1. The new catalogue, complete and on disk, beside the old one.
-    QByteArray temporal = actual + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temporal.data());
-    if (fd < 0)
-        return fFallo(errno);
-    ::fchmod(fd, st.st_mode & 0777);
-    if (!fEscribirTodo(fd, nuevo) || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(temporal.constData());
-        return fFallo(e);
-    }
-    ::close(fd);
+    Result<AtomicFile> temporal
+        = AtomicFile::create(actual, fPrefijoTemporal(strArchivo()), st.st_mode & 0777);
+    if (!temporal)
+        return temporal.error();
+    if (Status w = temporal->write(std::string_view(nuevo.constData(), size_t(nuevo.size()))); !w)
+        return w;
 
     // 2. The backup: a second name for the old file, so that "Lumetra.dat" never goes missing;
     // a copy where the file system has no hard links. A name already taken gets a suffix.
-    const QByteArray base
-        = actual + '.' + m_platform.fAhora().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-    QByteArray copia;
-    int e = 0;
+    const std::string base
+        = actual + '.' + pdatAhora.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
+    std::string copia;
+    Status e;
     for (int i = 0; i < 1000; ++i) {
-        copia = i == 0 ? base : base + '.' + QByteArray::number(i);
-        if (::link(actual.constData(), copia.constData()) == 0) {
-            e = 0;
+        copia = i == 0 ? base : base + '.' + std::to_string(i);
+        if (::link(actual.c_str(), copia.c_str()) == 0) {
+            e = {};
             break;
         }
-        e = errno;
-        if (e == EEXIST)
+        e = lastError("link", copia);
+        if (e.error().errnum == EEXIST)
             continue;
         e = fCopiar(actual, copia);
-        if (e != EEXIST)
+        if (e || e.error().errnum != EEXIST)
             break;
     }
-    if (e != 0) {
-        ::unlink(temporal.constData());
-        return fFallo(e);
-    }
+    if (!e)
+        return e;
 
     // 3. The new file into place, atomically.
-    if (::rename(temporal.constData(), actual.constData()) != 0) {
-        const int er = errno;
-        ::unlink(temporal.constData());
-        return fFallo(er);
-    }
-    const int fdDir = ::open(QFile::encodeName(m_strRuta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDir >= 0) {
-        ::fsync(fdDir);
-        ::close(fdDir);
-    }
-    m_strUltimaCopia = QFile::decodeName(copia);
-    return true;
+    if (Status c = temporal->commit(); !c)
+        return c;
+    m_strUltimaCopia = QFile::decodeName(QByteArray::fromStdString(copia));
+    return {};
 }
 
 } // namespace lumetra

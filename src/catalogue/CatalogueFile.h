@@ -3,6 +3,8 @@
 // "yyyy/MM/dd HH:mm:ss", size as " 123 "). Reading it fills the catalogue list; a date correction
 // rewrites it safely, keeping a timestamped backup.
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -12,7 +14,6 @@
 
 namespace lumetra {
 
-class Platform;
 class CatalogueModel;
 
 inline constexpr const char* kMsgCrearDatos = "Se va a crear el fichero de información de las imágenes.";
@@ -37,8 +38,9 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
     const std::function<void(const CatalogueRecord&)>& fRegistro);
 
 // Reads a data file into the list (bulk load, no sort): the rows fLeerRegistros keeps. Returns
-// how many rows were added, -1 when the file cannot be read; plngBytes gets the sum of their sizes.
-qint64 fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
+// how many rows were added, or why the file could not be read (a folder or a FIFO of that name is
+// refused, not waited on); plngBytes gets the sum of their sizes.
+Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
     qint64* plngBytes = nullptr);
 
 // Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
@@ -50,40 +52,51 @@ struct PathChange {
     QString strFilePathNew;
 };
 
+// What a read of the catalogue will do before it reads, so that the window can say so first.
+struct CatalogueLoadPlan {
+    bool bolAvisoCrear = false; // no file yet: "will create the file" (kMsgCrearDatos)
+    bool bolConstruir = false; // the walk runs and writes the file
+    bool bolSinPermiso = false; // a build was due but the root is not writable (kMsgSinPermiso)
+};
+
 class CatalogueFile {
 public:
     // Runs the scan window over the root and writes pstrFile; supplied by the window layer.
     using FuncionEscaneo = std::function<void(const QString& pstrRuta, const QString& pstrFile)>;
 
     // pstrRuta: the root folder, ending with "/".
-    CatalogueFile(Platform& platform, const QString& pstrRuta, bool pbolEscritura);
+    CatalogueFile(const QString& pstrRuta, bool pbolEscritura);
 
     QString strArchivo() const { return m_strRuta + QLatin1String("Lumetra.dat"); }
 
-    // Builds the file when asked or when missing (through fEscanear, after truncating it), then
-    // reads it into the list, which the caller has emptied. Messages go through the platform.
-    void fLeerDatos(bool pbolReconstruir, const QString& pstrExtensiones, CatalogueModel& lista,
-        const FuncionEscaneo& fEscanear);
+    // Whether a read builds the file first: when asked, or when it is missing.
+    CatalogueLoadPlan fPlanLectura(bool pbolReconstruir) const;
+    // Builds the file when the plan says so (through fEscanear, which replaces it only once its
+    // walk ended), then reads it into the list, which the caller has emptied. A writable root first
+    // loses the temporary files of builds that were killed (never one a live build holds). Returns
+    // the rows added, or the read error; a file that is missing after all reads as no rows.
+    Result<qint64> fLeerDatos(const CatalogueLoadPlan& pPlan, const QString& pstrExtensiones,
+        CatalogueModel& lista, const FuncionEscaneo& fEscanear);
     // Kilobytes of the rows added by the last read: whole part of bytes / 1024.
     double dblTotalKB() const { return m_dblTotalKB; }
 
-    // The stale-list warning, shown at most once between two rebuilds.
-    void fAvisoIncidencias();
+    // The stale-list warning, shown at most once between two rebuilds: true when it is due now
+    // (the caller shows kMsgIncidencias).
+    bool fAvisoIncidencias();
     bool bolAvisoIncidencias() const { return m_bolAvisoIncidencias; }
     void fRearmarAviso() { m_bolAvisoIncidencias = false; }
 
     // The rewrite after a date correction: records whose path line equals a strFilePath (exact,
     // first match) get strFilePathNew and the new date; all others are copied unchanged. The new
     // file is written beside the old one first; the old one is kept as
-    // "Lumetra.dat.yyyyMMddHHmmss" (stamp from the platform's clock; a ".N" suffix when that name is
-    // taken). On failure the old file stays in place and pstrError gets "errno: description".
-    bool fActualizarDatos(
-        const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, QString* pstrError = nullptr);
+    // "Lumetra.dat.yyyyMMddHHmmss" (stamp pdatAhora; a ".N" suffix when that name is taken). On
+    // failure the old file stays in place and the error names the file concerned.
+    Status fActualizarDatos(
+        const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, const QDateTime& pdatAhora);
     // The backup file the last successful rewrite left.
     const QString& strUltimaCopia() const { return m_strUltimaCopia; }
 
 private:
-    Platform& m_platform;
     QString m_strRuta;
     bool m_bolEscritura;
     double m_dblTotalKB = 0;

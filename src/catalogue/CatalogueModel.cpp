@@ -145,7 +145,8 @@ void CatalogueModel::fTerminarCarga()
     endResetModel();
 }
 
-bool CatalogueModel::fAgregarFila(const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
+bool CatalogueModel::fAgregarFila(
+    const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
 {
     bool bolOk = false;
     const qint64 lngTamano = pstrTamano.trimmed().toLongLong(&bolOk);
@@ -185,25 +186,32 @@ QString CatalogueModel::fTextoFecha(const Fila& f) const
     return QString::fromLatin1(b, 19);
 }
 
-QString CatalogueModel::fCelda(qint64 plngFila, int pintCodigo) const
+qint64 CatalogueModel::fTamanoMayor() const
+{
+    qint64 lngMayor = 0;
+    for (const Fila& f : m_filas)
+        lngMayor = std::max(lngMayor, f.lngTamano);
+    return lngMayor;
+}
+
+QString CatalogueModel::fCelda(qint64 plngFila, Cell pCelda) const
 {
     if (plngFila < 1 || plngFila > fFilas())
         return {};
     const Fila& f = m_filas[size_t(plngFila - 1)];
-    switch (pintCodigo) {
-    case CeldaRuta:
+    switch (pCelda) {
+    case Cell::Path:
         return QString(m_carpetas[f.intCarpeta]).append(fNombre(f));
-    case CeldaNombre:
+    case Cell::Name:
         return fNombre(f).toString();
-    case CeldaFecha:
+    case Cell::Date:
         return fTextoFecha(f).trimmed();
-    case CeldaTamano:
+    case Cell::Size:
         return fTextoTamano(f.lngTamano, m_chrSeparador).trimmed();
-    case CeldaCarpeta:
+    case Cell::Folder:
         return m_carpetas[f.intCarpeta];
-    default:
-        return {};
     }
+    return {};
 }
 
 qint64 CatalogueModel::fContarMarcados() const
@@ -214,45 +222,45 @@ qint64 CatalogueModel::fContarMarcados() const
     return n;
 }
 
-bool CatalogueModel::fMarcado(qint64 plngFila) const
+bool CatalogueModel::isTicked(qint64 plngFila) const
 {
-    return plngFila >= 1 && plngFila <= fFilas() && m_filas[size_t(plngFila - 1)].bolMarcado;
+    return plngFila >= 0 && plngFila < fFilas() && m_filas[size_t(plngFila)].bolMarcado;
 }
 
-void CatalogueModel::fMarcar(qint64 plngFila, bool pbolMarcado)
+void CatalogueModel::setTicked(qint64 plngFila, bool pbolMarcado)
 {
-    if (plngFila < 1 || plngFila > fFilas())
+    if (plngFila < 0 || plngFila >= fFilas())
         return;
-    Fila& f = m_filas[size_t(plngFila - 1)];
+    Fila& f = m_filas[size_t(plngFila)];
     if (f.bolMarcado == pbolMarcado)
         return;
     f.bolMarcado = pbolMarcado;
-    const QModelIndex i = index(int(plngFila - 1), ColNombre);
+    const QModelIndex i = index(int(plngFila), ColNombre);
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
-qint64 CatalogueModel::fTamano(qint64 plngFila) const
+qint64 CatalogueModel::fileSize(qint64 plngFila) const
 {
-    if (plngFila < 1 || plngFila > fFilas())
+    if (plngFila < 0 || plngFila >= fFilas())
         return -1;
-    return m_filas[size_t(plngFila - 1)].lngTamano;
+    return m_filas[size_t(plngFila)].lngTamano;
 }
 
-qint64 CatalogueModel::fBuscarFila(const QString& pstrRuta) const
+qint64 CatalogueModel::findRow(const QString& pstrRuta) const
 {
     const QByteArray ruta = pstrRuta.toUtf8();
     const qsizetype intBarra = ruta.lastIndexOf('/');
     const auto it = m_indiceCarpetas.constFind(ruta.first(intBarra + 1));
     if (it == m_indiceCarpetas.constEnd())
-        return 0;
+        return -1;
     const qint32 intCarpeta = it.value();
     const QString strNombre = pstrRuta.mid(pstrRuta.lastIndexOf(QLatin1Char('/')) + 1);
     // The same path may be listed twice; the last of its rows is the one to show.
     for (size_t i = m_filas.size(); i > 0; --i) {
         if (m_filas[i - 1].intCarpeta == intCarpeta && fNombre(m_filas[i - 1]) == strNombre)
-            return qint64(i);
+            return qint64(i - 1);
     }
-    return 0;
+    return -1;
 }
 
 namespace {

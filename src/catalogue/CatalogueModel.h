@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue list behind lstFotos: one row per shown file (name, date, size, folder, tick),
 // held compactly in a vector so that hundreds of thousands of rows load and sort quickly.
-// Rows are numbered from 1 in display order in the fCelda-style API; model indexes are 0-based.
+// Rows are 0-based everywhere but in fCelda, whose rows are numbered from 1 in display order.
 
 #include <QAbstractTableModel>
 #include <QByteArrayView>
@@ -12,13 +12,14 @@
 
 namespace lumetra {
 
+// What fCelda gives of a row.
+enum class Cell { Path = 0, Name = 1, Date = 2, Size = 3, Folder = 4 };
+
 class CatalogueModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Model columns (0-based), in display order.
     enum Columna { ColNombre = 0, ColFecha = 1, ColTamano = 2, ColCarpeta = 3 };
-    // fCelda codes.
-    enum Celda { CeldaRuta = 0, CeldaNombre = 1, CeldaFecha = 2, CeldaTamano = 3, CeldaCarpeta = 4 };
 
     // chrSeparadorMiles: the regional digit-grouping character of the size cell.
     explicit CatalogueModel(QChar chrSeparadorMiles = QLatin1Char('.'), QObject* parent = nullptr);
@@ -34,17 +35,21 @@ public:
     void fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano);
     void fTerminarCarga();
 
-    // Cell text by 1-based row and code (see Celda); empty for a row or code out of range.
-    QString fCelda(qint64 plngFila, int pintCodigo) const;
+    // Cell text by 1-based row; empty for a row or code out of range.
+    QString fCelda(qint64 plngFila, Cell pCelda) const;
     qint64 fContarMarcados() const;
     qint64 lngUltimaFila() const { return static_cast<qint64>(m_filas.size()) - 1; }
     qint64 fFilas() const { return static_cast<qint64>(m_filas.size()); }
-    bool fMarcado(qint64 plngFila) const;
-    void fMarcar(qint64 plngFila, bool pbolMarcado);
-    // Size in bytes of a 1-based row (-1 out of range).
-    qint64 fTamano(qint64 plngFila) const;
-    // 1-based row whose full path is exactly this one, the last when there are several; 0 when none.
-    qint64 fBuscarFila(const QString& pstrRuta) const;
+    // Ticks by 0-based row; a row out of range is never ticked.
+    bool isTicked(qint64 plngFila) const;
+    void setTicked(qint64 plngFila, bool pbolMarcado);
+    // Size in bytes of the largest file listed (0 for an empty list).
+    qint64 fTamanoMayor() const;
+    QChar chrSeparador() const { return m_chrSeparador; }
+    // Size in bytes of a 0-based row (-1 out of range).
+    qint64 fileSize(qint64 plngFila) const;
+    // 0-based row whose full path is exactly this one, the last when there are several; -1 when none.
+    qint64 findRow(const QString& pstrRuta) const;
 
     // Stable sort of a model column by a case-insensitive comparison of its cell texts; ties keep
     // their present order. Views see layoutAboutToBeChanged/layoutChanged.

@@ -4,32 +4,40 @@
 #include "CatalogueModel.h"
 #include "ErrorText.h"
 #include "FolderWalk.h"
-#include "mdlMain.h"
 #include "MediaKinds.h"
-
-#include <QFile>
-#include <cerrno>
+#include "mdlMain.h"
 
 namespace lumetra {
 
-std::optional<std::vector<CatalogueRow>> readCatalogueRows(
-    const QString& pstrRuta, int pintFotoVideo, QString* pstrError)
+namespace {
+
+Result<std::vector<CatalogueRow>> fLeerFilas(const QString& pstrRuta, int pintFotoVideo)
 {
     const QString strArchivo = fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat");
     // The list's own model sorts, so the order is exactly the one the window shows.
     CatalogueModel lista;
-    if (fCargarDatos(strArchivo, fExtensiones(pintFotoVideo), lista) < 0) {
-        if (pstrError)
-            *pstrError = fTextoError(QFile::exists(strArchivo) ? EACCES : ENOENT);
-        return std::nullopt;
-    }
+    if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo), lista); !r)
+        return r.error();
     lista.fOrdenar(CatalogueModel::ColFecha, false);
     std::vector<CatalogueRow> filas;
     filas.reserve(size_t(lista.fFilas()));
     for (qint64 i = 1; i <= lista.fFilas(); ++i)
-        filas.push_back({lista.fCelda(i, CatalogueModel::CeldaRuta),
-            lista.fCelda(i, CatalogueModel::CeldaFecha), lista.fTamano(i)});
+        filas.push_back({lista.fCelda(i, Cell::Path), lista.fCelda(i, Cell::Date), lista.fileSize(i - 1)});
     return filas;
+}
+
+} // namespace
+
+std::optional<std::vector<CatalogueRow>> readCatalogueRows(
+    const QString& pstrRuta, int pintFotoVideo, QString* pstrError)
+{
+    Result<std::vector<CatalogueRow>> r = fLeerFilas(pstrRuta, pintFotoVideo);
+    if (!r) {
+        if (pstrError)
+            *pstrError = fTextoError(r.error());
+        return std::nullopt;
+    }
+    return std::move(r).value();
 }
 
 } // namespace lumetra

@@ -15,7 +15,8 @@ struct CatalogueRow {
 };
 
 // pstrRuta: the root folder (a trailing "/" is added when missing); pintFotoVideo: 0 photos,
-// 1 videos, 2 both. No value when the data file cannot be read; pstrError then says why.
+// 1 videos, 2 both. No value when the data file cannot be read; pstrError then says why, in the
+// form of fTextoError (the error, then the file).
 std::optional<std::vector<CatalogueRow>> readCatalogueRows(
     const QString& pstrRuta, int pintFotoVideo = 2, QString* pstrError = nullptr);
 

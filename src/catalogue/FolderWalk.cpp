@@ -1,6 +1,8 @@
 #include "FolderWalk.h"
 
-#include "ErrorText.h"
+#include "AtomicFile.h"
+#include "CrashPoint.h"
+#include "FileIo.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -20,7 +22,7 @@ namespace {
 
 // Local time of a file date. A time-zone lookup per file is the main cost of the date line, so
 // the UTC offset is cached per UTC hour; an hour in which the offset changes is not cached.
-class CacheHoraLocal {
+class LocalTimeCache {
 public:
     // Writes "yyyy/MM/dd HH:mm:ss" (19 characters).
     void fFormatear(time_t t, char* out)
@@ -115,9 +117,9 @@ bool fNombreRepresentable(QByteArrayView nombre)
     return bolAscii || nombre.isValidUtf8();
 }
 
-class Busqueda {
+class Walk {
 public:
-    Busqueda(const WalkParams& p, const WalkObserver& d, int fd, QList<QVariant>* col)
+    Walk(const WalkParams& p, const WalkObserver& d, int fd, QList<QVariant>* col)
         : m_p(p)
         , m_d(d)
         , m_fd(fd)
@@ -125,6 +127,15 @@ public:
     {
         // The filter is compared with the upper-cased extension as it stands.
         m_filtro = p.pstrFiltro.toUtf8();
+        if (!p.pstrOmitir.isEmpty()) {
+            const std::string omitir = QFile::encodeName(p.pstrOmitir).toStdString();
+            struct stat st;
+            if (::stat(fileio::folderOf(omitir).c_str(), &st) == 0) {
+                m_omitirCarpeta = {st.st_dev, st.st_ino};
+                m_omitirNombre = omitir.substr(omitir.rfind('/') + 1);
+                m_bolOmitir = true;
+            }
+        }
         if (m_fd >= 0)
             m_salida.reserve(kTamBuffer + 8192);
     }
@@ -138,9 +149,12 @@ public:
             m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
         DIR* dir = ::opendir(ruta.c_str());
         if (!dir)
-            return fFallo(errno);
+            return fFallo(lastError("opendir", ruta));
         struct stat stCarpeta;
+        bool bolCarpetaOmitir = false;
         if (::fstat(::dirfd(dir), &stCarpeta) == 0) {
+            bolCarpetaOmitir = m_bolOmitir && m_omitirCarpeta.first == stCarpeta.st_dev
+                && m_omitirCarpeta.second == stCarpeta.st_ino;
             for (const auto& [dev, ino] : m_pila) {
                 if (dev == stCarpeta.st_dev && ino == stCarpeta.st_ino) {
                     ::closedir(dir); // reached again through a link: a loop, not a new folder
@@ -163,15 +177,23 @@ public:
             const dirent* e = ::readdir(dir);
             if (!e) {
                 if (errno != 0)
-                    bolOk = fFallo(errno);
+                    bolOk = fFallo(lastError("readdir", ruta));
                 break;
             }
             const char* nombre = e->d_name;
             if (fEsPuntoOPuntos(nombre))
                 continue;
             const size_t intLargo = std::strlen(nombre);
-            if (!fNombreRepresentable(QByteArrayView(nombre, qsizetype(intLargo))))
+            if (bolCarpetaOmitir && m_omitirNombre == nombre)
                 continue;
+            if (!fNombreRepresentable(QByteArrayView(nombre, qsizetype(intLargo)))) {
+                if (m_d.fOmitido) {
+                    ruta.resize(intHijo);
+                    ruta.append(nombre, intLargo);
+                    m_d.fOmitido(QByteArray(ruta.data(), qsizetype(ruta.size())));
+                }
+                continue;
+            }
             unsigned char tipo = e->d_type;
             struct stat st;
             bool bolConStat = false;
@@ -181,8 +203,9 @@ public:
                 if (::fstatat(fdDir, nombre, &st, 0) != 0) {
                     if ((errno != ENOENT && errno != ELOOP)
                         || ::fstatat(fdDir, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                        bolOk = fFallo(errno);
-                        break;
+                        if (!fFalloEntrada(ruta, intHijo, nombre, intLargo))
+                            bolOk = false;
+                        continue;
                     }
                 }
                 bolConStat = true;
@@ -196,8 +219,9 @@ public:
             if (!m_p.pbolArchivos || !fFiltro(nombre, intLargo))
                 continue;
             if (bolStat && !bolConStat && ::fstatat(fdDir, nombre, &st, 0) != 0) {
-                bolOk = fFallo(errno);
-                break;
+                if (!fFalloEntrada(ruta, intHijo, nombre, intLargo))
+                    bolOk = false;
+                continue;
             }
             ruta.resize(intHijo);
             ruta.append(nombre, intLargo);
@@ -220,14 +244,14 @@ public:
                 fTexto(intBarra == std::string_view::npos ? v : v.substr(intBarra + 1));
             }
         }
-        if (bolOk) {
-            for (const std::string& sub : subcarpetas) {
-                if (m_bolAbortado)
-                    break;
-                ruta.resize(intHijo);
-                ruta.append(sub);
-                fCarpeta(ruta);
-            }
+        // A folder whose listing broke off keeps the parts it did list; its subfolders are walked.
+        for (const std::string& sub : subcarpetas) {
+            if (m_bolAbortado)
+                break;
+            ruta.resize(intHijo);
+            ruta.append(sub);
+            if (!fCarpeta(ruta))
+                m_bolFallos = true;
         }
         ruta.resize(intBase);
         m_pila.pop_back();
@@ -240,16 +264,32 @@ public:
         return !m_bolAbortado;
     }
 
-    bool bolAbortado() const { return m_bolAbortado; }
+    bool bolFallos() const { return m_bolFallos; }
+    const Status& salida() const { return m_salidaEstado; }
+    void fNombrarSalida(std::string ruta) { m_rutaSalida = std::move(ruta); }
 
 private:
     static constexpr size_t kTamBuffer = 1 << 20;
 
-    bool fFallo(int intErrno)
+    bool fFallo(const SysError& error)
     {
+        m_bolFallos = true;
         if (m_p.pbolMensajes && m_d.fError)
-            m_d.fError(intErrno, fTextoError(intErrno));
+            m_d.fError(error);
         return false;
+    }
+
+    // One entry that cannot be examined: gone since the listing (a download, an import running)
+    // is no error; anything else is reported, and only that entry is skipped.
+    bool fFalloEntrada(std::string& ruta, size_t intHijo, const char* nombre, size_t intLargo)
+    {
+        if (errno == ENOENT)
+            return true;
+        const int e = errno;
+        ruta.resize(intHijo);
+        ruta.append(nombre, intLargo);
+        errno = e;
+        return fFallo(lastError("stat", ruta));
     }
 
     // Plain substring test of the upper-cased extension in the filter ("JP" is inside "JPG").
@@ -316,18 +356,16 @@ private:
 
     void fVaciar()
     {
-        size_t hecho = 0;
-        while (!m_bolAbortado && hecho < m_salida.size()) {
-            const ssize_t n = ::write(m_fd, m_salida.data() + hecho, m_salida.size() - hecho);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
+        if (!m_bolAbortado && !m_salida.empty()) {
+            crashPoint("walk-write");
+            Status r = fileio::writeAll(m_fd, m_salida, m_rutaSalida);
+            if (!r) {
                 // A catalogue that cannot be written completely: say so once and stop the walk.
-                fFallo(errno);
+                if (m_p.pbolMensajes && m_d.fError)
+                    m_d.fError(r.error());
+                m_salidaEstado = std::move(r);
                 m_bolAbortado = true;
-                break;
             }
-            hecho += size_t(n);
         }
         m_salida.clear();
     }
@@ -338,41 +376,108 @@ private:
     QList<QVariant>* m_col;
     QByteArray m_filtro;
     std::string m_salida;
-    CacheHoraLocal m_horas;
+    LocalTimeCache m_horas;
     std::vector<std::pair<dev_t, ino_t>> m_pila;
     bool m_bolAbortado = false;
+    bool m_bolFallos = false;
+    Status m_salidaEstado;
+    std::string m_rutaSalida;
+    bool m_bolOmitir = false;
+    std::pair<dev_t, ino_t> m_omitirCarpeta {};
+    std::string m_omitirNombre;
 };
 
 } // namespace
 
+QString fRutaEscapada(const QByteArray& pRuta)
+{
+    QString t;
+    const char* p = pRuta.constData();
+    const char* const fin = p + pRuta.size();
+    while (p < fin) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r' || c == '\n' || c == '\\') {
+            t += c == '\r' ? QLatin1String("\\r") : c == '\n' ? QLatin1String("\\n") : QLatin1String("\\\\");
+            ++p;
+            continue;
+        }
+        // The longest valid UTF-8 sequence starting here (one to four bytes), else one raw byte.
+        qsizetype n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (n > 0 && fin - p >= n && QByteArrayView(p, n).isValidUtf8() && c >= 0x20 && c != 0x7F) {
+            t += QString::fromUtf8(p, n);
+            p += n;
+            continue;
+        }
+        t += QString::asprintf("\\x%02X", unsigned(c));
+        ++p;
+    }
+    return t;
+}
+
+std::string fPrefijoTemporal(const QString& pstrFile)
+{
+    const std::string ruta = QFile::encodeName(pstrFile).toStdString();
+    return "." + ruta.substr(ruta.rfind('/') + 1) + ".tmp";
+}
+
+WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
+    QList<QVariant>* pcolDatos)
+{
+    Walk b(p, d, fdSalida, pcolDatos);
+    b.fNombrarSalida(QFile::encodeName(p.pstrFile).toStdString());
+    std::string ruta = QFile::encodeName(pstrCarpeta).toStdString();
+    const bool bolOk = b.fCarpeta(ruta);
+    (void)b.fTerminar();
+    WalkResult r;
+    r.salida = b.salida();
+    r.bolCompleto = bolOk && !b.bolFallos();
+    return r;
+}
+
 bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos)
 {
-    Busqueda b(p, d, fdSalida, pcolDatos);
-    std::string ruta = QFile::encodeName(pstrCarpeta).toStdString();
-    const bool bolOk = b.fCarpeta(ruta);
-    return b.fTerminar() && bolOk;
+    return bool(fRecorrer(pstrCarpeta, p, d, fdSalida, pcolDatos));
 }
 
-bool fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<QVariant>* pcolDatos)
+WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<QVariant>* pcolDatos)
 {
-    int fd = -1;
-    if (!p.pstrFile.isEmpty()) {
-        fd = ::open(
-            QFile::encodeName(p.pstrFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (p.pbolMensajes && d.fError)
-                d.fError(errno, fTextoError(errno));
-            return false;
-        }
-    }
-    bool bolOk = fBuscar(p.pstrRuta, p, d, fd, pcolDatos);
-    if (fd >= 0 && ::close(fd) != 0) {
+    if (p.pstrFile.isEmpty())
+        return fRecorrer(p.pstrRuta, p, d, -1, pcolDatos);
+    auto fFallo = [&](const SysError& e) {
         if (p.pbolMensajes && d.fError)
-            d.fError(errno, fTextoError(errno));
-        bolOk = false;
+            d.fError(e);
+        WalkResult r;
+        r.salida = e;
+        return r;
+    };
+    // A root that is not there leaves the old output as it was.
+    const std::string raiz = QFile::encodeName(p.pstrRuta).toStdString();
+    struct stat st;
+    if (::stat(raiz.c_str(), &st) != 0)
+        return fFallo(lastError("stat", raiz));
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return fFallo(lastError("opendir", raiz));
     }
-    return bolOk;
+    const std::string destino = QFile::encodeName(p.pstrFile).toStdString();
+    // What killed builds left behind (never a file a live build holds locked) is neither kept nor
+    // listed.
+    AtomicFile::removeStale(fileio::folderOf(destino), fPrefijoTemporal(p.pstrFile));
+    Result<AtomicFile> archivo = AtomicFile::create(destino, fPrefijoTemporal(p.pstrFile));
+    if (!archivo)
+        return fFallo(archivo.error());
+    WalkParams q = p;
+    q.pstrOmitir = QFile::decodeName(QByteArray::fromStdString(archivo->tempPath()));
+    WalkResult r = fRecorrer(p.pstrRuta, q, d, archivo->fd(), pcolDatos);
+    if (!r.salida)
+        return r; // the temporary file goes with archivo
+    if (Status c = archivo->commit(); !c) {
+        if (p.pbolMensajes && d.fError)
+            d.fError(c.error());
+        r.salida = std::move(c);
+    }
+    return r;
 }
 
 } // namespace lumetra

@@ -4,6 +4,9 @@
 // Thread-safe: the walk touches no shared state, so it may run on a worker thread; the callbacks
 // are then called on that thread.
 
+#include "Result.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -20,28 +23,53 @@ struct WalkParams {
     bool pbolTamanno = true; // record each file's size
     bool pbolFecha = true; // record each file's modification date "yyyy/MM/dd HH:mm:ss"
     bool pbolMensajes = true; // report errors through fError
-    QString pstrFile; // output file, truncated first; empty writes none
+    QString pstrFile; // output file, replaced whole once the walk ended; empty writes none
+    QString pstrOmitir; // a file left out of the listing (the walk's own output being written)
 };
 
 struct WalkObserver {
     // The folder about to be read (its full path), before it is opened. May be left empty.
     std::function<void(const QString& strCarpeta)> fCarpeta;
-    // An error that skips the rest of a folder, as errno and "errno: the system's description".
+    // An error that skips a folder, the rest of it, or one entry, naming the file it concerns.
     // Called only when pbolMensajes; it should return once the user has acknowledged the message.
-    std::function<void(int intErrno, const QString& strMensaje)> fError;
+    std::function<void(const SysError& error)> fError;
+    // A name the catalogue cannot hold (a line break in it, or bytes that are not UTF-8), left out
+    // with everything under it: its full path as bytes. Not an error.
+    std::function<void(const QByteArray& ruta)> fOmitido;
 };
 
-// The whole scan: creates pstrFile (when not empty), walks pstrRuta, closes the file. Returns
-// pbolOK: true when the start folder was walked without an error. pcolDatos, when given, receives
-// every recorded item in order (texts as QString, sizes as qint64).
+// What a whole walk came to.
+struct [[nodiscard]] WalkResult {
+    Status salida; // the output could not be written (nothing was replaced)
+    bool bolCompleto = true; // no folder or entry was skipped for an error
+    explicit operator bool() const { return salida.ok() && bolCompleto; }
+};
+
+// The path's bytes for a message: printable UTF-8 as it is, a line break as \r or \n, a backslash
+// doubled and any other byte as \xHH.
+QString fRutaEscapada(const QByteArray& pRuta);
+
+// The file name prefix of the walk's temporary output beside pstrFile.
+std::string fPrefijoTemporal(const QString& pstrFile);
+
+// The whole scan: writes into a locked temporary file beside pstrFile (when not empty), left out
+// of its own listing, walks pstrRuta, and renames the file over pstrFile only when the walk ended
+// and every byte was written; pstrFile is otherwise untouched. A start folder that cannot be read
+// leaves pstrFile untouched too. pcolDatos, when given, receives every recorded item in order
+// (texts as QString, sizes as qint64).
 //
-// Names that the three-line catalogue cannot hold (a line break in them, or bytes that are not
-// UTF-8) are left out, silently, and such folders are not entered. A folder reached again through
-// a symbolic link while it is still being walked (same device and inode) is not entered again.
-bool fEjecutarBusqueda(
+// Names that the three-line catalogue cannot hold are left out, reported through fOmitido, and
+// such folders are not entered. An entry that vanished while the walk ran is skipped without a
+// word. A folder reached again through a symbolic link while it is still being walked (same
+// device and inode) is not entered again.
+WalkResult fEjecutarBusqueda(
     const WalkParams& p, const WalkObserver& d = {}, QList<QVariant>* pcolDatos = nullptr);
 
-// The recursive walk of one folder, writing to an already open file descriptor (or -1 for none).
+// The walk of pstrCarpeta writing to an already open descriptor (or -1 for none).
+WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
+    QList<QVariant>* pcolDatos = nullptr);
+
+// The recursive walk of one folder: true when it ran without an error.
 bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos = nullptr);
 

@@ -1,7 +1,9 @@
 #include "IniFile.h"
 
+#include "FileIo.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
 #include <vector>
 
 namespace lumetra {
@@ -85,14 +87,21 @@ std::pair<qsizetype, qsizetype> fBuscarSeccion(const std::vector<Linea>& lineas,
     return {-1, -1};
 }
 
-constexpr qsizetype kMaxValor = 255;
+// A UTF-8 byte-order mark that some editors put first: not part of the first line's text, but kept
+// in place when the file is rewritten.
+constexpr QByteArrayView kBom("\xEF\xBB\xBF", 3);
+
+QByteArrayView fSinBom(QByteArrayView datos)
+{
+    return datos.startsWith(kBom) ? datos.sliced(kBom.size()) : datos;
+}
 
 } // namespace
 
 QByteArray IniFile::fValorIni(
     const QByteArray& pContenido, const QByteArray& pSeccion, const QByteArray& pClave)
 {
-    const auto lineas = fPartirLineas(pContenido);
+    const auto lineas = fPartirLineas(fSinBom(pContenido));
     const auto [inicio, fin] = fBuscarSeccion(lineas, pSeccion);
     if (inicio < 0)
         return {};
@@ -122,10 +131,13 @@ QByteArray IniFile::fConValorIni(const QByteArray& pContenido, const QByteArray&
     }
     const QByteArray nueva = pClave + '=' + valor;
 
-    const auto lineas = fPartirLineas(pContenido);
+    const QByteArrayView cuerpo = fSinBom(pContenido);
+    const auto lineas = fPartirLineas(cuerpo);
     const auto [inicio, fin] = fBuscarSeccion(lineas, pSeccion);
     QByteArray salida;
     salida.reserve(pContenido.size() + nueva.size() + pSeccion.size() + 8);
+    if (cuerpo.size() != pContenido.size())
+        salida += kBom;
     if (inicio < 0) {
         salida = pContenido;
         if (!salida.isEmpty() && !salida.endsWith('\n') && !salida.endsWith('\r'))
@@ -165,42 +177,48 @@ IniFile::IniFile(const QString& pstrRuta, bool pbolEscritura)
 {
 }
 
+Result<QByteArray> IniFile::fContenido() const
+{
+    // A file that is not there yet reads as empty; anything else that keeps it from being read
+    // (a FIFO, a folder, no permission) is an error, so that it is never replaced unread.
+    Result<std::string> r = fileio::readFile(QFile::encodeName(m_strArchivo).toStdString());
+    if (!r) {
+        if (r.error().errnum == ENOENT)
+            return QByteArray();
+        return r.error();
+    }
+    return QByteArray::fromStdString(*r);
+}
+
 QString IniFile::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrDefecto)
 {
     if (!m_bolEscritura)
         return pstrDefecto;
-    QByteArray contenido;
-    QFile f(m_strArchivo);
-    if (f.open(QIODevice::ReadOnly))
-        contenido = f.readAll();
-    QString strValor = QString::fromUtf8(fValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8()));
-    strValor.truncate(kMaxValor);
+    const Result<QByteArray> contenido = fContenido();
+    const QString strValor = contenido
+        ? QString::fromUtf8(fValorIni(*contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8()))
+        : QString();
     if (strValor.isEmpty() && !pstrDefecto.trimmed().isEmpty()) {
-        fEscribirIni(pstrSeccion, pstrClave, pstrDefecto);
+        (void)fEscribirIni(pstrSeccion, pstrClave, pstrDefecto);
         return pstrDefecto;
     }
     return strValor;
 }
 
-bool IniFile::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
+Status IniFile::fEscribirIni(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
 {
     if (!m_bolEscritura)
-        return true;
-    QByteArray contenido;
-    {
-        QFile f(m_strArchivo);
-        if (f.open(QIODevice::ReadOnly))
-            contenido = f.readAll();
-        else if (f.exists())
-            return false; // never replace a file we could not read
-    }
+        return {};
+    const Result<QByteArray> contenido = fContenido();
+    if (!contenido)
+        return contenido.error();
     const QByteArray nuevo
-        = fConValorIni(contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8(), pstrValor.toUtf8());
-    QSaveFile s(m_strArchivo);
-    if (!s.open(QIODevice::WriteOnly))
-        return false;
-    s.write(nuevo);
-    return s.commit();
+        = fConValorIni(*contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8(), pstrValor.toUtf8());
+    // Rows become current many times a minute: a value that is already there costs no write.
+    if (nuevo == *contenido && QFile::exists(m_strArchivo))
+        return {};
+    return fileio::replaceAtomically(QFile::encodeName(m_strArchivo).toStdString(),
+        std::string_view(nuevo.constData(), size_t(nuevo.size())));
 }
 
 int IniFile::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax)
@@ -231,22 +249,24 @@ QString IniFile::fLeerSelec()
     return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), {});
 }
 
-void IniFile::fEscribirAncho(int intValor)
+Status IniFile::fEscribirAncho(int intValor)
 {
-    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("ANCHO"), QString::number(intValor));
+    return fEscribirIni(
+        QString::fromLatin1(kSeccionGeneral), QStringLiteral("ANCHO"), QString::number(intValor));
 }
-void IniFile::fEscribirTamMini(int intValor)
+Status IniFile::fEscribirTamMini(int intValor)
 {
-    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("TAM_MINI"), QString::number(intValor));
+    return fEscribirIni(
+        QString::fromLatin1(kSeccionGeneral), QStringLiteral("TAM_MINI"), QString::number(intValor));
 }
-void IniFile::fEscribirFotoVideo(int intValor)
+Status IniFile::fEscribirFotoVideo(int intValor)
 {
-    fEscribirIni(
+    return fEscribirIni(
         QString::fromLatin1(kSeccionGeneral), QStringLiteral("FOTOVIDEO"), QString::number(intValor));
 }
-void IniFile::fEscribirSelec(const QString& pstrRuta)
+Status IniFile::fEscribirSelec(const QString& pstrRuta)
 {
-    fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
+    return fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
 }
 
 } // namespace lumetra

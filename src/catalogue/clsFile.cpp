@@ -2,7 +2,10 @@
 
 #include "mdlExif.h"
 
+#include "FileIo.h"
+
 #include <QFile>
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,26 +153,25 @@ void clsFile::fCargar(const QString& strPath)
         return;
     // One open and its fstat tell whether the file exists, when it was modified, and hand the EXIF
     // reader a file it need not look up again. A file that exists but cannot be opened still has a
-    // date, so stat answers for it. O_NONBLOCK keeps a FIFO at the path from hanging the open.
+    // date, so stat answers for it. The open never blocks and takes regular files only.
     struct stat st { };
-    const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0 ? ::stat(ruta.constData(), &st) != 0 : ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
+    lumetra::Result<lumetra::UniqueFd> fd
+        = lumetra::fileio::openRegular(ruta.toStdString(), lumetra::fileio::Links::Follow, O_NOCTTY);
+    if (fd) {
+        if (::fstat(fd->get(), &st) != 0)
+            return;
+    } else {
+        const int e = fd.error().errnum;
+        if ((e != EACCES && e != EPERM) || ::stat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
     }
     m_strFilePath = strPath;
-    m_bolLegible = fd >= 0;
+    m_bolLegible = fd.ok();
     m_datFile = fRelojLocal(st.st_mtime);
 
-    if (fd >= 0) {
-        const mdlExif::ExifDates fechas = mdlExif::fLoadExifDates(fd, static_cast<uint64_t>(st.st_size));
-        ::close(fd);
+    if (fd) {
+        const mdlExif::ExifDates fechas
+            = mdlExif::fLoadExifDates(fd->get(), static_cast<uint64_t>(st.st_size));
         if (fechas.bolTags) {
             m_datExifModificacion = fRelojExif(fechas.DateTime);
             m_datExifOriginal = fRelojExif(fechas.DateTimeOriginal);

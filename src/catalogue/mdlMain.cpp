@@ -1,7 +1,5 @@
 #include "mdlMain.h"
 
-#include "Platform.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,27 +21,23 @@ QString fRutaBarra(const QString& pstrRuta)
 QString fElegirRaiz(const QStringList& pArgumentos, const QString& pstrCarpetaPrograma)
 {
     const QString strLinea = pArgumentos.join(QLatin1Char(' '));
-    if (strLinea.startsWith(QLatin1String("___")))
-        return fRutaBarra(strLinea.mid(3));
-    return fRutaBarra(pstrCarpetaPrograma);
+    const QString strRuta = strLinea.startsWith(QLatin1String("___")) ? strLinea.mid(3) : pstrCarpetaPrograma;
+    // Nothing after the underscores is no root at all, not "/".
+    if (strRuta.isEmpty())
+        return QString();
+    // Made absolute against the current folder, lexically: the catalogue's paths must hold from any
+    // folder, and a link on the way stays as the user wrote it.
+    return fRutaBarra(QDir::cleanPath(QDir::current().absoluteFilePath(strRuta)));
 }
 
 bool fCarpetaValida(const QString& pstrRuta)
 {
-    return QFileInfo(pstrRuta).isDir();
+    return !pstrRuta.isEmpty() && QFileInfo(pstrRuta).isDir();
 }
 
 bool fComprobarFormatoFecha(const QString& pstrPatron)
 {
     return pstrPatron.toUpper() == QLatin1String("DD/MM/YYYY");
-}
-
-bool fComprobarFormatoFecha(Platform& platform)
-{
-    if (fComprobarFormatoFecha(platform.fFormatoFechaCorta()))
-        return true;
-    platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
-    return false;
 }
 
 bool fPermisoEscritura(const QString& pstrRuta)
@@ -76,14 +70,16 @@ QString fRutaBaul(const QString& pstrCarpetaTemporal)
     return fRutaBarra(pstrCarpetaTemporal) + QLatin1String("Lumetra/");
 }
 
-qint64 fContarBaul(const QString& pstrRutaBaul)
+Result<qint64> fContarBaul(const QString& pstrRutaBaul)
 {
     const QByteArray ruta = QFile::encodeName(pstrRutaBaul);
     DIR* dir = ::opendir(ruta.constData());
     if (!dir) {
-        if (errno == ENOENT && QDir().mkpath(pstrRutaBaul))
-            return 0;
-        return -1;
+        if (errno != ENOENT)
+            return lastError("opendir", ruta.toStdString());
+        if (QDir().mkpath(pstrRutaBaul))
+            return qint64(0);
+        return lastError("mkdir", ruta.toStdString());
     }
     qint64 lngCuenta = 0;
     while (const dirent* e = ::readdir(dir)) {

@@ -2,12 +2,12 @@
 // Program-wide start-up helpers: the root folder, the write test, the date-format check and the
 // Baúl folder. Pure functions of their inputs, so start-up can be tested without a window.
 
+#include "Result.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace lumetra {
-
-class Platform;
 
 // The text the critical message shows when the short-date pattern is not day/month/four-digit year.
 inline constexpr const char* kMsgFormatoFecha
@@ -21,16 +21,16 @@ QString fRutaBarra(const QString& pstrRuta);
 
 // The root folder from the command line: the arguments after the program name are joined by single
 // blanks; when that text begins with "___" the rest (untrimmed, quotes kept) is the root, otherwise
-// the program's folder is. The result always ends with "/".
+// the program's folder is. A relative root is made absolute against the current folder (lexically:
+// "." and ".." are resolved, links are not). The result ends with "/"; it is empty when nothing
+// follows the underscores.
 QString fElegirRaiz(const QStringList& pArgumentos, const QString& pstrCarpetaPrograma);
 
-// True when the path names an existing folder (a file or a missing path is not valid).
+// True when the path names an existing folder (a file, a missing or an empty path is not valid).
 bool fCarpetaValida(const QString& pstrRuta);
 
 // True when the pattern, upper-cased, is exactly "DD/MM/YYYY".
 bool fComprobarFormatoFecha(const QString& pstrPatron);
-// The same check on the user's pattern; on a mismatch it shows the critical message (OK button).
-bool fComprobarFormatoFecha(Platform& platform);
 
 // Whether a file can be created in the folder. A "prueba_escritura.txt" already there is left
 // alone: the test then creates and deletes a file with a fresh unique name instead.
@@ -41,7 +41,7 @@ bool fPermisoEscritura(const QString& pstrRuta);
 QString fRutaBaul(const QString& pstrCarpetaTemporal);
 
 // Files lying directly in the Baúl (subfolders not counted); creates the folder when missing and
-// then counts 0. -1 when the folder can neither be read nor created.
-qint64 fContarBaul(const QString& pstrRutaBaul);
+// then counts 0. The error when the folder can neither be read nor created.
+Result<qint64> fContarBaul(const QString& pstrRutaBaul);
 
 } // namespace lumetra

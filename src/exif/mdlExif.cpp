@@ -1,13 +1,14 @@
 #include "mdlExif.h"
 
-#include "mdlExifDetail.h"
+#include "FileIo.h"
+#include "ReaderSteps.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace mdlExif {
@@ -17,10 +18,9 @@ using detail::fGet32;
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 std::string fCode(uint16_t tag)
 {
+    using lumetra::text::kHexDigits;
     return {kHexDigits[tag >> 12], kHexDigits[(tag >> 8) & 15], kHexDigits[(tag >> 4) & 15],
         kHexDigits[tag & 15]};
 }
@@ -48,44 +48,30 @@ unsigned fComponentSize(uint32_t type)
     }
 }
 
-struct cFd {
-    int fd = -1;
-    ~cFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Opens a regular file for reading without read-ahead; status "" or the failure text.
-std::string fOpen(const std::string& strPath, cFd& file, uint64_t& size)
+std::string fOpen(const std::string& strPath, lumetra::UniqueFd& file, uint64_t& size)
 {
     if (strPath.empty())
         return std::string(kNoPath);
-    // O_NONBLOCK so that a FIFO at the path cannot hang the open; it is rejected just below.
-    file.fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.fd < 0) {
-        struct stat st;
-        if (::stat(strPath.c_str(), &st) != 0)
-            return std::string(kNoFile);
-        return std::string(S_ISDIR(st.st_mode) ? kNoFile : kUnreadable);
-    }
     struct stat st;
-    if (::fstat(file.fd, &st) != 0)
+    auto opened = lumetra::fileio::openRegular(strPath, lumetra::fileio::Links::Follow, 0, &st);
+    if (!opened) {
+        // A folder, or a path whose file cannot even be seen, holds no file; one that is there but
+        // cannot be opened, or is no regular file (a FIFO, a device), cannot be read.
+        if (opened.error().errnum == EISDIR || ::stat(strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            return std::string(kNoFile);
         return std::string(kUnreadable);
-    if (S_ISDIR(st.st_mode))
-        return std::string(kNoFile);
-    if (!S_ISREG(st.st_mode))
-        return std::string(kUnreadable);
+    }
+    file = std::move(*opened);
     size = static_cast<uint64_t>(st.st_size);
     // The header of a photo is a few tens of kilobytes at its start: keep the kernel from reading
     // megabytes ahead when the file is not cached.
-    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_RANDOM);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_RANDOM);
     return {};
 }
 
 std::string fReadAll(
-    cExifSource& src, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
+    ExifSource& src, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
 {
     std::string strStatus = detail::fReadHeader(src, header);
     if (!strStatus.empty())
@@ -100,20 +86,20 @@ std::string fReadAll(
 
 // The value field of one entry of an IFD, for the few tags the thumbnailer wants (SHORT or LONG,
 // one component).
-struct cIfdScan {
+struct IfdScan {
     std::optional<uint32_t> orientation, thumbOffset, thumbLength;
     std::optional<uint32_t> next;
 };
 
-cIfdScan fScanIfd(cExifSource& src, bool intel, uint64_t pos)
+IfdScan fScanIfd(ExifSource& src, bool intel, uint64_t pos)
 {
-    cIfdScan scan;
-    const unsigned char* p = src.fRead(pos, 2);
+    IfdScan scan;
+    const unsigned char* p = src.read(pos, 2);
     if (!p)
         return scan;
     const uint32_t n = fGet16(p, intel);
     for (uint32_t i = 0; i < n; ++i) {
-        const unsigned char* e = src.fRead(pos + 2 + 12ull * i, 12);
+        const unsigned char* e = src.read(pos + 2 + 12ull * i, 12);
         if (!e)
             return scan;
         const uint32_t tag = fGet16(e, intel), type = fGet16(e + 2, intel), count = fGet32(e + 4, intel);
@@ -127,36 +113,36 @@ cIfdScan fScanIfd(cExifSource& src, bool intel, uint64_t pos)
         else if (tag == 0x0202)
             scan.thumbLength = v;
     }
-    if (const unsigned char* q = src.fRead(pos + 2 + 12ull * n, 4))
+    if (const unsigned char* q = src.read(pos + 2 + 12ull * n, 4))
         scan.next = fGet32(q, intel);
     return scan;
 }
 
-std::optional<std::pair<uint64_t, uint64_t>> fThumbnailRange(cExifSource& src)
+std::optional<std::pair<uint64_t, uint64_t>> fThumbnailRange(ExifSource& src)
 {
     ExifHeader header;
     if (!detail::fReadHeader(src, header).empty())
         return std::nullopt;
     const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
-    const cIfdScan ifd0 = fScanIfd(src, header.IntelOrder, tiff + static_cast<uint64_t>(header.Ifd0Offset));
+    const IfdScan ifd0 = fScanIfd(src, header.IntelOrder, tiff + static_cast<uint64_t>(header.Ifd0Offset));
     if (!ifd0.next || *ifd0.next == 0 || *ifd0.next == static_cast<uint64_t>(header.Ifd0Offset))
         return std::nullopt;
-    const cIfdScan ifd1 = fScanIfd(src, header.IntelOrder, tiff + *ifd0.next);
+    const IfdScan ifd1 = fScanIfd(src, header.IntelOrder, tiff + *ifd0.next);
     if (!ifd1.thumbOffset || !ifd1.thumbLength || *ifd1.thumbLength < 4)
         return std::nullopt;
     const uint64_t off = tiff + *ifd1.thumbOffset, len = *ifd1.thumbLength;
-    const unsigned char* p = src.fRead(off, 2);
-    if (!p || p[0] != 0xFF || p[1] != 0xD8 || !src.fRead(off, len))
+    const unsigned char* p = src.read(off, 2);
+    if (!p || p[0] != 0xFF || p[1] != 0xD8 || !src.read(off, len))
         return std::nullopt;
     return std::make_pair(off, len);
 }
 
-std::optional<int> fOrientationOf(cExifSource& src)
+std::optional<int> fOrientationOf(ExifSource& src)
 {
     ExifHeader header;
     if (!detail::fReadHeader(src, header).empty())
         return std::nullopt;
-    const cIfdScan ifd0 = fScanIfd(src, header.IntelOrder,
+    const IfdScan ifd0 = fScanIfd(src, header.IntelOrder,
         static_cast<uint64_t>(header.TiffOffset) + static_cast<uint64_t>(header.Ifd0Offset));
     if (ifd0.orientation && *ifd0.orientation >= 1 && *ifd0.orientation <= 8)
         return static_cast<int>(*ifd0.orientation);
@@ -167,61 +153,111 @@ std::optional<int> fOrientationOf(cExifSource& src)
 
 namespace detail {
 
-// Finds the EXIF segment by following the JPEG segments from SOI (marker, big-endian length that
-// counts itself, payload) up to the start of the image data.
-std::string fFindExifSegment(cExifSource& src, ExifHeader& header)
+// An APP1 segment is EXIF when its payload starts with "Exif"; the two bytes after it and the segment
+// length play no part.
+bool fIsExifApp1(ExifSource& src, uint64_t marker)
+{
+    const unsigned char* id = src.read(marker + 4, 4);
+    return id && std::memcmp(id, "Exif", 4) == 0;
+}
+
+void fTakeExifApp1(ExifSource& src, ExifHeader& header, uint64_t marker)
+{
+    // The whole segment in one read: the walk stays inside it as a rule. A length cut short by the
+    // end of the file, or a wrong one, only makes the read smaller; the TIFF reads are bounded by the
+    // file itself.
+    if (const unsigned char* l = src.read(marker + 2, 2))
+        src.prefetch(marker + 2 + uint64_t(fGet16(l, false)));
+    header.App1Position = static_cast<int64_t>(marker);
+    header.TiffOffset = header.App1Position + 10;
+}
+
+// Follows the JPEG segments from SOI (marker, big-endian length that counts itself, payload) up to the
+// start of the image data; the position of the first EXIF APP1 met, if any. Following the lengths
+// finds the EXIF segment behind an XMP one, and does not take FF E1 inside another segment's data.
+std::optional<uint64_t> fWalkSegments(ExifSource& src)
 {
     uint64_t pos = 2;
-    int64_t firstApp1 = -1;
     for (;;) {
-        const unsigned char* p = src.fRead(pos, 2);
+        const unsigned char* p = src.read(pos, 2);
         if (!p || p[0] != 0xFF)
-            break;
+            return std::nullopt;
         const unsigned marker = p[1];
         if (marker == 0xFF) { // fill byte before a marker
             ++pos;
             continue;
         }
         if (marker == 0xDA || marker == 0xD9)
-            break;
+            return std::nullopt;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
             pos += 2;
             continue;
         }
-        const unsigned char* l = src.fRead(pos + 2, 2);
+        if (marker == 0xE1 && fIsExifApp1(src, pos))
+            return pos;
+        const unsigned char* l = src.read(pos + 2, 2);
         if (!l)
-            break;
+            return std::nullopt;
         const uint32_t len = fGet16(l, false);
-        if (marker == 0xE1 && firstApp1 < 0)
-            firstApp1 = static_cast<int64_t>(pos);
         if (len < 2)
-            break;
-        if (marker == 0xE1 && len >= 8) {
-            // The declared length may run past a truncated file; the TIFF reads are bounded by the
-            // file itself, so the identifier alone decides.
-            const unsigned char* id = src.fRead(pos + 4, 6);
-            if (id && std::memcmp(id, "Exif\0\0", 6) == 0) {
-                // The whole segment in one read: the walk stays inside it as a rule.
-                src.fPrefetch(pos + 2 + uint64_t(len));
-                header.App1Position = static_cast<int64_t>(pos);
-                header.TiffOffset = header.App1Position + 10;
-                return {};
-            }
-        }
+            return std::nullopt;
         pos += 2 + uint64_t(len);
     }
-    if (firstApp1 >= 0) {
-        header.App1Position = firstApp1;
-        header.TiffOffset = firstApp1 + 10;
-        return std::string(kApp1NotExif);
-    }
-    return std::string(kNoExif);
 }
 
-std::string fReadHeader(cExifSource& src, ExifHeader& header)
+// The plain search: the first FF E1 byte pair from the start of the file, unless an FF DA pair (start
+// of scan) comes first. It follows no lengths, so stray bytes between segments (a known writer bug)
+// or a wrong length do not hide the EXIF segment from it.
+std::optional<uint64_t> fSearchApp1(ExifSource& src)
+{
+    constexpr uint64_t kChunk = 4096;
+    uint64_t pos = 0;
+    while (src.size() > pos + 1) {
+        const uint64_t n = std::min(kChunk, src.size() - pos);
+        const unsigned char* p = src.read(pos, n);
+        if (!p)
+            return std::nullopt;
+        // Pairs that start in this chunk; the chunk's last byte starts the next one's first pair.
+        for (const unsigned char* q = p; q + 1 < p + n; ++q) {
+            q = static_cast<const unsigned char*>(std::memchr(q, 0xFF, static_cast<size_t>(p + n - 1 - q)));
+            if (!q)
+                break;
+            if (q[1] == 0xE1)
+                return pos + static_cast<uint64_t>(q - p);
+            if (q[1] == 0xDA)
+                return std::nullopt;
+        }
+        pos += n - 1;
+    }
+    return std::nullopt;
+}
+
+// Finds the EXIF segment: by the segment walk, and when that finds none (a byte that is not a
+// marker, a length that lands on the image data or past the end, no EXIF APP1 at all) by the plain
+// search, so that every file the plain search reads is still read. Only the first APP1 the plain
+// search meets is examined.
+std::string fFindExifSegment(ExifSource& src, ExifHeader& header)
+{
+    if (const auto walked = fWalkSegments(src)) {
+        fTakeExifApp1(src, header, *walked);
+        return {};
+    }
+    const auto found = fSearchApp1(src);
+    if (!found)
+        return std::string(kNoExif);
+    if (!fIsExifApp1(src, *found)) {
+        header.App1Position = static_cast<int64_t>(*found);
+        header.TiffOffset = header.App1Position + 10;
+        return std::string(kApp1NotExif);
+    }
+    fTakeExifApp1(src, header, *found);
+    return {};
+}
+
+std::string fReadHeader(ExifSource& src, ExifHeader& header)
 {
     header = ExifHeader {};
-    const unsigned char* p = src.fRead(0, 2);
+    const unsigned char* p = src.read(0, 2);
     if (!p)
         return std::string(kUnrecognised);
     if ((p[0] == 'M' && p[1] == 'M') || (p[0] == 'I' && p[1] == 'I')) {
@@ -234,7 +270,7 @@ std::string fReadHeader(cExifSource& src, ExifHeader& header)
         return std::string(kUnrecognised);
     }
     // TIFF header: byte order (2), 42 (2), offset of IFD0 (4).
-    const unsigned char* h = src.fRead(static_cast<uint64_t>(header.TiffOffset), 8);
+    const unsigned char* h = src.read(static_cast<uint64_t>(header.TiffOffset), 8);
     if (!h)
         return std::string(kNotTiff);
     if (std::memcmp(h, "MM\0\x2A", 4) == 0)
@@ -249,7 +285,7 @@ std::string fReadHeader(cExifSource& src, ExifHeader& header)
 
 // What the walk knows of one 12-byte entry, tag(2) type(2) count(4) value-or-offset(4), before its
 // value is read.
-struct cEntryHead {
+struct EntryHead {
     uint16_t tag = 0;
     uint32_t type = 0;
     uint32_t count = 0; // as shown: 8 less for the user comment
@@ -259,9 +295,9 @@ struct cEntryHead {
     uint64_t n = 0; // outside: the bytes read there
 };
 
-static cEntryHead fEntryHead(const unsigned char* e, bool intel)
+static EntryHead fEntryHead(const unsigned char* e, bool intel)
 {
-    cEntryHead h;
+    EntryHead h;
     h.tag = static_cast<uint16_t>(fGet16(e, intel));
     h.type = fGet16(e + 2, intel);
     h.count = fGet32(e + 4, intel);
@@ -287,7 +323,7 @@ static cEntryHead fEntryHead(const unsigned char* e, bool intel)
 
 // The number an entry holds in its own value field (SHORT, LONG and their signed partners, at most one
 // component); nullopt for any other value.
-static std::optional<int64_t> fNumberInEntry(const cEntryHead& h, const unsigned char* e, bool intel)
+static std::optional<int64_t> fNumberInEntry(const EntryHead& h, const unsigned char* e, bool intel)
 {
     if (h.outside || (h.size != 2 && h.size != 4) || (h.size == 2 && h.count == 2))
         return std::nullopt;
@@ -302,7 +338,7 @@ static std::optional<int64_t> fNumberInEntry(const cEntryHead& h, const unsigned
 
 // Decodes the entry in full. False when its value cannot be read; the entry is then not kept.
 static bool fDecodeEntry(
-    cExifSource& src, const ExifHeader& header, const cEntryHead& h, const unsigned char* e, ExifEntry& entry)
+    ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e, ExifEntry& entry)
 {
     const bool intel = header.IntelOrder;
     entry.Code = fCode(h.tag);
@@ -348,7 +384,7 @@ static bool fDecodeEntry(
         entry.Value = ExifText {};
         return true;
     }
-    const unsigned char* v = src.fRead(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n);
+    const unsigned char* v = src.read(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n);
     if (!v)
         return false;
     if (h.size == 8) {
@@ -416,18 +452,18 @@ static std::optional<int64_t> fPointerOf(const ExifValue& value)
 }
 
 // The walk itself, shared by the full read and the dates-only read so that both follow the same chain
-// and fail on the same inputs. The sink takes each entry whose value is readable: fTake (src, header,
+// and fail on the same inputs. The sink takes each entry whose value is readable: take (src, header,
 // head, entry bytes) returns false when the value cannot be read, which ends the walk.
-template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& header, Sink& sink)
+template<class Sink> static bool fWalk(ExifSource& src, const ExifHeader& header, Sink& sink)
 {
     const bool intel = header.IntelOrder;
     const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
     // Sane files have disjoint directories and values, so neither can add up to more than the file
     // holds; crafted overlapping ones could otherwise make the walk quadratic or its copies huge.
-    uint64_t entryBudget = src.fSize() / 12 + 1;
-    uint64_t valueBudget = 2 * src.fSize() + 65536;
-    // IFDs already read: a chain that comes back to one of them loops. Chains are short as a rule: the
-    // first few offsets are kept in place, the set holds any after them.
+    uint64_t entryBudget = src.size() / 12 + 1;
+    uint64_t valueBudget = 2 * src.size() + 65536;
+    // IFDs of the chain already read: a chain that comes back to one of them loops. Chains are short as
+    // a rule: the first few offsets are kept in place, the set holds any after them.
     uint64_t firstVisited[8];
     size_t nVisited = 0;
     std::unordered_set<uint64_t> visited;
@@ -446,10 +482,13 @@ template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& heade
     bool bolInSub = false;
     uint64_t savedNext = 0;
     for (;;) {
-        if (fSeen(pos))
+        // Only the chain of IFD0, IFD1, ... can loop: a sub-directory's own pointers are never
+        // followed, so one that IFD0 and IFD1 share, or one at IFD1's offset, is read again harmlessly
+        // (and the budgets bound what such reads cost).
+        if (!bolInSub && fSeen(pos))
             return false;
         int64_t exifPointer = 0;
-        const unsigned char* p = src.fRead(pos, 2);
+        const unsigned char* p = src.read(pos, 2);
         if (!p)
             return false;
         const uint32_t n = fGet16(p, intel);
@@ -457,12 +496,12 @@ template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& heade
             if (entryBudget == 0)
                 return false;
             --entryBudget;
-            const unsigned char* e = src.fRead(pos + 2 + 12ull * i, 12);
+            const unsigned char* e = src.read(pos + 2 + 12ull * i, 12);
             if (!e)
                 return false;
             unsigned char bytes[12]; // the source may move its buffer while the value is read
             std::memcpy(bytes, e, 12);
-            const cEntryHead h = fEntryHead(bytes, intel);
+            const EntryHead h = fEntryHead(bytes, intel);
             if (h.outside) {
                 if (h.n > valueBudget)
                     return false;
@@ -480,12 +519,12 @@ template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& heade
                     return false;
                 exifPointer = *v;
             }
-            if (!sink.fTake(src, header, h, bytes))
+            if (!sink.take(src, header, h, bytes))
                 return false;
         }
         int64_t next;
         if (!bolInSub) {
-            const unsigned char* q = src.fRead(pos + 2 + 12ull * n, 4);
+            const unsigned char* q = src.read(pos + 2 + 12ull * n, 4);
             if (!q)
                 return false;
             savedNext = fGet32(q, intel);
@@ -510,9 +549,9 @@ template<class Sink> static bool fWalk(cExifSource& src, const ExifHeader& heade
 namespace {
 
 // Every entry, decoded in full.
-struct cListSink {
+struct ListSink {
     std::vector<ExifEntry>& entries;
-    bool fTake(cExifSource& src, const ExifHeader& header, const cEntryHead& h, const unsigned char* e)
+    bool take(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
     {
         ExifEntry entry;
         if (!fDecodeEntry(src, header, h, e, entry))
@@ -524,10 +563,10 @@ struct cListSink {
 
 // Only the first image date (0132) and the first capture date (9003) are decoded; of every other
 // value it is enough to know that it lies inside the file, as the full read would find when reading it.
-struct cDatesSink {
+struct DatesSink {
     std::optional<ExifEntry> dateTime, dateTimeOriginal;
     bool bolAny = false;
-    bool fTake(cExifSource& src, const ExifHeader& header, const cEntryHead& h, const unsigned char* e)
+    bool take(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
     {
         std::optional<ExifEntry>* slot = nullptr;
         if (h.tag == 0x0132 && !dateTime)
@@ -540,7 +579,7 @@ struct cDatesSink {
                 return false;
             *slot = std::move(entry);
         } else if (h.outside && h.n > 0
-            && !src.fInside(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n)) {
+            && !src.contains(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n)) {
             return false;
         }
         bolAny = true;
@@ -550,19 +589,19 @@ struct cDatesSink {
 
 } // namespace
 
-bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries)
+bool fWalkIfds(ExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries)
 {
-    cListSink sink {entries};
+    ListSink sink {entries};
     return fWalk(src, header, sink);
 }
 
-ExifDates fReadDates(cExifSource& src)
+ExifDates fReadDates(ExifSource& src)
 {
     ExifDates dates;
     ExifHeader header;
     if (!fReadHeader(src, header).empty())
         return dates;
-    cDatesSink sink;
+    DatesSink sink;
     const bool bolComplete = fWalk(src, header, sink);
     dates.bolTags = sink.bolAny;
     if (!bolComplete)
@@ -585,13 +624,13 @@ ExifDates fReadDates(cExifSource& src)
 
 std::string fReadHeader(std::string_view bytes, ExifHeader& header)
 {
-    cExifSource src(bytes);
+    ExifSource src(bytes);
     return detail::fReadHeader(src, header);
 }
 
 bool fWalkIfds(std::string_view bytes, const ExifHeader& header, std::vector<ExifEntry>& entries)
 {
-    cExifSource src(bytes);
+    ExifSource src(bytes);
     return detail::fWalkIfds(src, header, entries);
 }
 
@@ -619,13 +658,13 @@ std::string fGetExif(
     header = ExifHeader {};
     if (bolWalkComplete)
         *bolWalkComplete = false;
-    cFd file;
+    lumetra::UniqueFd file;
     uint64_t size = 0;
     std::string strStatus = fOpen(strPath, file, size);
     if (!strStatus.empty())
         return strStatus;
-    cExifSource src(file.fd, size);
-    if (src.fLoaded() < std::min(size, cExifSource::kFirstBlock))
+    ExifSource src(file.get(), size);
+    if (src.loaded() < std::min(size, ExifSource::kFirstBlock))
         return std::string(kUnreadable);
     return fReadAll(src, entries, header, bolWalkComplete);
 }
@@ -638,17 +677,17 @@ std::string fGetExifFromBytes(
     header = ExifHeader {};
     if (bolWalkComplete)
         *bolWalkComplete = false;
-    cExifSource src(bytes);
+    ExifSource src(bytes);
     return fReadAll(src, entries, header, bolWalkComplete);
 }
 
 ExifDates fLoadExifDates(const std::string& strPath)
 {
-    cFd file;
+    lumetra::UniqueFd file;
     uint64_t size = 0;
     if (!fOpen(strPath, file, size).empty())
         return {};
-    return fLoadExifDates(file.fd, size);
+    return fLoadExifDates(file.get(), size);
 }
 
 ExifDates fLoadExifDates(int fd, uint64_t size)
@@ -658,8 +697,8 @@ ExifDates fLoadExifDates(int fd, uint64_t size)
     // bytes; what the walk needs past them (IFD1 behind a maker note, say) comes in small blocks. Each
     // kilobyte more costs more than a second read (measured on camera photos, warm cache).
     constexpr uint64_t kDatesBlock = 1024;
-    cExifSource src(fd, size, kDatesBlock, true);
-    if (src.fLoaded() < std::min(size, kDatesBlock))
+    ExifSource src(fd, size, kDatesBlock, true);
+    if (src.loaded() < std::min(size, kDatesBlock))
         return {};
     return detail::fReadDates(src);
 }
@@ -667,7 +706,7 @@ ExifDates fLoadExifDates(int fd, uint64_t size)
 ExifDates fExifDatesFromBytes(std::string_view bytes)
 {
     fInitExif();
-    cExifSource src(bytes);
+    ExifSource src(bytes);
     return detail::fReadDates(src);
 }
 
@@ -702,7 +741,7 @@ std::string fExifReport(const std::string& strPath)
 
 std::optional<std::string_view> fThumbnailJpeg(std::string_view fileBytes)
 {
-    cExifSource src(fileBytes);
+    ExifSource src(fileBytes);
     const auto range = fThumbnailRange(src);
     if (!range)
         return std::nullopt;
@@ -711,21 +750,21 @@ std::optional<std::string_view> fThumbnailJpeg(std::string_view fileBytes)
 
 std::optional<int> fOrientation(std::string_view fileBytes)
 {
-    cExifSource src(fileBytes);
+    ExifSource src(fileBytes);
     return fOrientationOf(src);
 }
 
 std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath)
 {
-    cFd file;
+    lumetra::UniqueFd file;
     uint64_t size = 0;
     if (!fOpen(strPath, file, size).empty())
         return std::nullopt;
-    cExifSource src(file.fd, size);
+    ExifSource src(file.get(), size);
     const auto range = fThumbnailRange(src);
     if (!range)
         return std::nullopt;
-    const unsigned char* p = src.fRead(range->first, range->second);
+    const unsigned char* p = src.read(range->first, range->second);
     if (!p)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(range->second));
@@ -733,11 +772,11 @@ std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath)
 
 std::optional<int> fOrientationFromFile(const std::string& strPath)
 {
-    cFd file;
+    lumetra::UniqueFd file;
     uint64_t size = 0;
     if (!fOpen(strPath, file, size).empty())
         return std::nullopt;
-    cExifSource src(file.fd, size);
+    ExifSource src(file.get(), size);
     return fOrientationOf(src);
 }
 

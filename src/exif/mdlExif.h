@@ -132,7 +132,7 @@ std::optional<uint32_t> fHex32(bool intel, std::string_view hex);
 // One byte per pair of digits; zero bytes are kept. Stops at the first pair that is not hexadecimal.
 std::string fHexToText(std::string_view hex);
 
-// A value as display text (UTF-8): bytes as UTF-8 when valid, else as Latin-1; numbers in decimal;
+// A value as display text (UTF-8): bytes as UTF-8 when valid, else as Windows-1252; numbers in decimal;
 // rationals "num/den"; dates "dd/MM/yyyy HH:mm:ss" without a midnight time. NULs and spaces are kept.
 std::string fDisplayText(const ExifValue& value);
 bool fValidUtf8(std::string_view bytes);
@@ -140,8 +140,9 @@ bool fValidUtf8(std::string_view bytes);
 // spaces, then without NULs.
 std::string fValueText(const ExifEntry& entry);
 std::string fFormatDateTime(const ExifDateTime& date);
-// "yyyy/MM/dd HH:mm:ss" (the date tags after their first two colons became slashes), read up to the
-// first NUL; nullopt for blanks, zeros, impossible fields or anything else that is not a date.
+// "yyyy/MM/dd HH:mm:ss" (the date tags after their first two colons became slashes) or a plain
+// "dd/MM/yyyy HH:mm:ss" (day and month of one or two digits, the time optional), read up to the first
+// NUL; nullopt for blanks, zeros, impossible fields or anything else that is not a date.
 std::optional<ExifDateTime> fParseDateTime(std::string_view text);
 
 // One JSON object (a single line, no line break) describing one file read by fGetExif.

@@ -1,5 +1,7 @@
 #include "ThumbnailCache.h"
 
+#include "TextCodec.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -178,7 +180,7 @@ bool fCrearCarpeta(const QString& strCarpeta)
 
 QByteArray fUriDeRuta(const QString& strRutaAbsoluta)
 {
-    static const char hex[] = "0123456789ABCDEF";
+    using lumetra::text::kHexDigits;
     const QByteArray bytes = QFile::encodeName(strRutaAbsoluta);
     QByteArray uri("file://");
     uri.reserve(uri.size() + bytes.size() * 3);
@@ -188,8 +190,8 @@ QByteArray fUriDeRuta(const QString& strRutaAbsoluta)
             uri.append(ch);
         } else {
             uri.append('%');
-            uri.append(hex[c >> 4]);
-            uri.append(hex[c & 0xF]);
+            uri.append(kHexDigits[c >> 4]);
+            uri.append(kHexDigits[c & 0xF]);
         }
     }
     return uri;

@@ -1,12 +1,28 @@
 // lumetra-cli escanear RAIZ [SALIDA]: the catalogue build's walk without a window.
+// Exit status: 0 everything listed; 1 the walk ran but a folder or file was skipped for an error;
+// 2 it could not run (a bad argument, a missing root, an output it could not write).
 #include "cli.h"
 
+#include "ErrorText.h"
 #include "FolderWalk.h"
 #include "mdlMain.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
+
+namespace {
+
+// Standard error is where the messages go; if it fails too there is nowhere left to say so.
+void fAvisar(const QString& strMensaje)
+{
+    const QByteArray linea = strMensaje.toLocal8Bit() + '\n';
+    (void)!std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);
+}
+
+} // namespace
 
 int fCliEscanear(const QStringList& args)
 {
@@ -15,25 +31,29 @@ int fCliEscanear(const QStringList& args)
         return 2;
     }
     lumetra::WalkParams p;
-    p.pstrRuta = lumetra::fRutaBarra(args[0]);
+    p.pstrRuta = lumetra::fElegirRaiz({QStringLiteral("___") + args[0]}, QString());
     if (args.size() == 2)
         p.pstrFile = args[1];
-    bool bolFalloGrave = false;
     lumetra::WalkObserver d;
-    d.fError = [](int, const QString& strMensaje) {
-        const QByteArray linea = strMensaje.toLocal8Bit() + '\n';
-        std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);
-    };
-    if (!lumetra::fCarpetaValida(p.pstrRuta))
-        bolFalloGrave = true;
-    bool bolOk;
-    if (p.pstrFile.isEmpty()) {
-        bolOk = lumetra::fBuscar(p.pstrRuta, p, d, STDOUT_FILENO);
-    } else {
-        bolOk = lumetra::fEjecutarBusqueda(p, d);
-        if (!bolOk && !QFile::exists(p.pstrFile))
-            bolFalloGrave = true;
+    d.fError = [](const lumetra::SysError& e) { fAvisar(lumetra::fTextoError(e)); };
+    // Names the catalogue cannot hold are left out; saying which is not a failure.
+    d.fOmitido
+        = [](const QByteArray& ruta) { fAvisar(QStringLiteral("omitido: ") + lumetra::fRutaEscapada(ruta)); };
+    if (!lumetra::fCarpetaValida(p.pstrRuta)) {
+        errno = ENOENT;
+        fAvisar(
+            lumetra::fTextoError(lumetra::lastError("opendir", QFile::encodeName(args[0]).toStdString())));
+        return 2;
     }
-    (void)bolOk; // errors deeper in the tree were reported; the rest was written
-    return bolFalloGrave ? 1 : 0;
+    lumetra::WalkResult r;
+    if (p.pstrFile.isEmpty()) {
+        // Written straight to the descriptor; main's closeOut closes it and reports a late failure.
+        // No fsync: a pipe or a terminal has none, and a caller that redirects to a file decides.
+        r = lumetra::fRecorrer(p.pstrRuta, p, d, STDOUT_FILENO);
+    } else {
+        r = lumetra::fEjecutarBusqueda(p, d);
+    }
+    if (!r.salida)
+        return 2;
+    return r.bolCompleto ? 0 : 1;
 }

@@ -9,10 +9,7 @@
 
 namespace {
 
-void fEscribir(std::string_view s)
-{
-    std::fwrite(s.data(), 1, s.size(), stdout);
-}
+namespace cli = lumetra::cli;
 
 bool fNoLeido(std::string_view strStatus)
 {
@@ -30,42 +27,44 @@ int fCliExif(const QStringList& args)
         if (arg == QLatin1String("--json") && ficheros.isEmpty() && !bolJson)
             bolJson = true;
         else if (arg.startsWith(QLatin1String("--")) && ficheros.isEmpty())
-            return fUso(), 2;
+            return fUso(), kExitCouldNotRun;
         else
             ficheros << arg;
     }
     if (ficheros.isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
-    int intSalida = 0;
+    int intSalida = kExitOk;
     std::vector<mdlExif::ExifEntry> entries;
     for (const QString& fichero : ficheros) {
+        if (cli::outFailed())
+            break; // nothing more can be shown
         const std::string strRuta = QFile::encodeName(fichero).toStdString();
         mdlExif::ExifHeader header;
         std::string strStatus;
         bool bolCompleto = false;
         if (bolJson) {
             strStatus = mdlExif::fGetExif(strRuta, entries, header, &bolCompleto);
-            fEscribir(mdlExif::fExifJson(fichero.toStdString(), strStatus, header, bolCompleto, entries));
-            fEscribir("\n");
+            cli::writeOut(mdlExif::fExifJson(fichero.toStdString(), strStatus, header, bolCompleto, entries));
+            cli::writeOut("\n");
         } else {
             strStatus = mdlExif::fGetExif(strRuta, entries, header);
             if (ficheros.size() > 1) {
-                fEscribir("== ");
-                fEscribir(fichero.toStdString());
-                fEscribir("\n");
+                cli::writeOut("== ");
+                cli::writeOut(fichero.toStdString());
+                cli::writeOut("\n");
             }
             const std::string strInforme = mdlExif::fExifReport(entries);
-            fEscribir(strInforme);
+            cli::writeOut(strInforme);
             if (!strInforme.ends_with('\n'))
-                fEscribir("\n");
+                cli::writeOut("\n");
         }
         if (fNoLeido(strStatus)) {
+            cli::flushOut(); // the report so far, then the message about this file
             std::fprintf(stderr, "%s: %s\n", QFile::encodeName(fichero).constData(), strStatus.c_str());
-            intSalida = 1;
+            intSalida = kExitSomeFailed;
         }
     }
-    std::fflush(stdout);
     return intSalida;
 }

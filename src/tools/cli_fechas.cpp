@@ -1,6 +1,7 @@
 // lumetra-cli fechas FICHERO...: the date analysis of each file, one JSON object a line.
 #include "cli.h"
 
+#include "TextCodec.h"
 #include "clsFile.h"
 
 #include <QFile>
@@ -55,36 +56,7 @@ void fAnadirFecha(std::string& out, const clsFile::Reloj& r)
 
 void fAnadirTexto(std::string& out, const QByteArray& utf8)
 {
-    out += '"';
-    for (const char ch : utf8) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
+    lumetra::text::appendJsonString(out, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void fAnadirBool(std::string& out, const char* clave, bool b)
@@ -161,13 +133,13 @@ int fCliFechas(const QStringList& args)
         }
         if (bolOpciones && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             fUso();
-            return 2;
+            return kExitCouldNotRun;
         }
         ficheros << a;
     }
     if (ficheros.isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
 
     // Files are analysed in rounds of at most kRonda (so that the output of a long list is not held
@@ -177,7 +149,7 @@ int fCliFechas(const QStringList& args)
     constexpr qsizetype kPorHilo = 32;
     constexpr qsizetype kRonda = 8192;
     const qsizetype intCpus = fCpusPermitidas();
-    int intEstado = 0;
+    int intEstado = kExitOk;
     std::vector<cTramo> tramos;
     std::vector<std::thread> hilos;
     for (qsizetype desde = 0; desde < ficheros.size(); desde += kRonda) {
@@ -206,13 +178,15 @@ int fCliFechas(const QStringList& args)
                 fAnalizar(ficheros, tramos[k]);
             const cTramo& t = tramos[k];
             if (!t.errores.empty()) {
-                std::fflush(stdout);
+                lumetra::cli::flushOut();
                 std::fwrite(t.errores.data(), 1, t.errores.size(), stderr);
-                intEstado = 1;
+                intEstado = kExitSomeFailed;
             }
-            std::fwrite(t.salida.data(), 1, t.salida.size(), stdout);
+            lumetra::cli::writeOut(t.salida);
         }
+        // Output that cannot be written ends the run; the rounds left would be analysed for nothing.
+        if (lumetra::cli::outFailed())
+            break;
     }
-    std::fflush(stdout);
     return intEstado;
 }

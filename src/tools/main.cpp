@@ -10,7 +10,7 @@
 
 namespace {
 
-// The thumbnail module lies beside the executable.
+// The thumbnail module lies beside the executable. Not finding it means the command cannot run.
 int fMiniaturas(int argc, char** argv)
 {
     char buffer[4096];
@@ -20,29 +20,27 @@ int fMiniaturas(int argc, char** argv)
     void* modulo = dlopen(strModulo.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!modulo) {
         std::fprintf(stderr, "miniaturas: %s\n", dlerror());
-        return 1;
+        return kExitCouldNotRun;
     }
     using Entrada = int (*)(int, char**);
     auto entrada = reinterpret_cast<Entrada>(dlsym(modulo, "lumetra_cli_miniaturas"));
-    if (!entrada) {
+    auto cerrar = reinterpret_cast<int (*)(int)>(dlsym(modulo, "lumetra_cli_close_output"));
+    if (!entrada || !cerrar) {
         std::fprintf(stderr, "miniaturas: %s\n", dlerror());
-        return 1;
+        return kExitCouldNotRun;
     }
-    // The module's static objects must outlive its QGuiApplication, so it is never unloaded.
-    return entrada(argc, argv);
+    // The module's static objects must outlive its QGuiApplication, so it is never unloaded. It
+    // wrote through its own copy of the output state, so its own copy closes standard output.
+    return cerrar(entrada(argc, argv));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int fOrden(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "miniaturas") == 0)
-        return fMiniaturas(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
     const QString strOrden = args.takeFirst();
     if (strOrden == QLatin1String("escanear"))
@@ -56,5 +54,15 @@ int main(int argc, char** argv)
     if (strOrden == QLatin1String("corregir") || strOrden == QLatin1String("deshacer"))
         return strOrden == QLatin1String("corregir") ? fCliCorregir(args) : fCliDeshacer(args);
     fUso();
-    return 2;
+    return kExitCouldNotRun;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    lumetra::cli::holdStandardDescriptors();
+    if (argc > 1 && std::strcmp(argv[1], "miniaturas") == 0)
+        return fMiniaturas(argc, argv);
+    return lumetra::cli::closeOut(fOrden(argc, argv));
 }

@@ -1,11 +1,13 @@
 #include "ViewPanel.h"
 
-#include "Distribucion.h"
+#include "InfoPanel.h"
+#include "MediaKinds.h"
+#include "PanelGeometry.h"
 #include "Platform.h"
-#include "Rejilla.h"
+#include "SplitterButton.h"
+#include "ThumbnailButton.h"
 #include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
-#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,64 +40,19 @@ namespace lumetra {
 
 namespace {
 
-using namespace distribucion;
+using namespace geometry;
 
 const QString kProcesando = QStringLiteral("Procesando...");
 const QString kNoExiste = QStringLiteral("(No existe)");
 const QString kNoDisponible = QStringLiteral("(No disponible)");
 const QString kVideo = QStringLiteral("v  i  d  e  o");
 
-// The splitter cmdAncho. Pressing it starts the drag (a line follows the pointer); releasing drops
-// it on whatever control lies under the pointer.
-class PanelDivisor : public QPushButton {
-public:
-    explicit PanelDivisor(QWidget* parent)
-        : QPushButton(parent)
-        , m_linea(new QRubberBand(QRubberBand::Line, parent))
-    {
-        setObjectName(QStringLiteral("cmdAncho"));
-        setCursor(Qt::SizeHorCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    std::function<void(QPoint)> alSoltar; // the drop point in the window's coordinates
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_arrastrando = true;
-        fMoverLinea(e);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override { fMoverLinea(e); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (!m_arrastrando)
-            return;
-        m_arrastrando = false;
-        m_linea->hide();
-        if (alSoltar)
-            alSoltar(mapTo(parentWidget(), e->position().toPoint()));
-    }
-
-private:
-    void fMoverLinea(QMouseEvent* e)
-    {
-        if (!m_arrastrando)
-            return;
-        const QPoint p = mapTo(parentWidget(), e->position().toPoint());
-        m_linea->setGeometry(p.x() - width() / 2, 0, std::max(2, width()), parentWidget()->height());
-        m_linea->show();
-    }
-    QRubberBand* m_linea; // a sibling, owned by the window
-    bool m_arrastrando = false;
-};
-
 // Pixel geometry of a twip rectangle: both edges converted, so neighbours meet without gaps.
 QRect fPixelesRect(const Rect& r)
 {
-    const int x = fPixeles(r.left), y = fPixeles(r.top);
+    const int x = toPixels(r.left), y = toPixels(r.top);
     return QRect(
-        x, y, std::max(0, fPixeles(r.left + r.width) - x), std::max(0, fPixeles(r.top + r.height) - y));
+        x, y, std::max(0, toPixels(r.left + r.width) - x), std::max(0, toPixels(r.top + r.height) - y));
 }
 
 } // namespace
@@ -117,8 +74,8 @@ struct ViewPanel::Impl {
     QLabel* lblFondo = nullptr;
     VistaMarco* frmRecuadro = nullptr;
     VistaImagen* imgFoto = nullptr;
-    PanelDivisor* cmdAncho = nullptr;
-    QVector<RejillaBoton*> cmdMini;
+    SplitterButton* cmdAncho = nullptr;
+    QVector<ThumbnailButton*> cmdMini;
     QPointer<QWidget> ventanaViva;
     QTimer Timer1;
     QThreadPool pool;
@@ -126,10 +83,11 @@ struct ViewPanel::Impl {
     // Twip geometry of the placed controls; imgFoto's is relative to frmRecuadro.
     Rect rLista, rFondo, rRecuadro, rFoto;
 
-    int intAncho = ANCHO_INICIAL;
+    int intAncho = ANCHO_INICIAL; // as the user set it; a narrow window draws less (fAnchoVisto)
+    InfoBoxes cajas;
     int intTamMini = 0;
     int intPorPagina = 1;
-    Rejilla rejilla;
+    Grid rejilla;
     bool bolMinimizada = false;
 
     // A layout or a draw lets events run (and the stale-list warning and the generator's messages are
@@ -169,8 +127,8 @@ struct ViewPanel::Impl {
     QImage imgNoImagen;
     QCursor cursorMover;
 
-    int fAnchoVentana() const { return fTwips(w.ventana->width()); }
-    int fAltoVentana() const { return fTwips(w.ventana->height()); }
+    int fAnchoVentana() const { return toTwips(w.ventana->width()); }
+    int fAltoVentana() const { return toTwips(w.ventana->height()); }
     qint64 fFilas() const { return host.lngUltimaFila() + 1; }
 
     static void fColocar(QWidget* control, const Rect& r)
@@ -180,13 +138,17 @@ struct ViewPanel::Impl {
     }
 
     void fDistribuir();
+    int fAnchoVisto() const { return limitListWidth(intAncho, fAnchoVentana(), intTamMini); }
+    InfoTextSizes fMedirCajas() const;
+    void fColocarCajas();
+    void fFocoTrasDistribuir();
     void fCrearMiniaturas();
     void fAlturas();
     void fSoltarDivisor(QPoint pVentana, ViewPanel& panel);
 
     void fPintarMiniaturas(bool bolReconstruir);
-    void fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
-    void fColorear(RejillaBoton* b, qint64 j);
+    void fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
+    void fColorear(ThumbnailButton* b, qint64 j);
 
     void fPintarFoto();
     void fCargarPuente(const QString& strRuta);
@@ -232,20 +194,22 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
     d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
 
-    d->cmdAncho = new PanelDivisor(v);
+    d->cmdAncho = new SplitterButton(v);
     d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
 
     // Element 0 of the button array exists from the start; the layout makes the rest.
-    auto* b0 = new RejillaBoton(v);
+    auto* b0 = new ThumbnailButton(v);
     b0->hide();
-    b0->alPulsar = [this](RejillaBoton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
+    b0->alPulsar = [this](ThumbnailButton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
         d->fPulsarMiniatura(b, m, k);
     };
     d->cmdMini.push_back(b0);
     d->ventanaViva = v;
 
     d->Timer1.setSingleShot(true);
-    d->Timer1.setInterval(1);
+    // The window manager sends a drag of the window border as resize events some tens of
+    // milliseconds apart: the layout waits until they have stopped for a moment.
+    d->Timer1.setInterval(200);
     connect(&d->Timer1, &QTimer::timeout, this, [this] {
         if (d->intEnCurso > 0) {
             d->bolDistribucionPendiente = true;
@@ -254,6 +218,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
         fDistribuir();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), true, false);
+        d->fFocoTrasDistribuir();
     });
 }
 
@@ -277,16 +242,66 @@ void ViewPanel::fIniciar(int intAncho, int intTamMini)
     for (int i = 0; i < d->w.mnuOpcionesThump.size(); ++i)
         d->w.mnuOpcionesThump[i]->setChecked(i == d->intTamMini);
 
-    // The placement that does not change at run time.
+    d->fColocarCajas();
     if (d->w.toolBar && d->w.toolBar->parentWidget() == d->w.ventana)
-        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), ALTO_BARRA});
-    Impl::fColocar(d->w.txtInfo1, {INFO1_IZQUIERDA, INFO1_ARRIBA, INFO1_ANCHO, INFO1_ALTO});
-    Impl::fColocar(
-        d->w.txtInfo2, {INFO2_IZQUIERDA, INFO2_ARRIBA, fTwips(d->platform.fAnchoPantalla()), INFO2_ALTO});
-    Impl::fColocar(d->w.txtInfo3, {d->fAnchoVentana() - INFO3_ANCHO, INFO3_ARRIBA, INFO3_ANCHO, INFO3_ALTO});
-    d->rLista = {0, ALTO_BARRA, d->intAncho, 0};
-    d->rFondo = {d->intAncho, ALTO_BARRA, 0, 0};
+        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), d->cajas.intAltoBarra});
+    d->rLista = {0, d->cajas.intAltoBarra, d->fAnchoVisto(), 0};
+    d->rFondo = {d->fAnchoVisto(), d->cajas.intAltoBarra, 0, 0};
     d->fAlturas();
+}
+
+namespace {
+// Twips a line box needs to show this text whole: the text, the box's inner margins and the cursor.
+int fAnchoEnCaja(const QLineEdit* caja, const QString& strTexto)
+{
+    const QMargins m = caja->textMargins() + caja->contentsMargins();
+    return toTwips(caja->fontMetrics().horizontalAdvance(strTexto) + m.left() + m.right() + 6);
+}
+// A line box draws its text one pixel inside its margins, top and bottom; the style's size hint
+// adds padding a frameless box does not draw, so it is not used.
+int fAltoCaja(QLineEdit* caja)
+{
+    caja->ensurePolished(); // the style sheet sets box 1's bold font
+    const QMargins m = caja->textMargins() + caja->contentsMargins();
+    return toTwips(caja->fontMetrics().height() + 2 + m.top() + m.bottom());
+}
+} // namespace
+
+InfoTextSizes ViewPanel::Impl::fMedirCajas() const
+{
+    InfoTextSizes m;
+    if (w.txtInfo1) {
+        m.intAlto1 = fAltoCaja(w.txtInfo1);
+        const qint64 n = std::max<qint64>(fFilas(), 1);
+        for (const QString& t :
+            {InfoPanel::fTextoPosicion(n - 1, n), QStringLiteral("Analizando..."), kProcesando})
+            m.intAncho1 = std::max(m.intAncho1, fAnchoEnCaja(w.txtInfo1, t));
+    }
+    if (w.txtInfo2)
+        m.intAlto2 = fAltoCaja(w.txtInfo2);
+    if (w.txtInfo3) {
+        m.intAlto3 = fAltoCaja(w.txtInfo3);
+        m.intAncho3 = fAnchoEnCaja(w.txtInfo3, w.txtInfo3->text());
+    }
+    return m;
+}
+
+// Boxes 1 and 2 follow the row count (a longer position text widens box 1); box 3 the window's
+// right edge. The toolbar row's height depends on the font alone.
+void ViewPanel::Impl::fColocarCajas()
+{
+    cajas = infoBoxes(fMedirCajas(), fAnchoVentana(), toTwips(platform.fAnchoPantalla()));
+    fColocar(w.txtInfo1, cajas.info1);
+    fColocar(w.txtInfo2, cajas.info2);
+    fColocar(w.txtInfo3, cajas.info3);
+}
+
+// Focus goes to the toolbar during the layout. The busy state gives it back to the list when it
+// ends; a layout that ran outside it does so itself, or the list keys would do nothing.
+void ViewPanel::Impl::fFocoTrasDistribuir()
+{
+    if (!host.bolOcupado())
+        host.fFocoLista();
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
@@ -315,11 +330,16 @@ void ViewPanel::Impl::fDistribuir()
         cmdMini[k]->hide();
     QCoreApplication::processEvents();
 
-    rLista.width = intAncho;
+    fColocarCajas();
+    rLista.top = rFondo.top = cajas.intAltoBarra;
+    fAlturas();
+    // The panel keeps its room for one thumbnail in a window narrowed after the splitter was set.
+    const int intAnchoVisto = fAnchoVisto();
+    rLista.width = intAnchoVisto;
     fColocar(w.lstFotos, rLista);
 
-    rFondo.left = intAncho;
-    rFondo.width = std::max(0, anchoS - intAncho);
+    rFondo.left = intAnchoVisto;
+    rFondo.width = std::max(0, anchoS - intAnchoVisto);
     fColocar(lblFondo, rFondo);
 
     // Far taller than the window, so only a plain vertical bar shows.
@@ -329,14 +349,12 @@ void ViewPanel::Impl::fDistribuir()
 
     if (w.toolBar) {
         if (w.toolBar->parentWidget() == w.ventana)
-            fColocar(w.toolBar, {0, 0, anchoS, ALTO_BARRA});
+            fColocar(w.toolBar, {0, 0, anchoS, cajas.intAltoBarra});
         w.toolBar->setFocus();
     }
     for (QLineEdit* t : {w.txtInfo1, w.txtInfo2, w.txtInfo3})
         if (t)
             t->raise();
-    if (w.txtInfo3)
-        fColocar(w.txtInfo3, {anchoS - INFO3_ANCHO, INFO3_ARRIBA, INFO3_ANCHO, INFO3_ALTO});
 
     rRecuadro = {rFondo.left + MARGEN_PANEL, rFondo.top + MARGEN_PANEL,
         std::max(0, rFondo.width - 2 * MARGEN_PANEL), std::max(0, rFondo.height - 2 * MARGEN_PANEL)};
@@ -357,18 +375,18 @@ void ViewPanel::Impl::fCrearMiniaturas()
     while (cmdMini.size() > 1)
         delete cmdMini.takeLast();
 
-    rejilla = fCalcularRejilla(rFondo.width, rFondo.height, intTamMini);
+    rejilla = gridFor(rFondo.width, rFondo.height, intTamMini);
     generador.DesiredWidth = rejilla.pixelesMiniatura;
     generador.DesiredHeight = rejilla.pixelesMiniatura;
     intPorPagina = rejilla.intPorPagina;
 
     cmdMini[0]->lngTag = -1;
-    fColocar(cmdMini[0], fPosicionBoton(rejilla, 0, rFondo.left, rFondo.top));
+    fColocar(cmdMini[0], buttonRect(rejilla, 0, rFondo.left, rFondo.top));
     for (int k = 1; k < intPorPagina; ++k) {
-        auto* b = new RejillaBoton(w.ventana);
+        auto* b = new ThumbnailButton(w.ventana);
         b->hide();
         b->alPulsar = cmdMini[0]->alPulsar;
-        fColocar(b, fPosicionBoton(rejilla, k, rFondo.left, rFondo.top));
+        fColocar(b, buttonRect(rejilla, k, rFondo.left, rFondo.top));
         b->raise();
         cmdMini.push_back(b);
     }
@@ -379,12 +397,13 @@ void ViewPanel::fRedistribuir()
     fDistribuir();
     if (d->fFilas() > 0)
         d->host.fMostrarFila(d->host.lngActual(), true, true);
+    d->fFocoTrasDistribuir();
 }
 
 void ViewPanel::fFijarAncho(int intPosicion)
 {
-    d->intAncho = fLimitarAncho(intPosicion, d->fAnchoVentana(), d->intTamMini);
-    d->host.fEscribirIni(QStringLiteral("ANCHO"), QString::number(d->intAncho));
+    d->intAncho = limitListWidth(intPosicion, d->fAnchoVentana(), d->intTamMini);
+    d->host.fEscribirAncho(d->intAncho);
     fRedistribuir();
 }
 
@@ -393,7 +412,7 @@ void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
     // Hidden controls and the splitter itself receive no drop.
     QWidget* bajo = w.ventana->childAt(pVentana);
     for (QWidget* c = bajo; c && c != w.ventana; c = c->parentWidget()) {
-        const int X = fTwips(c->mapFrom(w.ventana, pVentana).x());
+        const int X = toTwips(c->mapFrom(w.ventana, pVentana).x());
         if (c == w.lstFotos)
             return panel.fFijarAncho(rLista.left + X);
         if (c == lblFondo)
@@ -402,8 +421,8 @@ void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
             return panel.fFijarAncho(rRecuadro.left + X);
         if (c == imgFoto)
             return panel.fFijarAncho(rFoto.left + X + rRecuadro.left);
-        if (auto* b = dynamic_cast<RejillaBoton*>(c))
-            return panel.fFijarAncho(fTwips(b->x()) + X);
+        if (auto* b = dynamic_cast<ThumbnailButton*>(c))
+            return panel.fFijarAncho(toTwips(b->x()) + X);
         if (c == cmdAncho)
             return;
     }
@@ -435,15 +454,16 @@ int ViewPanel::intAncho() const
 
 void ViewPanel::fPintarVista(bool bolReconstruir)
 {
+    d->fColocarCajas(); // the row count, and with it the position text, may have changed
     if (d->host.fModoMiniaturas())
         d->fPintarMiniaturas(bolReconstruir);
     else
         d->fPintarFoto();
 }
 
-void ViewPanel::Impl::fColorear(RejillaBoton* b, qint64 j)
+void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 {
-    const bool marcada = host.fMarcada(j + 1);
+    const bool marcada = host.isTicked(j);
     const bool actual = j == host.lngActual();
     const QPalette& pal = b->palette();
     if (actual && marcada)
@@ -468,7 +488,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 
     const qint64 primero = (host.lngActual() / intPorPagina) * intPorPagina;
     if (bolReconstruir) {
-        for (RejillaBoton* b : cmdMini) {
+        for (ThumbnailButton* b : cmdMini) {
             b->hide();
             b->setText(QString());
         }
@@ -490,7 +510,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         const qint64 j = primero + k;
         if (cmdMini[k]->lngTag == j || j > filas - 1)
             continue;
-        generador.Filename = host.fCelda(j + 1, 0);
+        generador.Filename = host.fCelda(j + 1, Cell::Path);
         pendientes[k].existe = QFileInfo::exists(generador.Filename);
         if (pendientes[k].existe) {
             pendientes[k].indice = int(trabajos.size());
@@ -504,7 +524,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 
     for (int k = 0; k < intPorPagina; ++k) {
         const qint64 j = primero + k;
-        RejillaBoton* b = cmdMini[k];
+        ThumbnailButton* b = cmdMini[k];
         if (b->lngTag != j) {
             if (j <= filas - 1) {
                 if (!pendientes[k].existe) {
@@ -526,8 +546,9 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
                         b->setText(kNoDisponible);
                     }
                 }
-                b->setToolTip(host.fCelda(j + 1, 0) + QStringLiteral(" (") + host.fCelda(j + 1, 2)
-                    + QStringLiteral(") - ") + host.fCelda(j + 1, 3));
+                b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (")
+                    + host.fCelda(j + 1, Cell::Date) + QStringLiteral(") - ")
+                    + host.fCelda(j + 1, Cell::Size));
                 b->show();
                 b->lngTag = j;
             } else {
@@ -541,7 +562,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         }
         if (j <= host.lngUltimaFila()) {
             fColorear(b, j);
-            if (fEsVideo(host.fCelda(j + 1, 1)) && b->text().isEmpty())
+            if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
                 b->setText(kVideo);
         }
         b->repaint();
@@ -549,13 +570,13 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     host.fMensajeInfo(QString());
 }
 
-void ViewPanel::Impl::fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
+void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
 {
     if (boton == Qt::RightButton) {
         host.fPulsarMiniaturas(false);
         frmRecuadro->show();
     } else if (host.bolControlPulsado()) {
-        host.fMarcar(b->lngTag + 1, !host.fMarcada(b->lngTag + 1));
+        host.setTicked(b->lngTag, !host.isTicked(b->lngTag));
     } else if (boton == Qt::LeftButton
         && (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
         host.fInvertirMarcas(b->lngTag + 1, host.intFilaActual());
@@ -563,20 +584,19 @@ void ViewPanel::Impl::fPulsarMiniatura(RejillaBoton* b, Qt::MouseButton boton, Q
     host.fMostrarFila(b->lngTag, false, true);
 }
 
-void ViewPanel::fPaso(int intPeticion)
+void ViewPanel::fPaso(Step peticion)
 {
-    bool& bolNavegando = d->host.bolNavegando();
-    if (bolNavegando || d->fFilas() == 0)
+    const MoveGuard navegando(d->host);
+    if (!navegando || d->fFilas() == 0)
         return;
-    bolNavegando = true;
     ViewerHost& host = d->host;
     const bool miniaturas = host.fModoMiniaturas();
-    switch (intPeticion) {
-    case 1:
+    switch (peticion) {
+    case Step::First:
         if (host.lngActual() != 0)
             host.fMostrarFila(0, miniaturas, true);
         break;
-    case 2:
+    case Step::Previous:
         if (miniaturas) {
             if (d->cmdMini[0]->lngTag != 0)
                 host.fMostrarFila(d->cmdMini[0]->lngTag - d->intPorPagina, true, true);
@@ -584,23 +604,20 @@ void ViewPanel::fPaso(int intPeticion)
             host.fMostrarFila(host.lngActual() - 1, false, true);
         }
         break;
-    case 3:
+    case Step::Next:
         if (miniaturas) {
-            RejillaBoton* L = d->cmdMini.last();
+            ThumbnailButton* L = d->cmdMini.last();
             if (!L->isHidden() && L->lngTag != d->fFilas() - 1)
                 host.fMostrarFila(L->lngTag + 1, true, true);
         } else if (host.lngActual() != host.lngUltimaFila()) {
             host.fMostrarFila(host.lngActual() + 1, false, true);
         }
         break;
-    case 4:
+    case Step::Last:
         if (host.lngActual() != host.lngUltimaFila())
             host.fMostrarFila(host.lngUltimaFila(), miniaturas, true);
         break;
-    default:
-        break;
     }
-    host.bolNavegando() = false;
 }
 
 void ViewPanel::fTamanoMiniatura(int i)
@@ -618,19 +635,19 @@ void ViewPanel::fTamanoMiniatura(int i)
     if (d->fFilas() == 0 || i < 0 || i > 2)
         return;
     d->intTamMini = i;
-    d->host.fEscribirIni(QStringLiteral("TAM_MINI"), QString::number(i));
+    d->host.fEscribirTamMini(i);
     fRedistribuir();
 }
 
 void ViewPanel::fInvalidarMiniaturas()
 {
-    for (RejillaBoton* b : d->cmdMini)
+    for (ThumbnailButton* b : d->cmdMini)
         b->lngTag = -1;
 }
 
 void ViewPanel::fOcultarMiniaturas()
 {
-    for (RejillaBoton* b : d->cmdMini)
+    for (ThumbnailButton* b : d->cmdMini)
         b->hide();
 }
 
@@ -652,7 +669,7 @@ void ViewPanel::fVaciarPuente()
 
 void ViewPanel::fVaciarVista()
 {
-    for (RejillaBoton* b : d->cmdMini) {
+    for (ThumbnailButton* b : d->cmdMini) {
         b->hide();
         b->fPonerImagen(QPixmap());
         b->setText(QString());
@@ -738,7 +755,7 @@ void ViewPanel::Impl::fPintarFoto()
     QCoreApplication::processEvents();
     if (fSuperado(intDibujo, intGeneracionVista))
         return;
-    const QString ruta = host.fCelda(host.lngActual() + 1, 0);
+    const QString ruta = host.fCelda(host.lngActual() + 1, Cell::Path);
 
     if (imgPuente.fVacia()) {
         fCargarPuente(ruta); // may warn of a stale list
@@ -759,11 +776,11 @@ void ViewPanel::Impl::fPintarFoto()
 
 void ViewPanel::Impl::fEncajarImagen()
 {
-    const int anchoN = fTwips(imgPuente.natural.width()), altoN = fTwips(imgPuente.natural.height());
-    rFoto = fEncajar(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
+    const int anchoN = toTwips(imgPuente.natural.width()), altoN = toTwips(imgPuente.natural.height());
+    rFoto = fitPicture(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
     fCompletarResolucion();
     fColocar(imgFoto, rFoto);
-    if (intZoom != 0 && fDesborda(rFoto))
+    if (intZoom != 0 && overflows(rFoto))
         imgFoto->setCursor(cursorMover);
     else
         imgFoto->unsetCursor();
@@ -787,7 +804,7 @@ void ViewPanel::fAplicarModo()
 
 void ViewPanel::fZoom(double dblValor)
 {
-    d->intZoom = fRedondearZoom(dblValor);
+    d->intZoom = roundZoom(dblValor);
     if (!d->host.fModoMiniaturas()) {
         d->imgFoto->hide();
         QCoreApplication::processEvents();
@@ -813,8 +830,8 @@ int ViewPanel::intDecodificacionesCompletas() const
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)
 {
     if (rFoto.width > rRecuadro.width || rFoto.height > rRecuadro.height) {
-        dblArrastreX = fTwips(1) * e->position().x();
-        dblArrastreY = fTwips(1) * e->position().y();
+        dblArrastreX = toTwips(1) * e->position().x();
+        dblArrastreY = toTwips(1) * e->position().y();
         bolArrastrando = true;
     }
 }
@@ -823,8 +840,8 @@ void ViewPanel::Impl::fMoverFoto(QMouseEvent* e)
 {
     if (!bolArrastrando)
         return;
-    const Posicion p = fArrastrar(rFoto, rRecuadro.width, rRecuadro.height, fTwips(1) * e->position().x(),
-        fTwips(1) * e->position().y(), dblArrastreX, dblArrastreY);
+    const Position p = dragStep(rFoto, rRecuadro.width, rRecuadro.height, toTwips(1) * e->position().x(),
+        toTwips(1) * e->position().y(), dblArrastreX, dblArrastreY);
     if (p.left == rFoto.left && p.top == rFoto.top)
         return;
     rFoto.left = p.left;

@@ -19,6 +19,9 @@ namespace lumetra {
 
 class Platform;
 
+// What fPaso is asked for.
+enum class Step { First, Previous, Next, Last };
+
 // Controls of the main window that the layout places but the panel does not own.
 struct ViewWidgets {
     QWidget* ventana = nullptr; // frmMain's central area: parent of every placed control
@@ -50,7 +53,7 @@ public:
 
     // Thumbnail grid
     void fPintarVista(bool bolReconstruir); // thumbnail page or full view, as the mode says
-    void fPaso(int intPeticion); // 1 first, 2 previous, 3 next, 4 last
+    void fPaso(Step peticion);
     void fTamanoMiniatura(int i); // the thumbnail-size menu entry i
     void fInvalidarMiniaturas(); // every button's tag to "-1"
     void fOcultarMiniaturas();

@@ -1,7 +1,8 @@
 #include "frmBusqueda.h"
 
-#include "Platform.h"
+#include "ErrorText.h"
 #include "FolderWalk.h"
+#include "Platform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,7 +22,10 @@ constexpr int kAltoTwips = 525;
 } // namespace
 
 frmBusqueda::frmBusqueda(Platform& platform, QWidget* propietario)
-    : QDialog(propietario, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint)
+    // CustomizeWindowHint: only the title bar the flags name; the window manager would otherwise add
+    // minimise and maximise buttons, and a minimised scan window leaves nothing on screen.
+    : QDialog(propietario,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_platform(platform)
     , m_lblMsg(new QLabel(QStringLiteral("Buscando..."), this))
 {
@@ -68,13 +72,37 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
     p.pstrFile = pstrFile;
     if (pcolDatos)
         pcolDatos->clear();
-    frmBusqueda ventana(platform, propietario);
-    return ventana.fEjecutar([p, pcolDatos](const Avisos& avisos) {
-        WalkObserver d;
-        d.fCarpeta = avisos.fCarpeta;
-        d.fError = [f = avisos.fError](int, const QString& strMensaje) { f(strMensaje); };
-        return fEjecutarBusqueda(p, d, pcolDatos);
-    });
+    // Written by the walk's thread only, read here after the window closed with the walk over.
+    auto omitidos = std::make_shared<std::pair<qint64, QList<QByteArray>>>();
+    bool bolOk;
+    {
+        frmBusqueda ventana(platform, propietario);
+        bolOk = ventana.fEjecutar([p, pcolDatos, omitidos](const Avisos& avisos) {
+            WalkObserver d;
+            d.fCarpeta = avisos.fCarpeta;
+            d.fError = [f = avisos.fError](const SysError& e) { f(fTextoError(e)); };
+            d.fOmitido = [omitidos](const QByteArray& ruta) {
+                if (++omitidos->first <= kOmitidosMostrados)
+                    omitidos->second << ruta;
+            };
+            return bool(fEjecutarBusqueda(p, d, pcolDatos));
+        });
+    }
+    if (omitidos->first > 0)
+        platform.fMsgBox(fTextoOmitidos(omitidos->first, omitidos->second), MsgIcon::Exclamation);
+    return bolOk;
+}
+
+QString frmBusqueda::fTextoOmitidos(qint64 lngCuenta, const QList<QByteArray>& primeros)
+{
+    QString t = QString::fromUtf8("Se han dejado fuera de la lista %1 archivos o carpetas cuyo nombre no se "
+                                  "puede guardar en ella (un salto de línea o bytes que no son UTF-8):")
+                    .arg(lngCuenta);
+    for (const QByteArray& ruta : primeros)
+        t += QLatin1String("\r\n") + fRutaEscapada(ruta);
+    if (lngCuenta > primeros.size())
+        t += QLatin1String("\r\n...");
+    return t;
 }
 
 void frmBusqueda::showEvent(QShowEvent* ev)

@@ -3,6 +3,7 @@
 // on a worker thread, shows the walk's error messages on the window's thread, and closes itself
 // when the walk is over.
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QVariant>
@@ -39,6 +40,10 @@ public:
         bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos);
 
     QLabel* lblMsg() const { return m_lblMsg; }
+
+    // The one message after a walk that left names out: their number and the first few paths.
+    static constexpr qint64 kOmitidosMostrados = 5;
+    static QString fTextoOmitidos(qint64 lngCuenta, const QList<QByteArray>& primeros);
 
 protected:
     void showEvent(QShowEvent* ev) override;

@@ -6,7 +6,7 @@
 #include <QScreen>
 
 namespace {
-constexpr int fPixeles(int intTwips)
+constexpr int pixelsFromTwips(int intTwips)
 {
     return intTwips / frmExif::kTwipsPorPixel;
 }
@@ -18,15 +18,15 @@ frmExif::frmExif(QWidget* owner)
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("Información (EXIF)"));
-    setFixedSize(fPixeles(kAnchoTwips), fPixeles(kAltoTwips));
+    setFixedSize(pixelsFromTwips(kAnchoTwips), pixelsFromTwips(kAltoTwips));
     setSizeGripEnabled(false);
     if (owner)
         setWindowIcon(owner->window()->windowIcon());
 
     m_txtExif = new QPlainTextEdit(this);
     m_txtExif->setObjectName(QStringLiteral("txtExif"));
-    m_txtExif->setGeometry(fPixeles(kTextoIzquierdaTwips), fPixeles(kTextoArribaTwips),
-        fPixeles(kTextoAnchoTwips), fPixeles(kTextoAltoTwips));
+    m_txtExif->setGeometry(pixelsFromTwips(kTextoIzquierdaTwips), pixelsFromTwips(kTextoArribaTwips),
+        pixelsFromTwips(kTextoAnchoTwips), pixelsFromTwips(kTextoAltoTwips));
     m_txtExif->setReadOnly(true);
     m_txtExif->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txtExif->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -38,10 +38,15 @@ frmExif::frmExif(QWidget* owner)
 
 void frmExif::fPonerTexto(const QString& strTexto)
 {
-    // The report ends its lines with CR LF; the text box would take each CR as a line of its own.
-    QString strLineas = strTexto;
-    strLineas.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_txtExif->setPlainText(strLineas);
+    // The report ends its lines with CR LF. A lone CR or LF inside a value (most maker notes hold one)
+    // would start a line of its own in the text box, and so would a Unicode line or paragraph
+    // separator: each shows as a space, so that every tag stays on its line.
+    QStringList lineas = strTexto.split(QLatin1String("\r\n"));
+    for (QString& strLinea : lineas)
+        for (QChar& c : strLinea)
+            if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
+    m_txtExif->setPlainText(lineas.join(u'\n'));
 }
 
 void frmExif::fShow(const QString& strTexto, QWidget* owner)

@@ -1,21 +1,22 @@
 #include "frmMain.h"
 
+#include "BusyState.h"
+#include "CatalogueFile.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "ErrorText.h"
+#include "InfoPanel.h"
+#include "IniFile.h"
+#include "MainMenu.h"
+#include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
-#include "cOcupado.h"
 #include "cThumbnailGenerator.h"
-#include "CatalogueFile.h"
 #include "clsFile.h"
-#include "IniFile.h"
-#include "CatalogueModel.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "mdlExif.h"
 #include "mdlMain.h"
-#include "MediaKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolBar>
+
+#include <optional>
 
 namespace lumetra {
 
@@ -44,7 +47,7 @@ frmMain::frmMain(
     , m_strCarpetaPrograma(pstrCarpetaPrograma)
     , m_ventana(new QWidget(this))
     , m_toolBar(new QToolBar(m_ventana))
-    , m_lstFotos(new cListaFotos(m_ventana))
+    , m_lstFotos(new CatalogueView(m_ventana))
     , m_lista(std::make_unique<CatalogueModel>(platform.fSeparadorMiles()))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -56,9 +59,9 @@ frmMain::frmMain(
     m_btnMiniaturas->setCheckable(true);
     m_btnMiniaturas->setChecked(true);
     m_lstFotos->setModel(m_lista.get());
-    m_info = new cInformacion(m_ventana, m_lstFotos);
-    m_menu = std::make_unique<cMenuPrincipal>(menuBar());
-    m_ocupado = std::make_unique<cOcupado>(*this, [this] { fFocoLista(); });
+    m_info = new InfoPanel(m_ventana, m_lstFotos);
+    m_menu = std::make_unique<MainMenu>(menuBar());
+    m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
     resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
@@ -68,13 +71,14 @@ frmMain::~frmMain() = default;
 
 void frmMain::fConectar()
 {
-    cMenuPrincipal& m = *m_menu;
-    connect(m_lstFotos, &cListaFotos::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
-    connect(m_lstFotos, &cListaFotos::fMarcaCambiada, this,
+    MainMenu& m = *m_menu;
+    connect(
+        m_lstFotos, &CatalogueView::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
+    connect(m_lstFotos, &CatalogueView::fMarcaCambiada, this,
         [this](qint64) { fMostrarFila(m_lngActual, false, true); });
-    connect(m_lstFotos, &cListaFotos::fSoltadoConShift, this,
+    connect(m_lstFotos, &CatalogueView::fSoltadoConShift, this,
         [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
-    connect(m_lstFotos, &cListaFotos::fCabeceraPulsada, this, [this](int c) {
+    connect(m_lstFotos, &CatalogueView::fCabeceraPulsada, this, [this](int c) {
         if (m_lista->fFilas() > 0)
             fOrdenarLista(c, true, QString());
     });
@@ -86,7 +90,7 @@ void frmMain::fConectar()
     connect(m.mnuFotoAjustar, &QAction::triggered, this, [this] { m_panel->fZoom(0); });
     for (int i = 0; i < m.mnuFotoValor.size(); ++i)
         connect(m.mnuFotoValor[i], &QAction::triggered, this,
-            [this, i] { m_panel->fZoom(cMenuPrincipal::intValores[i]); });
+            [this, i] { m_panel->fZoom(MainMenu::intValores[i]); });
     for (int i = 0; i < m.mnuOpcionesFotosVideos.size(); ++i)
         connect(m.mnuOpcionesFotosVideos[i], &QAction::triggered, this, [this, i] { fOpcionFotosVideos(i); });
     for (int i = 0; i < m.mnuOpcionesThump.size(); ++i)
@@ -107,20 +111,19 @@ void frmMain::fConectar()
 bool frmMain::fCargar()
 {
     setWindowTitle(QString::fromUtf8(kTituloPrograma));
-    if (!fComprobarFormatoFecha(m_platform))
-        return false;
-    m_ocupado->fReiniciar();
-    fOcupado(true);
-    m_bolIniciando = true;
-    if (!fInicializar()) {
-        fOcupado(false);
+    if (!fComprobarFormatoFecha(m_platform.fFormatoFechaCorta())) {
+        m_platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
         return false;
     }
+    m_ocupado->fReiniciar();
+    const BusyState::Guard ocupado(*m_ocupado);
+    m_bolIniciando = true;
+    if (!fInicializar())
+        return false;
     // The window is on screen before the list loads, so the scan window of a first run opens over it.
     show();
     fCargarLista(false, QString());
     m_bolIniciando = false;
-    fOcupado(false);
     return true;
 }
 
@@ -137,12 +140,12 @@ bool frmMain::fInicializar()
     m_bolControlPulsado = false;
     m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
-    m_datos = std::make_unique<CatalogueFile>(m_platform, m_strRuta, m_bolEscritura);
+    m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
 
     const int intAncho = m_ini->fLeerAncho();
     const int intTamMini = m_ini->fLeerTamMini();
-    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
-    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
+    MainMenu::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
+    MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
 
     objGenerador = std::make_unique<cThumbnailGenerator>(m_platform);
     objGenerador->Options = 36;
@@ -183,27 +186,34 @@ int frmMain::intOcupado() const
 
 void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
 {
-    fOcupado(true);
+    const BusyState::Guard ocupado(*m_ocupado);
     QString strElegida;
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
     else if (m_lista->fFilas() > 0)
-        strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, 0);
+        strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, Cell::Path);
     m_lngActual = 0;
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
-    m_datos->fLeerDatos(bolReconstruir,
-        fExtensiones(cMenuPrincipal::fMarcada(m_menu->mnuOpcionesFotosVideos)), *m_lista,
-        [this](const QString& pstrRuta, const QString& pstrFile) {
-            frmBusqueda::fbolShow(
-                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
-        });
+    const CatalogueLoadPlan plan = m_datos->fPlanLectura(bolReconstruir);
+    if (plan.bolAvisoCrear)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
+    if (plan.bolSinPermiso)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
+    const Result<qint64> leidos
+        = m_datos->fLeerDatos(plan, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
+            *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
+                frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true,
+                    true, pstrFile, nullptr);
+            });
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
-        m_platform.fMsgBox(QString::fromUtf8(kMsgSinArchivos), MsgIcon::Exclamation);
+        // A catalogue that cannot be read is not an empty tree.
+        m_platform.fMsgBox(
+            leidos ? QString::fromUtf8(kMsgSinArchivos) : fTextoError(leidos.error()), MsgIcon::Exclamation);
     } else {
         m_intColumnaOrden = 2;
         m_bolOrdenDescendente = true;
@@ -211,7 +221,6 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
-    fOcupado(false);
 }
 
 void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta)
@@ -231,16 +240,16 @@ void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& str
     if (bolMantener && strRuta.isEmpty()) {
         lngPosicion = qMax<qint64>(lngSeleccionada, 0);
     } else if (bolMantener) {
-        const qint64 lngFila = m_lista->fBuscarFila(strRuta);
-        lngPosicion = lngFila > 0 ? lngFila - 1 : 0;
+        lngPosicion = std::max<qint64>(m_lista->findRow(strRuta), 0);
     }
     fMostrarFila(lngPosicion, true, true);
 }
 
 void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
 {
+    std::optional<BusyState::Guard> ocupado;
     if (bolOcupado)
-        fOcupado(true);
+        ocupado.emplace(*m_ocupado);
     m_intFilaAnterior = static_cast<int>(m_lngActual + 1);
     m_lngActual = lngPosicion;
     const quint64 lngVez = ++m_lngMostradas;
@@ -251,23 +260,17 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     // The draw lets events run; when the window is not busy (the layout after a resize) a click can
     // show another row meanwhile. That row is current and fully described now: this show must not
     // select, describe or remember its own row over it.
-    if (lngVez != m_lngMostradas) {
-        if (bolOcupado)
-            fOcupado(false);
+    if (lngVez != m_lngMostradas)
         return;
-    }
     m_lstFotos->fSeleccionar(lngPosicion);
-    const QString strRuta = fCelda(lngPosicion + 1, CatalogueModel::CeldaRuta);
+    const QString strRuta = fCelda(lngPosicion + 1, Cell::Path);
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fCargar(strRuta);
-    m_info->fMostrar(cInformacion::fTextoPosicion(lngPosicion + 1, lngUltimaFila() + 1),
-        cInformacion::fTextoDetalle(strRuta, fCelda(lngPosicion + 1, CatalogueModel::CeldaFecha),
-            fCelda(lngPosicion + 1, CatalogueModel::CeldaTamano)),
+    m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion, lngUltimaFila() + 1), strRuta,
+        fCelda(lngPosicion + 1, Cell::Date), fCelda(lngPosicion + 1, Cell::Size),
         !objFichero->bolFechaCorrecta());
-    m_ini->fEscribirSelec(strRuta);
-    if (bolOcupado)
-        fOcupado(false);
+    (void)m_ini->fEscribirSelec(strRuta); // a failed write leaves the file as it was
     m_intFilaActual = static_cast<int>(lngPosicion + 1);
 }
 
@@ -275,7 +278,7 @@ void frmMain::fInvertirMarcas(qint64 a, qint64 b)
 {
     const qint64 paso = a > b ? 1 : -1;
     for (qint64 r = b;; r += paso) {
-        m_lista->fMarcar(r, !m_lista->fMarcado(r));
+        m_lista->setTicked(r - 1, !m_lista->isTicked(r - 1));
         if (r == a)
             break;
     }
@@ -292,7 +295,8 @@ void frmMain::fMensajeInfo(const QString& strTexto)
 
 void frmMain::fActualizarBaul()
 {
-    const qint64 lngCuenta = qMax<qint64>(fContarBaul(m_strRutaBaul), 0);
+    const Result<qint64> cuenta = fContarBaul(m_strRutaBaul);
+    const qint64 lngCuenta = cuenta ? *cuenta : 0; // a Baúl nobody can read holds nothing to show
     m_menu->mnuBaulVaciar->setEnabled(lngCuenta != 0);
     m_menu->mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
 }
@@ -301,33 +305,33 @@ void frmMain::fMostrarExif()
 {
     if (m_lista->fFilas() == 0)
         return;
-    const QString strRuta = fCelda(m_lngActual + 1, CatalogueModel::CeldaRuta);
+    const QString strRuta = fCelda(m_lngActual + 1, Cell::Path);
     const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());
     frmExif::fShow(QString::fromStdString(informe), this);
 }
 
 void frmMain::fOpcionFotosVideos(int i)
 {
-    cMenuPrincipal::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
-    m_ini->fEscribirFotoVideo(i);
+    MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
+    (void)m_ini->fEscribirFotoVideo(i); // a failed write leaves the file as it was
     fCargarLista(false, QString());
 }
 
-QString frmMain::fCelda(qint64 lngFila, int intCodigo) const
+QString frmMain::fCelda(qint64 lngFila, Cell celda) const
 {
-    return m_lista->fCelda(lngFila, intCodigo);
+    return m_lista->fCelda(lngFila, celda);
 }
 qint64 frmMain::lngUltimaFila() const
 {
     return m_lista->lngUltimaFila();
 }
-bool frmMain::fMarcada(qint64 lngFila) const
+bool frmMain::isTicked(qint64 lngFila) const
 {
-    return m_lista->fMarcado(lngFila);
+    return m_lista->isTicked(lngFila);
 }
-void frmMain::fMarcar(qint64 lngFila, bool bolMarca)
+void frmMain::setTicked(qint64 lngFila, bool bolMarca)
 {
-    m_lista->fMarcar(lngFila, bolMarca);
+    m_lista->setTicked(lngFila, bolMarca);
 }
 bool frmMain::fModoMiniaturas() const
 {
@@ -344,14 +348,21 @@ void frmMain::fFocoLista()
 
 void frmMain::fAvisoIncidencias()
 {
-    if (m_datos)
-        m_datos->fAvisoIncidencias();
+    if (m_datos && m_datos->fAvisoIncidencias())
+        m_platform.fMsgBox(QString::fromUtf8(kMsgIncidencias), MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
-void frmMain::fEscribirIni(const QString& strClave, const QString& strValor)
+// The panel's settings: a failed write leaves the file as it was; the value holds for this run.
+void frmMain::fEscribirAncho(int intAncho)
 {
     if (m_ini)
-        m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), strClave, strValor);
+        (void)m_ini->fEscribirAncho(intAncho);
+}
+
+void frmMain::fEscribirTamMini(int intTamMini)
+{
+    if (m_ini)
+        (void)m_ini->fEscribirTamMini(intTamMini);
 }
 
 bool frmMain::eventFilter(QObject* objeto, QEvent* ev)

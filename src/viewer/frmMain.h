@@ -18,13 +18,13 @@ namespace lumetra {
 
 class Platform;
 class ViewPanel;
-class cInformacion;
-class cListaFotos;
-class cOcupado;
+class InfoPanel;
+class CatalogueView;
+class BusyState;
 class CatalogueFile;
 class IniFile;
 class CatalogueModel;
-struct cMenuPrincipal;
+struct MainMenu;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -46,12 +46,12 @@ public:
     void fOpcionFotosVideos(int i);
 
     // ViewerHost
-    QString fCelda(qint64 lngFila, int intCodigo) const override;
+    QString fCelda(qint64 lngFila, Cell celda) const override;
     qint64 lngUltimaFila() const override;
     qint64 lngActual() const override { return m_lngActual; }
     int intFilaActual() const override { return m_intFilaActual; }
-    bool fMarcada(qint64 lngFila) const override;
-    void fMarcar(qint64 lngFila, bool bolMarca) override;
+    bool isTicked(qint64 lngFila) const override;
+    void setTicked(qint64 lngFila, bool bolMarca) override;
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString& strTexto) override;
@@ -60,8 +60,10 @@ public:
     void fPulsarMiniaturas(bool bolPulsado) override;
     bool bolControlPulsado() const override { return m_bolControlPulsado; }
     bool bolIniciando() const override { return m_bolIniciando; }
-    bool& bolNavegando() override { return m_bolNavegando; }
-    void fEscribirIni(const QString& strClave, const QString& strValor) override;
+    bool bolOcupado() const override { return intOcupado() > 0; }
+    bool bolNavegando() const override { return m_bolNavegando; }
+    void fEscribirAncho(int intAncho) override;
+    void fEscribirTamMini(int intTamMini) override;
     void fFocoLista() override;
 
     // Program-wide values fixed at start-up.
@@ -72,10 +74,10 @@ public:
     int intFilaAnterior() const { return m_intFilaAnterior; }
     int intOcupado() const;
 
-    cListaFotos* lstFotos() const { return m_lstFotos; }
+    CatalogueView* lstFotos() const { return m_lstFotos; }
     CatalogueModel& lista() const { return *m_lista; }
-    cInformacion& informacion() const { return *m_info; }
-    cMenuPrincipal& menu() const { return *m_menu; }
+    InfoPanel& informacion() const { return *m_info; }
+    MainMenu& menu() const { return *m_menu; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
     CatalogueFile* datos() const { return m_datos.get(); }
@@ -87,6 +89,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
 private:
+    void fFijarNavegando(bool bolNavegando) override { m_bolNavegando = bolNavegando; }
     bool fInicializar();
     void fConectar();
 
@@ -97,11 +100,11 @@ private:
     QWidget* m_ventana;
     QToolBar* m_toolBar;
     QAction* m_btnMiniaturas;
-    cListaFotos* m_lstFotos;
+    CatalogueView* m_lstFotos;
     std::unique_ptr<CatalogueModel> m_lista;
-    cInformacion* m_info;
-    std::unique_ptr<cMenuPrincipal> m_menu;
-    std::unique_ptr<cOcupado> m_ocupado;
+    InfoPanel* m_info;
+    std::unique_ptr<MainMenu> m_menu;
+    std::unique_ptr<BusyState> m_ocupado;
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<CatalogueFile> m_datos;
     std::unique_ptr<cThumbnailGenerator> objGenerador;

@@ -68,7 +68,8 @@ TEST(AtomicFile, AKillAtAnyStepLeavesTheOldFileOrTheNewOneWhole)
     const std::string dir = makeDir();
     Job job {dir + "/Lumetra.dat", std::string(5500, 'n')};
     ASSERT_TRUE(fileio::replaceAtomically(job.target, "old catalogue").ok());
-    for (const char* point : {"atomic-write", "atomic-before-sync", "atomic-before-rename", "atomic-after-rename"}) {
+    for (const char* point :
+        {"atomic-write", "atomic-before-sync", "atomic-before-rename", "atomic-after-rename"}) {
         ASSERT_TRUE(fileio::replaceAtomically(job.target, "old catalogue").ok());
         const int kills = test::killAtEachStep(point, writeInPieces, &job, expectOldOrNew, &job);
         EXPECT_GE(kills, 1) << point << " was never reached";

@@ -68,7 +68,7 @@ QStringList fColumna(const CatalogueModel& l, int codigo)
 {
     QStringList r;
     for (qint64 i = 1; i <= l.fFilas(); ++i)
-        r << l.fCelda(i, codigo);
+        r << l.fCelda(i, static_cast<Cell>(codigo));
     return r;
 }
 
@@ -81,15 +81,15 @@ TEST(Lista, CeldasYModelo)
     EXPECT_EQ(l.lngUltimaFila(), -1);
     fLlenar(l);
     EXPECT_EQ(l.lngUltimaFila(), 3);
-    EXPECT_EQ(l.fCelda(1, 0), "/r/b/Zeta.jpg");
-    EXPECT_EQ(l.fCelda(1, 1), "Zeta.jpg");
-    EXPECT_EQ(l.fCelda(1, 2), "2009/07/15 18:30:00");
-    EXPECT_EQ(l.fCelda(1, 3), "2 KB");
-    EXPECT_EQ(l.fCelda(1, 4), "/r/b/");
-    EXPECT_EQ(l.fCelda(3, 3), "4.883 KB");
-    EXPECT_EQ(l.fCelda(1, 5), "");
-    EXPECT_EQ(l.fCelda(0, 0), "");
-    EXPECT_EQ(l.fCelda(5, 0), "");
+    EXPECT_EQ(l.fCelda(1, Cell::Path), "/r/b/Zeta.jpg");
+    EXPECT_EQ(l.fCelda(1, Cell::Name), "Zeta.jpg");
+    EXPECT_EQ(l.fCelda(1, Cell::Date), "2009/07/15 18:30:00");
+    EXPECT_EQ(l.fCelda(1, Cell::Size), "2 KB");
+    EXPECT_EQ(l.fCelda(1, Cell::Folder), "/r/b/");
+    EXPECT_EQ(l.fCelda(3, Cell::Size), "4.883 KB");
+    EXPECT_EQ(l.fCelda(1, static_cast<Cell>(5)), "");
+    EXPECT_EQ(l.fCelda(0, Cell::Path), "");
+    EXPECT_EQ(l.fCelda(5, Cell::Path), "");
 
     EXPECT_EQ(l.headerData(2, Qt::Horizontal).toString(), "Tamaño");
     EXPECT_EQ(l.headerData(0, Qt::Horizontal).toString(), "Nombre");
@@ -99,17 +99,23 @@ TEST(Lista, CeldasYModelo)
     EXPECT_TRUE(l.flags(l.index(0, 0)) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(l.flags(l.index(0, 1)) & Qt::ItemIsUserCheckable);
 
-    // Ticks: by the view (setData) and by the program (fMarcar).
+    // Ticks: by the view (setData) and by the program (setTicked).
     EXPECT_EQ(l.fContarMarcados(), 0);
     EXPECT_TRUE(l.setData(l.index(1, 0), Qt::Checked, Qt::CheckStateRole));
-    l.fMarcar(4, true);
+    l.setTicked(3, true);
     EXPECT_EQ(l.fContarMarcados(), 2);
-    EXPECT_TRUE(l.fMarcado(2));
+    EXPECT_TRUE(l.isTicked(1));
+    // Rows are counted from 0 here: the ends just outside the list hold no tick and take none.
+    EXPECT_FALSE(l.isTicked(-1));
+    EXPECT_TRUE(l.isTicked(3));
+    l.setTicked(4, true);
+    l.setTicked(-1, true);
+    EXPECT_EQ(l.fContarMarcados(), 2);
     EXPECT_EQ(l.data(l.index(3, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
-    EXPECT_EQ(l.fBuscarFila("/r/B/beta.mp4"), 3);
-    EXPECT_EQ(l.fBuscarFila("/r/b/beta.mp4"), 0); // paths compare exactly
-    EXPECT_EQ(l.fBuscarFila("/otra/x.jpg"), 0);
+    EXPECT_EQ(l.findRow("/r/B/beta.mp4"), 2);
+    EXPECT_EQ(l.findRow("/r/b/beta.mp4"), -1); // paths compare exactly
+    EXPECT_EQ(l.findRow("/otra/x.jpg"), -1);
 
     // Sizes are converted strictly.
     EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", "12a"));
@@ -129,15 +135,15 @@ TEST(Lista, RutaRepetidaDaSuUltimaFila)
     ASSERT_TRUE(l.fAgregarFila("/r/b/otra.jpg", "2008/01/01 00:00:00", "2"));
     ASSERT_TRUE(l.fAgregarFila("/r/a/foto.jpg", "2010/01/01 00:00:00", "3"));
     ASSERT_TRUE(l.fAgregarFila("/r/a/otra.jpg", "2011/01/01 00:00:00", "4"));
-    EXPECT_EQ(l.fBuscarFila("/r/a/foto.jpg"), 3);
+    EXPECT_EQ(l.findRow("/r/a/foto.jpg"), 2);
     // Wherever the sort puts the two, the later row in the present order counts.
     l.fOrdenar(1, true);
     EXPECT_EQ(fColumna(l, 2),
         (QStringList {
             "2011/01/01 00:00:00", "2010/01/01 00:00:00", "2009/07/15 18:30:00", "2008/01/01 00:00:00"}));
-    EXPECT_EQ(l.fBuscarFila("/r/a/foto.jpg"), 3);
-    EXPECT_EQ(l.fBuscarFila("/r/b/otra.jpg"), 4);
-    EXPECT_EQ(l.fBuscarFila("/r/a/otra.jpg"), 1);
+    EXPECT_EQ(l.findRow("/r/a/foto.jpg"), 2);
+    EXPECT_EQ(l.findRow("/r/b/otra.jpg"), 3);
+    EXPECT_EQ(l.findRow("/r/a/otra.jpg"), 0);
 }
 
 TEST(Lista, OrdenEstableSinDistinguirMayusculas)
@@ -145,7 +151,7 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
     CatalogueModel l;
     QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
     fLlenar(l);
-    l.fMarcar(3, true); // the tick travels with its row
+    l.setTicked(2, true); // the tick travels with its row
     const QPersistentModelIndex beta = l.index(2, 1);
 
     QSignalSpy antes(&l, &QAbstractItemModel::layoutAboutToBeChanged);
@@ -155,7 +161,7 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
     EXPECT_EQ(despues.count(), 1);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"alfa.jpg", "Zeta.jpg", "beta.mp4", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 2);
-    EXPECT_TRUE(l.fMarcado(3));
+    EXPECT_TRUE(l.isTicked(2));
 
     l.fOrdenar(CatalogueModel::ColFecha, true); // ties keep their present order
     EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "Zeta.jpg", "beta.mp4", "alfa.jpg"}));
@@ -165,7 +171,7 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
     EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "alfa.jpg", "beta.mp4", "Zeta.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_EQ(beta.data().toString(), "2009/07/15 18:30:00");
-    EXPECT_TRUE(l.fMarcado(3));
+    EXPECT_TRUE(l.isTicked(2));
 
     l.fOrdenar(CatalogueModel::ColTamano, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
     EXPECT_EQ(fColumna(l, 1), (QStringList {"beta.mp4", "alfa.jpg", "Zeta.jpg", "ALFA.jpg"}));
@@ -182,7 +188,7 @@ TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
     ASSERT_TRUE(l.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/b.jpg", "15/07/2009", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/c.jpg", "2009/07/15 18:29:00", "1"));
-    EXPECT_EQ(l.fCelda(2, 2), "15/07/2009");
+    EXPECT_EQ(l.fCelda(2, Cell::Date), "15/07/2009");
     l.fOrdenar(CatalogueModel::ColFecha, false);
     EXPECT_EQ(fColumna(l, 2), (QStringList {"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
 }
@@ -200,15 +206,15 @@ TEST(Lista, UnMillonDeFilas)
     l.fTerminarCarga();
     EXPECT_EQ(l.rowCount(), n);
     EXPECT_EQ(l.lngUltimaFila(), n - 1);
-    l.fMarcar(n, true);
-    l.fMarcar(40000, true);
+    l.setTicked(n - 1, true);
+    l.setTicked(39999, true);
     EXPECT_EQ(l.fContarMarcados(), 2);
     l.fOrdenar(CatalogueModel::ColFecha, false);
     // Even rows (":00") first, each half still in load order.
-    EXPECT_EQ(l.fCelda(1, 0), "/r/c0/f0.jpg");
-    EXPECT_EQ(l.fCelda(n / 2, 0), "/r/c998/f999998.jpg");
-    EXPECT_EQ(l.fCelda(n / 2 + 1, 0), "/r/c1/f1.jpg");
-    EXPECT_EQ(l.fCelda(n, 0), "/r/c999/f999999.jpg");
-    EXPECT_TRUE(l.fMarcado(n));
-    EXPECT_EQ(l.fBuscarFila("/r/c999/f999999.jpg"), n);
+    EXPECT_EQ(l.fCelda(1, Cell::Path), "/r/c0/f0.jpg");
+    EXPECT_EQ(l.fCelda(n / 2, Cell::Path), "/r/c998/f999998.jpg");
+    EXPECT_EQ(l.fCelda(n / 2 + 1, Cell::Path), "/r/c1/f1.jpg");
+    EXPECT_EQ(l.fCelda(n, Cell::Path), "/r/c999/f999999.jpg");
+    EXPECT_TRUE(l.isTicked(n - 1));
+    EXPECT_EQ(l.findRow("/r/c999/f999999.jpg"), n - 1);
 }

@@ -3,6 +3,7 @@
 #include "mdlMain.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -10,21 +11,29 @@ using namespace lumetra::test;
 
 TEST(Arranque, RaizDesdeLaLineaDeOrdenes)
 {
+    const QString cwd = QDir::currentPath() + "/";
     struct Caso {
         QStringList args;
         QString esperada;
     } casos[] = {
-        {{}, "/prog/"},
-        {{"___/fotos/2009"}, "/fotos/2009/"},
+        {{}, "/prog/"}, {{"___/fotos/2009"}, "/fotos/2009/"},
         {{"___/fotos/2009/"}, "/fotos/2009/"}, // no doubled "/"
         {{"/fotos/2009"}, "/prog/"}, // without "___" it is ignored
         {{"___/mis", "fotos"}, "/mis fotos/"}, // arguments joined by one blank
-        {{"___\"/fotos\""}, "\"/fotos\"/"}, // quotes kept
-        {{"___ /fotos"}, " /fotos/"}, // no trimming
-        {{"__/fotos"}, "/prog/"},
+        {{"___\"/fotos\""}, cwd + "\"/fotos\"/"}, // quotes kept: a relative name
+        {{"___ /fotos"}, cwd + " /fotos/"}, // no trimming
+        {{"__/fotos"}, "/prog/"}, {{"___fotos"}, cwd + "fotos/"}, // relative roots are made absolute
+        {{"___./a/../fotos/"}, cwd + "fotos/"}, {{"___/f/./x/../2009"}, "/f/2009/"},
+        {{"___"}, ""}, // no root, not "/"
     };
     for (const Caso& c : casos)
         EXPECT_EQ(fElegirRaiz(c.args, "/prog"), c.esperada) << c.args.join('|').toStdString();
+}
+
+TEST(Arranque, RaizVaciaNoEsValida)
+{
+    EXPECT_FALSE(fCarpetaValida(fElegirRaiz({"___"}, "/prog")));
+    EXPECT_FALSE(fCarpetaValida(""));
 }
 
 TEST(Arranque, RaizEntrecomilladaNoEsValida)
@@ -47,17 +56,6 @@ TEST(Arranque, FormatoDeFecha)
         {"yyyy/MM/dd", false}, {"dd/MM/yy", false}, {"dd-MM-yyyy", false}, {"", false}};
     for (const Caso& c : casos)
         EXPECT_EQ(fComprobarFormatoFecha(QString(c.patron)), c.ok) << c.patron;
-
-    FakePlatform plataforma;
-    plataforma.formatoFecha = "d/M/yy";
-    EXPECT_FALSE(fComprobarFormatoFecha(plataforma));
-    ASSERT_EQ(plataforma.registro.size(), 1);
-    EXPECT_EQ(plataforma.registro[0],
-        "MsgBox[Critical,Ok] Para que el programa funcione correctamente el formato "
-        "de la fecha debe ser 'dd/MM/yyyy'.");
-    plataforma.formatoFecha = "dd/MM/yyyy";
-    EXPECT_TRUE(fComprobarFormatoFecha(plataforma));
-    EXPECT_EQ(plataforma.registro.size(), 1);
 }
 
 TEST(Arranque, PermisoEscrituraNoDestruyeUnArchivoAjeno)
@@ -99,11 +97,16 @@ TEST(Arranque, Baul)
 
     QTemporaryDir dir;
     const QString strBaul = fRutaBaul(fRutaBarra(dir.path()));
-    EXPECT_EQ(fContarBaul(strBaul), 0);
+    EXPECT_EQ(*fContarBaul(strBaul), 0);
     EXPECT_TRUE(QFileInfo(strBaul).isDir()); // created when missing
     fEscribir(strBaul + "2009.07.15.a.jpg", "a");
     fEscribir(strBaul + "2009.07.15.b.jpg", "b");
     QDir().mkpath(strBaul + "sub");
     fEscribir(strBaul + "sub/c.jpg", "c");
-    EXPECT_EQ(fContarBaul(strBaul), 2); // subfolders and their files do not count
+    EXPECT_EQ(*fContarBaul(strBaul), 2); // subfolders and their files do not count
+    // A file where the folder should be: neither readable nor creatable, and said so.
+    fEscribir(dir.filePath("archivo"), "x");
+    const Result<qint64> r = fContarBaul(dir.filePath("archivo/Lumetra/"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().errnum, ENOTDIR);
 }

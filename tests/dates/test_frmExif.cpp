@@ -52,6 +52,30 @@ TEST(FrmExif, ShowsOneLinePerTagAndRefusesEdits)
     EXPECT_EQ(txt->textCursor().selectedText().size(), txt->toPlainText().size());
 }
 
+TEST(FrmExif, ALoneLineBreakInsideAValueShowsAsASpace)
+{
+    struct Caso {
+        const char* nombre;
+        QString reporte;
+        QString visto;
+    } casos[] = {
+        {"lone CR", QStringLiteral("Maker Note: a\rb\r\nOrientation: Normal\r\n"),
+            QStringLiteral("Maker Note: a b\nOrientation: Normal\n")},
+        {"lone LF", QStringLiteral("Maker Note: a\nb\r\n"), QStringLiteral("Maker Note: a b\n")},
+        {"LF CR and a run", QStringLiteral("Maker Note: a\n\rb\r\r\n"),
+            QStringLiteral("Maker Note: a  b \n")},
+        {"Unicode separators", QString::fromUtf8("User Comment: a\u2028b\u2029c\r\n"),
+            QStringLiteral("User Comment: a b c\n")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        frmExif frm;
+        frm.fPonerTexto(c.reporte);
+        EXPECT_EQ(frm.txtExif()->toPlainText(), c.visto);
+        EXPECT_EQ(frm.txtExif()->document()->blockCount(), c.visto.count(u'\n') + 1);
+    }
+}
+
 TEST(FrmExif, EscClosesWhileTheReportHasFocusAndIsScrolled)
 {
     QString strLargo;

@@ -80,19 +80,38 @@ std::vector<BadInput> fBadInputs()
             v.push_back({"IFD1 next to itself" + o, s, "", false, 2});
         }
         {
-            // EXIF pointers that lead back: from IFD0 to IFD0, from IFD1 to IFD1 and to IFD0.
+            // EXIF pointers to a directory read before: from IFD0 to IFD0, from IFD1 to IFD1 and to
+            // IFD0. A sub-directory's own pointers are never followed, so none of them can loop: the
+            // directory is read once more and the walk goes on with the main chain.
             Tiff t {.intel = intel};
             t.chain = {Ifd {{fShort(0x0112, {1}), fRaw(0x8769, 4, 1, 8)}}};
-            v.push_back({"EXIF pointer to its own IFD" + o, fBuildTiff(t).bytes, "", false, 2});
+            v.push_back({"EXIF pointer to its own IFD" + o, fBuildTiff(t).bytes, "", true, 4});
             t.chain = {Ifd {{fShort(0x0112, {1})}}, Ifd {{fShort(0x0103, {6}), fLong(0x8769, {0})}}};
             const Built b = fBuildTiff(t);
             std::string s = b.bytes;
             const size_t field = b.ifdOffsets[1] + 2 + 12 + 8;
             fPut32(s, field, b.ifdOffsets[1], intel);
-            v.push_back({"IFD1 EXIF pointer to IFD1" + o, s, "", false, 3});
+            v.push_back({"IFD1 EXIF pointer to IFD1" + o, s, "", true, 5});
             s = b.bytes;
             fPut32(s, field, b.ifdOffsets[0], intel);
-            v.push_back({"IFD1 EXIF pointer to IFD0" + o, s, "", false, 3});
+            v.push_back({"IFD1 EXIF pointer to IFD0" + o, s, "", true, 4});
+        }
+        {
+            // IFD0 and IFD1 sharing one EXIF sub-directory, and an EXIF pointer equal to IFD1's offset:
+            // both read in full.
+            Tiff t {.intel = intel};
+            t.chain = {Ifd {{fShort(0x0112, {1})}}, Ifd {{fShort(0x0103, {6}), fLong(0x8769, {0})}}};
+            t.exif = Ifd {{fAscii(0x9003, "2009:07:15 18:30:00")}};
+            const Built b = fBuildTiff(t);
+            std::string s = b.bytes;
+            fPut32(s, b.ifdOffsets[1] + 2 + 12 + 8, b.exifOffset, intel);
+            v.push_back({"IFD0 and IFD1 share their EXIF directory" + o, s, "", true, 6});
+            Tiff p {.intel = intel};
+            p.chain = {Ifd {{fShort(0x0112, {1}), fLong(0x8769, {0})}}, Ifd {{fShort(0x0103, {6})}}};
+            const Built c = fBuildTiff(p);
+            s = c.bytes;
+            fPut32(s, c.ifdOffsets[0] + 2 + 12 + 8, c.ifdOffsets[1], intel);
+            v.push_back({"EXIF pointer equal to IFD1's offset" + o, s, "", true, 4});
         }
         {
             Tiff t {.intel = intel};
@@ -175,6 +194,35 @@ std::vector<BadInput> fBadInputs()
             v.push_back({"4000 entries claiming 2 GB" + o, fBuildTiff(t).bytes, "", false, 0});
         }
     }
+    return v;
+}
+
+std::vector<SegmentFault> fSegmentFaults()
+{
+    const std::string tiff = fBuildTiff(fCameraTiff({})).bytes;
+    const std::string jfif = fJfif();
+    const std::string xmp = fSegment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
+    const int64_t afterJfif = 2 + int64_t(jfif.size());
+    std::vector<SegmentFault> v;
+    v.push_back(
+        {"two stray bytes after APP0", fJpeg(tiff, {jfif + std::string(2, '\0')}), "", afterJfif + 2});
+    v.push_back(
+        {"stray bytes before APP0", fJpeg(tiff, {std::string("\x12\x34") + jfif}), "", afterJfif + 2});
+    std::string past = fJpeg(tiff, {jfif});
+    past[4] = '\x7F'; // APP0 length 0x7F10: far past the end
+    v.push_back({"APP0 length past the end", past, "", afterJfif});
+    std::string onSos = fJpeg(tiff, {jfif});
+    const size_t sos = onSos.rfind("\xFF\xDA");
+    onSos[4] = static_cast<char>((sos - 4) >> 8);
+    onSos[5] = static_cast<char>((sos - 4) & 0xFF);
+    v.push_back({"APP0 length landing on SOS", onSos, "", afterJfif});
+    // The walk itself takes an APP1 whose "Exif" is not followed by two zero bytes.
+    v.push_back(
+        {"Exif without its two zero bytes", fJpeg("", {fSegment(0xE1, "Exif\x01\x02" + tiff)}), "", 2});
+    // Where the walk fails, the plain search looks at the first APP1 it meets and no further.
+    v.push_back({"stray bytes, then XMP before EXIF", fJpeg(tiff, {jfif + "\x01", xmp}), kApp1NotExif,
+        afterJfif + 1});
+    v.push_back({"stray bytes and no APP1", fJpeg("", {jfif + "\x01"}), kNoExif, -1});
     return v;
 }
 

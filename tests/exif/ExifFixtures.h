@@ -2,6 +2,7 @@
 // Malformed and edge-case inputs for the EXIF reader, built with ExifBuilder: the table of the
 // bad-input tests and the seed corpus of the fuzzer.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@ struct BadInput {
 };
 
 std::vector<BadInput> fBadInputs();
+
+// JPEG files whose segment chain is broken before the EXIF segment (stray bytes, wrong lengths), with
+// the status and APP1 position the reader finds in them.
+struct SegmentFault {
+    std::string name;
+    std::string bytes;
+    std::string status;
+    int64_t app1;
+};
+std::vector<SegmentFault> fSegmentFaults();
 
 // A few well-formed files in both byte orders (camera photos, a TIFF), for seeds.
 std::vector<std::pair<std::string, std::string>> fGoodInputs();

@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     auto all = exiftest::fGoodInputs();
     for (auto& c : exiftest::fBadInputs())
         all.emplace_back(c.name, c.bytes);
+    for (auto& c : exiftest::fSegmentFaults())
+        all.emplace_back(c.name, c.bytes);
     int k = 0;
     for (const auto& [name, bytes] : all) {
         // File names from the fixtures' names: "camera II" becomes camera_II.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace mdlExif;
@@ -109,6 +110,26 @@ TEST(ExifHeaderTest, FindsTheExifSegmentByFollowingTheJpegSegments)
             EXPECT_EQ(r.entries[0].Name, "Camera Make");
         } else {
             EXPECT_TRUE(r.entries.empty());
+        }
+    }
+}
+
+TEST(ExifHeaderTest, BrokenSegmentChainFallsBackToThePlainSearch)
+{
+    for (const exiftest::SegmentFault& c : exiftest::fSegmentFaults()) {
+        SCOPED_TRACE(c.name);
+        const Read r = fRead(c.bytes);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.header.App1Position, c.app1);
+        const ExifDates dates = fExifDatesFromBytes(c.bytes);
+        if (c.status.empty()) {
+            EXPECT_TRUE(r.complete);
+            EXPECT_EQ(r.entries.empty() ? "" : r.entries[0].Name, "Camera Make");
+            // The date analysis finds the capture date instead of declaring a conflict.
+            EXPECT_EQ(dates.DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+        } else {
+            EXPECT_TRUE(r.entries.empty());
+            EXPECT_EQ(dates, ExifDates {});
         }
     }
 }
@@ -308,7 +329,7 @@ TEST(ExifWalkTest, ImpossibleDatesAndOddTextsStayRaw)
         "Exif Offset: 140\r\n"
         "Date Time Original: 2009:13:15 18:30:00\r\n"
         "Date Time Digitized: 2009:02:31 18:30:00\r\n"
-        "Exif Version: \xC3\x83\xC2\xA9t\xC3\xA9\r\n" // not UTF-8: every byte read as Latin-1
+        "Exif Version: \xC3\x83\xC2\xA9t\xC3\xA9\r\n" // not UTF-8: every byte read as Windows-1252
         "Date Time Original: \xC2\xB2\xC2\xB0\xC2\xB0"
         "9:07:15 18:30:00\r\n");
 }
@@ -388,6 +409,15 @@ TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)
         {"Date Time", T("0099:07:15 10:00:00"), std::nullopt},
         {"Date Time", T("2009-07-15 10:00:00"), std::nullopt},
         {"Date Time", T("2009:07:15 10:00:00 junk"), std::nullopt},
+        // Written day first: once the first two colons are slashes, a plain day/month/year.
+        {"Date Time Original", T(std::string("15:07:2009 18:30:00\0", 20)), "15/07/2009 18:30:00"},
+        {"Date Time", T("5:7:2009 08:05:00"), "05/07/2009 08:05:00"},
+        {"Date Time", T("15:07:2009"), "15/07/2009"},
+        {"Date Time", T("31:02:2009 10:00:00"), std::nullopt},
+        {"Date Time", T("15:13:2009 10:00:00"), std::nullopt},
+        {"Date Time", T("15:07:09 10:00:00"), std::nullopt},
+        {"Date Time", T("115:07:2009 10:00:00"), std::nullopt},
+        {"Date Time", T("00:00:0000 00:00:00"), std::nullopt},
         {"9010", int64_t(6), std::nullopt}, // not in the table
         {"Orientation", ExifValue {}, std::nullopt},
     };
@@ -448,7 +478,7 @@ TEST(ExifReportTest, CameraPhotoReportLineByLine)
     for (const bool intel : {true, false}) {
         SCOPED_TRACE(fOrder(intel));
         Tiff t = fCameraTiff({.intel = intel, .orientation = 6, .dateTime = "2010:01:01 00:00:00"});
-        t.chain[0].entries[0] = fAscii(0x010F, std::string("Caf\xE9", 4)); // Latin-1
+        t.chain[0].entries[0] = fAscii(0x010F, std::string("Caf\xE9", 4)); // Windows-1252
         t.chain[0].entries[1] = fAscii(0x0110, "Word   "); // spaces before the NUL stay
         t.chain[0].entries.push_back(fAscii(0x013B, "  Ana Peña  ")); // valid UTF-8; leading spaces go
         const Read r = fRead(fJpeg(fBuildTiff(t).bytes));
@@ -466,6 +496,47 @@ TEST(ExifReportTest, CameraPhotoReportLineByLine)
             "Exposure Time: 1/60\r\n"
             "Exif Version: 2.30\r\n"
             "Date Time Original: 15/07/2009 18:30:00\r\n");
+    }
+}
+
+TEST(ExifReportTest, TextThatIsNotUtf8IsWindows1252AndLineBreaksStay)
+{
+    struct Case {
+        const char* name;
+        std::string bytes; // of an ASCII value
+        std::string shown; // report text, UTF-8
+    } cases[] = {
+        {"quotes and euro", "\x80uro \x93q\x94", "\xE2\x82\xACuro \xE2\x80\x9Cq\xE2\x80\x9D"},
+        {"the rest of 80-9F", "\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E",
+            "\xE2\x80\x9A\xC6\x92\xE2\x80\x9E\xE2\x80\xA6\xE2\x80\xA0\xE2\x80\xA1\xCB\x86\xE2\x80\xB0"
+            "\xC5\xA0\xE2\x80\xB9\xC5\x92\xC5\xBD"},
+        {"and of 91-9F", "\x91\x92\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F",
+            "\xE2\x80\x98\xE2\x80\x99\xE2\x80\xA2\xE2\x80\x93\xE2\x80\x94\xCB\x9C\xE2\x84\xA2\xC5\xA1"
+            "\xE2\x80\xBA\xC5\x93\xC5\xBE\xC5\xB8"},
+        {"the five undefined bytes", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {"Latin-1 range",
+            "Pe\xF1"
+            "a \xA0\xFF",
+            "Pe\xC3\xB1"
+            "a \xC2\xA0\xC3\xBF"},
+        {"valid UTF-8 stays", "\xE2\x82\xAC \xC3\xB1", "\xE2\x82\xAC \xC3\xB1"},
+        // The report keeps what the value holds: a lone CR or LF is not a line of its own here.
+        {"line breaks inside a value", "a\rb\nc\r\nd", "a\rb\nc\r\nd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tiff t {.intel = true};
+        t.chain = {Ifd {{fAscii(0x010F, c.bytes)}}};
+        const Read r = fRead(fBuildTiff(t).bytes);
+        ASSERT_TRUE(r.complete);
+        EXPECT_EQ(fExifReport(r.entries), "Camera Make: " + c.shown + "\r\n");
+        // The JSON line reads the bytes the same way.
+        const std::string json = fExifJson("p", r.status, r.header, r.complete, r.entries);
+        std::string escaped = c.shown;
+        for (const auto& [from, to] : {std::pair {"\r", "\\r"}, std::pair {"\n", "\\n"}})
+            for (size_t at = 0; (at = escaped.find(from, at)) != std::string::npos; at += 2)
+                escaped.replace(at, 1, to);
+        EXPECT_NE(json.find("\"value\":\"" + escaped + "\\u0000\""), std::string::npos) << json;
     }
 }
 
@@ -489,6 +560,17 @@ TEST(ExifFileTest, StatusTextsOfPaths)
     EXPECT_EQ(fGetExif(dir.fWrite("plain.jpg", fJpeg("", {fJfif()})), entries, h), kNoExif);
     EXPECT_EQ(h.App1Position, -1);
     EXPECT_EQ(h.TiffOffset, -1);
+    // Files that are there but are no regular file: refused at once, never waited on.
+    const std::string fifo = (dir.fPath() / "fifo.jpg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = (dir.fPath() / "zero.jpg").string();
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fGetExif(path, entries, h), kUnreadable);
+        EXPECT_EQ(fLoadExifDates(path), ExifDates {});
+        EXPECT_EQ(fThumbnailJpegFromFile(path), std::nullopt);
+    }
 }
 
 TEST(ExifFileTest, LoadValueAndReport)
@@ -652,6 +734,8 @@ TEST(ExifDatesTest, SameAnswersAsTheFullRead)
         inputs.push_back(std::move(c));
     for (auto& c : fDateInputs())
         inputs.push_back(std::move(c));
+    for (auto& c : exiftest::fSegmentFaults())
+        inputs.emplace_back(c.name, c.bytes);
     TempDir dir;
     std::set<std::string> withDates, failedWithTags;
     int k = 0;

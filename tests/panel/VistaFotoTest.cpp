@@ -1,4 +1,4 @@
-#include "PanelPrueba.h"
+#include "PanelFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,7 @@ namespace lumetra::test {
 
 namespace {
 
-class Vista : public PanelPrueba {
+class Vista : public PanelFixture {
 protected:
     void fVer(const QStringList& rutas, qint64 fila = 0)
     {
@@ -36,7 +36,7 @@ protected:
 TEST_F(Vista, AjustarYLosSeisPasos)
 {
     // Frame 526 x 392 px. A 1200 x 800 picture is relatively wider: the frame's width.
-    fVer({PanelPrueba::fFoto(QStringLiteral("a.JPG"), 1200, 800)});
+    fVer({PanelFixture::fFoto(QStringLiteral("a.JPG"), 1200, 800)});
     EXPECT_FALSE(fRecuadro()->isHidden());
     panel->fZoom(0);
     EXPECT_EQ(fFoto().width(), 526);
@@ -62,7 +62,7 @@ TEST_F(Vista, AjustarYLosSeisPasos)
 TEST_F(Vista, RetratoYOrientacionExif)
 {
     // Stored 600 x 400 with orientation 6 (rotate 90): shown upright, 400 x 600.
-    fVer({PanelPrueba::fFoto(QStringLiteral("r.JPG"), 600, 400, 6)});
+    fVer({PanelFixture::fFoto(QStringLiteral("r.JPG"), 600, 400, 6)});
     panel->fZoom(100);
     EXPECT_EQ(fImgFoto()->imagen().size(), QSize(400, 600));
     EXPECT_EQ(fFoto().size(), QSize(400, 600));
@@ -74,8 +74,8 @@ TEST_F(Vista, RetratoYOrientacionExif)
 
 TEST_F(Vista, UnaDecodificacionCompletaPorFila)
 {
-    const QString a = PanelPrueba::fFoto(QStringLiteral("a.JPG"), 3200, 2400);
-    const QString b = PanelPrueba::fFoto(QStringLiteral("b.JPG"), 3200, 2400);
+    const QString a = PanelFixture::fFoto(QStringLiteral("a.JPG"), 3200, 2400);
+    const QString b = PanelFixture::fFoto(QStringLiteral("b.JPG"), 3200, 2400);
     fFilas({a, b});
     fCrear();
     host.miniaturas = false;
@@ -107,7 +107,7 @@ TEST_F(Vista, UnaDecodificacionCompletaPorFila)
 
 TEST_F(Vista, ArrastreEnPasosYMenuFoto)
 {
-    fVer({PanelPrueba::fFoto(QStringLiteral("a.JPG"), 640, 480)});
+    fVer({PanelFixture::fFoto(QStringLiteral("a.JPG"), 640, 480)});
     panel->fZoom(400); // 2560 x 1920 px in 526 x 392: centred, so left = (526 - 2560) / 2
     const QRect inicio = fFoto();
     ASSERT_EQ(inicio.left(), (7890 - 38400) / 2 / 15);
@@ -150,7 +150,7 @@ TEST_F(Vista, ArrastreEnPasosYMenuFoto)
 
 TEST_F(Vista, MarcadoresAlCienPorCienConElZoomGuardado)
 {
-    const QString foto = PanelPrueba::fFoto(QStringLiteral("a.JPG"), 640, 480);
+    const QString foto = PanelFixture::fFoto(QStringLiteral("a.JPG"), 640, 480);
     const QString basura
         = fArchivo(QStringLiteral("b.JPG"), QByteArray("\xff\xd8\xff\xe0 no es una foto", 20));
     const QString video = fArchivo(QStringLiteral("c.AVI"), {});
@@ -175,7 +175,7 @@ TEST_F(Vista, MarcadoresAlCienPorCienConElZoomGuardado)
 TEST_F(Vista, ArchivosDificiles)
 {
     // Each shows something (the picture or the placeholder) and the program goes on.
-    QFile fuente(PanelPrueba::fFoto(QStringLiteral("entera.JPG"), 800, 600));
+    QFile fuente(PanelFixture::fFoto(QStringLiteral("entera.JPG"), 800, 600));
     ASSERT_TRUE(fuente.open(QIODevice::ReadOnly));
     const QByteArray jpg = fuente.readAll();
     QImage png(50, 40, QImage::Format_RGB32);
@@ -184,7 +184,7 @@ TEST_F(Vista, ArchivosDificiles)
     ASSERT_TRUE(png.save(pngJpg, "PNG"));
     const QString carpeta = dir.filePath(QStringLiteral("carpeta.JPG")); // exists, cannot be read
     ASSERT_TRUE(QDir().mkpath(carpeta));
-    const QString borrada = PanelPrueba::fFoto(QStringLiteral("borrada.JPG"), 64, 48);
+    const QString borrada = PanelFixture::fFoto(QStringLiteral("borrada.JPG"), 64, 48);
 
     struct Caso {
         QString ruta;
@@ -193,7 +193,7 @@ TEST_F(Vista, ArchivosDificiles)
         {fArchivo(QStringLiteral("cortada.JPG"), jpg.left(jpg.size() / 2)), {800, 600}},
         {pngJpg, {50, 40}},
         {fArchivo(QStringLiteral("vacio.MP4"), {}), {303, 77}},
-        {PanelPrueba::fFoto(QStringLiteral("fina.JPG"), 1, 30000), {1, 30000}},
+        {PanelFixture::fFoto(QStringLiteral("fina.JPG"), 1, 30000), {1, 30000}},
         {carpeta, {303, 77}},
         {borrada, {303, 77}},
     };
@@ -204,7 +204,7 @@ TEST_F(Vista, ArchivosDificiles)
     fCrear();
     ASSERT_TRUE(QFile::remove(borrada));
     host.fMostrarFila(0, true, true); // the grid first
-    QList<RejillaBoton*> b = fBotones();
+    QList<ThumbnailButton*> b = fBotones();
     EXPECT_EQ(b[2]->text(), QStringLiteral("(No disponible)"));
     EXPECT_EQ(b[4]->text(), QStringLiteral("(No disponible)"));
     EXPECT_EQ(b[5]->text(), QStringLiteral("(No existe)"));

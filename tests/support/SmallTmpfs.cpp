@@ -52,7 +52,10 @@ void SmallTmpfs::fill(std::size_t leaveFree)
     ::close(fd);
 }
 
-void SmallTmpfs::unfill() { ::unlink((m_path + "/.fill").c_str()); }
+void SmallTmpfs::unfill()
+{
+    ::unlink((m_path + "/.fill").c_str());
+}
 
 int killAtEachStep(const char* point, int (*fn)(void*), void* arg, void (*check)(int, bool, void*),
     void* checkArg, int maxSteps)

@@ -1,18 +1,35 @@
-#include "Distribucion.h"
+#include "PanelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace lumetra::distribucion {
+namespace lumetra::geometry {
 
-int fPixeles(double dblTwips)
+int toPixels(double dblTwips)
 {
     return int(std::lround(dblTwips / TWIPS_POR_PIXEL));
 }
 
-Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
+InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPantalla)
 {
-    Rejilla r;
+    InfoBoxes c;
+    const int ancho1 = std::max(INFO1_ANCHO, m.intAncho1);
+    const int ancho3 = std::max(INFO3_ANCHO, m.intAncho3);
+    c.info1 = {INFO1_IZQUIERDA, INFO1_ARRIBA, ancho1, std::max(INFO1_ALTO, m.intAlto1)};
+    c.info2 = {INFO2_IZQUIERDA + ancho1 - INFO1_ANCHO, INFO2_ARRIBA, intAnchoPantalla,
+        std::max(INFO2_ALTO, m.intAlto2)};
+    c.info3 = {intAnchoVentana - ancho3, INFO3_ARRIBA, ancho3, std::max(INFO3_ALTO, m.intAlto3)};
+    // The row keeps the margin it has under box 1, the tallest box, at the smallest font.
+    const int margen = ALTO_BARRA - INFO1_ARRIBA - INFO1_ALTO;
+    const int bajo = std::max(
+        {c.info1.top + c.info1.height, c.info2.top + c.info2.height, c.info3.top + c.info3.height});
+    c.intAltoBarra = std::max(ALTO_BARRA, bajo + margen);
+    return c;
+}
+
+Grid gridFor(int intAnchoPanel, int intAltoPanel, int intTamMini)
+{
+    Grid r;
     const int S = intTamanos[std::clamp(intTamMini, 0, 2)];
     r.pixelesMiniatura = S / TWIPS_POR_PIXEL;
     r.lado = S + BORDE_BOTON;
@@ -27,7 +44,7 @@ Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini)
     return r;
 }
 
-Rect fPosicionBoton(const Rejilla& r, int k, int intIzquierdaPanel, int intArribaPanel)
+Rect buttonRect(const Grid& r, int k, int intIzquierdaPanel, int intArribaPanel)
 {
     const int x0 = intIzquierdaPanel + MARGEN_PANEL;
     const int y0 = intArribaPanel + MARGEN_PANEL;
@@ -37,7 +54,7 @@ Rect fPosicionBoton(const Rejilla& r, int k, int intIzquierdaPanel, int intArrib
     return {x0 + col * r.lado, y0 + row * r.lado, r.lado, r.lado};
 }
 
-int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini)
+int limitListWidth(int intPosicion, int intAnchoVentana, int intTamMini)
 {
     if (intPosicion < 0)
         return 0;
@@ -48,7 +65,7 @@ int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini)
     return std::max(0, ancho);
 }
 
-Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural)
+Rect fitPicture(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural)
 {
     double w = 0, h = 0;
     if (intZoom != 0) {
@@ -67,10 +84,10 @@ Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatu
     return {int(std::lround((intAnchoMarco - w) / 2)), int(std::lround((intAltoMarco - h) / 2)), iw, ih};
 }
 
-Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
+Position dragStep(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
     double dblArrastreX, double dblArrastreY)
 {
-    Posicion p {imagen.left, imagen.top};
+    Position p {imagen.left, imagen.top};
     const bool anchaDeMas = imagen.width > intAnchoMarco;
     const bool altaDeMas = imagen.height > intAltoMarco;
     if (X > dblArrastreX + UMBRAL_ARRASTRE && anchaDeMas)
@@ -84,10 +101,10 @@ Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, dou
     return p;
 }
 
-int fRedondearZoom(double dblValor)
+int roundZoom(double dblValor)
 {
     const int z = int(std::nearbyint(dblValor)); // default rounding mode: halves to even
     return z == 24 ? 25 : z;
 }
 
-} // namespace lumetra::distribucion
+} // namespace lumetra::geometry

@@ -10,11 +10,11 @@ class QWidget;
 
 namespace lumetra {
 
-class cInformacion : public QObject {
+class InfoPanel : public QObject {
     Q_OBJECT
 public:
     // The boxes are created as children of padre; a box that receives the focus hands it to foco.
-    cInformacion(QWidget* padre, QWidget* foco);
+    InfoPanel(QWidget* padre, QWidget* foco);
 
     QLineEdit* txtInfo1() const { return m_txtInfo1; }
     QLineEdit* txtInfo2() const { return m_txtInfo2; }
@@ -22,24 +22,33 @@ public:
 
     // A status text in box 1; box 2 emptied, the notice hidden; repainted at once.
     void fMensajeInfo(const QString& strTexto);
-    void fMostrar(const QString& strPosicion, const QString& strDetalle, bool bolConflicto);
+    // Position in box 1; path, date and size in box 2, the path shortened in the middle when the
+    // whole line does not fit what is seen of the box (up to the notice when it shows, else the
+    // window's edge), so that the date and the size stay readable.
+    void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
+        const QString& strTamano, bool bolConflicto);
 
-    // "5 de 1234": one-based position and row count, no digit grouping.
-    static QString fTextoPosicion(qint64 lngPosicion, qint64 lngTotal);
+    // "5 de 1234" for row 4 of 1234 rows: the position shown counts from 1; no digit grouping.
+    static QString fTextoPosicion(qint64 lngFila, qint64 lngTotal);
     // Path, six blanks, "Fecha: " dd/MM/yyyy HH:mm:ss, six blanks, "Tamaño: " size. The date cell is the
     // catalogue's "yyyy/MM/dd HH:mm:ss"; a cell that is no date is shown as it stands.
     static QString fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano);
+    // The part of the line after the path.
+    static QString fTextoFechaTamano(const QString& strFecha, const QString& strTamano);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void fRepintar();
+    void fAjustarDetalle();
 
     QWidget* m_foco;
     QLineEdit* m_txtInfo1;
     QLineEdit* m_txtInfo2;
     QLineEdit* m_txtInfo3;
+    QWidget* m_padre;
+    QString m_strRuta, m_strResto; // box 2 whole: the path, then date and size
 };
 
 } // namespace lumetra

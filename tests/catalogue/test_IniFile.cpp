@@ -1,12 +1,17 @@
-#include "TestUtil.h"
 #include "IniFile.h"
+#include "TestUtil.h"
 #include "mdlMain.h"
 
+#include "SmallTmpfs.h"
+
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lumetra;
 using namespace lumetra::test;
+using lumetra::test::SmallTmpfs;
 
 TEST(Ini, LecturaDeTexto)
 {
@@ -48,7 +53,8 @@ TEST(Ini, EscrituraConservaLasDemasLineas)
     for (const Caso& c : casos)
         EXPECT_EQ(IniFile::fConValorIni(c.antes, "GENERAL", "ANCHO", "10"), QByteArray(c.despues)) << c.antes;
     // A line break cannot smuggle a line of its own into the file.
-    EXPECT_EQ(IniFile::fConValorIni("", "GENERAL", "SELEC", "/a.jpg\r\n[X]"), "[GENERAL]\r\nSELEC=/a.jpg\r\n");
+    EXPECT_EQ(
+        IniFile::fConValorIni("", "GENERAL", "SELEC", "/a.jpg\r\n[X]"), "[GENERAL]\r\nSELEC=/a.jpg\r\n");
 }
 
 namespace {
@@ -107,13 +113,68 @@ TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
     EXPECT_EQ(ini.fLeerTamMini(), 0);
 }
 
-TEST(Ini, ValoresDeMasDe255Caracteres)
+TEST(Ini, ValoresLargosSeGuardanEnteros)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
     fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nSELEC=" + QByteArray(300, 'a') + "\r\n");
     IniFile ini(strRaiz, true);
-    EXPECT_EQ(ini.fLeerSelec(), QString(255, 'a'));
+    EXPECT_EQ(ini.fLeerSelec(), QString(300, 'a'));
+    const QString strLarga = "/" + QString(4000, QChar(0xF1)) + "/x.jpg";
+    ASSERT_TRUE(ini.fEscribirSelec(strLarga).ok());
+    EXPECT_EQ(ini.fLeerSelec(), strLarga);
+}
+
+TEST(Ini, MarcaDeOrdenDeBytes)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    fEscribir(strRaiz + "Lumetra.ini", "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\n");
+    IniFile ini(strRaiz, true);
+    EXPECT_EQ(ini.fLeerTamMini(), 1);
+    ASSERT_TRUE(ini.fEscribirAncho(2000).ok());
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\nANCHO=2000\r\n");
+}
+
+TEST(Ini, UnValorQueNoCambiaNoReescribeElArchivo)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    IniFile ini(strRaiz, true);
+    ASSERT_TRUE(ini.fEscribirSelec("/r/a.jpg").ok());
+    struct stat antes, despues;
+    ASSERT_EQ(::stat(QFile::encodeName(ini.strArchivo()).constData(), &antes), 0);
+    ASSERT_TRUE(ini.fEscribirSelec("/r/a.jpg").ok());
+    ASSERT_EQ(::stat(QFile::encodeName(ini.strArchivo()).constData(), &despues), 0);
+    EXPECT_EQ(antes.st_ino, despues.st_ino); // a rewrite would have put a new file in place
+    ASSERT_TRUE(ini.fEscribirSelec("/r/b.jpg").ok());
+    ASSERT_EQ(::stat(QFile::encodeName(ini.strArchivo()).constData(), &despues), 0);
+    EXPECT_NE(antes.st_ino, despues.st_ino);
+}
+
+TEST(Ini, DiscoLlenoConservaElArchivo)
+{
+    SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    const QString strRaiz = fRutaBarra(QString::fromStdString(fs.path()));
+    const QByteArray contenido = "[GENERAL]\r\nANCHO=2500\r\nTAM_MINI=1\r\nFOTOVIDEO=0\r\nSELEC=/r/a.jpg\r\n";
+    fEscribir(strRaiz + "Lumetra.ini", contenido);
+    fs.fill(0);
+    IniFile ini(strRaiz, true);
+    // The start reads its settings and writes the ones it changes: none of it may empty the file.
+    EXPECT_EQ(ini.fLeerAncho(), 2500);
+    EXPECT_FALSE(ini.fEscribirSelec("/r/b.jpg").ok());
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), contenido);
+
+    // 8 KB free and a 100,000-byte value: the write is short, and it must fail, not half-replace.
+    fs.unfill();
+    fs.fill(8192);
+    const Status r = ini.fEscribirSelec(QString(100000, 'a'));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().errnum, ENOSPC);
+    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), contenido);
+    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList({".fill", "Lumetra.ini"}));
 }
 
 TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)

@@ -1,15 +1,15 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
+#include "frmMain.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "ExifBuilder.h"
 #include "FakePlatform.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
-#include "CatalogueModel.h"
+#include "InfoPanel.h"
+#include "MainMenu.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
-#include "frmMain.h"
 #include "mdlExif.h"
 
 #include <QAction>
@@ -116,7 +116,7 @@ protected:
     {
         QStringList r;
         for (qint64 i = 1; i <= v.lngUltimaFila() + 1; ++i)
-            r << v.fCelda(i, CatalogueModel::CeldaNombre);
+            r << v.fCelda(i, Cell::Name);
         return r;
     }
 
@@ -130,7 +130,7 @@ protected:
 
     static void fClicFila(frmMain& v, int intFila, Qt::KeyboardModifiers mods = {})
     {
-        cListaFotos* l = v.lstFotos();
+        CatalogueView* l = v.lstFotos();
         const QModelIndex idx = l->model()->index(intFila, 1);
         l->scrollTo(idx);
         QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualRect(idx).center());
@@ -162,8 +162,13 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_EQ(v->intFilaActual(), 1);
     EXPECT_EQ(v->lstFotos()->lngSeleccionada(), 0);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
-    EXPECT_EQ(v->informacion().txtInfo2()->text(),
-        fRaiz() + QStringLiteral("2008/a.jpg      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB"));
+    // The path may be shortened to leave the date and size clear of the notice; the whole line is
+    // then the box's tooltip.
+    const QString strResto = QStringLiteral("      Fecha: 10/03/2008 08:15:00      Tamaño: 2 KB");
+    const QLineEdit* txtInfo2 = v->informacion().txtInfo2();
+    EXPECT_TRUE(txtInfo2->text().endsWith(strResto)) << txtInfo2->text().toStdString();
+    EXPECT_TRUE(txtInfo2->text() == fRaiz() + QStringLiteral("2008/a.jpg") + strResto
+        || txtInfo2->toolTip() == fRaiz() + QStringLiteral("2008/a.jpg") + strResto);
     EXPECT_FALSE(v->informacion().txtInfo3()->isHidden()) << "no EXIF date and no date in the name";
 
     // Idle and usable again, and the menus reflect the settings read.
@@ -171,8 +176,8 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_TRUE(v->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(v->bolIniciando());
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 2);
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesThump), 2);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 2);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesThump), 2);
     EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (0)"));
     EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
     EXPECT_FALSE(v->menu().mnuOpcionesQuitarFiltro->isEnabled());
@@ -275,7 +280,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
     auto v = fArrancar();
     ASSERT_EQ(fNombres(*v), (QStringList {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
     fClicFila(*v, 1); // a.jpg
-    ASSERT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("a.jpg"));
+    ASSERT_EQ(v->fCelda(v->lngActual() + 1, Cell::Name), QStringLiteral("a.jpg"));
 
     struct Paso {
         int intColumna; // zero-based header section
@@ -310,27 +315,27 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
     }
     auto v = fArrancar();
     ASSERT_EQ(v->lngUltimaFila(), 11);
-    v->fMarcar(6, true);
+    v->setTicked(5, true);
     fClicFila(*v, 3); // row 4 current
     fClicFila(*v, 9, Qt::ShiftModifier); // Shift-click row 10
 
     EXPECT_EQ(v->lngActual(), 9);
     EXPECT_EQ(v->intFilaAnterior(), 10) << "the toggle's own re-show keeps row 10 current";
     for (qint64 r = 1; r <= 12; ++r)
-        EXPECT_EQ(v->fMarcada(r), r >= 4 && r <= 10 && r != 6) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r >= 4 && r <= 10 && r != 6) << "row " << r;
 
     // Shift-click on the current row toggles only that row.
     fClicFila(*v, 9, Qt::ShiftModifier);
-    EXPECT_FALSE(v->fMarcada(10));
-    EXPECT_TRUE(v->fMarcada(9));
+    EXPECT_FALSE(v->isTicked(9));
+    EXPECT_TRUE(v->isTicked(8));
     EXPECT_EQ(v->lista().fContarMarcados(), 5);
 
     // After a plain click moved the current row, a Shift-click on that same row still toggles it alone.
     fClicFila(*v, 1);
     fClicFila(*v, 11);
     fClicFila(*v, 11, Qt::ShiftModifier);
-    EXPECT_TRUE(v->fMarcada(12));
-    EXPECT_FALSE(v->fMarcada(2));
+    EXPECT_TRUE(v->isTicked(11));
+    EXPECT_FALSE(v->isTicked(1));
     EXPECT_EQ(v->lista().fContarMarcados(), 6);
 }
 
@@ -364,16 +369,16 @@ TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
     auto v = fArrancar();
-    cListaFotos* l = v->lstFotos();
+    CatalogueView* l = v->lstFotos();
     const QModelIndex idx = l->model()->index(2, 0);
     const QPoint caja = l->visualRect(idx).topLeft() + QPoint(10, l->visualRect(idx).height() / 2);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
-    EXPECT_TRUE(v->fMarcada(3));
+    EXPECT_TRUE(v->isTicked(2));
     EXPECT_EQ(v->lngActual(), 0);
     EXPECT_EQ(l->lngSeleccionada(), 0);
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("1 de 3"));
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, caja);
-    EXPECT_FALSE(v->fMarcada(3));
+    EXPECT_FALSE(v->isTicked(2));
     EXPECT_EQ(v->lngActual(), 0);
 }
 
@@ -385,8 +390,8 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     fClicFila(*v, 2); // c.avi
     v->menu().mnuOpcionesFotosVideos[1]->trigger();
     EXPECT_EQ(fNombres(*v), (QStringList {"b.mp4", "c.avi"}));
-    EXPECT_EQ(v->fCelda(v->lngActual() + 1, CatalogueModel::CeldaNombre), QStringLiteral("c.avi"));
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
+    EXPECT_EQ(v->fCelda(v->lngActual() + 1, Cell::Name), QStringLiteral("c.avi"));
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 1);
 
     v->menu().mnuOpcionesFotosVideos[0]->trigger();
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
@@ -396,7 +401,7 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
 
     v.reset();
     v = fArrancar();
-    EXPECT_EQ(cMenuPrincipal::fMarcada(v->menu().mnuOpcionesFotosVideos), 0);
+    EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 0);
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
 }
 

@@ -1,11 +1,11 @@
-#include "cExifSource.h"
+#include "ExifSource.h"
+
+#include "FileIo.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
-namespace mdlExif {
+namespace lumetra {
 
 namespace {
 
@@ -17,56 +17,48 @@ constexpr uint64_t kGrowStep = 16 * 1024;
 // A prefix buffer up to this size is kept for the next file read on the same thread.
 constexpr uint64_t kKeep = 256 * 1024;
 
-struct cSpare {
+struct SpareBuffer {
     std::unique_ptr<char[]> buf;
     uint64_t capacity = 0;
 };
-thread_local cSpare tSpare;
+thread_local SpareBuffer tSpare;
 
-bool fPreadAll(int fd, char* dst, uint64_t n, uint64_t off)
+// The bytes read at off, up to n: fewer at the end of the file, none on a read error (the reader then
+// sees a file that ends there, which its callers report as unreadable or as no EXIF).
+uint64_t readAt(int fd, char* dst, uint64_t n, uint64_t off)
 {
-    while (n > 0) {
-        const ssize_t got
-            = ::pread(fd, dst, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)), static_cast<off_t>(off));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        dst += got;
-        n -= static_cast<uint64_t>(got);
-        off += static_cast<uint64_t>(got);
-    }
-    return true;
+    const Result<size_t> got = fileio::preadAll(fd, dst, static_cast<size_t>(n), static_cast<off_t>(off), {});
+    return got ? *got : 0;
 }
 
 } // namespace
 
-cExifSource::cExifSource(std::string_view bytes)
+ExifSource::ExifSource(std::string_view bytes)
     : m_data(bytes.data())
     , m_loaded(bytes.size())
     , m_size(bytes.size())
 {
 }
 
-cExifSource::cExifSource(int fd, uint64_t size)
-    : cExifSource(fd, size, kFirstBlock, false)
+ExifSource::ExifSource(int fd, uint64_t size)
+    : ExifSource(fd, size, kFirstBlock, false)
 {
 }
 
-cExifSource::cExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse)
+ExifSource::ExifSource(int fd, uint64_t size, uint64_t firstBlock, bool sparse)
     : m_size(size)
     , m_fd(fd)
-    , m_bolSparse(bolSparse)
+    , m_sparse(sparse)
 {
     // Take the thread's spare buffer: most files then need no allocation at all.
     m_prefix = std::move(tSpare.buf);
     m_capacity = m_prefix ? tSpare.capacity : 0;
     tSpare.capacity = 0;
     m_data = m_prefix.get();
-    fGrow(std::min(size, firstBlock));
+    grow(std::min(size, firstBlock));
 }
 
-cExifSource::~cExifSource()
+ExifSource::~ExifSource()
 {
     if (m_prefix && m_capacity <= kKeep && m_capacity > tSpare.capacity) {
         tSpare.buf = std::move(m_prefix);
@@ -74,12 +66,12 @@ cExifSource::~cExifSource()
     }
 }
 
-bool cExifSource::fGrow(uint64_t end)
+bool ExifSource::grow(uint64_t end)
 {
     if (end <= m_loaded)
         return true;
     // A sparse source reads its first block as asked; growth of a whole one comes in whole steps.
-    const uint64_t want = std::min(m_size, m_bolSparse ? end : (end + kGrowStep - 1) / kGrowStep * kGrowStep);
+    const uint64_t want = std::min(m_size, m_sparse ? end : (end + kGrowStep - 1) / kGrowStep * kGrowStep);
     if (want > m_capacity) {
         const uint64_t cap = std::min(m_size, std::max({want, m_capacity * 2, uint64_t(64 * 1024)}));
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(cap));
@@ -89,16 +81,7 @@ bool cExifSource::fGrow(uint64_t end)
         m_capacity = cap;
         m_data = m_prefix.get();
     }
-    uint64_t have = m_loaded;
-    while (have < want) {
-        const ssize_t got = ::pread(
-            m_fd, m_prefix.get() + have, static_cast<size_t>(want - have), static_cast<off_t>(have));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        have += static_cast<uint64_t>(got);
-    }
+    const uint64_t have = m_loaded + readAt(m_fd, m_prefix.get() + m_loaded, want - m_loaded, m_loaded);
     m_loaded = have;
     // A short read means the file is shorter than it said (truncated meanwhile, or unreadable).
     if (have < want)
@@ -106,14 +89,14 @@ bool cExifSource::fGrow(uint64_t end)
     return end <= m_loaded;
 }
 
-bool cExifSource::fPrefetch(uint64_t end)
+bool ExifSource::prefetch(uint64_t end)
 {
-    if (m_fd < 0 || m_bolSparse)
+    if (m_fd < 0 || m_sparse)
         return end <= m_size;
-    return fGrow(std::min(end, m_size));
+    return grow(std::min(end, m_size));
 }
 
-const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)
+const unsigned char* ExifSource::read(uint64_t off, uint64_t n)
 {
     if (!(n <= m_size && off <= m_size - n))
         return nullptr;
@@ -122,10 +105,10 @@ const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)
         return reinterpret_cast<const unsigned char*>(m_data + off);
     if (m_fd < 0)
         return nullptr;
-    if (m_bolSparse)
-        return fReadFar(off, n);
+    if (m_sparse)
+        return readFar(off, n);
     if (end <= m_loaded + kGrowReach || off < m_loaded) {
-        if (!fGrow(end))
+        if (!grow(end))
             return nullptr;
         return reinterpret_cast<const unsigned char*>(m_data + off);
     }
@@ -133,14 +116,14 @@ const unsigned char* cExifSource::fRead(uint64_t off, uint64_t n)
         m_scratch = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n));
         m_scratchSize = n;
     }
-    if (!fPreadAll(m_fd, m_scratch.get(), n, off))
+    if (readAt(m_fd, m_scratch.get(), n, off) < n)
         return nullptr;
     return reinterpret_cast<const unsigned char*>(m_scratch.get());
 }
 
 // Sparse reads past the first block: one block from off, kept while later reads fall inside it (the
 // entries of one IFD, the small values next to them).
-const unsigned char* cExifSource::fReadFar(uint64_t off, uint64_t n)
+const unsigned char* ExifSource::readFar(uint64_t off, uint64_t n)
 {
     if (off >= m_scratchStart && off - m_scratchStart <= m_scratchLoaded
         && n <= m_scratchLoaded - (off - m_scratchStart))
@@ -151,21 +134,11 @@ const unsigned char* cExifSource::fReadFar(uint64_t off, uint64_t n)
         m_scratchSize = want;
     }
     m_scratchStart = off;
-    m_scratchLoaded = 0;
-    uint64_t have = 0;
-    while (have < want) {
-        const ssize_t got = ::pread(
-            m_fd, m_scratch.get() + have, static_cast<size_t>(want - have), static_cast<off_t>(off + have));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        have += static_cast<uint64_t>(got);
-    }
+    const uint64_t have = readAt(m_fd, m_scratch.get(), want, off);
     m_scratchLoaded = have;
     if (have < n)
         return nullptr;
     return reinterpret_cast<const unsigned char*>(m_scratch.get());
 }
 
-} // namespace mdlExif
+} // namespace lumetra

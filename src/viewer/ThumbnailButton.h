@@ -9,9 +9,9 @@
 
 namespace lumetra {
 
-class RejillaBoton : public QAbstractButton {
+class ThumbnailButton : public QAbstractButton {
 public:
-    explicit RejillaBoton(QWidget* parent);
+    explicit ThumbnailButton(QWidget* parent);
 
     qint64 lngTag = -1;
     QColor fondo;
@@ -20,7 +20,7 @@ public:
     const QPixmap& imagen() const { return m_imagen; }
 
     // The press of any mouse button, as the grid handles it (button and keyboard modifiers).
-    std::function<void(RejillaBoton*, Qt::MouseButton, Qt::KeyboardModifiers)> alPulsar;
+    std::function<void(ThumbnailButton*, Qt::MouseButton, Qt::KeyboardModifiers)> alPulsar;
 
     QSize sizeHint() const override { return size(); }
 

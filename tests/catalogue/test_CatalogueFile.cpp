@@ -1,15 +1,21 @@
-#include "FakePlatform.h"
-#include "TestUtil.h"
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
-#include "mdlMain.h"
+#include "FakePlatform.h"
 #include "MediaKinds.h"
+#include "TestUtil.h"
+#include "mdlMain.h"
+
+#include "AtomicFile.h"
+#include "SmallTmpfs.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lumetra;
 using namespace lumetra::test;
+using lumetra::test::SmallTmpfs;
 
 namespace {
 
@@ -101,33 +107,39 @@ protected:
 
 TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
 {
-    CatalogueFile datos(plataforma, raiz, true);
+    CatalogueFile datos(raiz, true);
     QStringList llamadas;
-    datos.fAvisoIncidencias();
+    EXPECT_TRUE(datos.fAvisoIncidencias());
     ASSERT_TRUE(datos.bolAvisoIncidencias());
-    plataforma.registro.clear();
-    datos.fLeerDatos(false, fExtensiones(2), lista, [&](const QString& ruta, const QString& archivo) {
-        llamadas << ruta + " -> " + archivo;
-        EXPECT_TRUE(QFileInfo::exists(archivo)); // created empty before the scan
-        fEscribir(archivo,
-            fRegistro(raiz.toUtf8() + "a.jpg", "2009/07/15 18:30:00", " 1600 ")
-                + fRegistro(raiz.toUtf8() + "b.mp4", "2009/07/15 18:30:00", " 3000 ")
-                + fRegistro(raiz.toUtf8() + "X_no/c.jpg", "2009/07/15 18:30:00", " 9999 "));
-    });
-    EXPECT_EQ(plataforma.registro,
-        QStringList {"MsgBox[Information,Ok] Se va a crear el fichero de información de "
-                     "las imágenes."});
+    const CatalogueLoadPlan plan = datos.fPlanLectura(false);
+    EXPECT_TRUE(plan.bolAvisoCrear);
+    EXPECT_TRUE(plan.bolConstruir);
+    EXPECT_FALSE(plan.bolSinPermiso);
+    ASSERT_TRUE(
+        datos
+            .fLeerDatos(plan, fExtensiones(2), lista,
+                [&](const QString& ruta, const QString& archivo) {
+                    llamadas << ruta + " -> " + archivo;
+                    EXPECT_FALSE(QFileInfo::exists(archivo)); // the scan makes it whole, nothing before
+                    fEscribir(archivo,
+                        fRegistro(raiz.toUtf8() + "a.jpg", "2009/07/15 18:30:00", " 1600 ")
+                            + fRegistro(raiz.toUtf8() + "b.mp4", "2009/07/15 18:30:00", " 3000 ")
+                            + fRegistro(raiz.toUtf8() + "X_no/c.jpg", "2009/07/15 18:30:00", " 9999 "));
+                })
+            .ok());
     EXPECT_EQ(llamadas, QStringList {raiz + " -> " + raiz + "Lumetra.dat"});
     EXPECT_FALSE(datos.bolAvisoIncidencias()); // a rebuild re-arms the warning
     ASSERT_EQ(lista.fFilas(), 2);
-    EXPECT_EQ(lista.fCelda(1, 0), raiz + "a.jpg");
+    EXPECT_EQ(lista.fCelda(1, Cell::Path), raiz + "a.jpg");
     EXPECT_EQ(datos.dblTotalKB(), 4.0); // (1600 + 3000) / 1024, whole part; the X_ record does not count
 
     // With the file present, a plain read neither asks nor scans; a media kind narrows it.
-    plataforma.registro.clear();
     lista.fColumnas();
-    datos.fLeerDatos(false, fExtensiones(0), lista, [&](const QString&, const QString&) { ADD_FAILURE(); });
-    EXPECT_TRUE(plataforma.registro.isEmpty());
+    const CatalogueLoadPlan leer = datos.fPlanLectura(false);
+    EXPECT_FALSE(leer.bolAvisoCrear || leer.bolConstruir || leer.bolSinPermiso);
+    EXPECT_EQ(*datos.fLeerDatos(
+                  leer, fExtensiones(0), lista, [&](const QString&, const QString&) { ADD_FAILURE(); }),
+        1);
     EXPECT_EQ(lista.fFilas(), 1);
     EXPECT_EQ(datos.dblTotalKB(), 1.0);
 }
@@ -136,39 +148,68 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
 {
     const QByteArray contenido = fRegistro(raiz.toUtf8() + "a.jpg");
     fEscribir(raiz + "Lumetra.dat", contenido);
-    CatalogueFile datos(plataforma, raiz, false);
-    datos.fLeerDatos(true, fExtensiones(2), lista, [&](const QString&, const QString&) { ADD_FAILURE(); });
-    EXPECT_EQ(plataforma.registro,
-        QStringList {"MsgBox[Exclamation,Ok] No se puede generar la lista de ficheros."
-                     "\r\nNo tienes permiso de escritura."});
+    CatalogueFile datos(raiz, false);
+    const CatalogueLoadPlan plan = datos.fPlanLectura(true);
+    EXPECT_TRUE(plan.bolSinPermiso);
+    EXPECT_FALSE(plan.bolConstruir || plan.bolAvisoCrear);
+    ASSERT_TRUE(
+        datos.fLeerDatos(plan, fExtensiones(2), lista, [&](const QString&, const QString&) { ADD_FAILURE(); })
+            .ok());
     EXPECT_EQ(lista.fFilas(), 1);
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), contenido);
 
     // No file and no permission: both messages, an empty list.
     QFile::remove(raiz + "Lumetra.dat");
-    plataforma.registro.clear();
     lista.fColumnas();
-    datos.fLeerDatos(false, fExtensiones(2), lista, {});
-    EXPECT_EQ(plataforma.fMensajes(), 2);
+    const CatalogueLoadPlan ambos = datos.fPlanLectura(false);
+    EXPECT_TRUE(ambos.bolAvisoCrear && ambos.bolSinPermiso);
+    EXPECT_EQ(*datos.fLeerDatos(ambos, fExtensiones(2), lista, {}), 0);
     EXPECT_EQ(lista.fFilas(), 0);
     EXPECT_FALSE(QFileInfo::exists(raiz + "Lumetra.dat"));
+}
+
+TEST_F(DatosEnDisco, ArranqueBorraSoloTemporalesAbandonados)
+{
+    fEscribir(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
+    fEscribir(raiz + ".Lumetra.dat.tmpMUERTO", "de una construcción matada");
+    const std::string dat = QFile::encodeName(raiz + "Lumetra.dat").toStdString();
+    // A second instance still building: its file is locked and must survive this start.
+    Result<AtomicFile> viva = AtomicFile::create(dat, ".Lumetra.dat.tmp");
+    ASSERT_TRUE(viva.ok());
+    CatalogueFile datos(raiz, true);
+    EXPECT_EQ(*datos.fLeerDatos(datos.fPlanLectura(false), fExtensiones(2), lista, {}), 1);
+    EXPECT_FALSE(QFileInfo::exists(raiz + ".Lumetra.dat.tmpMUERTO"));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(viva->tempPath())));
+}
+
+TEST_F(DatosEnDisco, CatalogoIlegibleDaSuError)
+{
+    ASSERT_TRUE(QDir().mkpath(raiz + "Lumetra.dat"));
+    CatalogueFile datos(raiz, true);
+    const CatalogueLoadPlan plan = datos.fPlanLectura(false);
+    EXPECT_FALSE(plan.bolConstruir); // it is there: not rebuilt over
+    const Result<qint64> r = datos.fLeerDatos(plan, fExtensiones(2), lista, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().errnum, EISDIR);
+    EXPECT_EQ(QString::fromStdString(r.error().path), raiz + "Lumetra.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(raiz + "Lumetra.dat2").constData(), 0644), 0);
+    // A FIFO is refused at once, not waited on.
+    CatalogueModel otra;
+    EXPECT_FALSE(fCargarDatos(raiz + "Lumetra.dat2", fExtensiones(2), otra).ok());
 }
 
 TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
 {
     fEscribir(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
-    CatalogueFile datos(plataforma, raiz, true);
-    datos.fAvisoIncidencias();
-    datos.fAvisoIncidencias();
-    EXPECT_EQ(plataforma.registro,
-        QStringList {"MsgBox[Exclamation,Ok] Actualiza la lista de archivos. Se han detectado incidencias."});
-    datos.fLeerDatos(false, fExtensiones(2), lista, {}); // a plain read does not re-arm it
-    plataforma.registro.clear();
-    datos.fAvisoIncidencias();
-    EXPECT_TRUE(plataforma.registro.isEmpty());
-    datos.fLeerDatos(true, fExtensiones(2), lista, [](const QString&, const QString&) {});
-    datos.fAvisoIncidencias();
-    EXPECT_EQ(plataforma.fMensajes(), 1);
+    CatalogueFile datos(raiz, true);
+    EXPECT_TRUE(datos.fAvisoIncidencias());
+    EXPECT_FALSE(datos.fAvisoIncidencias());
+    (void)datos.fLeerDatos(
+        datos.fPlanLectura(false), fExtensiones(2), lista, {}); // a plain read does not re-arm it
+    EXPECT_FALSE(datos.fAvisoIncidencias());
+    (void)datos.fLeerDatos(
+        datos.fPlanLectura(true), fExtensiones(2), lista, [](const QString&, const QString&) {});
+    EXPECT_TRUE(datos.fAvisoIncidencias());
 }
 
 TEST(Datos, ReescrituraCambiaSoloLosRegistrosCorregidos)
@@ -195,13 +236,12 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
     const QByteArray antes = fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
         + fRegistro(raiz.toUtf8() + "b.jpg", "2002/02/02 00:00:00", " 2 ");
     fEscribir(raiz + "Lumetra.dat", antes);
-    plataforma.ahora = QDateTime(QDate(2024, 3, 9), QTime(8, 7, 6));
+    const QDateTime ahora(QDate(2024, 3, 9), QTime(8, 7, 6));
     fEscribir(raiz + "Lumetra.dat.20240309080706", "copia anterior");
-    CatalogueFile datos(plataforma, raiz, true);
-    QString strError;
-    ASSERT_TRUE(datos.fActualizarDatos(
-        {{raiz + "b.jpg", raiz + "20090715_b.jpg"}}, QDateTime(QDate(2009, 7, 15), QTime(10, 0)), &strError))
-        << strError.toStdString();
+    CatalogueFile datos(raiz, true);
+    const Status r = datos.fActualizarDatos(
+        {{raiz + "b.jpg", raiz + "20090715_b.jpg"}}, QDateTime(QDate(2009, 7, 15), QTime(10, 0)), ahora);
+    ASSERT_TRUE(r.ok()) << r.error().description();
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat.20240309080706"), "copia anterior");
     EXPECT_EQ(datos.strUltimaCopia(), raiz + "Lumetra.dat.20240309080706.1");
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat.20240309080706.1"), antes);
@@ -212,22 +252,45 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
     // A second rewrite in the same second finds the next free suffix.
-    ASSERT_TRUE(datos.fActualizarDatos({}, QDateTime(QDate(2009, 7, 15), QTime(10, 0))));
+    ASSERT_TRUE(datos.fActualizarDatos({}, QDateTime(QDate(2009, 7, 15), QTime(10, 0)), ahora).ok());
     EXPECT_EQ(datos.strUltimaCopia(), raiz + "Lumetra.dat.20240309080706.2");
 }
 
 TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
 {
-    CatalogueFile datos(plataforma, raiz, true);
-    QString strError;
-    EXPECT_FALSE(datos.fActualizarDatos({}, QDateTime::currentDateTime(), &strError));
-    EXPECT_TRUE(strError.startsWith("2: ")) << strError.toStdString(); // no catalogue to rewrite
+    CatalogueFile datos(raiz, true);
+    const Status r = datos.fActualizarDatos({}, QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().errnum, ENOENT); // no catalogue to rewrite
+    EXPECT_EQ(QString::fromStdString(r.error().path), raiz + "Lumetra.dat");
     EXPECT_TRUE(QDir(raiz).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     fEscribir(raiz + "Lumetra.dat", fRegistro("/r/a.jpg"));
-    CatalogueFile sinPermiso(plataforma, raiz, false);
-    EXPECT_FALSE(
-        sinPermiso.fActualizarDatos({{"/r/a.jpg", "/r/b.jpg"}}, QDateTime::currentDateTime(), &strError));
+    CatalogueFile sinPermiso(raiz, false);
+    EXPECT_FALSE(sinPermiso
+                     .fActualizarDatos({{"/r/a.jpg", "/r/b.jpg"}}, QDateTime::currentDateTime(),
+                         QDateTime::currentDateTime())
+                     .ok());
     EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), fRegistro("/r/a.jpg"));
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(DatosDiscoLleno, ReescrituraFallidaDejaElCatalogoEntero)
+{
+    SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    const QString raiz = fRutaBarra(QString::fromStdString(fs.path()));
+    QByteArray antes;
+    for (int i = 0; i < 100; ++i)
+        antes += fRegistro(raiz.toUtf8() + "IMG_" + QByteArray::number(i) + ".jpg");
+    fEscribir(raiz + "Lumetra.dat", antes);
+    fs.fill(0);
+    CatalogueFile datos(raiz, true);
+    const Status r = datos.fActualizarDatos({{raiz + "IMG_1.jpg", raiz + "20090715_IMG_1.jpg"}},
+        QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().errnum, ENOSPC);
+    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), antes);
+    EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden), QStringList({".fill", "Lumetra.dat"}));
 }

@@ -9,8 +9,8 @@ class QMenuBar;
 
 namespace lumetra {
 
-struct cMenuPrincipal {
-    explicit cMenuPrincipal(QMenuBar* barra);
+struct MainMenu {
+    explicit MainMenu(QMenuBar* barra);
 
     QMenu* mnuFoto;
     QAction* mnuFotoMiniaturas;

@@ -1,15 +1,19 @@
 #pragma once
-// Internal steps of the reader shared by its source files: they work on a cExifSource so that a file
+// Internal steps of the reader shared by its source files: they work on an ExifSource so that a file
 // and a buffer in memory take the same road.
 
-#include "cExifSource.h"
+#include "ExifSource.h"
 #include "mdlExif.h"
+
+namespace mdlExif {
+using lumetra::ExifSource;
+}
 
 namespace mdlExif::detail {
 
-std::string fReadHeader(cExifSource& src, ExifHeader& header);
-bool fWalkIfds(cExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries);
-ExifDates fReadDates(cExifSource& src);
+std::string fReadHeader(ExifSource& src, ExifHeader& header);
+bool fWalkIfds(ExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries);
+ExifDates fReadDates(ExifSource& src);
 std::string_view fTagNameOf(uint16_t tag); // empty when the table lacks it
 
 inline uint32_t fGet16(const unsigned char* p, bool intel)

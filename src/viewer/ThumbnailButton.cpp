@@ -1,4 +1,4 @@
-#include "Rejilla.h"
+#include "ThumbnailButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 namespace lumetra {
 
-RejillaBoton::RejillaBoton(QWidget* parent)
+ThumbnailButton::ThumbnailButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("cmdMini"));
@@ -16,13 +16,13 @@ RejillaBoton::RejillaBoton(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void RejillaBoton::fPonerImagen(const QPixmap& pixmap)
+void ThumbnailButton::fPonerImagen(const QPixmap& pixmap)
 {
     m_imagen = pixmap;
     update();
 }
 
-void RejillaBoton::paintEvent(QPaintEvent*)
+void ThumbnailButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect();
@@ -66,7 +66,7 @@ void RejillaBoton::paintEvent(QPaintEvent*)
     }
 }
 
-void RejillaBoton::mousePressEvent(QMouseEvent* e)
+void ThumbnailButton::mousePressEvent(QMouseEvent* e)
 {
     if (alPulsar)
         alPulsar(this, e->button(), e->modifiers());

@@ -1,5 +1,5 @@
-#include "Distribucion.h"
-#include "PanelPrueba.h"
+#include "PanelFixture.h"
+#include "PanelGeometry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,7 +15,7 @@ namespace lumetra::test {
 
 namespace {
 
-class Rejilla : public PanelPrueba {
+class ThumbnailGrid : public PanelFixture {
 protected:
     // n rows; the photos exist (small JPEGs), so each button gets a picture.
     void fLista(int n)
@@ -28,18 +28,18 @@ protected:
     QList<qint64> fTags() const
     {
         QList<qint64> t;
-        for (RejillaBoton* b : fBotones())
+        for (ThumbnailButton* b : fBotones())
             t << b->lngTag;
         return t;
     }
     int fVisibles() const
     {
         int n = 0;
-        for (RejillaBoton* b : fBotones())
+        for (ThumbnailButton* b : fBotones())
             n += b->isHidden() ? 0 : 1;
         return n;
     }
-    void fPulsar(RejillaBoton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods = {})
+    void fPulsar(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods = {})
     {
         QMouseEvent e(
             QEvent::MouseButtonPress, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), boton, boton, mods);
@@ -49,7 +49,7 @@ protected:
 
 } // namespace
 
-TEST_F(Rejilla, PaginasDeDoceSobreVeinticincoFilas)
+TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
 {
     fLista(25);
     fCrear();
@@ -64,11 +64,11 @@ TEST_F(Rejilla, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_FALSE(fBotones().first()->imagen().isNull());
 
     host.llamadas.clear();
-    panel->fPaso(3); // the last page: nothing
+    panel->fPaso(Step::Next); // the last page: nothing
     EXPECT_TRUE(host.llamadas.isEmpty());
     EXPECT_FALSE(host.navegando);
 
-    panel->fPaso(2); // previous page: rows 13 to 24, row 13 current
+    panel->fPaso(Step::Previous); // previous page: rows 13 to 24, row 13 current
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 12 R B")});
     EXPECT_EQ(host.actual, 12);
     tags = fTags();
@@ -77,59 +77,59 @@ TEST_F(Rejilla, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_EQ(fVisibles(), 12);
     EXPECT_EQ(fBotones().first()->fondo, QColor(Qt::yellow));
 
-    panel->fPaso(2);
+    panel->fPaso(Step::Previous);
     EXPECT_EQ(host.actual, 0);
     host.llamadas.clear();
-    panel->fPaso(2); // the first page has no previous one
-    panel->fPaso(1); // and row 0 is already first
+    panel->fPaso(Step::Previous); // the first page has no previous one
+    panel->fPaso(Step::First); // and row 0 is already first
     EXPECT_TRUE(host.llamadas.isEmpty());
 
-    panel->fPaso(4);
+    panel->fPaso(Step::Last);
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 24 R B")});
-    panel->fPaso(3); // the next-page step from the middle page
+    panel->fPaso(Step::Next); // the next-page step from the middle page
     host.fMostrarFila(15, false, true);
     host.llamadas.clear();
-    panel->fPaso(3);
+    panel->fPaso(Step::Next);
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 24 R B")});
 
     // A move already running: fPaso does nothing and leaves the mark alone.
     host.navegando = true;
     host.llamadas.clear();
-    panel->fPaso(1);
+    panel->fPaso(Step::First);
     EXPECT_TRUE(host.llamadas.isEmpty());
     EXPECT_TRUE(host.navegando);
 }
 
-TEST_F(Rejilla, UltimaPaginaLlenaNoTieneSiguiente)
+TEST_F(ThumbnailGrid, UltimaPaginaLlenaNoTieneSiguiente)
 {
     fLista(24);
     fCrear();
     host.fMostrarFila(13, false, true);
     ASSERT_EQ(fTags().last(), 23);
     host.llamadas.clear();
-    panel->fPaso(3);
+    panel->fPaso(Step::Next);
     EXPECT_TRUE(host.llamadas.isEmpty());
 }
 
-TEST_F(Rejilla, PasoEnLaVistaCompletaVaDeFilaEnFila)
+TEST_F(ThumbnailGrid, PasoEnLaVistaCompletaVaDeFilaEnFila)
 {
     fLista(3);
     fCrear();
     host.miniaturas = false;
     host.fMostrarFila(0, false, true);
     host.llamadas.clear();
-    panel->fPaso(3);
-    panel->fPaso(3);
-    panel->fPaso(3); // already the last row
-    panel->fPaso(2);
+    panel->fPaso(Step::Next);
+    panel->fPaso(Step::Next);
+    panel->fPaso(Step::Next); // already the last row
+    panel->fPaso(Step::Previous);
     EXPECT_EQ(host.llamadas,
         (QStringList {QStringLiteral("Mostrar 1 - B"), QStringLiteral("Mostrar 2 - B"),
             QStringLiteral("Mostrar 1 - B")}));
-    panel->fPaso(7);
+    panel->fPaso(static_cast<Step>(7));
     EXPECT_EQ(host.llamadas.size(), 3);
 }
 
-TEST_F(Rejilla, ClicEnLaPaginaSoloRecolorea)
+TEST_F(ThumbnailGrid, ClicEnLaPaginaSoloRecolorea)
 {
     QStringList rutas;
     rutas << fFoto(QStringLiteral("a.JPG"), 64, 48) << dir.filePath(QStringLiteral("borrada.JPG"))
@@ -138,7 +138,7 @@ TEST_F(Rejilla, ClicEnLaPaginaSoloRecolorea)
     fCrear();
     host.fMostrarFila(0, true, true);
     EXPECT_EQ(host.avisos, 1);
-    QList<RejillaBoton*> b = fBotones();
+    QList<ThumbnailButton*> b = fBotones();
     EXPECT_EQ(b[1]->text(), QStringLiteral("(No existe)"));
     const qint64 clave0 = b[0]->imagen().cacheKey(), clave2 = b[2]->imagen().cacheKey();
 
@@ -170,7 +170,7 @@ TEST_F(Rejilla, ClicEnLaPaginaSoloRecolorea)
     EXPECT_EQ(host.avisos, 1);
 }
 
-TEST_F(Rejilla, ClicDerechoPasaALaVistaCompleta)
+TEST_F(ThumbnailGrid, ClicDerechoPasaALaVistaCompleta)
 {
     fLista(3);
     fCrear();
@@ -185,7 +185,7 @@ TEST_F(Rejilla, ClicDerechoPasaALaVistaCompleta)
     EXPECT_EQ(fVisibles(), 0);
 }
 
-TEST_F(Rejilla, MarcadoresRotulosYAyudas)
+TEST_F(ThumbnailGrid, MarcadoresRotulosYAyudas)
 {
     const QString foto = fFoto(QStringLiteral("foto.JPG"), 64, 48);
     const QString basura = fArchivo(QStringLiteral("basura.JPG"), QByteArray(3000, 'x'));
@@ -193,7 +193,7 @@ TEST_F(Rejilla, MarcadoresRotulosYAyudas)
     fFilas({foto, dir.filePath(QStringLiteral("no_esta.JPG")), basura, video});
     fCrear();
     host.fMostrarFila(0, true, true);
-    QList<RejillaBoton*> b = fBotones();
+    QList<ThumbnailButton*> b = fBotones();
     EXPECT_TRUE(b[0]->text().isEmpty());
     EXPECT_FALSE(b[0]->imagen().isNull());
     EXPECT_LE(b[0]->imagen().width(), 100);
@@ -214,7 +214,7 @@ TEST_F(Rejilla, MarcadoresRotulosYAyudas)
     EXPECT_EQ(host.avisos, 2); // the host decides how often it warns; the grid asks on each extraction
 }
 
-TEST_F(Rejilla, VideoConMiniaturaLlevaElRotulo)
+TEST_F(ThumbnailGrid, VideoConMiniaturaLlevaElRotulo)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
         GTEST_SKIP() << "ffmpeg not installed";
@@ -228,14 +228,14 @@ TEST_F(Rejilla, VideoConMiniaturaLlevaElRotulo)
     fFilas({video});
     fCrear();
     host.fMostrarFila(0, true, true);
-    RejillaBoton* b = fBotones().first();
+    ThumbnailButton* b = fBotones().first();
     EXPECT_FALSE(b->imagen().isNull());
     EXPECT_EQ(b->text(), QStringLiteral("v  i  d  e  o"));
 }
 
 // Events run inside a page draw (here in the stale-list warning, a modal box in the program): whatever
 // they start must neither re-lay out under the draw nor leave the grid on another page.
-TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
+TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
 {
     struct Caso {
         const char* nombre;
@@ -253,7 +253,7 @@ TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         panel->fRedimensionar();
         host.iniciando = false;
     };
-    const auto fEspera = [] { QTest::qWait(30); };
+    const auto fEspera = [] { QTest::qWait(250); }; // past the deferred layout's delay
     const auto fOtraFila = [this] { host.fMostrarFila(2, false, true); };
     const QString d14 = QStringLiteral("Mostrar 14 R B"), r14 = QStringLiteral("Mostrar 14 R -");
     const QString d2 = QStringLiteral("Mostrar 2 - B");
@@ -287,7 +287,7 @@ TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         host.fMostrarFila(c.fila, c.miniaturas, true);
         EXPECT_TRUE(hecho);
         EXPECT_EQ(host.llamadas, c.alVolver);
-        QTest::qWait(30);
+        QTest::qWait(250);
         QCoreApplication::processEvents();
         host.alAvisar = nullptr;
         EXPECT_EQ(host.llamadas, c.alFinal);
@@ -295,7 +295,7 @@ TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
 
         // The grid is the one the present layout makes (21 medium buttons in 900 x 400 pixels),
         // showing the page of the current row.
-        const QList<RejillaBoton*> b = fBotones();
+        const QList<ThumbnailButton*> b = fBotones();
         ASSERT_EQ(b.size(), panel->intPorPagina());
         EXPECT_EQ(b.size(), c.alFinal.contains(r14) || c.alFinal.contains(r12) ? 21 : 12);
         if (c.miniaturas) {
@@ -314,7 +314,7 @@ TEST_F(Rejilla, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
     }
 }
 
-TEST_F(Rejilla, MenuDeTamanos)
+TEST_F(ThumbnailGrid, MenuDeTamanos)
 {
     fCrear(); // no rows
     EXPECT_TRUE(tamanos[1]->isChecked());
@@ -340,13 +340,13 @@ TEST_F(Rejilla, MenuDeTamanos)
 
 // The captions as painted on a bare button of each size: every caption stays inside the button,
 // centred, on one line when it fits and on two when it does not.
-TEST(RejillaBotonRotulo, CabeDentroDelBotonCentrado)
+TEST(ThumbnailButtonCaption, CabeDentroDelBotonCentrado)
 {
     struct Tinta {
         int izquierda = INT_MAX, derecha = -1;
         QList<int> filas; // rows holding ink
     };
-    const auto fTinta = [](RejillaBoton& b) {
+    const auto fTinta = [](ThumbnailButton& b) {
         const QImage img = b.grab().toImage();
         Tinta t;
         // The bevel is one pixel all round; the caption sits in the lower part.
@@ -375,9 +375,8 @@ TEST(RejillaBotonRotulo, CabeDentroDelBotonCentrado)
         for (const char* rotulo : {"(No disponible)", "(No existe)", "v  i  d  e  o"}) {
             const QString texto = QString::fromUtf8(rotulo);
             SCOPED_TRACE(texto.toStdString() + " size " + std::to_string(intTam));
-            RejillaBoton b(nullptr);
-            const int lado
-                = distribucion::fPixeles(distribucion::intTamanos[intTam] + distribucion::BORDE_BOTON);
+            ThumbnailButton b(nullptr);
+            const int lado = geometry::toPixels(geometry::intTamanos[intTam] + geometry::BORDE_BOTON);
             b.resize(lado, lado);
             b.fondo = Qt::white;
             b.setText(texto);
@@ -392,14 +391,14 @@ TEST(RejillaBotonRotulo, CabeDentroDelBotonCentrado)
         }
     }
     // The case that wraps: the word for "unavailable" is wider than a small button at this font.
-    RejillaBoton b(nullptr);
-    const int pequeno = distribucion::fPixeles(distribucion::intTamanos[0] + distribucion::BORDE_BOTON);
+    ThumbnailButton b(nullptr);
+    const int pequeno = geometry::toPixels(geometry::intTamanos[0] + geometry::BORDE_BOTON);
     EXPECT_GT(b.fontMetrics().horizontalAdvance(QStringLiteral("(No disponible)")), pequeno - 4);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
 
-TEST_F(Rejilla, DistribucionEnTwips)
+TEST_F(ThumbnailGrid, DistribucionEnTwips)
 {
     fLista(2);
     fCrear();
@@ -414,7 +413,7 @@ TEST_F(Rejilla, DistribucionEnTwips)
     EXPECT_TRUE(fRecuadro()->isHidden()); // thumbnail mode
 }
 
-TEST_F(Rejilla, SoltarElDivisor)
+TEST_F(ThumbnailGrid, SoltarElDivisor)
 {
     fLista(3);
     fCrear();
@@ -464,7 +463,7 @@ TEST_F(Rejilla, SoltarElDivisor)
     EXPECT_EQ(host.ini.value(QStringLiteral("ANCHO")), antes);
 }
 
-TEST_F(Rejilla, SoltarConListaVaciaNoMuestraFila)
+TEST_F(ThumbnailGrid, SoltarConListaVaciaNoMuestraFila)
 {
     fCrear();
     panel->fFijarAncho(4500);
@@ -473,7 +472,7 @@ TEST_F(Rejilla, SoltarConListaVaciaNoMuestraFila)
     EXPECT_TRUE(host.llamadas.isEmpty());
 }
 
-TEST_F(Rejilla, UnArrastreDelBordeDaUnaSolaDistribucion)
+TEST_F(ThumbnailGrid, UnArrastreDelBordeDaUnaSolaDistribucion)
 {
     fLista(5);
     fCrear();
@@ -496,6 +495,94 @@ TEST_F(Rejilla, UnArrastreDelBordeDaUnaSolaDistribucion)
     panel->fRedimensionar();
     QTest::qWait(20);
     EXPECT_TRUE(host.llamadas.isEmpty());
+}
+
+// The window manager sends a drag of the border as resize events some tens of milliseconds apart.
+TEST_F(ThumbnailGrid, UnArrastreConPausasEntreEventosDaUnaSolaDistribucion)
+{
+    fLista(5);
+    fCrear();
+    host.llamadas.clear();
+    for (int w = 700; w < 760; w += 10) {
+        ventana->resize(w, 424);
+        panel->fRedimensionar();
+        QTest::qWait(40);
+    }
+    EXPECT_TRUE(host.llamadas.isEmpty());
+    QTest::qWait(300);
+    EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 0 R -")});
+    EXPECT_EQ(host.focos, 1) << "the layout ran outside the busy state: the focus goes back to the list";
+
+    // Inside the busy state its end gives the focus back instead.
+    host.ocupado = true;
+    host.focos = 0;
+    ventana->resize(700, 424);
+    panel->fRedimensionar();
+    QTest::qWait(300);
+    EXPECT_EQ(host.focos, 0);
+}
+
+// A window narrowed below the list's width keeps a panel for one thumbnail and a splitter to drag;
+// the width the user set comes back when the window grows again.
+TEST_F(ThumbnailGrid, VentanaMasEstrechaQueLaLista)
+{
+    fLista(3);
+    fCrear();
+    panel->fFijarAncho(6000); // 400 px of list
+    ASSERT_EQ(lstFotos->width(), 400);
+    host.ini.clear();
+    struct Caso {
+        int ventana, lista;
+    } casos[] = {{450, 450 - 132}, {100, 0}, {734, 400}}; // T + 480 = 1980 twips = 132 px
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        ventana->resize(c.ventana, 424);
+        panel->fRedimensionar();
+        QTest::qWait(300);
+        EXPECT_EQ(lstFotos->width(), c.lista);
+        QWidget* fondo = fControl("lblFondo");
+        EXPECT_EQ(fondo->x(), c.lista);
+        EXPECT_EQ(fondo->width(), c.ventana - c.lista);
+        QWidget* divisor = fControl("cmdAncho");
+        EXPECT_TRUE(divisor->isVisible() || ventana->isHidden());
+        EXPECT_LT(divisor->x(), c.ventana);
+        EXPECT_EQ(panel->intAncho(), 6000);
+    }
+    EXPECT_TRUE(host.ini.isEmpty()) << "a layout stores no width";
+}
+
+// The information boxes take the room their texts need: box 1 the position text of the whole list,
+// every box the height of its font, and the toolbar row all of them.
+TEST_F(ThumbnailGrid, CajasDeInformacionALaMedidaDelTexto)
+{
+    QStringList rutas;
+    for (int i = 0; i < 30000; ++i)
+        rutas << dir.filePath(QStringLiteral("x%1.JPG").arg(i));
+    fFilas(rutas);
+    fCrear();
+    QLineEdit* cajas[3];
+    for (int i = 0; i < 3; ++i)
+        cajas[i] = ventana->findChild<QLineEdit*>(QStringLiteral("txtInfo%1").arg(i + 1));
+    QFont grande = cajas[0]->font();
+    grande.setPixelSize(18);
+    for (QLineEdit* c : cajas)
+        c->setFont(grande);
+    cajas[2]->setText(QStringLiteral("CONFLICTO FECHAS"));
+    host.miniaturas = false;
+    host.fMostrarFila(29999, false, true);
+    panel->fRedistribuir();
+
+    const QFontMetrics fm(grande);
+    EXPECT_GT(cajas[0]->width(), fm.horizontalAdvance(QStringLiteral("30000 de 30000")));
+    EXPECT_GT(cajas[2]->width(), fm.horizontalAdvance(QStringLiteral("CONFLICTO FECHAS")));
+    EXPECT_EQ(cajas[2]->x() + cajas[2]->width(), ventana->width());
+    EXPECT_GE(cajas[1]->x(), cajas[0]->x() + cajas[0]->width());
+    for (QLineEdit* c : cajas) {
+        EXPECT_GE(c->height(), fm.height() + 2);
+        EXPECT_LE(c->y() + c->height(), lstFotos->y());
+    }
+    EXPECT_EQ(fControl("lblFondo")->y(), lstFotos->y());
+    EXPECT_EQ(lstFotos->y() + lstFotos->height(), ventana->height());
 }
 
 } // namespace lumetra::test

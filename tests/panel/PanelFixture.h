@@ -4,7 +4,7 @@
 // page when asked, draw.
 
 #include "FakePlatform.h"
-#include "Rejilla.h"
+#include "ThumbnailButton.h"
 #include "ViewPanel.h"
 #include "ViewerHost.h"
 #include "VistaFoto.h"
@@ -26,14 +26,14 @@
 
 namespace lumetra::test {
 
-struct Fila {
+struct FakeRow {
     QString ruta;
     bool marcada = false;
 };
 
-class HostPrueba : public ViewerHost {
+class FakeHost : public ViewerHost {
 public:
-    std::vector<Fila> filas;
+    std::vector<FakeRow> filas;
     ViewPanel* panel = nullptr;
     qint64 actual = 0;
     int filaActual = 1;
@@ -41,18 +41,20 @@ public:
     bool control = false;
     bool iniciando = false;
     bool navegando = false;
+    bool ocupado = false;
     int avisos = 0;
+    int focos = 0; // times the focus was sent back to the list
     QStringList llamadas; // "Mostrar 3 R B", "Invertir 5 2", "Pulsar 0"
     QMap<QString, QString> ini;
     // Runs inside the stale-list warning, where the real one shows a modal message box.
     std::function<void()> alAvisar;
 
-    QString fCelda(qint64 lngFila, int intCodigo) const override;
+    QString fCelda(qint64 lngFila, Cell celda) const override;
     qint64 lngUltimaFila() const override { return qint64(filas.size()) - 1; }
     qint64 lngActual() const override { return actual; }
     int intFilaActual() const override { return filaActual; }
-    bool fMarcada(qint64 lngFila) const override { return filas.at(lngFila - 1).marcada; }
-    void fMarcar(qint64 lngFila, bool bolMarca) override { filas.at(lngFila - 1).marcada = bolMarca; }
+    bool isTicked(qint64 lngFila) const override { return filas.at(lngFila).marcada; }
+    void setTicked(qint64 lngFila, bool bolMarca) override { filas.at(lngFila).marcada = bolMarca; }
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString&) override { }
@@ -70,13 +72,16 @@ public:
     }
     bool bolControlPulsado() const override { return control; }
     bool bolIniciando() const override { return iniciando; }
-    bool& bolNavegando() override { return navegando; }
-    void fEscribirIni(const QString& k, const QString& v) override { ini[k] = v; }
-    void fFocoLista() override { }
+    bool bolOcupado() const override { return ocupado; }
+    bool bolNavegando() const override { return navegando; }
+    void fFijarNavegando(bool b) override { navegando = b; }
+    void fEscribirAncho(int v) override { ini[QStringLiteral("ANCHO")] = QString::number(v); }
+    void fEscribirTamMini(int v) override { ini[QStringLiteral("TAM_MINI")] = QString::number(v); }
+    void fFocoLista() override { ++focos; }
 };
 
 // The window: 200 px of list and a lblFondo of 534 x 400 px (8010 x 6000 twips): 12 medium buttons.
-class PanelPrueba : public ::testing::Test {
+class PanelFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void fCrear(int anchoPx = 734, int altoPx = 424, int intTamMini = 1);
@@ -85,7 +90,7 @@ protected:
     QString fArchivo(const QString& nombre, const QByteArray& bytes);
     void fFilas(const QStringList& rutas);
 
-    QList<RejillaBoton*> fBotones() const;
+    QList<ThumbnailButton*> fBotones() const;
     VistaImagen* fImgFoto() const { return ventana->findChild<VistaImagen*>(QStringLiteral("imgFoto")); }
     VistaMarco* fRecuadro() const { return ventana->findChild<VistaMarco*>(QStringLiteral("frmRecuadro")); }
     QWidget* fControl(const char* nombre) const
@@ -100,7 +105,7 @@ protected:
     QTreeView* lstFotos = nullptr;
     QMenu* mnuFoto = nullptr;
     QVector<QAction*> tamanos;
-    HostPrueba host;
+    FakeHost host;
     std::unique_ptr<ViewPanel> panel;
 };
 

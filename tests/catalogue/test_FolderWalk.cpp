@@ -1,9 +1,12 @@
-#include "TestUtil.h"
+#include "ErrorText.h"
 #include "FolderWalk.h"
+#include "SmallTmpfs.h"
+#include "TestUtil.h"
 #include "mdlMain.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 
 using namespace lumetra;
 using namespace lumetra::test;
+using lumetra::test::SmallTmpfs;
 
 namespace {
 
@@ -21,6 +25,7 @@ struct Resultado {
     QByteArray salida;
     QStringList errores;
     QStringList carpetas;
+    QList<QByteArray> omitidos;
 };
 
 Resultado fEscanear(WalkParams p, const QString& strSalida)
@@ -28,9 +33,10 @@ Resultado fEscanear(WalkParams p, const QString& strSalida)
     Resultado r;
     p.pstrFile = strSalida;
     WalkObserver d;
-    d.fError = [&](int, const QString& s) { r.errores << s; };
+    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
     d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
-    r.ok = fEjecutarBusqueda(p, d);
+    d.fOmitido = [&](const QByteArray& ruta) { r.omitidos << ruta; };
+    r.ok = bool(fEjecutarBusqueda(p, d));
     r.salida = fLeer(strSalida);
     return r;
 }
@@ -167,6 +173,13 @@ TEST_F(Escaneo, NombresRarosYEnlaces)
         (QStringList {raiz + "con espacio y ñ á.jpg", raiz + "ok/a.jpg", raiz + "ok/aotra/b.jpg",
             raiz + "ok/enlace.jpg", raiz + "ok/roto.jpg", raiz + "otra/b.jpg"}));
     EXPECT_TRUE(r.salida.isValidUtf8());
+    // Each name left out is reported, its folder's contents not.
+    QList<QByteArray> omitidos = r.omitidos;
+    std::sort(omitidos.begin(), omitidos.end());
+    EXPECT_EQ(omitidos,
+        (QList<QByteArray> {
+            r8 + "cr\r.jpg", r8 + "dir\xfe", r8 + "mal\xff.jpg", r8 + "salto\nde linea.jpg"}));
+    EXPECT_EQ(fRutaEscapada(r8 + "cr\r\\ñ\xfe\x01.jpg"), raiz + "cr\\r\\\\ñ\\xFE\\x01.jpg");
 }
 
 TEST_F(Escaneo, RaizQueFalta)
@@ -183,8 +196,14 @@ TEST_F(Escaneo, RaizQueFalta)
         EXPECT_FALSE(r.ok);
         ASSERT_EQ(r.errores.size(), 1);
         EXPECT_TRUE(r.errores[0].startsWith(c.error)) << r.errores[0].toStdString();
-        EXPECT_TRUE(QFileInfo::exists(salida));
-        EXPECT_EQ(r.salida, "");
+        EXPECT_TRUE(r.errores[0].endsWith("\r\n" + c.ruta)) << r.errores[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(salida)); // nothing to list: the output is not made
+    }
+    // An output that was there stays as it was.
+    fEscribir(salida, "anterior");
+    for (const Caso& c : casos) {
+        p.pstrRuta = c.ruta;
+        EXPECT_EQ(fEscanear(p, salida).salida, "anterior");
     }
     // Without messages nothing is reported, the result still says it failed.
     p.pbolMensajes = false;
@@ -256,21 +275,97 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
         const QString strErrores = dirSalida.filePath("errores.txt");
         const int intOk = fComoNadie([&] {
             const Resultado h = fEscanear(p, salida);
-            fEscribir(strErrores, h.errores.join('\n').toUtf8());
+            fEscribir(strErrores, h.errores.join('|').toUtf8());
             return h.ok ? 1 : 0;
         });
         ASSERT_GE(intOk, 0) << "the child could not run the walk";
         r.ok = intOk == 1;
         r.salida = fLeer(salida);
-        r.errores = QString::fromUtf8(fLeer(strErrores)).split('\n', Qt::SkipEmptyParts);
+        r.errores = QString::fromUtf8(fLeer(strErrores)).split('|', Qt::SkipEmptyParts);
     }
     ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0755);
-    EXPECT_TRUE(r.ok); // the root itself was walked; only the subfolder failed
-    EXPECT_EQ(r.errores, QStringList {"13: Permission denied"});
+    EXPECT_FALSE(r.ok); // a folder was skipped: the listing is written, but not complete
+    EXPECT_EQ(r.errores, QStringList {"13: Permission denied\r\n" + raiz + "x/y/z/prohibida"});
     EXPECT_TRUE(r.salida.contains("/a.jpg\r\n"));
     EXPECT_TRUE(r.salida.contains("/x/y/z/visible.jpg\r\n"));
     EXPECT_TRUE(r.salida.contains("/x/y/w/otra.jpg\r\n"));
     EXPECT_FALSE(r.salida.contains("secreto"));
     EXPECT_FALSE(r.salida.contains("hondo"));
     EXPECT_EQ(r.salida.count("\r\n"), 9);
+}
+
+// Files that vanish between the listing of their folder and their stat (a download, a camera
+// import) are no error, and the rest of the folder and its subfolders are still walked.
+TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
+{
+    const QByteArray r8 = QFile::encodeName(raiz);
+    for (int i = 0; i < 50; ++i)
+        fEscribir(raiz + QString("se_va_%1.jpg").arg(i), "x");
+    for (int i = 0; i < 5; ++i)
+        fEscribir(raiz + QString("sub%1/queda.jpg").arg(i), "x");
+    // The first name left out deletes the others while the folder is being read.
+    for (int i = 0; i < 10; ++i)
+        ::close(::open((r8 + "malo\n" + QByteArray::number(i)).constData(), O_CREAT | O_WRONLY, 0644));
+    Resultado r;
+    p.pstrFile = salida;
+    WalkObserver d;
+    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
+    d.fOmitido = [&](const QByteArray&) {
+        for (int i = 0; i < 50; ++i)
+            QFile::remove(raiz + QString("se_va_%1.jpg").arg(i));
+    };
+    EXPECT_TRUE(bool(fEjecutarBusqueda(p, d)));
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join('|').toStdString();
+    const QByteArray listado = fLeer(salida);
+    EXPECT_EQ(listado.count("/queda.jpg\r\n"), 5);
+}
+
+// An entry that cannot be examined is reported with its path and skipped alone.
+TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
+{
+    fEscribir(raiz + "a.jpg", "1");
+    fEscribir(raiz + "cerrada/x.jpg", "1");
+    fEscribir(raiz + "z/despues.jpg", "1");
+    // Readable but not searchable: the names are listed, none of them can be examined.
+    ::chmod(QFile::encodeName(raiz + "cerrada").constData(), 0444);
+    fAbrirATodos(dir.path());
+    fAbrirATodos(dirSalida.path());
+    fAbrirATodos(raiz + "z", 0755);
+    const QString strErrores = dirSalida.filePath("errores.txt");
+    const int intOk = fComoNadie([&] {
+        const Resultado h = fEscanear(p, salida);
+        fEscribir(strErrores, h.errores.join('|').toUtf8());
+        return h.ok ? 1 : 0;
+    });
+    ::chmod(QFile::encodeName(raiz + "cerrada").constData(), 0755);
+    ASSERT_GE(intOk, 0) << "the child could not run the walk";
+    EXPECT_EQ(intOk, 0);
+    EXPECT_EQ(QString::fromUtf8(fLeer(strErrores)), "13: Permission denied\r\n" + raiz + "cerrada/x.jpg");
+    const QByteArray listado = fLeer(salida);
+    EXPECT_TRUE(listado.contains("/a.jpg\r\n"));
+    EXPECT_TRUE(listado.contains("/z/despues.jpg\r\n"));
+}
+
+// A build that runs out of disk says so, names the catalogue, and leaves the old one in place.
+TEST(EscaneoDiscoLleno, ElCatalogoAnteriorQueda)
+{
+    SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    QTemporaryDir arbol;
+    for (int i = 0; i < 300; ++i)
+        fEscribir(arbol.filePath(QString("carpeta_con_nombre_largo_%1/IMG_%2.JPG").arg(i % 10).arg(i)), "x");
+    const QString strDat = QString::fromStdString(fs.path()) + "/Lumetra.dat";
+    const QByteArray anterior = "/viejo/a.jpg\r\n2001/01/01 00:00:00\r\n 1 \r\n";
+    fEscribir(strDat, anterior);
+    fs.fill(4096);
+    WalkParams p;
+    p.pstrRuta = fRutaBarra(arbol.path());
+    Resultado r = fEscanear(p, strDat);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errores.size(), 1);
+    EXPECT_EQ(r.errores[0], "28: No space left on device\r\n" + strDat);
+    EXPECT_EQ(r.salida, anterior);
+    EXPECT_EQ(QDir(QString::fromStdString(fs.path())).entryList(QDir::Files | QDir::Hidden),
+        QStringList({".fill", "Lumetra.dat"}));
 }

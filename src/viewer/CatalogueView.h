@@ -3,18 +3,26 @@
 // tells apart what the user does (a click, a tick, Shift released over a row) from what the program
 // does to the rows, so that selecting or ticking rows in code never runs the user's handlers.
 
+#include <QMouseEvent>
 #include <QTreeView>
+#include <memory>
 
 namespace lumetra {
 
-class cListaFotos : public QTreeView {
+class CatalogueView : public QTreeView {
     Q_OBJECT
 public:
-    explicit cListaFotos(QWidget* parent = nullptr);
+    explicit CatalogueView(QWidget* parent = nullptr);
 
-    // Column widths in twips (15 per pixel), applied once a model is set.
+    // Column widths in twips (15 per pixel), applied once a model is set. The date and size columns
+    // then take the width of their content in the font in use, whenever the rows are loaded again.
     static constexpr int intAnchos[4] = {3000, 1800, 1500, 1700};
     void setModel(QAbstractItemModel* model) override;
+    // Width in pixels that shows text whole in a cell of this list, margins and all.
+    int fAnchoTexto(const QString& strTexto) const;
+
+    // The list has no type-ahead: letters are the program's keys.
+    void keyboardSearch(const QString&) override { }
 
     // Selects the zero-based row and scrolls it into view without raising fFilaPulsada.
     void fSeleccionar(qint64 lngFila);
@@ -32,14 +40,21 @@ protected:
     void mousePressEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
+    bool viewportEvent(QEvent* ev) override;
 
 private:
     // The row whose tick box lies under the point, or -1.
     int fFilaMarca(const QPoint& p) const;
+    void fAjustarColumnas();
+    void fSoltar(QMouseEvent* ev);
 
     bool m_bolProgramado = false;
     bool m_bolFilaAvisada = false; // fFilaPulsada was raised while the current press was handled
     int m_intMarcaPulsada = -1;
+    // A release that came while the press was still being handled, with the window busy, which
+    // would drop it: the press finishes it.
+    bool m_bolEnPulsacion = false;
+    std::unique_ptr<QMouseEvent> m_soltadoPendiente;
 };
 
 } // namespace lumetra

@@ -1,4 +1,4 @@
-#include "cMenuPrincipal.h"
+#include "MainMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,7 +34,7 @@ QVector<QAction*> fGrupo(QMenu* menu, const char* nombre, const QStringList& tex
 }
 } // namespace
 
-cMenuPrincipal::cMenuPrincipal(QMenuBar* barra)
+MainMenu::MainMenu(QMenuBar* barra)
 {
     // Captions use no '&': the entries have no access keys of their own.
     mnuFoto = fMenu(barra, "mnuFoto", QStringLiteral("Foto"));
@@ -88,13 +88,13 @@ cMenuPrincipal::cMenuPrincipal(QMenuBar* barra)
     mnuAVance = fMenu(barra, "mnuAVance", QStringLiteral("[avance]"));
 }
 
-void cMenuPrincipal::fMarcar(const QVector<QAction*>& grupo, int i)
+void MainMenu::fMarcar(const QVector<QAction*>& grupo, int i)
 {
     for (int k = 0; k < grupo.size(); ++k)
         grupo[k]->setChecked(k == i);
 }
 
-int cMenuPrincipal::fMarcada(const QVector<QAction*>& grupo)
+int MainMenu::fMarcada(const QVector<QAction*>& grupo)
 {
     for (int k = 0; k < grupo.size(); ++k) {
         if (grupo[k]->isChecked())

@@ -2,7 +2,7 @@
 // The viewing panel's geometry as pure functions in twips (15 to a screen pixel): the layout of the
 // window's controls, the thumbnail grid, the fitted and zoomed picture and its drag steps.
 
-namespace lumetra::distribucion {
+namespace lumetra::geometry {
 
 inline constexpr int TWIPS_POR_PIXEL = 15;
 
@@ -30,47 +30,62 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The information boxes and the toolbar row under them. The placement above is for a small font;
+// each box grows to what its text needs in the font in use (never shrinks), the path box moves
+// right by what the position box grew, and the toolbar row grows with the tallest box, so the list
+// and the panel start lower by as much.
+struct InfoBoxes {
+    Rect info1, info2, info3;
+    int intAltoBarra = ALTO_BARRA;
+    bool operator==(const InfoBoxes&) const = default;
+};
+struct InfoTextSizes {
+    int intAlto1 = 0, intAlto2 = 0, intAlto3 = 0; // heights the texts need, twips
+    int intAncho1 = 0, intAncho3 = 0; // widths of the longest texts of boxes 1 and 3
+};
+InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPantalla);
+
 // Twips to pixels, once, where a widget is placed; pixels to twips for mouse positions.
-int fPixeles(double dblTwips);
-inline int fTwips(int intPixeles)
+int toPixels(double dblTwips);
+inline int toTwips(int intPixeles)
 {
     return intPixeles * TWIPS_POR_PIXEL;
 }
 
-struct Rejilla {
+struct Grid {
     int lado = 0; // button side
     int cols = 0, rows = 0;
     int intPorPagina = 1;
     int pixelesMiniatura = 0; // the thumbnail asked of the generator, each side
-    bool operator==(const Rejilla&) const = default;
+    bool operator==(const Grid&) const = default;
 };
-Rejilla fCalcularRejilla(int intAnchoPanel, int intAltoPanel, int intTamMini);
+Grid gridFor(int intAnchoPanel, int intAltoPanel, int intTamMini);
 // Position of button k: button 0 at the panel's corner plus the margin, the first row continuing to
 // its right, every further row starting under it.
-Rect fPosicionBoton(const Rejilla& r, int k, int intIzquierdaPanel, int intArribaPanel);
+Rect buttonRect(const Grid& r, int k, int intIzquierdaPanel, int intArribaPanel);
 
 // The list width for a splitter drop at intPosicion in a window intAnchoVentana wide. A window too
 // narrow for the panel's minimum would give a negative width: it is kept at 0.
-int fLimitarAncho(int intPosicion, int intAnchoVentana, int intTamMini);
+int limitListWidth(int intPosicion, int intAnchoVentana, int intTamMini);
 
 // The picture's rectangle inside the frame for a zoom in percent (0 fits it to the frame).
-Rect fEncajar(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural);
+Rect fitPicture(int intZoom, int intAnchoMarco, int intAltoMarco, int intAnchoNatural, int intAltoNatural);
 // A picture larger than the frame in either direction shows the move pointer.
-inline bool fDesborda(const Rect& imagen)
+inline bool overflows(const Rect& imagen)
 {
     return imagen.left < 0 || imagen.top < 0;
 }
 
 // One pointer move of a drag: the picture's new left and top. X, Y are the pointer relative to the
 // picture, dblArrastreX/Y where the drag began, also relative to the picture.
-struct Posicion {
+struct Position {
     int left = 0, top = 0;
-    bool operator==(const Posicion&) const = default;
+    bool operator==(const Position&) const = default;
 };
-Posicion fArrastrar(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
+Position dragStep(const Rect& imagen, int intAnchoMarco, int intAltoMarco, double X, double Y,
     double dblArrastreX, double dblArrastreY);
 
 // fZoom's value to the stored zoom: nearest integer, halves to the even neighbour, and 24 back to 25.
-int fRedondearZoom(double dblValor);
+int roundZoom(double dblValor);
 
-} // namespace lumetra::distribucion
+} // namespace lumetra::geometry

@@ -1,42 +1,42 @@
 #pragma once
-// cExifSource: the bytes the EXIF reader decodes from, either a buffer in memory or a file read on
-// demand (a first block, then more only when an offset needs it). Every read is bounds-checked.
+// The bytes the EXIF reader decodes from, either a buffer in memory or a file read on demand (a first
+// block, then more only when an offset needs it). Every read is bounds-checked.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace mdlExif {
+namespace lumetra {
 
-class cExifSource {
+class ExifSource {
 public:
     // Bytes already in memory; the view must outlive the source.
-    explicit cExifSource(std::string_view bytes);
+    explicit ExifSource(std::string_view bytes);
     // An open file descriptor of a regular file of the given size; the source does not close it.
-    cExifSource(int fd, uint64_t size);
+    ExifSource(int fd, uint64_t size);
     // The same, reading firstBlock bytes at first. A sparse source never reads the bytes between what
     // was asked for: a read past its first block takes a small block at that offset instead of
     // growing the first one, and prefetching does nothing.
-    cExifSource(int fd, uint64_t size, uint64_t firstBlock, bool bolSparse);
-    ~cExifSource();
-    cExifSource(const cExifSource&) = delete;
-    cExifSource& operator=(const cExifSource&) = delete;
+    ExifSource(int fd, uint64_t size, uint64_t firstBlock, bool sparse);
+    ~ExifSource();
+    ExifSource(const ExifSource&) = delete;
+    ExifSource& operator=(const ExifSource&) = delete;
 
-    uint64_t fSize() const { return m_size; }
+    uint64_t size() const { return m_size; }
     // Whether the n bytes at off lie inside the file, without reading them.
-    bool fInside(uint64_t off, uint64_t n) const { return n <= m_size && off <= m_size - n; }
+    bool contains(uint64_t off, uint64_t n) const { return n <= m_size && off <= m_size - n; }
 
     // The n bytes at off, or nullptr when they are not all inside the file. The pointer stays valid
     // until the next call.
-    const unsigned char* fRead(uint64_t off, uint64_t n);
+    const unsigned char* read(uint64_t off, uint64_t n);
 
     // Reads the file up to end at once (the whole EXIF segment, say), so that the many small reads
     // that follow are served from memory. False when the file ends before.
-    bool fPrefetch(uint64_t end);
+    bool prefetch(uint64_t end);
 
     // How much of the file's start was read: all of it for a memory source.
-    uint64_t fLoaded() const { return m_loaded; }
+    uint64_t loaded() const { return m_loaded; }
 
     // First block read from a file: the segment headers and usually the start of the EXIF data; small,
     // so that a cold read does not pull megabytes and a warm one copies little.
@@ -45,8 +45,8 @@ public:
     static constexpr uint64_t kSparseBlock = 1024;
 
 private:
-    bool fGrow(uint64_t end);
-    const unsigned char* fReadFar(uint64_t off, uint64_t n);
+    bool grow(uint64_t end);
+    const unsigned char* readFar(uint64_t off, uint64_t n);
 
     const char* m_data = nullptr; // bytes [0, m_loaded) of the file
     uint64_t m_loaded = 0;
@@ -56,9 +56,9 @@ private:
     uint64_t m_capacity = 0;
     std::unique_ptr<char[]> m_scratch; // reads far past the prefix
     uint64_t m_scratchSize = 0;
-    bool m_bolSparse = false;
+    bool m_sparse = false;
     uint64_t m_scratchStart = 0; // sparse: file offset of the bytes in m_scratch
     uint64_t m_scratchLoaded = 0; // sparse: how many of them were read
 };
 
-} // namespace mdlExif
+} // namespace lumetra

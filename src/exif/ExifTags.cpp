@@ -1,6 +1,7 @@
 #include "mdlExif.h"
 
-#include "mdlExifDetail.h"
+#include "ReaderSteps.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 #include <array>
@@ -48,23 +49,12 @@ const std::vector<ExifTag> kTags = {{"010E", "Image Description"}, {"010F", "Cam
     {"9215", "Exposure Index 2"}, {"9216", "TIFFEP Standard ID"}, {"A20B", "Flash Energy 2"},
     {"A20C", "Spatial Frequency Response 2"}, {"A214", "Subject Location 2"}};
 
-struct cTagIndex {
+struct TagIndex {
     std::vector<std::pair<uint16_t, std::string_view>> byCode; // sorted by code
 };
 
-cTagIndex gIndex;
+TagIndex gIndex;
 std::once_flag gIndexOnce;
-
-int fHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::optional<uint32_t> fHexNumber(bool intel, std::string_view hex, size_t bytes)
 {
@@ -73,7 +63,7 @@ std::optional<uint32_t> fHexNumber(bool intel, std::string_view hex, size_t byte
     uint32_t v = 0;
     for (size_t k = 0; k < bytes; ++k) {
         const size_t b = intel ? bytes - 1 - k : k; // most significant byte first
-        const int hi = fHexDigit(hex[2 * b]), lo = fHexDigit(hex[2 * b + 1]);
+        const int hi = lumetra::text::hexValue(hex[2 * b]), lo = lumetra::text::hexValue(hex[2 * b + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         v = v << 8 | uint32_t(hi * 16 + lo);
@@ -85,67 +75,18 @@ std::optional<uint32_t> fHexNumber(bool intel, std::string_view hex, size_t byte
 
 bool fValidUtf8(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i < len)
-            return false;
-        for (size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
+    return lumetra::text::isValidUtf8(s);
 }
 
 namespace {
 
+// Text that is not UTF-8 was written in the code page of the cameras' and editors' desktops.
 std::string fBytesAsUtf8(std::string_view s)
 {
-    if (fValidUtf8(s))
+    if (lumetra::text::isValidUtf8(s))
         return std::string(s);
-    std::string out(s.size() * 2 + 1, '\0');
-    char* w = out.data();
-    // Branch-free (a table, not a condition the compiler turns back into a jump): binary values such
-    // as maker notes are random bytes, on which a branch mispredicts half the time.
-    static const auto kLead = [] {
-        std::array<char, 256> t {};
-        for (int c = 0; c < 256; ++c)
-            t[c] = static_cast<char>(c < 0x80 ? c : 0xC0 | (c >> 6));
-        return t;
-    }();
-    for (const char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        w[0] = kLead[c];
-        w[1] = static_cast<char>(0x80 | (c & 0x3F));
-        w += 1 + (c >> 7);
-    }
-    out.resize(static_cast<size_t>(w - out.data()));
+    std::string out;
+    lumetra::text::appendWindows1252(out, s);
     return out;
 }
 
@@ -179,18 +120,18 @@ std::optional<int64_t> fNumber(const ExifValue& v)
     return n;
 }
 
-struct cKey {
+struct KeyText {
     int64_t key;
     const char* text;
 };
 
-struct cRule {
+struct InterpretRule {
     std::string_view name;
-    std::vector<cKey> keys;
+    std::vector<KeyText> keys;
     const char* other;
 };
 
-const std::vector<cRule> kRules = {
+const std::vector<InterpretRule> kRules = {
     {"Orientation",
         {{0, "Undefined"}, {1, "Normal"}, {2, "Flip Horizontal"}, {3, "Rotate 180"}, {4, "Flip Vertical"},
             {5, "Transpose"}, {6, "Rotate 90"}, {7, "Transverse"}, {8, "Rotate 270"}},
@@ -209,12 +150,12 @@ const std::vector<cRule> kRules = {
     {"Planar Configuration", {{1, "Chunked"}, {2, "Planes"}}, "Undefined"},
 };
 
-const cRule kUnits = {" Unit", {{1, "no unit"}, {2, "inch"}, {3, "cm"}}, "undefined"};
+const InterpretRule kUnits = {" Unit", {{1, "no unit"}, {2, "inch"}, {3, "cm"}}, "undefined"};
 
-const char* fLookup(const cRule& rule, const ExifValue& v)
+const char* fLookup(const InterpretRule& rule, const ExifValue& v)
 {
     if (const auto n = fNumber(v))
-        for (const cKey& k : rule.keys)
+        for (const KeyText& k : rule.keys)
             if (k.key == *n)
                 return k.text;
     return rule.other;
@@ -309,7 +250,7 @@ void fInterpretExif(std::vector<ExifEntry>& entries)
             continue;
         // Choices go by Name: a tag the table lacks is named by its four digits, which match no rule.
         const std::string_view name = entry.Name;
-        for (const cRule& rule : kRules)
+        for (const InterpretRule& rule : kRules)
             if (name == rule.name) {
                 entry.Interpreted = fText(fLookup(rule, entry.Value));
                 break;
@@ -327,14 +268,7 @@ void fInterpretExif(std::vector<ExifEntry>& entries)
 
 std::string fHex(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out(bytes.size() * 2, '0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        out[2 * i] = kDigits[c >> 4];
-        out[2 * i + 1] = kDigits[c & 15];
-    }
-    return out;
+    return lumetra::text::hex(bytes);
 }
 
 std::optional<uint32_t> fHex16(bool intel, std::string_view hex)
@@ -351,7 +285,7 @@ std::string fHexToText(std::string_view hex)
     std::string out;
     out.reserve(hex.size() / 2);
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int hi = fHexDigit(hex[i]), lo = fHexDigit(hex[i + 1]);
+        const int hi = lumetra::text::hexValue(hex[i]), lo = lumetra::text::hexValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         out += static_cast<char>(hi * 16 + lo);
@@ -387,8 +321,21 @@ std::optional<ExifDateTime> fParseDateTime(std::string_view text)
     };
     ExifDateTime d;
     spaces();
-    if (!number(4, 4, d.year) || !sep('/') || !number(1, 2, d.month) || !sep('/') || !number(1, 2, d.day))
+    // Year first, as the tags are written, or a plain day/month/year (a camera that writes the day
+    // first, 15:07:2009, gives 15/07/2009 once its colons became slashes).
+    const size_t first = i;
+    int lead = 0;
+    if (!number(1, 4, lead))
         return std::nullopt;
+    if (i - first == 4) {
+        d.year = lead;
+        if (!sep('/') || !number(1, 2, d.month) || !sep('/') || !number(1, 2, d.day))
+            return std::nullopt;
+    } else {
+        d.day = lead;
+        if (i - first > 2 || !sep('/') || !number(1, 2, d.month) || !sep('/') || !number(4, 4, d.year))
+            return std::nullopt;
+    }
     const size_t afterDate = i;
     spaces();
     if (i < text.size() && i > afterDate) {

@@ -1,17 +1,17 @@
-#include "cOcupado.h"
+#include "BusyState.h"
 
 #include <QApplication>
 #include <QWidget>
 
 namespace lumetra {
 
-cOcupado::cOcupado(QWidget& ventana, std::function<void()> fFoco)
+BusyState::BusyState(QWidget& ventana, std::function<void()> fFoco)
     : m_ventana(ventana)
     , m_fFoco(std::move(fFoco))
 {
 }
 
-void cOcupado::fOcupado(bool bolActivar)
+void BusyState::fOcupado(bool bolActivar)
 {
     if (bolActivar) {
         m_ventana.setEnabled(false);

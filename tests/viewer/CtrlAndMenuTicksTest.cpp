@@ -1,12 +1,12 @@
 // The Ctrl key as the main window follows it, and the exclusive menu entries whose ticks must show
 // the choice in force whatever the menu itself toggled.
 
+#include "CatalogueView.h"
 #include "FakePlatform.h"
-#include "Rejilla.h"
+#include "InfoPanel.h"
+#include "MainMenu.h"
+#include "ThumbnailButton.h"
 #include "ViewPanel.h"
-#include "cInformacion.h"
-#include "cListaFotos.h"
-#include "cMenuPrincipal.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class TeclasTest : public ::testing::Test {
+class CtrlAndMenuTicksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,11 +51,12 @@ protected:
         return v;
     }
 
-    static QList<RejillaBoton*> fBotones(frmMain& v)
+    static QList<ThumbnailButton*> fBotones(frmMain& v)
     {
-        QList<RejillaBoton*> b = v.findChildren<RejillaBoton*>(QStringLiteral("cmdMini"));
-        b.removeIf([](RejillaBoton* x) { return x->lngTag < 0; });
-        std::sort(b.begin(), b.end(), [](RejillaBoton* x, RejillaBoton* y) { return x->lngTag < y->lngTag; });
+        QList<ThumbnailButton*> b = v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"));
+        b.removeIf([](ThumbnailButton* x) { return x->lngTag < 0; });
+        std::sort(
+            b.begin(), b.end(), [](ThumbnailButton* x, ThumbnailButton* y) { return x->lngTag < y->lngTag; });
         return b;
     }
 
@@ -81,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(TeclasTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
+TEST_F(CtrlAndMenuTicksTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
 {
     fArchivos({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
     auto v = fArrancar();
@@ -110,7 +111,7 @@ TEST_F(TeclasTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
     }
 
     // Ctrl held: each click toggles the row it shows and makes it current, nothing else.
-    QList<RejillaBoton*> b = fBotones(*v);
+    QList<ThumbnailButton*> b = fBotones(*v);
     ASSERT_GE(b.size(), 5);
     ASSERT_EQ(b[4]->lngTag, 4);
     QTest::keyPress(v->lstFotos(), Qt::Key_Control);
@@ -120,15 +121,15 @@ TEST_F(TeclasTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
     QTest::keyRelease(v->lstFotos(), Qt::Key_Control);
     EXPECT_EQ(v->lngActual(), 3);
     for (qint64 r = 1; r <= 5; ++r)
-        EXPECT_EQ(v->fMarcada(r), r == 2) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r == 2) << "row " << r;
 
     // Released: Shift+click toggles the range from the current row again.
     QTest::mousePress(b[0], Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
     for (qint64 r = 1; r <= 5; ++r)
-        EXPECT_EQ(v->fMarcada(r), r == 1 || r == 3 || r == 4) << "row " << r;
+        EXPECT_EQ(v->isTicked(r - 1), r == 1 || r == 3 || r == 4) << "row " << r;
 }
 
-TEST_F(TeclasTest, LasMarcasDelMenuMuestranLaOpcionVigente)
+TEST_F(CtrlAndMenuTicksTest, LasMarcasDelMenuMuestranLaOpcionVigente)
 {
     struct Caso {
         const char* nombre;
@@ -161,7 +162,7 @@ TEST_F(TeclasTest, LasMarcasDelMenuMuestranLaOpcionVigente)
 
         // The media kind entry already ticked stays the only one ticked.
         const QVector<QAction*>& medios = v->menu().mnuOpcionesFotosVideos;
-        const int medio = cMenuPrincipal::fMarcada(medios);
+        const int medio = MainMenu::fMarcada(medios);
         ASSERT_GE(medio, 0);
         medios[medio]->trigger();
         EXPECT_EQ(fTicks(medios), fSolo(medio));

@@ -1,4 +1,4 @@
-#include "PanelPrueba.h"
+#include "PanelFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,25 +6,25 @@
 
 namespace lumetra::test {
 
-QString HostPrueba::fCelda(qint64 lngFila, int intCodigo) const
+QString FakeHost::fCelda(qint64 lngFila, Cell celda) const
 {
     const QString& ruta = filas.at(lngFila - 1).ruta;
-    switch (intCodigo) {
-    case 0:
+    switch (celda) {
+    case Cell::Path:
         return ruta;
-    case 1:
+    case Cell::Name:
         return QFileInfo(ruta).fileName();
-    case 2:
+    case Cell::Date:
         return QStringLiteral("2008/03/10 08:15:%1").arg(lngFila % 60, 2, 10, QLatin1Char('0'));
-    case 3:
+    case Cell::Size:
         return QStringLiteral("%1 KB").arg(lngFila);
-    case 4:
+    case Cell::Folder:
         return QFileInfo(ruta).path();
     }
     return {};
 }
 
-void HostPrueba::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
+void FakeHost::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
 {
     llamadas << QStringLiteral("Mostrar %1 %2 %3")
                     .arg(lngPosicion)
@@ -38,7 +38,7 @@ void HostPrueba::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolO
     filaActual = int(lngPosicion + 1);
 }
 
-void HostPrueba::fInvertirMarcas(qint64 a, qint64 b)
+void FakeHost::fInvertirMarcas(qint64 a, qint64 b)
 {
     llamadas << QStringLiteral("Invertir %1 %2").arg(a).arg(b);
     const int paso = a > b ? 1 : -1;
@@ -50,12 +50,12 @@ void HostPrueba::fInvertirMarcas(qint64 a, qint64 b)
     fMostrarFila(actual, false, true);
 }
 
-void PanelPrueba::SetUp()
+void PanelFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
 }
 
-void PanelPrueba::fCrear(int anchoPx, int altoPx, int intTamMini)
+void PanelFixture::fCrear(int anchoPx, int altoPx, int intTamMini)
 {
     generador = std::make_unique<cThumbnailGenerator>(plataforma);
     generador->Options = 36;
@@ -65,9 +65,17 @@ void PanelPrueba::fCrear(int anchoPx, int altoPx, int intTamMini)
     w.ventana = ventana.get();
     w.toolBar = new QToolBar(ventana.get());
     w.lstFotos = lstFotos = new QTreeView(ventana.get());
-    w.txtInfo1 = new QLineEdit(ventana.get());
-    w.txtInfo2 = new QLineEdit(ventana.get());
-    w.txtInfo3 = new QLineEdit(ventana.get());
+    // Frameless, as the program's boxes are, in a font small enough for the boxes' smallest
+    // placement: the toolbar row keeps its 360 twips (tests that need a larger font set one).
+    QFont pequena = ventana->font();
+    pequena.setPixelSize(10);
+    int n = 0;
+    for (QLineEdit** caja : {&w.txtInfo1, &w.txtInfo2, &w.txtInfo3}) {
+        *caja = new QLineEdit(ventana.get());
+        (*caja)->setObjectName(QStringLiteral("txtInfo%1").arg(++n));
+        (*caja)->setFrame(false);
+        (*caja)->setFont(pequena);
+    }
     w.mnuFoto = mnuFoto = new QMenu(QStringLiteral("Foto"), ventana.get());
     mnuFoto->addAction(QStringLiteral("Miniaturas"));
     tamanos.clear(); // a test may make the window more than once
@@ -86,7 +94,7 @@ void PanelPrueba::fCrear(int anchoPx, int altoPx, int intTamMini)
     host.iniciando = false;
 }
 
-QString PanelPrueba::fFoto(const QString& nombre, int w, int h, int orientacion)
+QString PanelFixture::fFoto(const QString& nombre, int w, int h, int orientacion)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(40, 120, 200));
@@ -126,7 +134,7 @@ QString PanelPrueba::fFoto(const QString& nombre, int w, int h, int orientacion)
     return ruta;
 }
 
-QString PanelPrueba::fArchivo(const QString& nombre, const QByteArray& bytes)
+QString PanelFixture::fArchivo(const QString& nombre, const QByteArray& bytes)
 {
     const QString ruta = dir.filePath(nombre);
     QFile f(ruta);
@@ -135,17 +143,17 @@ QString PanelPrueba::fArchivo(const QString& nombre, const QByteArray& bytes)
     return ruta;
 }
 
-void PanelPrueba::fFilas(const QStringList& rutas)
+void PanelFixture::fFilas(const QStringList& rutas)
 {
     host.filas.clear();
     for (const QString& r : rutas)
         host.filas.push_back({r, false});
 }
 
-QList<RejillaBoton*> PanelPrueba::fBotones() const
+QList<ThumbnailButton*> PanelFixture::fBotones() const
 {
-    QList<RejillaBoton*> b = ventana->findChildren<RejillaBoton*>(QStringLiteral("cmdMini"));
-    std::sort(b.begin(), b.end(), [](RejillaBoton* x, RejillaBoton* y) {
+    QList<ThumbnailButton*> b = ventana->findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"));
+    std::sort(b.begin(), b.end(), [](ThumbnailButton* x, ThumbnailButton* y) {
         return x->y() != y->y() ? x->y() < y->y() : x->x() < y->x();
     });
     return b;

@@ -1,4 +1,6 @@
-#include "cListaFotos.h"
+#include "CatalogueView.h"
+
+#include "CatalogueModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -10,9 +12,9 @@ namespace lumetra {
 
 namespace {
 // The only path by which the user's tick reaches the model: report it once the model has it.
-class cDelegadoMarcas : public QStyledItemDelegate {
+class TickDelegate : public QStyledItemDelegate {
 public:
-    cDelegadoMarcas(cListaFotos* lista, std::function<void(qint64)> fAviso)
+    TickDelegate(CatalogueView* lista, std::function<void(qint64)> fAviso)
         : QStyledItemDelegate(lista)
         , m_fAviso(std::move(fAviso))
     {
@@ -34,7 +36,7 @@ private:
 };
 } // namespace
 
-cListaFotos::cListaFotos(QWidget* parent)
+CatalogueView::CatalogueView(QWidget* parent)
     : QTreeView(parent)
 {
     setObjectName(QStringLiteral("lstFotos"));
@@ -49,11 +51,11 @@ cListaFotos::cListaFotos(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     header()->setStretchLastSection(false);
-    setItemDelegate(new cDelegadoMarcas(this, [this](qint64 fila) { emit fMarcaCambiada(fila); }));
+    setItemDelegate(new TickDelegate(this, [this](qint64 fila) { emit fMarcaCambiada(fila); }));
     connect(header(), &QHeaderView::sectionClicked, this, [this](int i) { emit fCabeceraPulsada(i + 1); });
 }
 
-void cListaFotos::setModel(QAbstractItemModel* model)
+void CatalogueView::setModel(QAbstractItemModel* model)
 {
     QTreeView::setModel(model);
     // A fixed section size per column keeps the header from measuring every row's text.
@@ -61,9 +63,51 @@ void cListaFotos::setModel(QAbstractItemModel* model)
         header()->setSectionResizeMode(i, QHeaderView::Interactive);
         setColumnWidth(i, intAnchos[i] / 15);
     }
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fAjustarColumnas);
+        fAjustarColumnas();
+    }
 }
 
-void cListaFotos::fSeleccionar(qint64 lngFila)
+int CatalogueView::fAnchoTexto(const QString& strTexto) const
+{
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    opt.text = strTexto;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).width();
+}
+
+void CatalogueView::fAjustarColumnas()
+{
+    // Every date has one form and every size cell the same number of characters, so the widest
+    // digit in each place gives the widest cell there can be; for the size only as many digits as
+    // the largest file has.
+    QChar chrAncho = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (fontMetrics().horizontalAdvance(QLatin1Char(c)) > fontMetrics().horizontalAdvance(chrAncho))
+            chrAncho = QLatin1Char(c);
+    const auto fPlantilla = [chrAncho](QString s) {
+        for (QChar& c : s)
+            if (c.isDigit())
+                c = chrAncho;
+        return s;
+    };
+    qint64 lngMayor = 0;
+    QChar chrSeparador = QLatin1Char('.');
+    if (const auto* lista = qobject_cast<const CatalogueModel*>(model())) {
+        lngMayor = lista->fTamanoMayor();
+        chrSeparador = lista->chrSeparador();
+    }
+    const QString strFecha = fPlantilla(QStringLiteral("0000/00/00 00:00:00"));
+    const QString strTamano = fPlantilla(CatalogueModel::fTextoTamano(lngMayor, chrSeparador));
+    const int cols[2] = {CatalogueModel::ColFecha, CatalogueModel::ColTamano};
+    const QString textos[2] = {strFecha, strTamano};
+    for (int i = 0; i < 2; ++i)
+        setColumnWidth(cols[i], std::max(fAnchoTexto(textos[i]), header()->sectionSizeHint(cols[i])));
+}
+
+void CatalogueView::fSeleccionar(qint64 lngFila)
 {
     if (!model() || lngFila < 0 || lngFila >= model()->rowCount())
         return;
@@ -74,7 +118,7 @@ void cListaFotos::fSeleccionar(qint64 lngFila)
     scrollTo(idx);
 }
 
-qint64 cListaFotos::lngSeleccionada() const
+qint64 CatalogueView::lngSeleccionada() const
 {
     if (!selectionModel())
         return -1;
@@ -82,7 +126,7 @@ qint64 cListaFotos::lngSeleccionada() const
     return idx.isValid() ? idx.row() : -1;
 }
 
-void cListaFotos::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void CatalogueView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
     if (!m_bolProgramado && current.isValid() && current.row() != previous.row()) {
@@ -91,7 +135,7 @@ void cListaFotos::currentChanged(const QModelIndex& current, const QModelIndex& 
     }
 }
 
-int cListaFotos::fFilaMarca(const QPoint& p) const
+int CatalogueView::fFilaMarca(const QPoint& p) const
 {
     const QModelIndex idx = indexAt(p);
     if (!idx.isValid() || idx.column() != 0 || !idx.data(Qt::CheckStateRole).isValid())
@@ -105,27 +149,40 @@ int cListaFotos::fFilaMarca(const QPoint& p) const
 }
 
 // A tick changes no row: a click on the tick box neither selects the row nor makes it current.
-void cListaFotos::mousePressEvent(QMouseEvent* ev)
+void CatalogueView::mousePressEvent(QMouseEvent* ev)
 {
     m_intMarcaPulsada = ev->button() == Qt::LeftButton ? fFilaMarca(ev->position().toPoint()) : -1;
     if (m_intMarcaPulsada >= 0)
         return;
     m_bolFilaAvisada = false;
+    m_bolEnPulsacion = true;
     QTreeView::mousePressEvent(ev);
     // A click on the row that is current already is an item click all the same: it shows the row
     // again, which also makes it the previous row for a Shift-click that follows.
     const QModelIndex idx = indexAt(ev->position().toPoint());
     if (!m_bolFilaAvisada && ev->button() == Qt::LeftButton && idx.isValid())
         emit fFilaPulsada(idx.row());
+    m_bolEnPulsacion = false;
+    if (auto soltado = std::move(m_soltadoPendiente))
+        fSoltar(soltado.get());
 }
 
-void cListaFotos::mouseDoubleClickEvent(QMouseEvent* ev)
+bool CatalogueView::viewportEvent(QEvent* ev)
+{
+    if (ev->type() == QEvent::MouseButtonRelease && m_bolEnPulsacion && !isEnabled()) {
+        m_soltadoPendiente.reset(static_cast<QMouseEvent*>(ev)->clone());
+        return true;
+    }
+    return QTreeView::viewportEvent(ev);
+}
+
+void CatalogueView::mouseDoubleClickEvent(QMouseEvent* ev)
 {
     if (fFilaMarca(ev->position().toPoint()) < 0)
         QTreeView::mouseDoubleClickEvent(ev);
 }
 
-void cListaFotos::mouseReleaseEvent(QMouseEvent* ev)
+void CatalogueView::mouseReleaseEvent(QMouseEvent* ev)
 {
     if (m_intMarcaPulsada >= 0) {
         const int intFila = m_intMarcaPulsada;
@@ -138,6 +195,11 @@ void cListaFotos::mouseReleaseEvent(QMouseEvent* ev)
         }
         return;
     }
+    fSoltar(ev);
+}
+
+void CatalogueView::fSoltar(QMouseEvent* ev)
+{
     QTreeView::mouseReleaseEvent(ev);
     const auto mods = ev->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier && lngSeleccionada() >= 0)

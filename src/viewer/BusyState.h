@@ -8,12 +8,28 @@ class QWidget;
 
 namespace lumetra {
 
-class cOcupado {
+class BusyState {
 public:
     // fFoco is run when the outermost level is left (it gives the focus back to the list).
-    cOcupado(QWidget& ventana, std::function<void()> fFoco);
+    BusyState(QWidget& ventana, std::function<void()> fFoco);
 
     void fOcupado(bool bolActivar);
+
+    // One level of the busy state for as long as it lives.
+    class Guard {
+    public:
+        explicit Guard(BusyState& estado)
+            : m_estado(estado)
+        {
+            m_estado.fOcupado(true);
+        }
+        ~Guard() { m_estado.fOcupado(false); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        BusyState& m_estado;
+    };
     void fReiniciar() { m_intOcupado = 0; }
     int intOcupado() const { return m_intOcupado; }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The splitter cmdAncho between the list and the panel. Pressing it starts the drag (a line follows
+// the pointer); releasing drops it on whatever control lies under the pointer.
+
+#include <QPushButton>
+#include <functional>
+
+class QRubberBand;
+
+namespace lumetra {
+
+class SplitterButton : public QPushButton {
+public:
+    explicit SplitterButton(QWidget* parent);
+    std::function<void(QPoint)> alSoltar; // the drop point in the window's coordinates
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void fMoverLinea(QMouseEvent* e);
+    QRubberBand* m_linea; // a sibling, owned by the window
+    bool m_arrastrando = false;
+};
+
+} // namespace lumetra
