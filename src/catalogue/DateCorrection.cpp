@@ -479,9 +479,9 @@ QString prefixedPath(const QString& path, std::int64_t newTimeSec)
         + path.mid(slash + 1);
 }
 
-CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue)
+CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now)
 {
-    return [&catalogue](std::span<const CatalogueChange> changes) -> Status {
+    return [&catalogue, now = std::move(now)](std::span<const CatalogueChange> changes) -> Status {
         // The rewrite takes one date for all its files: one rewrite per distinct date, in order.
         std::map<QString, std::vector<PathChange>> byDate;
         std::map<QString, QDateTime> dates;
@@ -490,14 +490,9 @@ CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue)
             byDate[key].push_back({c.path, c.newPath});
             dates.emplace(key, toQDateTime(c.date));
         }
-        for (const auto& [key, files] : byDate) {
-            QString error;
-            if (!catalogue.fActualizarDatos(files, dates[key], &error)) {
-                // "errno: description"
-                const int e = error.section(QLatin1Char(':'), 0, 0).toInt();
-                return SysError {e ? e : EIO, "write", enc(catalogue.strArchivo())};
-            }
-        }
+        for (const auto& [key, files] : byDate)
+            if (Status s = catalogue.fActualizarDatos(files, dates[key], now()); !s)
+                return s;
         return {};
     };
 }

@@ -10,6 +10,7 @@
 #include "LocalTime.h"
 #include "Result.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -55,8 +56,8 @@ struct CatalogueChange {
 };
 using CatalogueRewrite = std::function<Status(std::span<const CatalogueChange>)>;
 
-// The rewrite of the root's catalogue through CatalogueFile::fActualizarDatos.
-CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue);
+// The rewrite of the root's catalogue through CatalogueFile::fActualizarDatos; now() stamps its backups.
+CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now);
 
 // "yyyyMMdd_" + the file name, in the same folder.
 QString prefixedPath(const QString& path, std::int64_t newTimeSec);

@@ -12,7 +12,6 @@
 #include "DateCorrection.h"
 #include "ErrorText.h"
 #include "LocalTime.h"
-#include "Platform.h"
 #include "clsFile.h"
 #include "mdlMain.h"
 
@@ -25,36 +24,16 @@
 namespace lumetra {
 namespace {
 
-// The desktop of a command-line program: no one to ask; what a message would say goes to stderr.
-class CliPlatform : public Platform {
-public:
-    MsgResult fMsgBox(
-        const QString& strTexto, MsgIcon, MsgButtons, MsgResult defaultButton, const QString&) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(strTexto));
-        return defaultButton;
-    }
-    QString fInputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString fElegirCarpeta(const QString&) override { return {}; }
-    void fAbrir(const QString&) override { }
-    QString fFormatoFechaCorta() override { return QStringLiteral("dd/MM/yyyy"); }
-    QChar fSeparadorMiles() override { return QLatin1Char('.'); }
-    QChar fSeparadorDecimal() override { return QLatin1Char(','); }
-    QString fCarpetaTemporal() override { return fRutaBarra(QDir::tempPath()); }
-    QDateTime fAhora() override { return QDateTime::currentDateTime(); }
-    int fAnchoPantalla() override { return 0; }
-};
-
 void err(const QString& s)
 {
+    cli::flushOut();
     std::fprintf(stderr, "%s\n", qPrintable(s));
 }
 
 void out(const QString& s)
 {
-    const QByteArray b = s.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    std::fputc('\n', stdout);
+    const QByteArray b = s.toUtf8() + '\n';
+    cli::writeOut(std::string_view(b.constData(), size_t(b.size())));
 }
 
 // The full path as the catalogue records it: absolute, cleaned, links left as they are.
@@ -88,7 +67,7 @@ int printReport(const CorrectionReport& report)
     if (report.catalogueError)
         err(QStringLiteral("No se ha podido actualizar la lista de archivos:\n")
             + fTextoError(*report.catalogueError));
-    return report.failedCount() > 0 || report.catalogueError ? 1 : 0;
+    return report.failedCount() > 0 || report.catalogueError ? kExitSomeFailed : kExitOk;
 }
 
 bool rootUsable(const QString& root)
@@ -123,7 +102,7 @@ int fCliCorregir(const QStringList& args)
                 || a == QLatin1String("--desde"))) {
             if (++i == args.size()) {
                 fUso();
-                return 2;
+                return kExitCouldNotRun;
             }
             (a == QLatin1String("--raiz")           ? root
                     : a == QLatin1String("--fecha") ? dateText
@@ -135,7 +114,7 @@ int fCliCorregir(const QStringList& args)
             apply = true;
         } else if (options && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             fUso();
-            return 2;
+            return kExitCouldNotRun;
         } else {
             files << a;
         }
@@ -145,11 +124,11 @@ int fCliCorregir(const QStringList& args)
     if (root.isEmpty() || files.isEmpty() || dateText.isEmpty() == source.isEmpty()
         || (!source.isEmpty() && !fromExif && !fromName)) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
     root = fRutaBarra(fullPath(root));
     if (!rootUsable(root))
-        return 2;
+        return kExitCouldNotRun;
 
     std::optional<std::int64_t> fixed;
     if (!dateText.isEmpty()) {
@@ -157,11 +136,11 @@ int fCliCorregir(const QStringList& args)
         fixed = dateTextToEpoch(completed);
         if (!fixed) {
             err(QStringLiteral("'%1' no es una fecha válida.").arg(completed));
-            return 2;
+            return kExitCouldNotRun;
         }
     }
 
-    int status = 0;
+    int status = kExitOk;
     std::vector<FileCorrection> plan;
     clsFile analysis;
     for (const QString& arg : files) {
@@ -171,7 +150,7 @@ int fCliCorregir(const QStringList& args)
             analysis.fCargar(path);
             if (!analysis.bolDatos()) {
                 out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + fTextoError(ENOENT));
-                status = 1;
+                status = kExitSomeFailed;
                 continue;
             }
             const clsFile::Reloj r
@@ -185,7 +164,7 @@ int fCliCorregir(const QStringList& args)
                 out(QStringLiteral("omitido ") + path + QLatin1Char('\t')
                     + (fromExif ? QStringLiteral("sin fecha EXIF")
                                 : QStringLiteral("sin fecha en el nombre")));
-                status = 1;
+                status = kExitSomeFailed;
                 continue;
             }
         }
@@ -199,15 +178,14 @@ int fCliCorregir(const QStringList& args)
         return status;
     }
 
-    CliPlatform platform;
-    CatalogueFile catalogue(platform, root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
-    DateCorrection fix(root, catalogueRewriteOf(catalogue));
+    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     if (!recoverFirst(fix))
-        return 2;
+        return kExitCouldNotRun;
     Result<CorrectionReport> report = fix.correct(plan);
     if (!report) {
         err(fTextoError(report.error()));
-        return 2;
+        return kExitCouldNotRun;
     }
     return std::max(status, printReport(*report));
 }
@@ -216,23 +194,22 @@ int fCliDeshacer(const QStringList& args)
 {
     if (args.size() != 1) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
     const QString root = fRutaBarra(fullPath(args[0]));
     if (!rootUsable(root))
-        return 2;
-    CliPlatform platform;
-    CatalogueFile catalogue(platform, root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
-    DateCorrection fix(root, catalogueRewriteOf(catalogue));
+        return kExitCouldNotRun;
+    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     if (!recoverFirst(fix))
-        return 2;
+        return kExitCouldNotRun;
     Result<CorrectionReport> report = fix.undoLast();
     if (!report) {
         if (report.error().errnum == ENOENT)
             err(QStringLiteral("No hay ninguna corrección que deshacer."));
         else
             err(fTextoError(report.error()));
-        return 2;
+        return kExitCouldNotRun;
     }
     return printReport(*report);
 }

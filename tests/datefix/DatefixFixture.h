@@ -146,14 +146,18 @@ public:
             ADD_FAILURE() << "cannot write the catalogue";
         c.close();
         platform.ahora = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
-        catalogue = std::make_unique<CatalogueFile>(platform, root, true);
+        catalogue = std::make_unique<CatalogueFile>(root, true);
         for (const QString& p : paths)
             before[p] = onDisk(p);
         catalogueBefore = readCatalogue(catalogueFile());
     }
 
     QString catalogueFile() const { return root + "Lumetra.dat"; }
-    DateCorrection correction() { return DateCorrection(root, catalogueRewriteOf(*catalogue)); }
+    CatalogueRewrite rewrite()
+    {
+        return catalogueRewriteOf(*catalogue, [this] { return platform.fAhora(); });
+    }
+    DateCorrection correction() { return DateCorrection(root, rewrite()); }
 
     // The plan the dialog makes for a date: every file, "yyyyMMdd_" prefixed.
     std::vector<FileCorrection> plan(std::int64_t t, int count = -1) const

@@ -183,7 +183,7 @@ TEST_F(DateCommandsTest, WWithNothingTickedCorrectsTheSelectedFileAndLeavesNoTic
     list.paths = r.paths;
     list.ticks.assign(3, false);
     list.selected = 1;
-    DateCommands cmds(list, r.platform, r.root, catalogueRewriteOf(*r.catalogue));
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
     whenDialogOpens([&](frmFecha& d) {
         EXPECT_EQ(d.lblActual()->text(), formatDialog(epochToLocal(r.before[r.paths[1]].mtime.sec)));
         EXPECT_EQ(d.lblActual()->palette().color(QPalette::Window).rgb(), frmFecha::kRojo);
@@ -214,7 +214,7 @@ TEST_F(DateCommandsTest, WOnAFileThatIsGoneSaysSoAndChangesNothing)
     list.ticks.assign(2, false);
     list.selected = 0;
     QFile::remove(r.paths[0]);
-    DateCommands cmds(list, r.platform, r.root, catalogueRewriteOf(*r.catalogue));
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
     cmds.fModificarFecha(1);
     ASSERT_EQ(r.platform.registro.size(), 1);
     EXPECT_EQ(r.platform.registro[0],
@@ -327,7 +327,7 @@ TEST_F(DateCommandsTest, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     FakeList list;
-    DateCommands cmds(list, r.platform, r.root, catalogueRewriteOf(*r.catalogue));
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
     cmds.fRecuperar();
     ASSERT_EQ(r.platform.registro.size(), 1);
     EXPECT_EQ(r.platform.registro[0],
