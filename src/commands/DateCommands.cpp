@@ -49,11 +49,9 @@ DateCommands::DateCommands(DateCommandsHost& host, Platform& platform, QString r
 
 void DateCommands::fBuscarFechaIncorrecta()
 {
-    bool& bolNavegando = m_host.navigating();
     const qint64 n = m_host.rowCount();
-    if (bolNavegando || n == 0)
+    if (n == 0 || !m_host.beginMove())
         return;
-    bolNavegando = true;
     m_host.clearViewPanel();
     QCoreApplication::processEvents();
 
@@ -81,7 +79,7 @@ void DateCommands::fBuscarFechaIncorrecta()
         });
     m_host.setBusy(false);
     m_host.showRow(encontrada.value_or(0));
-    bolNavegando = false;
+    m_host.endMove();
 }
 
 void DateCommands::fModificarFecha(int pintShift)

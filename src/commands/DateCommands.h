@@ -31,7 +31,9 @@ public:
     virtual void clearViewPanel() = 0;
     // The position box of the information panel, repainted at once.
     virtual void showProgress(const QString& text) = 0;
-    virtual bool& navigating() = 0;
+    // bolNavegando: false when another move is running; otherwise taken until endMove.
+    virtual bool beginMove() = 0;
+    virtual void endMove() = 0;
     // The busy state: window disabled, hourglass; nested.
     virtual void setBusy(bool busy) = 0;
     // fCargarLista without rebuilding, making that path current.

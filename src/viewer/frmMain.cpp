@@ -4,6 +4,7 @@
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "DateCommandsWiring.h"
 #include "ErrorText.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
@@ -171,6 +172,7 @@ bool frmMain::fInicializar()
         QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
     m_intModoAvance = 0;
     m_menu->mnuAVance->menuAction()->setVisible(false);
+    m_fechas = installDateCommands(*this, m_platform);
     return true;
 }
 

@@ -25,6 +25,7 @@ class CatalogueFile;
 class IniFile;
 class CatalogueModel;
 struct MainMenu;
+class DateCommandsWiring;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
+    std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
 
     QString m_strTituloBase;
     QString m_strRuta;

@@ -24,6 +24,12 @@
 #include <unistd.h>
 #include <vector>
 
+// Readable failures: gtest would print a QString as UTF-16 code units.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace lumetra {
 inline void PrintTo(const FileTime& t, std::ostream* os)
 {
@@ -182,13 +188,15 @@ public:
             if (atNew.exists && !atOld.exists) {
                 ++changed;
                 EXPECT_EQ(atNew.mtime, f.newTime) << f.newPath.toStdString();
-                EXPECT_EQ(atNew.atime, was.atime) << f.newPath.toStdString();
+                if (checkAccessTime)
+                    EXPECT_EQ(atNew.atime, was.atime) << f.newPath.toStdString();
                 EXPECT_EQ(atNew.bytes, was.bytes);
                 expected[f.newPath] = formatCatalogue(epochToLocal(f.newTime.sec));
             } else {
                 EXPECT_TRUE(atOld.exists && !atNew.exists) << f.path.toStdString();
                 EXPECT_EQ(atOld.mtime, was.mtime) << f.path.toStdString();
-                EXPECT_EQ(atOld.atime, was.atime) << f.path.toStdString();
+                if (checkAccessTime)
+                    EXPECT_EQ(atOld.atime, was.atime) << f.path.toStdString();
                 EXPECT_EQ(atOld.bytes, was.bytes);
                 expected[f.path] = formatCatalogue(epochToLocal(was.mtime.sec));
             }
@@ -218,7 +226,8 @@ public:
             const DiskFile d = onDisk(p);
             EXPECT_TRUE(d.exists) << p.toStdString();
             EXPECT_EQ(d.mtime, before.at(p).mtime) << p.toStdString();
-            EXPECT_EQ(d.atime, before.at(p).atime) << p.toStdString();
+            if (checkAccessTime)
+                EXPECT_EQ(d.atime, before.at(p).atime) << p.toStdString();
         }
         const std::vector<Record> now = readCatalogue(catalogueFile());
         ASSERT_EQ(now.size(), catalogueBefore.size());
@@ -230,6 +239,9 @@ public:
     }
 
     FakePlatform platform;
+    // Off where the program itself reads the photos after a correction (thumbnails, the full view):
+    // the correction's change time lets the first read move the access time.
+    bool checkAccessTime = true;
     QString root;
     std::vector<QString> paths;
     std::map<QString, DiskFile> before;

@@ -51,7 +51,14 @@ struct FakeList : DateCommandsHost {
         EXPECT_EQ(busy, 1); // the scan runs busy
         log << QStringLiteral("progress ") + text;
     }
-    bool& navigating() override { return navigatingFlag; }
+    bool beginMove() override
+    {
+        if (navigatingFlag)
+            return false;
+        navigatingFlag = true;
+        return true;
+    }
+    void endMove() override { navigatingFlag = false; }
     void setBusy(bool b) override
     {
         busy += b ? 1 : -1;
