@@ -175,13 +175,21 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
 QByteArray fReescribirDatos(
     QByteArrayView pDatos, const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva)
 {
-    QHash<QByteArray, QByteArray> cambios;
+    const QString strFormato = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+    const QByteArray fecha = pdatNueva.toString(strFormato).toLatin1();
+    struct Cambio {
+        QByteArray ruta;
+        QByteArray fecha;
+    };
+    QHash<QByteArray, Cambio> cambios;
     for (const PathChange& c : pArchivos) {
         const QByteArray antes = QFile::encodeName(c.strFilePath);
         if (!cambios.contains(antes))
-            cambios.insert(antes, QFile::encodeName(c.strFilePathNew));
+            cambios.insert(antes,
+                {QFile::encodeName(c.strFilePathNew),
+                    c.datFecha.isValid() ? c.datFecha.toString(strFormato).toLatin1() : fecha});
     }
-    const QByteArray fecha = pdatNueva.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toLatin1();
+    QByteArrayView fechaRegistro;
     QByteArray salida;
     salida.reserve(pDatos.size() + 64 * qsizetype(pArchivos.size()));
     int intLinea = 0;
@@ -193,11 +201,13 @@ QByteArray fReescribirDatos(
         case 0: {
             const auto it = cambios.constFind(linea.toByteArray());
             bolCambiado = it != cambios.constEnd();
-            salida += bolCambiado ? QByteArrayView(it.value()) : linea;
+            if (bolCambiado)
+                fechaRegistro = it->fecha;
+            salida += bolCambiado ? QByteArrayView(it->ruta) : linea;
             break;
         }
         case 1:
-            salida += bolCambiado ? QByteArrayView(fecha) : linea;
+            salida += bolCambiado ? fechaRegistro : linea;
             break;
         default:
             salida += linea;

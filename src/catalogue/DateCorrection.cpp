@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -482,18 +481,14 @@ QString prefixedPath(const QString& path, std::int64_t newTimeSec)
 CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now)
 {
     return [&catalogue, now = std::move(now)](std::span<const CatalogueChange> changes) -> Status {
-        // The rewrite takes one date for all its files: one rewrite per distinct date, in order.
-        std::map<QString, std::vector<PathChange>> byDate;
-        std::map<QString, QDateTime> dates;
-        for (const CatalogueChange& c : changes) {
-            const QString key = formatCatalogue(c.date);
-            byDate[key].push_back({c.path, c.newPath});
-            dates.emplace(key, toQDateTime(c.date));
-        }
-        for (const auto& [key, files] : byDate)
-            if (Status s = catalogue.fActualizarDatos(files, dates[key], now()); !s)
-                return s;
-        return {};
+        // One rewrite, one backup, whatever the number of distinct dates.
+        std::vector<PathChange> files;
+        files.reserve(changes.size());
+        for (const CatalogueChange& c : changes)
+            files.push_back({c.path, c.newPath, toQDateTime(c.date)});
+        if (files.empty())
+            return {};
+        return catalogue.fActualizarDatos(files, files.front().datFecha, now());
     };
 }
 

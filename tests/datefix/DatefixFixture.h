@@ -188,15 +188,17 @@ public:
             if (atNew.exists && !atOld.exists) {
                 ++changed;
                 EXPECT_EQ(atNew.mtime, f.newTime) << f.newPath.toStdString();
-                if (checkAccessTime)
+                if (checkAccessTime) {
                     EXPECT_EQ(atNew.atime, was.atime) << f.newPath.toStdString();
+                }
                 EXPECT_EQ(atNew.bytes, was.bytes);
                 expected[f.newPath] = formatCatalogue(epochToLocal(f.newTime.sec));
             } else {
                 EXPECT_TRUE(atOld.exists && !atNew.exists) << f.path.toStdString();
                 EXPECT_EQ(atOld.mtime, was.mtime) << f.path.toStdString();
-                if (checkAccessTime)
+                if (checkAccessTime) {
                     EXPECT_EQ(atOld.atime, was.atime) << f.path.toStdString();
+                }
                 EXPECT_EQ(atOld.bytes, was.bytes);
                 expected[f.path] = formatCatalogue(epochToLocal(was.mtime.sec));
             }
@@ -226,8 +228,9 @@ public:
             const DiskFile d = onDisk(p);
             EXPECT_TRUE(d.exists) << p.toStdString();
             EXPECT_EQ(d.mtime, before.at(p).mtime) << p.toStdString();
-            if (checkAccessTime)
+            if (checkAccessTime) {
                 EXPECT_EQ(d.atime, before.at(p).atime) << p.toStdString();
+            }
         }
         const std::vector<Record> now = readCatalogue(catalogueFile());
         ASSERT_EQ(now.size(), catalogueBefore.size());

@@ -52,6 +52,7 @@ TEST_F(DateCorrectionTest, CorrectsNamesTimesAndCatalogueThenUndoesThem)
     ASSERT_TRUE(undo);
     EXPECT_EQ(undo->doneCount(), 3);
     r.expectAsBefore(); // nanoseconds included
+    EXPECT_EQ(backups(r.root).size(), 2); // one rewrite for the undo, though every file had its own time
     s = fix.state();
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->canUndo); // one level
@@ -328,8 +329,9 @@ void recoverAndUndo(int n, bool killed, void* arg)
     DateCorrection fix = k->root->correction();
     Result<std::optional<DateCorrection::Recovery>> rec = fix.recover();
     ASSERT_TRUE(rec) << rec.error().description();
-    if (!killed)
+    if (!killed) {
         EXPECT_FALSE(*rec);
+    }
     const int changed = k->root->expectConsistent(k->plan);
     if (*rec) {
         EXPECT_EQ((*rec)->keptChanged, changed);
@@ -356,16 +358,21 @@ TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
         int expectedKills;
     } points[] = {{"fechas-diario", 1}, {"fechas-diario-sellado", 1}, {"fechas-antes-archivo", 100},
         {"fechas-hora-puesta", 100}, {"fechas-renombrado", 100}, {"fechas-antes-catalogo", 1},
-        {"fechas-antes-marca", 1}};
+        // Inside the catalogue rewrite: its temporary file, its sync, its rename.
+        {"atomic-write", -1}, {"atomic-before-sync", -1}, {"atomic-before-rename", -1},
+        {"atomic-after-rename", -1}, {"fechas-antes-marca", 1}};
     for (const auto& p : points) {
         SCOPED_TRACE(p.point);
         KillRun k;
         k.root = std::make_unique<DatefixRoot>(100);
         k.plan = k.root->plan(at(u"15/03/2008 12:00:00"));
         const int kills = test::killAtEachStep(p.point, correctInChild, &k, recoverAndUndo, &k);
-        EXPECT_EQ(kills, p.expectedKills);
+        if (p.expectedKills < 0)
+            EXPECT_GE(kills, 1);
+        else
+            EXPECT_EQ(kills, p.expectedKills);
         EXPECT_EQ(k.runs, kills + 1);
-        if (std::string(p.point) == "fechas-antes-marca") {
+        if (std::string(p.point) == "fechas-antes-marca" || std::string(p.point) == "atomic-after-rename") {
             EXPECT_EQ(k.putBack, 0); // the catalogue had been rewritten: every file stays changed
             EXPECT_EQ(k.kept, 100);
         }
