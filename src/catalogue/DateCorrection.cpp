@@ -460,6 +460,11 @@ Status putBack(const JournalFile& f)
 
 } // namespace
 
+Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t)
+{
+    return setTime(enc(strRuta), t);
+}
+
 int CorrectionReport::doneCount() const
 {
     return int(std::count_if(files.begin(), files.end(), [](const FileOutcome& f) { return f.done; }));

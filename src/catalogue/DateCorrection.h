@@ -59,6 +59,10 @@ using CatalogueRewrite = std::function<Status(std::span<const CatalogueChange>)>
 // The rewrite of the root's catalogue through CatalogueFile::fActualizarDatos; now() stamps its backups.
 CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now);
 
+// Sets a file's modification time, its access time left as it is, a link at the path not followed.
+// The correction sets every file's time through it (and then reads it back).
+Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t);
+
 // "yyyyMMdd_" + the file name, in the same folder.
 QString prefixedPath(const QString& path, std::int64_t newTimeSec);
 
