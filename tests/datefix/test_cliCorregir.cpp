@@ -17,9 +17,13 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QStringList& env = {})
 {
     QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
     p.start(QStringLiteral(LUMETRA_CLI), args);
     p.waitForFinished(60000);
     CliRun r;
@@ -142,6 +146,47 @@ TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
     EXPECT_EQ(cli({"deshacer", r.root}).status, 2);
     r.expectAsBefore();
     EXPECT_EQ(cli({"corregir", "--raiz", r.root + "nope/", "--fecha", "15/03/2008", r.paths[0]}).status, 2);
+}
+
+TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
+{
+    const QString preload = QStringLiteral("LD_PRELOAD=" NO_RENAMEAT2);
+    {
+        DatefixRoot r(3);
+        const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+        QFile taken(plan[1].newPath);
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("taken");
+        taken.close();
+        const CliRun run = cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar",
+                                   r.paths[0], r.paths[1], r.paths[2]},
+            {preload});
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_EQ(run.lines,
+            QStringList(
+                {"ok " + r.paths[0], "fallo " + r.paths[1] + "\t17: File exists", "ok " + r.paths[2]}));
+        EXPECT_EQ(onDisk(plan[1].newPath).bytes, "taken");
+        QFile::remove(plan[1].newPath);
+        EXPECT_EQ(r.expectConsistent(plan), 2);
+    }
+    {
+        // Killed between the second name and the removal of the first: the next run finishes the move.
+        DatefixRoot r(3);
+        const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+        const CliRun killed = cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar",
+                                      r.paths[0], r.paths[1], r.paths[2]},
+            {preload, QStringLiteral("LUMETRA_KILL_AT=fechas-enlazado:2")});
+        EXPECT_EQ(killed.status, -1);
+        EXPECT_TRUE(QFile::exists(plan[1].path) && QFile::exists(plan[1].newPath)); // two names, one file
+        const CliRun undo = cli({"deshacer", r.root}, {preload});
+        EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
+        EXPECT_TRUE(undo.err.contains(
+            "Ficheros que quedan cambiados: 2. Ficheros devueltos a su estado anterior: 1."))
+            << undo.err.toStdString();
+        r.expectAsBefore();
+        for (const FileCorrection& f : plan)
+            EXPECT_FALSE(QFile::exists(f.newPath));
+    }
 }
 
 } // namespace
