@@ -217,7 +217,8 @@ struct CTree {
                 setMtime(QFile::encodeName(p), oldTime);
                 files.push_back(p);
             } else {
-                p = root + QString::asprintf("archivo/%03d/DSC_%06d.JPG", i % 977, i);
+                // Folder by folder, as the scan writes them: 1,000 folders of 200 files.
+                p = root + QString::asprintf("archivo/%03d/DSC_%06d.JPG", i / 200, i);
             }
             cat += QFile::encodeName(p) + "\r\n" + date + "\r\n 1 \r\n";
         }
@@ -249,13 +250,14 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
     DateCorrection fix(tree.root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     const QByteArray copy
         = "cd '" + QFile::encodeName(tree.root) + "' && cp Lumetra.dat t && sync t && mv t Lumetra.dat";
-    double op = 0, ref = 0;
+    double op = 0, ref = 0, accept = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         // The operation: accept (journal, files, catalogue rewrite) to the reloaded, sorted list.
         QElapsedTimer timer;
         timer.start();
         Result<CorrectionReport> report = fix.correct(plan);
+        accept += seconds(timer);
         CatalogueModel list;
         const Result<qint64> loaded = fCargarDatos(catalogue.strArchivo(), fExtensiones(2), list);
         list.fOrdenar(CatalogueModel::ColFecha, false);
@@ -295,9 +297,40 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
     state.counters["list_rows"] = double(rows);
     state.counters["reference_s"] = ref / double(state.iterations());
     state.counters["correction_s"] = op / double(state.iterations());
+    state.counters["accept_s"] = accept / double(state.iterations());
     state.counters["ratio"] = op / ref;
 }
 BENCHMARK(BM_Correct1000_vs_SyscallsAndCopy)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The pieces of the accept, to see where its time goes.
+void BM_Pieces(benchmark::State& state)
+{
+    static CTree tree;
+    QFile c(tree.root + QStringLiteral("Lumetra.dat"));
+    c.open(QIODevice::ReadOnly);
+    const QByteArray bytes = c.readAll();
+    std::vector<PathChange> changes;
+    for (const QString& f : tree.files)
+        changes.push_back({f, f + "x", QDateTime::currentDateTime()});
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QByteArray out = fReescribirDatos(bytes, changes, QDateTime::currentDateTime());
+        state.counters["rewrite_bytes_first_s"] = seconds(t);
+        t.restart();
+        out = fReescribirDatos(bytes, changes, QDateTime::currentDateTime());
+        state.counters["rewrite_bytes_s"] = seconds(t);
+        t.restart();
+        CatalogueModel list;
+        (void)fCargarDatos(c.fileName(), fExtensiones(2), list);
+        state.counters["load_s"] = seconds(t);
+        t.restart();
+        list.fOrdenar(CatalogueModel::ColFecha, false);
+        state.counters["sort_s"] = seconds(t);
+        benchmark::DoNotOptimize(out.size());
+    }
+}
+BENCHMARK(BM_Pieces)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,8 +191,10 @@ QByteArray fReescribirDatos(
                     c.datFecha.isValid() ? c.datFecha.toString(strFormato).toLatin1() : fecha});
     }
     QByteArrayView fechaRegistro;
-    QByteArray salida;
-    salida.reserve(pDatos.size() + 64 * qsizetype(pArchivos.size()));
+    // Built in a std::string: its append is a plain copy, where QByteArray's goes through insert().
+    std::string salida;
+    salida.reserve(size_t(pDatos.size()) + 64 * pArchivos.size());
+    const auto fAnadir = [&salida](QByteArrayView v) { salida.append(v.data(), size_t(v.size())); };
     int intLinea = 0;
     bool bolCambiado = false;
     fRecorrerLineas(pDatos, [&](QByteArrayView linea) {
@@ -199,23 +202,24 @@ QByteArray fReescribirDatos(
         intLinea = intLinea == 2 ? 0 : intLinea + 1;
         switch (intEsta) {
         case 0: {
-            const auto it = cambios.constFind(linea.toByteArray());
+            // A key over the line's own bytes: no copy of each of the catalogue's paths.
+            const auto it = cambios.constFind(QByteArray::fromRawData(linea.data(), linea.size()));
             bolCambiado = it != cambios.constEnd();
             if (bolCambiado)
                 fechaRegistro = it->fecha;
-            salida += bolCambiado ? QByteArrayView(it->ruta) : linea;
+            fAnadir(bolCambiado ? QByteArrayView(it->ruta) : linea);
             break;
         }
         case 1:
-            salida += bolCambiado ? fechaRegistro : linea;
+            fAnadir(bolCambiado ? fechaRegistro : linea);
             break;
         default:
-            salida += linea;
+            fAnadir(linea);
             break;
         }
         salida += "\r\n";
     });
-    return salida;
+    return QByteArray(salida.data(), qsizetype(salida.size()));
 }
 
 Result<qint64> fCargarDatos(

@@ -423,17 +423,13 @@ Status renameNoReplace(const std::string& from, const std::string& to)
     return {};
 }
 
-// Makes the renames and times of every file system touched durable before the catalogue says so.
-void syncFileSystems(const std::set<std::string>& folders)
+// Makes the renames and times durable before the catalogue says so: a sync of each folder touched
+// (on a journalling file system it commits the inodes' changes with the entries'). syncfs would
+// also wait for every other program's writes on that disk.
+void syncFolders(const std::set<std::string>& folders)
 {
-    std::set<dev_t> seen;
-    for (const std::string& folder : folders) {
-        UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct stat st;
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !seen.insert(st.st_dev).second)
-            continue;
-        ::syncfs(fd.get());
-    }
+    for (const std::string& folder : folders)
+        (void)fileio::syncFolder(folder);
 }
 
 std::vector<CatalogueChange> changesOf(const Entry& e, const std::vector<int>& done)
@@ -635,7 +631,7 @@ struct Engine {
         }
 
         if (!done.empty()) {
-            syncFileSystems(folders);
+            syncFolders(folders);
             crashPoint("fechas-antes-catalogo");
             const std::vector<CatalogueChange> changes = changesOf(e, done);
             if (Status rs = rewrite(changes); !rs) {
@@ -651,7 +647,7 @@ struct Engine {
                     out.done = false;
                     out.error = rs.error();
                 }
-                syncFileSystems(folders);
+                syncFolders(folders);
                 done = still;
             }
             crashPoint("fechas-antes-marca");
@@ -784,7 +780,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
         folders.insert(fileio::folderOf(f.newPath));
     }
     if (!done.empty()) {
-        syncFileSystems(folders);
+        syncFolders(folders);
         if (Status s = m_rewrite(changesOf(e, done)); !s) {
             // Left open: the next start tries again.
             r.catalogueError = s.error();
