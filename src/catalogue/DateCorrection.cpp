@@ -404,9 +404,10 @@ Status setTime(const std::string& path, const FileTime& t)
     return {};
 }
 
-// Renames without ever replacing a file: renameat2 RENAME_NOREPLACE, or where the file system lacks
-// it, a second name (link, which fails on a taken name) and then the old one removed.
-Status renameNoReplace(const std::string& from, const std::string& to)
+} // namespace
+
+// link fails on a taken name just as RENAME_NOREPLACE does.
+Status renameWithoutReplacing(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return {};
@@ -422,6 +423,8 @@ Status renameNoReplace(const std::string& from, const std::string& to)
     }
     return {};
 }
+
+namespace {
 
 // Makes the renames and times durable before the catalogue says so: a sync of each folder touched
 // (on a journalling file system it commits the inodes' changes with the entries'). syncfs would
@@ -447,7 +450,7 @@ std::vector<CatalogueChange> changesOf(const Entry& e, const std::vector<int>& d
 Status putBack(const JournalFile& f)
 {
     if (f.newPath != f.oldPath) {
-        Status s = renameNoReplace(f.newPath, f.oldPath);
+        Status s = renameWithoutReplacing(f.newPath, f.oldPath);
         if (!s)
             return s;
     }
@@ -678,7 +681,7 @@ struct Engine {
             // The file system keeps no such time (ext4 clamps years past 2446, reporting success).
             failure = SysError {EOVERFLOW, "utimensat", f.oldPath};
         else if (f.newPath != f.oldPath) {
-            if (Status r = renameNoReplace(f.oldPath, f.newPath); !r)
+            if (Status r = renameWithoutReplacing(f.oldPath, f.newPath); !r)
                 failure = r.error();
         }
         if (failure) {

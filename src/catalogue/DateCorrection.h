@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace lumetra {
@@ -62,6 +63,10 @@ CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDat
 // Sets a file's modification time, its access time left as it is, a link at the path not followed.
 // The correction sets every file's time through it (and then reads it back).
 Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t);
+
+// Renames a file without ever replacing one at the new name (EEXIST then): renameat2 with
+// RENAME_NOREPLACE, or where the file system lacks it, a second name (link) and the first removed.
+Status renameWithoutReplacing(const std::string& from, const std::string& to);
 
 // "yyyyMMdd_" + the file name, in the same folder.
 QString prefixedPath(const QString& path, std::int64_t newTimeSec);

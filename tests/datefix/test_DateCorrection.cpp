@@ -144,6 +144,28 @@ TEST_F(DateCorrectionTest, AFileThatFailsKeepsItsNameAndTimeAndTheOthersAreDone)
     }
 }
 
+TEST_F(DateCorrectionTest, ARenameNeverReplacesAFile)
+{
+    // The correction looks for a taken name first; this is the rename that still holds when another
+    // program takes the name in between.
+    QTemporaryDir dir;
+    const std::string a = QFile::encodeName(dir.path() + "/a").toStdString();
+    const std::string b = QFile::encodeName(dir.path() + "/b").toStdString();
+    for (const auto& [path, bytes] : {std::pair {a, "A"}, std::pair {b, "B"}}) {
+        QFile f(QFile::decodeName(path.c_str()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const Status s = renameWithoutReplacing(a, b);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().errnum, EEXIST);
+    EXPECT_EQ(onDisk(QFile::decodeName(a.c_str())).bytes, "A");
+    EXPECT_EQ(onDisk(QFile::decodeName(b.c_str())).bytes, "B");
+    ASSERT_TRUE(renameWithoutReplacing(a, b + "2"));
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(a.c_str())));
+    EXPECT_EQ(onDisk(QFile::decodeName((b + "2").c_str())).bytes, "A");
+}
+
 // The cases that need the kernel's help: an immutable file, a read-only mount, a read-only folder.
 TEST_F(DateCorrectionTest, ProtectedFilesFailUnchanged)
 {
