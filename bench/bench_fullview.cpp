@@ -11,6 +11,8 @@
 
 #include "Platform.h"
 
+#include "ImageLimits.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -172,6 +174,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    lumetra::applyImageLimits();
     if (argc == 4 && std::strcmp(argv[1], "--mostrar") == 0) {
         Ventana v(QString::fromLocal8Bit(argv[2]));
         v.panel->fZoom(std::atof(argv[3]));

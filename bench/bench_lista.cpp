@@ -3,6 +3,8 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 
+#include "ImageLimits.h"
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    lumetra::applyImageLimits();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,16 +33,16 @@ void fVaciarCache()
     QDir(g_strCache + QStringLiteral("/thumbnails")).removeRecursively();
 }
 
-cThumbnailGenerator::Trabajo fTrabajo(const QString& archivo)
+cThumbnailGenerator::Job fJob(const QString& archivo)
 {
     return {archivo, 133, 133, 36};
 }
 
 // GUI-thread half of a button: surface, whole picture, pixmap.
-int fPixmap(const cThumbnailGenerator::Salida& s)
+int fPixmap(const cThumbnailGenerator::Output& s)
 {
     pcMemDC dc;
-    dc.CreateFromHBitmap(s.resultado == cThumbnailGenerator::Resultado::Ok ? &s.imagen : nullptr);
+    dc.CreateFromHBitmap(s.resultado == cThumbnailGenerator::Outcome::Ok ? &s.imagen : nullptr);
     const QPixmap pm = QPixmap::fromImage(dc.Picture(0, 0, -1, -1));
     return pm.width();
 }
@@ -54,13 +54,13 @@ void fPagina(benchmark::State& state, const char* variable, bool bolFria, bool b
         state.SkipWithError("set the folder of 24 files in the environment (see thumbs.sh)");
         return;
     }
-    QList<cThumbnailGenerator::Trabajo> trabajos;
+    QList<cThumbnailGenerator::Job> trabajos;
     for (const QString& a : archivos)
-        trabajos << fTrabajo(a);
+        trabajos << fJob(a);
     fVaciarCache();
     if (!bolFria)
         for (const auto& t : trabajos)
-            cThumbnailGenerator::fMake(t);
+            cThumbnailGenerator::make(t);
     int fallos = 0;
     for (auto _ : state) {
         if (bolFria) {
@@ -70,16 +70,16 @@ void fPagina(benchmark::State& state, const char* variable, bool bolFria, bool b
         }
         int ancho = 0;
         if (bolParalelo) {
-            const auto salidas = QtConcurrent::blockingMapped(trabajos, cThumbnailGenerator::fMake);
+            const auto salidas = QtConcurrent::blockingMapped(trabajos, cThumbnailGenerator::make);
             for (const auto& s : salidas) {
                 ancho += fPixmap(s);
-                fallos += s.resultado == cThumbnailGenerator::Resultado::Ok ? 0 : 1;
+                fallos += s.resultado == cThumbnailGenerator::Outcome::Ok ? 0 : 1;
             }
         } else {
             for (const auto& t : trabajos) {
-                const auto s = cThumbnailGenerator::fMake(t);
+                const auto s = cThumbnailGenerator::make(t);
                 ancho += fPixmap(s);
-                fallos += s.resultado == cThumbnailGenerator::Resultado::Ok ? 0 : 1;
+                fallos += s.resultado == cThumbnailGenerator::Outcome::Ok ? 0 : 1;
             }
         }
         benchmark::DoNotOptimize(ancho);

@@ -1,5 +1,6 @@
 #include "InfoPanel.h"
 #include "QtPlatform.h"
+#include "ImageLimits.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     QElapsedTimer reloj;
     reloj.start();
     QApplication app(argc, argv);
+    lumetra::applyImageLimits();
     // The program's title is its name, which message boxes show; a display name is not set, because on
     // X11 Qt would append it to every window caption ("Lumetra 1.3 — Lumetra").
     QApplication::setApplicationName(QStringLiteral("Lumetra"));

@@ -31,34 +31,27 @@ Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlag
 
 Result<std::string> readAll(int fd, const std::string& pathForErrors)
 {
+    // Read straight into the string, sized from fstat: one copy, and one read for a whole catalogue.
+    // The size is only a hint: the file may grow or shrink while it is read.
     std::string out;
     struct stat st;
+    std::size_t room = 65536;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(std::size_t(st.st_size));
-    char chunk[65536];
+        room = std::size_t(st.st_size) + 1;
     for (;;) {
-        // Straight into the string when it has room: one copy less on large catalogues.
-        if (out.capacity() - out.size() >= sizeof chunk) {
-            const std::size_t old = out.size();
-            out.resize(out.capacity());
-            const ssize_t n = ::read(fd, out.data() + old, out.size() - old);
-            out.resize(old + std::size_t(n > 0 ? n : 0));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return lastError("read", pathForErrors);
-            if (n == 0)
-                return out;
-            continue;
-        }
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const std::size_t used = out.size();
+        if (out.capacity() - used < room / 2)
+            out.reserve(used + room);
+        out.resize(out.capacity());
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        out.resize(used + std::size_t(n > 0 ? n : 0));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return lastError("read", pathForErrors);
         if (n == 0)
             return out;
-        out.append(chunk, std::size_t(n));
+        room = 65536;
     }
 }
 

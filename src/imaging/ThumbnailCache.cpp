@@ -1,5 +1,6 @@
 #include "ThumbnailCache.h"
 
+#include "FileIo.h"
 #include "TextCodec.h"
 
 #include <QCryptographicHash>
@@ -109,7 +110,7 @@ Textos fTextosIniciales(const QByteArray& png)
     return textos;
 }
 
-const QByteArray* fBuscar(const Textos& textos, const QByteArray& clave)
+const QByteArray* fFindText(const Textos& textos, const QByteArray& clave)
 {
     for (const auto& [k, v] : textos)
         if (k == clave)
@@ -128,52 +129,58 @@ bool fMTimeIgual(const QByteArray& texto, qint64 mtime)
     return ok && static_cast<qint64>(d) == mtime;
 }
 
-enum class Estado { Falta, Obsoleta, Valida };
+enum class EntryState { Falta, Obsoleta, Valida };
 
 // Validity from the keys before IDAT when they are there, else from the decoded image.
-Estado fComprobar(const Textos& textos, const Clave& clave)
+EntryState fComprobar(const Textos& textos, const EntryKey& clave)
 {
-    const QByteArray* uri = fBuscar(textos, "Thumb::URI");
-    const QByteArray* mtime = fBuscar(textos, "Thumb::MTime");
+    const QByteArray* uri = fFindText(textos, "Thumb::URI");
+    const QByteArray* mtime = fFindText(textos, "Thumb::MTime");
     if (!uri || !mtime)
-        return Estado::Falta;
-    return (*uri == clave.uri && fMTimeIgual(*mtime, clave.mtime)) ? Estado::Valida : Estado::Obsoleta;
+        return EntryState::Falta;
+    return (*uri == clave.uri && fMTimeIgual(*mtime, clave.mtime)) ? EntryState::Valida
+                                                                   : EntryState::Obsoleta;
 }
 
-Estado fComprobar(const QImage& imagen, const Clave& clave)
+EntryState fComprobar(const QImage& imagen, const EntryKey& clave)
 {
     const QString uri = imagen.text(QStringLiteral("Thumb::URI"));
     const QString mtime = imagen.text(QStringLiteral("Thumb::MTime"));
     if (uri.isEmpty() || mtime.isEmpty())
-        return Estado::Obsoleta;
-    return (uri.toUtf8() == clave.uri && fMTimeIgual(mtime.toLatin1(), clave.mtime)) ? Estado::Valida
-                                                                                     : Estado::Obsoleta;
+        return EntryState::Obsoleta;
+    return (uri.toUtf8() == clave.uri && fMTimeIgual(mtime.toLatin1(), clave.mtime)) ? EntryState::Valida
+                                                                                     : EntryState::Obsoleta;
 }
 
+// Never blocks: a FIFO or a device put in the cache folder is refused, not waited on.
 bool fLeerBytes(const QString& strRuta, QByteArray& bytes)
 {
-    QFile f(strRuta);
-    if (!f.open(QIODevice::ReadOnly))
+    auto leido = lumetra::fileio::readFile(QFile::encodeName(strRuta).toStdString());
+    if (!leido || leido->empty())
         return false;
-    bytes = f.readAll();
-    return !bytes.isEmpty();
+    bytes = QByteArray(leido->data(), qsizetype(leido->size()));
+    return true;
 }
 
 // mkdir -p with mode 0700 for every folder it makes.
-bool fCrearCarpeta(const QString& strCarpeta)
+lumetra::Status fCrearCarpeta(const QString& strCarpeta)
 {
     const QByteArray ruta = QFile::encodeName(QDir::cleanPath(strCarpeta));
     struct stat st;
     if (::stat(ruta.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+        return S_ISDIR(st.st_mode) ? lumetra::Status {}
+                                   : lumetra::SysError {ENOTDIR, "mkdir", ruta.toStdString()};
     for (qsizetype i = 1; i <= ruta.size(); ++i) {
         if (i < ruta.size() && ruta[i] != '/')
             continue;
         const QByteArray parte = ruta.left(i);
         if (::mkdir(parte.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return lumetra::lastError("mkdir", parte.toStdString());
     }
-    return ::stat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(ruta.constData(), &st) != 0)
+        return lumetra::lastError("stat", ruta.toStdString());
+    return S_ISDIR(st.st_mode) ? lumetra::Status {}
+                               : lumetra::SysError {ENOTDIR, "mkdir", ruta.toStdString()};
 }
 
 } // namespace
@@ -211,33 +218,33 @@ QString fCarpetaCache()
     return QDir::cleanPath(base + QStringLiteral("/thumbnails"));
 }
 
-QImage fLeer(const QString& strRuta, const Clave& clave)
+QImage readEntry(const QString& strRuta, const EntryKey& clave)
 {
     QByteArray bytes;
     if (!fLeerBytes(strRuta, bytes))
         return {};
-    const Estado previo = fComprobar(fTextosIniciales(bytes), clave);
-    if (previo == Estado::Obsoleta)
+    const EntryState previo = fComprobar(fTextosIniciales(bytes), clave);
+    if (previo == EntryState::Obsoleta)
         return {};
     QImage imagen;
     if (!imagen.loadFromData(bytes, "PNG"))
         return {};
-    if (previo == Estado::Falta && fComprobar(imagen, clave) != Estado::Valida)
+    if (previo == EntryState::Falta && fComprobar(imagen, clave) != EntryState::Valida)
         return {};
     return imagen;
 }
 
-QByteArray fLeerTexto(
-    const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida)
+QByteArray readEntryText(
+    const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto, bool& bolValida)
 {
     bolValida = false;
     QByteArray bytes;
     if (!fLeerBytes(strRuta, bytes))
         return {};
     const Textos textos = fTextosIniciales(bytes);
-    if (fComprobar(textos, clave) == Estado::Valida) {
+    if (fComprobar(textos, clave) == EntryState::Valida) {
         bolValida = true;
-        const QByteArray* v = fBuscar(textos, clavetexto);
+        const QByteArray* v = fFindText(textos, clavetexto);
         return v ? *v : QByteArray();
     }
     return {};
@@ -290,39 +297,29 @@ QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
     return png;
 }
 
-bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
-    const Textos& extra)
+lumetra::Status writeEntry(const QString& strCarpeta, const QString& strNombre, const QImage& imagen,
+    const EntryKey& clave, const Textos& extra)
 {
     Textos textos {{"Thumb::URI", clave.uri}, {"Thumb::MTime", QByteArray::number(clave.mtime)}};
     if (clave.size >= 0)
         textos.emplace_back("Thumb::Size", QByteArray::number(clave.size));
     textos.emplace_back("Software", QByteArrayLiteral("Lumetra " LUMETRA_VERSION));
     textos.insert(textos.end(), extra.begin(), extra.end());
+    const std::string carpeta = QFile::encodeName(strCarpeta).toStdString();
     const QByteArray png = fPngConTextos(imagen, textos);
-    if (png.isEmpty() || !fCrearCarpeta(strCarpeta))
-        return false;
-    // Atomic: a private temporary file (mkstemp makes it 0600) renamed over the entry, so readers see
-    // the old entry or the whole new one. No fsync: a cache entry lost in a crash is only made again,
-    // and a sync per thumbnail was most of the time of writing one.
-    const QByteArray destino = QFile::encodeName(strCarpeta + QLatin1Char('/') + strNombre);
-    QByteArray temporal = QFile::encodeName(strCarpeta) + "/.lumetra-XXXXXX";
-    const int fd = ::mkstemp(temporal.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (qsizetype hecho = 0; ok && hecho < png.size();) {
-        const ssize_t n = ::write(fd, png.constData() + hecho, size_t(png.size() - hecho));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        hecho += ok ? n : 0;
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temporal.constData(), destino.constData()) == 0;
-    if (!ok)
-        ::unlink(temporal.constData());
-    return ok;
+    if (png.isEmpty())
+        return lumetra::SysError {ENOMEM, "encode", carpeta};
+    if (auto creada = fCrearCarpeta(strCarpeta); !creada)
+        return creada;
+    // Readers see the old entry or the whole new one: a temporary file, every write checked, renamed
+    // over the entry. No fsync: a cache entry lost in a crash is only made again, and a sync per
+    // thumbnail was most of the time of writing one.
+    lumetra::fileio::ReplaceOptions opciones;
+    opciones.mode = 0600;
+    opciones.keepMode = false;
+    opciones.durability = lumetra::fileio::Durability::NoSync;
+    return lumetra::fileio::replaceAtomically(carpeta + '/' + QFile::encodeName(strNombre).toStdString(),
+        std::string_view(png.constData(), size_t(png.size())), opciones);
 }
 
 } // namespace lumetra::cache

@@ -2,6 +2,8 @@
 // The freedesktop.org thumbnail cache shared with the desktop's file manager: entry names, the
 // validity test of an entry and the safe writing of new entries.
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -18,7 +20,7 @@ QString fNombreEntrada(const QByteArray& uri);
 // $XDG_CACHE_HOME/thumbnails when XDG_CACHE_HOME is absolute, else ~/.cache/thumbnails (no trailing "/").
 QString fCarpetaCache();
 
-struct Clave {
+struct EntryKey {
     QByteArray uri;
     qint64 mtime = 0;
     qint64 size = -1;
@@ -26,16 +28,17 @@ struct Clave {
 
 // The entry's picture when it exists, decodes and belongs to the file as it is now (same
 // Thumb::URI and Thumb::MTime); a null image otherwise.
-QImage fLeer(const QString& strRuta, const Clave& clave);
+QImage readEntry(const QString& strRuta, const EntryKey& clave);
 // The text a valid entry holds under that key (a failure entry's result); empty otherwise.
-QByteArray fLeerTexto(
-    const QString& strRuta, const Clave& clave, const QByteArray& clavetexto, bool& bolValida);
+QByteArray readEntryText(
+    const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto, bool& bolValida);
 
 using Textos = std::vector<std::pair<QByteArray, QByteArray>>;
 // PNG bytes of the image with uncompressed tEXt chunks right after IHDR.
 QByteArray fPngConTextos(const QImage& imagen, const Textos& textos);
-// Writes an entry atomically: folders 0700, file 0600. False when the cache cannot take it.
-bool fEscribir(const QString& strCarpeta, const QString& strNombre, const QImage& imagen, const Clave& clave,
-    const Textos& extra = {});
+// Writes an entry atomically, never a partial PNG: folders 0700, file 0600. The error says why the
+// cache could not take it (read-only, full, a file where a folder should be).
+Status writeEntry(const QString& strCarpeta, const QString& strNombre, const QImage& imagen,
+    const EntryKey& clave, const Textos& extra = {});
 
 } // namespace lumetra::cache

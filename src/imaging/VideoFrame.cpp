@@ -1,13 +1,16 @@
 #include "VideoFrame.h"
 
-#include "Encaje.h"
+#include "BoxFit.h"
 
 #include <QFile>
 #include <QTransform>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,7 +37,36 @@ int fInterrumpir(void* p)
     return Reloj::now() > *static_cast<Reloj::time_point*>(p) ? 1 : 0;
 }
 
+// The AVIOContext callbacks over a descriptor.
+int readFromFd(void* opaco, uint8_t* buf, int n)
+{
+    const int fd = *static_cast<int*>(opaco);
+    while (true) {
+        const ssize_t r = ::read(fd, buf, size_t(n));
+        if (r > 0)
+            return int(r);
+        if (r == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+int64_t seekInFd(void* opaco, int64_t off, int whence)
+{
+    const int fd = *static_cast<int*>(opaco);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t r = ::lseek(fd, off_t(off), whence & ~AVSEEK_FORCE);
+    return r < 0 ? AVERROR(errno) : int64_t(r);
+}
+
+constexpr int kTamBufferIo = 64 * 1024;
+
 struct Recursos {
+    AVIOContext* io = nullptr;
     AVFormatContext* fmt = nullptr;
     AVCodecContext* ctx = nullptr;
     AVPacket* pkt = nullptr;
@@ -47,6 +79,9 @@ struct Recursos {
         av_packet_free(&pkt);
         avcodec_free_context(&ctx);
         avformat_close_input(&fmt);
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
     }
 };
 
@@ -65,7 +100,7 @@ int fGiro(const AVStream* st)
 
 // Reads packets of the stream until the decoder gives a frame. bolClave: only a whole picture will do
 // for the first frames (right after a seek the decoder may start mid-group).
-bool fDecodificar(Recursos& r, int si, bool bolClave)
+bool receiveFrame(Recursos& r, int si, bool bolClave)
 {
     int sinClave = 0;
     bool fin = false;
@@ -105,12 +140,12 @@ bool fDecodificar(Recursos& r, int si, bool bolClave)
 
 } // namespace
 
-Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
+Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
 {
     static std::once_flag silencio;
     std::call_once(silencio, [] { av_log_set_level(AV_LOG_QUIET); });
 
-    Fotograma salida;
+    Frame salida;
     Reloj::time_point plazo = Reloj::now() + kPlazo;
     Recursos r;
     r.fmt = avformat_alloc_context();
@@ -118,6 +153,16 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
         return salida;
     r.fmt->interrupt_callback.callback = fInterrumpir;
     r.fmt->interrupt_callback.opaque = &plazo;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kTamBufferIo));
+    if (!buffer)
+        return salida;
+    r.io = avio_alloc_context(buffer, kTamBufferIo, 0, &fd, readFromFd, nullptr, seekInFd);
+    if (!r.io) {
+        av_free(buffer);
+        return salida;
+    }
+    r.fmt->pb = r.io;
+    r.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     const QByteArray ruta = QFile::encodeName(strRuta);
     if (avformat_open_input(&r.fmt, ruta.constData(), nullptr, nullptr) < 0)
         return salida; // r.fmt is freed by the failed open
@@ -143,7 +188,7 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     if (!r.pkt || !r.frame)
         return salida;
 
-    salida.estado = Estado::SinFotograma;
+    salida.estado = FrameStatus::NoFrame;
     // A tenth of the duration, taken at the keyframe at or before it (what a file manager shows).
     int64_t objetivo = AV_NOPTS_VALUE;
     if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
@@ -158,7 +203,7 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     bool hecho = false;
     if (objetivo != AV_NOPTS_VALUE && av_seek_frame(r.fmt, si, objetivo, AVSEEK_FLAG_BACKWARD) >= 0) {
         avcodec_flush_buffers(r.ctx);
-        hecho = fDecodificar(r, si, true);
+        hecho = receiveFrame(r, si, true);
     }
     if (!hecho) {
         // No index, no duration or nothing after the seek: the first picture of the file.
@@ -168,7 +213,7 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
                 return salida;
             avcodec_flush_buffers(r.ctx);
         }
-        hecho = fDecodificar(r, si, false);
+        hecho = receiveFrame(r, si, false);
     }
     if (!hecho || r.frame->width <= 0 || r.frame->height <= 0)
         return salida;
@@ -185,7 +230,7 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
     QSize visto(std::max(1, static_cast<int>(std::lround(anchoVisto))), h);
     if (giro % 2)
         visto.transpose();
-    QSize destino = fEncajar(visto, caja, bolAspecto);
+    QSize destino = fitToBox(visto, caja, bolAspecto);
     if (giro % 2)
         destino.transpose(); // scaled before the turn
 
@@ -195,7 +240,7 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
         return salida; // a pixel format nothing here converts: the file cannot be handled
     QImage imagen(destino, QImage::Format_RGB32);
     if (imagen.isNull()) {
-        salida.estado = Estado::SinImagen;
+        salida.estado = FrameStatus::NoPicture;
         return salida;
     }
     uint8_t* planos[4] = {imagen.bits(), nullptr, nullptr, nullptr};
@@ -204,7 +249,7 @@ Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto)
         return salida;
     if (giro)
         imagen = imagen.transformed(QTransform().rotate(90.0 * giro));
-    salida.estado = Estado::Ok;
+    salida.estado = FrameStatus::Ok;
     salida.imagen = std::move(imagen);
     return salida;
 }

@@ -8,19 +8,21 @@
 
 namespace lumetra::video {
 
-enum class Estado {
+enum class FrameStatus {
     Ok,
-    NoSeAbre, // no demuxer or decoder takes the file: nothing here can read it
-    SinFotograma, // the file opened but gave no frame: it cannot be read either
-    SinImagen // a frame was decoded but no picture could be made of it (memory)
+    NotOpened, // no demuxer or decoder takes the file: nothing here can read it
+    NoFrame, // the file opened but gave no frame: it cannot be read either
+    NoPicture // a frame was decoded but no picture could be made of it (memory)
 };
 
-struct Fotograma {
-    Estado estado = Estado::NoSeAbre;
+struct Frame {
+    FrameStatus estado = FrameStatus::NotOpened;
     QImage imagen;
 };
 
 // The frame fitted into caja keeping proportions, never enlarged; bolAspecto false stretches it to caja.
-Fotograma fFotograma(const QString& strRuta, QSize caja, bool bolAspecto = true);
+// FFmpeg reads through fd (a regular file the caller opened and checked; its offset is moved), never
+// opening the path itself: its own open would block on a FIFO. The path only hints at the format.
+Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto = true);
 
 } // namespace lumetra::video

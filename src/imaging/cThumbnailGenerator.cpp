@@ -1,23 +1,27 @@
 #include "cThumbnailGenerator.h"
 
-#include "Encaje.h"
-#include "JpegHead.h"
+#include "BoxFit.h"
+#include "FileIo.h"
+#include "ImageLimits.h"
+#include "JpegHeader.h"
+#include "MediaKinds.h"
 #include "Platform.h"
 #include "ThumbnailCache.h"
 #include "VideoFrame.h"
-#include "MediaKinds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using Resultado = cThumbnailGenerator::Resultado;
-using lumetra::fEncajar;
+using Outcome = cThumbnailGenerator::Outcome;
+using lumetra::fitToBox;
 namespace cache = lumetra::cache;
 
 constexpr quint32 kFlagAspecto = 0x4; // IEIFLAG_ASPECT: keep the picture's proportions
@@ -26,7 +30,7 @@ constexpr int kLadoNormal = 128;
 // EXIF lives in APP1 (at most 64 KiB) near the start; the frame header follows it.
 constexpr qint64 kCabecera = 128 * 1024;
 constexpr qint64 kCabeceraMax = 1024 * 1024;
-const QByteArray kClaveResultado = QByteArrayLiteral("X-Lumetra::Resultado");
+const QByteArray kClaveResultado = QByteArrayLiteral("X-Lumetra::Outcome");
 
 int fLargo(QSize s)
 {
@@ -57,9 +61,11 @@ struct Contexto {
     bool bolCache = true; // false for files inside the cache itself
     QString strCache;
     QString strNombre;
-    cache::Clave clave;
+    cache::EntryKey clave;
     bool bolLargeValida = false;
     bool bolNormalValida = false;
+    lumetra::UniqueFd fd; // the file itself, opened without blocking and checked to be regular
+    std::optional<lumetra::SysError> errorCache;
 };
 
 QString fCarpetaFallos(const Contexto& c)
@@ -68,33 +74,38 @@ QString fCarpetaFallos(const Contexto& c)
 }
 
 // Writes what was made, never enlarged: at large when it reaches 256 on its long side, else at
-// normal when it reaches 128.
-void fGuardar(const Contexto& c, const QImage& hecha)
+// normal when it reaches 128. The first error the cache gave is kept in c.
+void fGuardar(Contexto& c, const QImage& hecha)
 {
     if (!c.bolCache || hecha.isNull())
         return;
     const int largo = fLargo(hecha.size());
+    lumetra::Status escrito;
     if (largo >= kLadoLarge && !c.bolLargeValida) {
-        const QSize s = fEncajar(hecha.size(), QSize(kLadoLarge, kLadoLarge), true);
-        cache::fEscribir(c.strCache + QStringLiteral("/large"), c.strNombre, fEscalar(hecha, s), c.clave);
+        const QSize s = fitToBox(hecha.size(), QSize(kLadoLarge, kLadoLarge), true);
+        escrito = cache::writeEntry(
+            c.strCache + QStringLiteral("/large"), c.strNombre, fEscalar(hecha, s), c.clave);
     } else if (largo >= kLadoNormal && largo < kLadoLarge && !c.bolNormalValida) {
-        const QSize s = fEncajar(hecha.size(), QSize(kLadoNormal, kLadoNormal), true);
-        cache::fEscribir(c.strCache + QStringLiteral("/normal"), c.strNombre, fEscalar(hecha, s), c.clave);
+        const QSize s = fitToBox(hecha.size(), QSize(kLadoNormal, kLadoNormal), true);
+        escrito = cache::writeEntry(
+            c.strCache + QStringLiteral("/normal"), c.strNombre, fEscalar(hecha, s), c.clave);
     }
+    if (!escrito && !c.errorCache)
+        c.errorCache = escrito.error();
 }
 
 // The decoded picture fitted to the box. Scaling that yields nothing (out of memory) is a reader that
 // took the file and gave no picture.
-cThumbnailGenerator::Salida fOk(const Contexto& c, const QImage& imagen)
+cThumbnailGenerator::Output fOk(const Contexto& c, const QImage& imagen)
 {
-    const QSize destino = fEncajar(imagen.size(), c.caja, c.bolAspecto);
+    const QSize destino = fitToBox(imagen.size(), c.caja, c.bolAspecto);
     QImage hecha = fEscalar(imagen, destino).convertToFormat(QImage::Format_RGB32);
     if (hecha.isNull())
-        return {Resultado::SinImagen, {}};
-    return {Resultado::Ok, std::move(hecha)};
+        return {Outcome::NoPicture, {}};
+    return {Outcome::Ok, std::move(hecha)};
 }
 
-cThumbnailGenerator::Salida fDeCache(Contexto& c)
+cThumbnailGenerator::Output fDeCache(Contexto& c)
 {
     const struct {
         const char* carpeta;
@@ -102,38 +113,61 @@ cThumbnailGenerator::Salida fDeCache(Contexto& c)
         bool* valida;
     } cubos[] = {{"/large/", kLadoLarge, &c.bolLargeValida}, {"/normal/", kLadoNormal, &c.bolNormalValida}};
     for (const auto& cubo : cubos) {
-        const QImage imagen = cache::fLeer(c.strCache + QLatin1String(cubo.carpeta) + c.strNombre, c.clave);
+        const QImage imagen
+            = cache::readEntry(c.strCache + QLatin1String(cubo.carpeta) + c.strNombre, c.clave);
         if (imagen.isNull())
             continue;
         *cubo.valida = true;
         if (fBasta(imagen.size(), c.caja, c.bolAspecto, cubo.lado))
             return fOk(c, imagen);
     }
-    return {Resultado::SinExtractor, {}};
+    return {Outcome::NoExtractor, {}};
 }
 
-bool fLeerCabecera(const QString& strRuta, qint64 n, QByteArray& bytes)
+bool fLeerInicio(const Contexto& c, qint64 n, QByteArray& bytes)
 {
-    QFile f(strRuta);
-    if (!f.open(QIODevice::ReadOnly))
+    bytes.resize(n);
+    const auto leido = lumetra::fileio::preadAll(c.fd.get(), bytes.data(), size_t(n), 0, {});
+    if (!leido)
         return false;
-    bytes = f.read(n);
+    bytes.resize(qsizetype(*leido));
     return true;
 }
 
-cThumbnailGenerator::Salida fDeFoto(const Contexto& c)
+// The embedded thumbnail fitted to the box, whatever its size: for a photo too large to decode here.
+cThumbnailGenerator::Output fDeMiniaturaSola(const Contexto& c, const lumetra::jpeg::JpegHeader& cab)
+{
+    QImage mini;
+    if (cab.miniatura.empty()
+        || !mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
+            static_cast<int>(cab.miniatura.size()), "JPEG"))
+        return {Outcome::NoExtractor, {}};
+    return fOk(c, lumetra::jpeg::fEnderezar(mini, cab.intOrientacion));
+}
+
+// The DCT scale libjpeg will use for a decode at least this large (1, 2, 4 or 8).
+int fDenominador(QSize guardado, QSize decodificar)
+{
+    for (int d : {8, 4, 2})
+        if ((guardado.width() + d - 1) / d >= decodificar.width()
+            && (guardado.height() + d - 1) / d >= decodificar.height())
+            return d;
+    return 1;
+}
+
+cThumbnailGenerator::Output fDeFoto(Contexto& c)
 {
     QByteArray cabecera;
-    if (!fLeerCabecera(c.strRuta, kCabecera, cabecera))
-        return {Resultado::SinExtractor, {}};
-    auto cab = lumetra::jpeg::fLeerCabecera(std::string_view(cabecera.constData(), cabecera.size()));
-    if (cab.bolIncompleta && cabecera.size() == kCabecera && fLeerCabecera(c.strRuta, kCabeceraMax, cabecera))
-        cab = lumetra::jpeg::fLeerCabecera(std::string_view(cabecera.constData(), cabecera.size()));
+    if (!fLeerInicio(c, kCabecera, cabecera))
+        return {Outcome::NoExtractor, {}};
+    auto cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
+    if (cab.bolIncompleta && cabecera.size() == kCabecera && fLeerInicio(c, kCabeceraMax, cabecera))
+        cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
 
     // The embedded thumbnail, when it is large enough and shows the whole photo (same proportions).
     if (cab.bolJpeg && cab.tamano.isValid() && !cab.miniatura.empty()) {
         const QSize visto = lumetra::jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
-        const QSize objetivo = fEncajar(visto, c.caja, c.bolAspecto);
+        const QSize objetivo = fitToBox(visto, c.caja, c.bolAspecto);
         QImage mini;
         if (mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
                 static_cast<int>(cab.miniatura.size()), "JPEG")) {
@@ -147,52 +181,72 @@ cThumbnailGenerator::Salida fDeFoto(const Contexto& c)
                 fGuardar(c, derecha);
                 QImage hecha = fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32);
                 if (hecha.isNull())
-                    return {Resultado::SinImagen, {}};
-                return {Resultado::Ok, std::move(hecha)};
+                    return {Outcome::NoPicture, {}};
+                return {Outcome::Ok, std::move(hecha)};
             }
         }
     }
 
-    // A scaled decode: libjpeg's DCT scaling gives the picture at 1/2, 1/4 or 1/8 without decoding it whole.
-    QImageReader reader(c.strRuta);
+    // A scaled decode: libjpeg's DCT scaling gives the picture at 1/2, 1/4 or 1/8 without decoding it
+    // whole. It reads the descriptor checked above, never the path again.
+    QFile archivo;
+    if (!archivo.open(c.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {Outcome::NoExtractor, {}};
+    QImageReader reader(&archivo);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NoExtractor, {}};
     const bool girada = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize guardado = reader.size();
     if (guardado.isValid() && !guardado.isEmpty()) {
         const QSize visto = girada ? guardado.transposed() : guardado;
-        QSize decodificar = fEncajar(visto, c.caja, true);
+        QSize decodificar = fitToBox(visto, c.caja, true);
         if (c.bolCache) {
-            const QSize grande = fEncajar(visto, QSize(kLadoLarge, kLadoLarge), true);
+            const QSize grande = fitToBox(visto, QSize(kLadoLarge, kLadoLarge), true);
             if (fLargo(grande) > fLargo(decodificar))
                 decodificar = grande;
         }
         if (!c.bolAspecto && fLargo(c.caja) > fLargo(decodificar))
-            decodificar = fEncajar(visto, c.caja.expandedTo(c.caja.transposed()), true);
+            decodificar = fitToBox(visto, c.caja.expandedTo(c.caja.transposed()), true);
         if (decodificar != visto)
             reader.setScaledSize(girada ? decodificar.transposed() : decodificar);
     }
-    // A header that announces a photo followed by data no decoder can use is still a file nothing
-    // here can read.
+    // The decodes of a page run at once; what each may hold comes out of one budget, and the rest wait
+    // for their turn. A photo that would not fit even alone gets its embedded thumbnail, or nothing.
+    std::int64_t intNecesario = 0;
+    if (cab.bolJpeg && cab.tamano.isValid()) {
+        const QSize pedido = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
+        intNecesario = lumetra::estimateJpegDecodeBytes(
+            cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, fDenominador(guardado, pedido));
+    }
+    lumetra::DecodeBudget::Lease turno(lumetra::DecodeBudget::instance(), intNecesario);
+    if (!turno.ok())
+        return fDeMiniaturaSola(c, cab);
     const QImage imagen = reader.read();
-    if (imagen.isNull())
-        return {Resultado::SinExtractor, {}};
+    if (imagen.isNull()) {
+        // No memory for the picture at this moment is no verdict on the file.
+        const QSize salida = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
+        if (salida.isValid() && !salida.isEmpty() && QImage(salida, QImage::Format_RGB32).isNull())
+            return {Outcome::NoPicture, {}};
+        // A header that announces a photo followed by data no decoder can use is still a file
+        // nothing here can read.
+        return {Outcome::NoExtractor, {}};
+    }
     fGuardar(c, imagen);
     return fOk(c, imagen);
 }
 
-cThumbnailGenerator::Salida fDeVideo(const Contexto& c)
+cThumbnailGenerator::Output fDeVideo(Contexto& c)
 {
     const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
-    const auto f = lumetra::video::fFotograma(c.strRuta, QSize(lado, lado), true);
+    const auto f = lumetra::video::grabFrame(c.fd.get(), c.strRuta, QSize(lado, lado), true);
     switch (f.estado) {
-    case lumetra::video::Estado::NoSeAbre:
-    case lumetra::video::Estado::SinFotograma:
-        return {Resultado::SinExtractor, {}};
-    case lumetra::video::Estado::SinImagen:
-        return {Resultado::SinImagen, {}};
-    case lumetra::video::Estado::Ok:
+    case lumetra::video::FrameStatus::NotOpened:
+    case lumetra::video::FrameStatus::NoFrame:
+        return {Outcome::NoExtractor, {}};
+    case lumetra::video::FrameStatus::NoPicture:
+        return {Outcome::NoPicture, {}};
+    case lumetra::video::FrameStatus::Ok:
         break;
     }
     fGuardar(c, f.imagen);
@@ -206,30 +260,35 @@ cThumbnailGenerator::cThumbnailGenerator(lumetra::Platform& platform)
 {
 }
 
-cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
+cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
 {
     const QString& strFilename = trabajo.Filename;
     // The folder part: up to the last "/"; a file of the root folder is looked for in "/".
     const qsizetype barra = strFilename.lastIndexOf(QLatin1Char('/'));
     if (barra < 0)
-        return {Resultado::SinCarpeta, {}};
+        return {Outcome::NoFolder, {}};
     const QString strCarpeta = barra == 0 ? QStringLiteral("/") : strFilename.left(barra);
     const QString strNombre = strFilename.mid(barra + 1);
     const QByteArray carpeta = QFile::encodeName(strCarpeta);
     struct stat st;
     if (::stat(carpeta.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
         || ::access(carpeta.constData(), R_OK | X_OK) != 0)
-        return {Resultado::SinCarpeta, {}};
+        return {Outcome::NoFolder, {}};
     // A folder listing leaves out hidden items (a leading "."), so they are never found.
     if (strNombre.isEmpty() || strNombre.startsWith(QLatin1Char('.')))
-        return {Resultado::NoListado, {}};
+        return {Outcome::NotListed, {}};
     const QByteArray ruta = QFile::encodeName(strFilename);
     if (::stat(ruta.constData(), &st) != 0)
-        return {Resultado::NoListado, {}};
-    if (!S_ISREG(st.st_mode) || ::access(ruta.constData(), R_OK) != 0)
-        return {Resultado::SinExtractor, {}};
+        return {Outcome::NotListed, {}};
+    // Not blocking on a FIFO named like a photo: only a regular file is read, through this descriptor.
+    auto abierto = lumetra::fileio::openRegular(ruta.toStdString());
+    if (!abierto)
+        return {abierto.error().errnum == ENOENT ? Outcome::NotListed : Outcome::NoExtractor, {}};
+    if (::fstat(abierto->get(), &st) != 0)
+        return {Outcome::NoExtractor, {}};
 
     Contexto c;
+    c.fd = std::move(*abierto);
     c.strRuta = QDir::cleanPath(QDir::current().absoluteFilePath(strFilename));
     c.caja = QSize(std::max(1, trabajo.DesiredWidth), std::max(1, trabajo.DesiredHeight));
     c.bolAspecto = (trabajo.Options & kFlagAspecto) != 0;
@@ -241,33 +300,36 @@ cThumbnailGenerator::Salida cThumbnailGenerator::fMake(const Trabajo& trabajo)
     c.strNombre = cache::fNombreEntrada(c.clave.uri);
 
     if (c.bolCache) {
-        Salida s = fDeCache(c);
-        if (s.resultado == Resultado::Ok)
+        Output s = fDeCache(c);
+        if (s.resultado == Outcome::Ok)
             return s;
         // A failure entry only ever means "nothing here reads this file", whatever result an earlier
         // run wrote into it.
         bool bolValida = false;
-        cache::fLeerTexto(
+        cache::readEntryText(
             fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
         if (bolValida)
-            return {Resultado::SinExtractor, {}};
+            return {Outcome::NoExtractor, {}};
     }
 
-    Salida s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
+    Output s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
     // A picture that could not be made (memory) may well be made next time: only unreadable files are
     // remembered.
-    if (c.bolCache && s.resultado == Resultado::SinExtractor) {
+    if (c.bolCache && s.resultado == Outcome::NoExtractor) {
         QImage marca(1, 1, QImage::Format_ARGB32);
         marca.fill(Qt::transparent);
-        cache::fEscribir(fCarpetaFallos(c), c.strNombre, marca, c.clave,
+        const lumetra::Status escrito = cache::writeEntry(fCarpetaFallos(c), c.strNombre, marca, c.clave,
             {{kClaveResultado, QByteArrayLiteral("SinExtractor")}});
+        if (!escrito && !c.errorCache)
+            c.errorCache = escrito.error();
     }
+    s.errorCache = std::move(c.errorCache);
     return s;
 }
 
-void cThumbnailGenerator::fInformar(const Trabajo& trabajo, Resultado resultado)
+void cThumbnailGenerator::report(const Job& trabajo, Outcome resultado)
 {
-    if (resultado == Resultado::SinCarpeta || resultado == Resultado::SinImagen)
+    if (resultado == Outcome::NoFolder || resultado == Outcome::NoPicture)
         m_platform.fMsgBox(QStringLiteral("Error al generar el Thumbnail: ") + trabajo.Filename,
             lumetra::MsgIcon::Exclamation);
 }
@@ -275,11 +337,11 @@ void cThumbnailGenerator::fInformar(const Trabajo& trabajo, Resultado resultado)
 std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)
 {
     ok = false;
-    const Trabajo trabajo = fTrabajo();
-    Salida s = fMake(trabajo);
-    fInformar(trabajo, s.resultado);
+    const Job trabajo = job();
+    Output s = make(trabajo);
+    report(trabajo, s.resultado);
     auto surface = std::make_unique<pcMemDC>();
-    if (s.resultado == Resultado::Ok && !s.imagen.isNull()) {
+    if (s.resultado == Outcome::Ok && !s.imagen.isNull()) {
         surface->CreateFromHBitmap(&s.imagen);
         ok = true;
     } else {

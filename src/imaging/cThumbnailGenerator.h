@@ -3,15 +3,18 @@
 // manager would show it: from the freedesktop.org thumbnail cache, else made here (EXIF thumbnail,
 // scaled JPEG decode, a video frame) and written back to the cache.
 //
-// fGetThumbnail is the GUI-thread call with its messages; fMake is the thread-safe worker part
+// fGetThumbnail is the GUI-thread call with its messages; make is the thread-safe worker part
 // (QImage only, no messages), so a page of thumbnails can be made in parallel and its messages
-// shown afterwards, in page order, with fInformar.
+// shown afterwards, in page order, with report.
 
 #include "pcMemDC.h"
 
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
+
+#include "SysError.h"
 
 namespace lumetra {
 class Platform;
@@ -19,22 +22,31 @@ class Platform;
 
 class cThumbnailGenerator {
 public:
-    enum class Resultado {
+    enum class Outcome {
         Ok,
-        SinCarpeta,     // no folder part, or the folder cannot be read: message
-        NoListado,      // not among the folder's items (missing, hidden, name case differs): no message
-        SinExtractor,   // nothing here can read the file (unknown, corrupt, no decodable frame): no message
-        SinImagen       // the file was read but no picture could be made of it (memory): message
+        NoFolder, // no folder part, or the folder cannot be read: message
+        NotListed, // not among the folder's items (missing, hidden, name case differs): no message
+        NoExtractor, // nothing here can read the file (unknown, corrupt, no decodable frame): no message
+        NoPicture // the file was read but no picture could be made of it (memory): message
     };
-    struct Trabajo {
+    struct Job {
         QString Filename;
         int DesiredWidth = 100;
         int DesiredHeight = 100;
         quint32 Options = 288;
     };
-    struct Salida {
-        Resultado resultado = Resultado::SinExtractor;
+    struct Output {
+        Output() = default;
+        Output(Outcome r, QImage i)
+            : resultado(r)
+            , imagen(std::move(i))
+        {
+        }
+        Outcome resultado = Outcome::NoExtractor;
         QImage imagen;
+        // Why the thumbnail (or the record of a failure) could not be stored in the cache, when that
+        // happened; the picture itself may still have been made.
+        std::optional<lumetra::SysError> errorCache;
     };
 
     explicit cThumbnailGenerator(lumetra::Platform& platform);
@@ -47,11 +59,11 @@ public:
     // Always a surface; ok only when it holds the thumbnail of Filename.
     std::unique_ptr<pcMemDC> fGetThumbnail(bool& ok);
 
-    Trabajo fTrabajo() const { return {Filename, DesiredWidth, DesiredHeight, Options}; }
+    Job job() const { return {Filename, DesiredWidth, DesiredHeight, Options}; }
     // Thread-safe: may run on any thread, shows nothing.
-    static Salida fMake(const Trabajo& trabajo);
+    static Output make(const Job& trabajo);
     // GUI thread: the message a result carries, if any ("Error al generar el Thumbnail: " + path).
-    void fInformar(const Trabajo& trabajo, Resultado resultado);
+    void report(const Job& trabajo, Outcome resultado);
 
 private:
     lumetra::Platform& m_platform;

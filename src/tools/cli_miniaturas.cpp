@@ -1,15 +1,23 @@
 // lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...: makes the thumbnails of the rows
 // the list would show for a root (or of the named files) into the shared thumbnail cache, so a
 // large tree browses at cache speed afterwards.
+//
+// Exit status: 0 every thumbnail made and stored; 1 the command ran but some file gave no thumbnail or
+// the cache did not take one; 2 it could not run (a bad argument, a root without a catalogue, an
+// output it could not write).
 #include "cli.h"
 
-#include "CatalogueRow.h"
-#include "cThumbnailGenerator.h"
-#include "IniFile.h"
+#include "ErrorText.h"
 
+#include "CatalogueRow.h"
+#include "IniFile.h"
+#include "cThumbnailGenerator.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -24,17 +32,28 @@ int fFotoVideo(const QString& strRaiz)
     if (!f.open(QIODevice::ReadOnly))
         return 2;
     bool ok = false;
-    const int v
-        = lumetra::IniFile::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO").trimmed().toInt(&ok);
+    const int v = lumetra::IniFile::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO")
+                      .trimmed()
+                      .toInt(&ok);
     return ok && v >= 0 && v <= 2 ? v : 2;
 }
 
-void fLinea(const char* prefijo, const QString& ruta)
+// False when standard output did not take the line (the dispatcher's closeOut reports why).
+bool fLinea(const char* prefijo, const QString& ruta)
 {
-    const QByteArray bytes = QFile::encodeName(ruta);
-    std::fputs(prefijo, stdout);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
+    const QByteArray linea = prefijo + QFile::encodeName(ruta) + '\n';
+    return lumetra::cli::writeOut(std::string_view(linea.constData(), size_t(linea.size())));
+}
+
+void fError(const QString& texto)
+{
+    std::fprintf(stderr, "lumetra-cli miniaturas: %s\n", qPrintable(QString(texto).replace("\r\n", " ")));
+}
+
+// A job's path: a name relative to the current folder is made absolute (lexically; links stay).
+QString fAbsoluta(const QString& ruta)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(ruta));
 }
 
 } // namespace
@@ -68,40 +87,50 @@ int fCliMiniaturas(const QStringList& args)
     }
 
     const bool bolRaiz = rutas.size() == 1 && QFileInfo(rutas.first()).isDir();
-    QList<cThumbnailGenerator::Trabajo> trabajos;
+    QList<cThumbnailGenerator::Job> trabajos;
     if (bolRaiz) {
         QString strError;
         const auto filas = lumetra::readCatalogueRows(rutas.first(), fFotoVideo(rutas.first()), &strError);
         if (!filas) {
-            std::fprintf(stderr, "lumetra-cli miniaturas: %s\n", qPrintable(strError));
-            return 1;
+            fError(strError);
+            return 2;
         }
         for (const lumetra::CatalogueRow& fila : *filas)
             trabajos.push_back({fila.strRuta, intLado, intLado, 36});
     } else {
         for (const QString& r : rutas)
-            trabajos.push_back({r, intLado, intLado, 36});
+            trabajos.push_back({fAbsoluta(r), intLado, intLado, 36});
     }
 
     // Made in parallel, reported in list order as each one is ready.
-    QFuture<cThumbnailGenerator::Salida> futuro = QtConcurrent::mapped(
-        trabajos, [](const cThumbnailGenerator::Trabajo& t) { return cThumbnailGenerator::fMake(t); });
+    QFuture<cThumbnailGenerator::Output> futuro = QtConcurrent::mapped(
+        trabajos, [](const cThumbnailGenerator::Job& t) { return cThumbnailGenerator::make(t); });
     const bool bolProgreso = fEsTerminal(2);
     const qsizetype total = trabajos.size();
     int intFallos = 0;
+    bool bolCacheDicha = false;
     for (qsizetype i = 0; i < total; ++i) {
-        const bool ok = futuro.resultAt(int(i)).resultado == cThumbnailGenerator::Resultado::Ok;
+        const cThumbnailGenerator::Output& salida = futuro.resultAt(int(i));
+        // A thumbnail the cache did not take is not done: the next browse would make it again.
+        const bool ok = salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.errorCache;
         intFallos += ok ? 0 : 1;
-        fLinea(ok ? "ok " : "fallo ", trabajos[i].Filename);
+        if (salida.errorCache && !bolCacheDicha) {
+            fError(lumetra::fTextoError(*salida.errorCache));
+            bolCacheDicha = true;
+        }
+        if (!fLinea(ok ? "ok " : "fallo ", trabajos[i].Filename)) {
+            futuro.cancel();
+            futuro.waitForFinished();
+            return 2;
+        }
         if (bolProgreso && ((i + 1) % 16 == 0 || i + 1 == total)) {
-            std::fflush(stdout);
+            lumetra::cli::flushOut();
             std::fprintf(
                 stderr, "\r%lld de %lld", static_cast<long long>(i + 1), static_cast<long long>(total));
         }
     }
     if (bolProgreso && total > 0)
         std::fputc('\n', stderr);
-    std::fflush(stdout);
-    // A named file that gave no thumbnail is an error of the command; a root's rows are what they are.
-    return !bolRaiz && intFallos > 0 ? 1 : 0;
+    // Standard output is flushed and closed by the dispatcher, which turns a late failure into 2.
+    return intFallos > 0 ? 1 : 0;
 }

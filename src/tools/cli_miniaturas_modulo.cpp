@@ -3,6 +3,8 @@
 // lumetra-cli loads this module only for `miniaturas`.
 #include "cli.h"
 
+#include "ImageLimits.h"
+
 #include <QGuiApplication>
 
 extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(int argc, char** argv)
@@ -11,5 +13,7 @@ extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(int
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The window's own limit, so the command stores no failure for a photo the window can show.
+    lumetra::applyImageLimits();
     return fCliMiniaturas(QCoreApplication::arguments().mid(2));
 }

@@ -2,17 +2,22 @@
 
 #include "InfoPanel.h"
 #include "MediaKinds.h"
+#include "PagePlan.h"
 #include "PanelGeometry.h"
+#include "PhotoDocument.h"
+#include "PhotoFrame.h"
+#include "PhotoImage.h"
 #include "Platform.h"
 #include "SplitterButton.h"
 #include "ThumbnailButton.h"
-#include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,8 +77,8 @@ struct ViewPanel::Impl {
     ViewWidgets w;
 
     QLabel* lblFondo = nullptr;
-    VistaMarco* frmRecuadro = nullptr;
-    VistaImagen* imgFoto = nullptr;
+    PhotoFrame* frmRecuadro = nullptr;
+    PhotoImage* imgFoto = nullptr;
     SplitterButton* cmdAncho = nullptr;
     QVector<ThumbnailButton*> cmdMini;
     QPointer<QWidget> ventanaViva;
@@ -116,12 +121,21 @@ struct ViewPanel::Impl {
     {
         return intDibujo != intDibujos || intGeneracionVista != intGeneracion;
     }
+    // A draw's start: it is counted, "Procesando..." shows and pending events run; false when a newer
+    // draw or a rebuild took over meanwhile.
+    bool fEmpezarDibujo(int& intDibujo, int& intGeneracionVista)
+    {
+        intDibujo = ++intDibujos;
+        intGeneracionVista = intGeneracion;
+        host.fMensajeInfo(kProcesando);
+        QCoreApplication::processEvents();
+        return !fSuperado(intDibujo, intGeneracionVista);
+    }
 
     int intZoom = 100;
-    VistaPuente imgPuente;
+    PhotoDocument imgPuente; // the staging picture
     double dblArrastreX = 0, dblArrastreY = 0;
     bool bolArrastrando = false;
-    int intDecodificaciones = 0, intDecodificacionesCompletas = 0;
 
     QPixmap imgErrorLista, imgVacio;
     QImage imgNoImagen;
@@ -147,12 +161,21 @@ struct ViewPanel::Impl {
     void fSoltarDivisor(QPoint pVentana, ViewPanel& panel);
 
     void fPintarMiniaturas(bool bolReconstruir);
+    struct PaginaTrabajo {
+        bool existe = false;
+        int indice = -1; // into the page's jobs
+        bool hecho = false;
+    };
+    bool fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
+        const QList<cThumbnailGenerator::Job>& trabajos, QFuture<cThumbnailGenerator::Output>& futuro,
+        int intDibujo, int intGeneracionVista);
+    bool fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
+        const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro);
     void fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
     void fColorear(ThumbnailButton* b, qint64 j);
 
     void fPintarFoto();
     void fCargarPuente(const QString& strRuta);
-    void fPonerMarcador();
     void fCompletarResolucion();
     void fEncajarImagen();
     void fPulsarFoto(QMouseEvent* e);
@@ -166,10 +189,6 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     , d(new Impl(host, platform, generador, w))
 {
     fIniciarRecursos();
-    // Qt's default refuses pictures over 128 MB, which a 36 MP photo already is; the full view holds
-    // one picture at a time, so allow more (a 16,000 x 16,000 photo is still refused at full size).
-    if (QImageReader::allocationLimit() < 512)
-        QImageReader::setAllocationLimit(512);
     d->imgErrorLista = QPixmap(QStringLiteral(":/lumetra/imgErrorLista.png"));
     d->imgVacio = QPixmap(QStringLiteral(":/lumetra/imgVacio.png"));
     d->imgNoImagen
@@ -182,13 +201,13 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->lblFondo->setAutoFillBackground(true);
     d->lblFondo->setBackgroundRole(QPalette::Base);
 
-    d->frmRecuadro = new VistaMarco(v);
+    d->frmRecuadro = new PhotoFrame(v);
     d->frmRecuadro->hide();
     d->frmRecuadro->alSoltar = [this](QMouseEvent* e) {
         if (e->button() == Qt::RightButton && d->w.mnuFoto)
             d->w.mnuFoto->popup(e->globalPosition().toPoint());
     };
-    d->imgFoto = new VistaImagen(d->frmRecuadro);
+    d->imgFoto = new PhotoImage(d->frmRecuadro);
     d->imgFoto->hide();
     d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
     d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
@@ -479,14 +498,11 @@ void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 {
     EnCurso enCurso(*this);
-    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
-    host.fMensajeInfo(kProcesando);
-    QCoreApplication::processEvents();
-    if (fSuperado(intDibujo, intGeneracionVista))
+    int intDibujo, intGeneracionVista;
+    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
         return;
     cmdMini[0]->show();
 
-    const qint64 primero = (host.lngActual() / intPorPagina) * intPorPagina;
     if (bolReconstruir) {
         for (ThumbnailButton* b : cmdMini) {
             b->hide();
@@ -497,77 +513,141 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
             return;
     }
 
-    // Files are tested in page order here; the thumbnails are then made in parallel and put on
-    // their buttons, with their messages, in page order again.
-    const qint64 filas = fFilas();
-    struct Pendiente {
-        bool existe = false;
-        int indice = -1; // into trabajos
-    };
-    QVector<Pendiente> pendientes(intPorPagina);
-    QList<cThumbnailGenerator::Trabajo> trabajos;
-    for (int k = 0; k < intPorPagina; ++k) {
-        const qint64 j = primero + k;
-        if (cmdMini[k]->lngTag == j || j > filas - 1)
-            continue;
-        generador.Filename = host.fCelda(j + 1, Cell::Path);
-        pendientes[k].existe = QFileInfo::exists(generador.Filename);
-        if (pendientes[k].existe) {
-            pendientes[k].indice = int(trabajos.size());
-            trabajos.push_back(generador.fTrabajo());
-        }
-    }
-    QList<cThumbnailGenerator::Salida> salidas;
-    if (!trabajos.isEmpty())
-        salidas = QtConcurrent::blockingMapped<QList<cThumbnailGenerator::Salida>>(
-            &pool, trabajos, &cThumbnailGenerator::fMake);
+    std::vector<qint64> tags;
+    tags.reserve(size_t(cmdMini.size()));
+    for (ThumbnailButton* b : cmdMini)
+        tags.push_back(b->lngTag);
+    const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
 
-    for (int k = 0; k < intPorPagina; ++k) {
-        const qint64 j = primero + k;
-        ThumbnailButton* b = cmdMini[k];
-        if (b->lngTag != j) {
-            if (j <= filas - 1) {
-                if (!pendientes[k].existe) {
-                    host.fAvisoIncidencias();
-                    if (fSuperado(intDibujo, intGeneracionVista))
-                        return;
-                    b->fPonerImagen(imgErrorLista);
-                    b->setText(kNoExiste);
-                } else {
-                    const auto& trabajo = trabajos[pendientes[k].indice];
-                    const auto& salida = salidas[pendientes[k].indice];
-                    generador.fInformar(trabajo, salida.resultado);
-                    if (fSuperado(intDibujo, intGeneracionVista))
-                        return;
-                    if (salida.resultado == cThumbnailGenerator::Resultado::Ok && !salida.imagen.isNull()) {
-                        b->fPonerImagen(QPixmap::fromImage(salida.imagen));
-                    } else {
-                        b->fPonerImagen(imgVacio);
-                        b->setText(kNoDisponible);
-                    }
-                }
-                b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (")
-                    + host.fCelda(j + 1, Cell::Date) + QStringLiteral(") - ")
-                    + host.fCelda(j + 1, Cell::Size));
-                b->show();
-                b->lngTag = j;
-            } else {
-                b->hide();
-                b->fPonerImagen(QPixmap());
-                b->setToolTip(QString());
-                b->lngTag = -1;
-            }
-        } else {
-            b->show();
+    // Files are tested in page order; each job is a value of its own, made in parallel.
+    std::vector<PaginaTrabajo> pagina(plan.steps.size());
+    QList<cThumbnailGenerator::Job> trabajos;
+    for (int k = 0; k < int(plan.steps.size()); ++k) {
+        if (plan.steps[size_t(k)] != PagePlan::Step::Load)
+            continue;
+        const QString ruta = host.fCelda(plan.row(k) + 1, Cell::Path);
+        pagina[size_t(k)].existe = QFileInfo::exists(ruta);
+        if (pagina[size_t(k)].existe) {
+            pagina[size_t(k)].indice = int(trabajos.size());
+            trabajos.push_back({ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
         }
-        if (j <= host.lngUltimaFila()) {
-            fColorear(b, j);
-            if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
-                b->setText(kVideo);
-        }
-        b->repaint();
     }
+    QFuture<cThumbnailGenerator::Output> futuro;
+    if (!trabajos.isEmpty())
+        futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::make);
+    if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista))
+        return;
     host.fMensajeInfo(QString());
+}
+
+// Puts each result on its button as it arrives, so the page fills in while a slow video is still
+// decoding. What shows a message (a missing file's warning, a generator's error) waits for every
+// button before it, so the messages come in page order; the rest go up at once.
+bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
+    const QList<cThumbnailGenerator::Job>& trabajos, QFuture<cThumbnailGenerator::Output>& futuro,
+    int intDibujo, int intGeneracionVista)
+{
+    const int n = int(plan.steps.size());
+    const auto listo = [&](int k) {
+        const PaginaTrabajo& t = pagina[size_t(k)];
+        return plan.steps[size_t(k)] != PagePlan::Step::Load || !t.existe || futuro.isResultReadyAt(t.indice);
+    };
+    const auto conMensaje = [&](int k) {
+        const PaginaTrabajo& t = pagina[size_t(k)];
+        if (plan.steps[size_t(k)] != PagePlan::Step::Load)
+            return false;
+        if (!t.existe)
+            return true;
+        const auto r = futuro.resultAt(t.indice).resultado;
+        return r == cThumbnailGenerator::Outcome::NoFolder || r == cThumbnailGenerator::Outcome::NoPicture;
+    };
+
+    QFutureWatcher<cThumbnailGenerator::Output> vigilante;
+    QEventLoop espera;
+    QObject::connect(&vigilante, &QFutureWatcherBase::resultReadyAt, &espera, &QEventLoop::quit);
+    QObject::connect(&vigilante, &QFutureWatcherBase::finished, &espera, &QEventLoop::quit);
+    if (!trabajos.isEmpty())
+        vigilante.setFuture(futuro);
+
+    int siguiente = 0; // every button before it is done
+    while (siguiente < n) {
+        for (int k = siguiente; k < n; ++k) {
+            PaginaTrabajo& t = pagina[size_t(k)];
+            if (t.hecho || !listo(k))
+                continue;
+            if (k != siguiente && conMensaje(k))
+                continue;
+            if (!fAplicarBoton(plan, k, t, trabajos, futuro))
+                return false;
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+        }
+        while (siguiente < n && pagina[size_t(siguiente)].hecho)
+            ++siguiente;
+        if (siguiente < n && !listo(siguiente)) {
+            // Paint events only: no key or click reaches the window before the page is complete.
+            espera.exec(QEventLoop::ExcludeUserInputEvents);
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
+    const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro)
+{
+    t.hecho = true;
+    const qint64 j = plan.row(k);
+    ThumbnailButton* b = cmdMini[k];
+    switch (plan.steps[size_t(k)]) {
+    case PagePlan::Step::Load: {
+        // A caption that named the button's previous file would be wrong for this one.
+        b->setText(QString());
+        if (!t.existe) {
+            const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
+            host.fAvisoIncidencias();
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+            b->fPonerImagen(imgErrorLista);
+            b->setText(kNoExiste);
+        } else {
+            const auto& trabajo = trabajos[t.indice];
+            const cThumbnailGenerator::Output salida = futuro.resultAt(t.indice);
+            const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
+            generador.report(trabajo, salida.resultado);
+            if (fSuperado(intDibujo, intGeneracionVista))
+                return false;
+            if (salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.imagen.isNull()) {
+                b->fPonerImagen(QPixmap::fromImage(salida.imagen));
+            } else {
+                b->fPonerImagen(imgVacio);
+                b->setText(kNoDisponible);
+            }
+        }
+        b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (") + host.fCelda(j + 1, Cell::Date)
+            + QStringLiteral(") - ") + host.fCelda(j + 1, Cell::Size));
+        b->show();
+        b->lngTag = j;
+        break;
+    }
+    case PagePlan::Step::Clear:
+        b->hide();
+        b->fPonerImagen(QPixmap());
+        b->setToolTip(QString());
+        b->lngTag = -1;
+        break;
+    case PagePlan::Step::Keep:
+        b->show();
+        break;
+    }
+    if (j <= host.lngUltimaFila()) {
+        fColorear(b, j);
+        if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
+            b->setText(kVideo);
+    }
+    b->repaint();
+    return true;
 }
 
 void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods)
@@ -664,7 +744,7 @@ int ViewPanel::intPorPagina() const
 
 void ViewPanel::fVaciarPuente()
 {
-    d->imgPuente.fVaciar();
+    d->imgPuente.clear();
 }
 
 void ViewPanel::fVaciarVista()
@@ -677,64 +757,27 @@ void ViewPanel::fVaciarVista()
         b->lngTag = -1;
     }
     d->imgFoto->fPonerImagen(QImage());
-    d->imgPuente.fVaciar();
-}
-
-void ViewPanel::Impl::fPonerMarcador()
-{
-    imgPuente.imagen = imgNoImagen;
-    imgPuente.natural = imgNoImagen.size();
-    imgPuente.completa = true;
-    imgPuente.marcador = true;
+    d->imgPuente.clear();
 }
 
 void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
 {
-    imgPuente.fVaciar();
-    imgPuente.ruta = strRuta;
+    imgPuente.clear();
     if (!QFileInfo::exists(strRuta)) {
         host.fAvisoIncidencias();
-        fPonerMarcador();
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
         return;
     }
-    if (fEsVideo(strRuta)) {
-        fPonerMarcador();
-        return;
-    }
-    const QSize marco = fPixelesRect(rRecuadro).size();
-    VistaDecodificacion v = fDecodificar(strRuta, intZoom, marco, false);
-    ++intDecodificaciones;
-    if (v.imagen.isNull()) {
-        fPonerMarcador();
-        return;
-    }
-    if (v.completa) {
-        ++intDecodificacionesCompletas;
-        imgPuente.intentoCompleto = true;
-    }
-    imgPuente.imagen = std::move(v.imagen);
-    imgPuente.natural = v.natural;
-    imgPuente.completa = v.completa;
+    if (fEsVideo(strRuta) || !imgPuente.load(strRuta, intZoom, fPixelesRect(rRecuadro).size()))
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
 }
 
-// A picture decoded at a reduced scale is decoded once more at full size when the display needs more
-// pixels than it has; never a second time for the same row.
+// A picture decoded at a reduced scale is decoded once more, at the largest scale allowed, when the
+// display needs more pixels than it has.
 void ViewPanel::Impl::fCompletarResolucion()
 {
-    if (imgPuente.fVacia() || imgPuente.completa || imgPuente.intentoCompleto)
-        return;
-    const QSize mostrado = fPixelesRect(rFoto).size();
-    if (mostrado.width() <= imgPuente.imagen.width() && mostrado.height() <= imgPuente.imagen.height())
-        return;
-    imgPuente.intentoCompleto = true;
-    VistaDecodificacion v = fDecodificar(imgPuente.ruta, 100, {}, true);
-    ++intDecodificaciones;
-    if (v.imagen.isNull())
-        return; // too large to hold at full size: the reduced picture stays, scaled up
-    ++intDecodificacionesCompletas;
-    imgPuente.imagen = std::move(v.imagen);
-    imgPuente.completa = true;
-    imgFoto->fPonerImagen(imgPuente.imagen);
+    if (imgPuente.upgradeFor(fPixelesRect(rFoto).size()))
+        imgFoto->fPonerImagen(imgPuente.image());
 }
 
 void ViewPanel::Impl::fPintarFoto()
@@ -742,10 +785,8 @@ void ViewPanel::Impl::fPintarFoto()
     if (fFilas() == 0)
         return;
     EnCurso enCurso(*this);
-    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
-    host.fMensajeInfo(kProcesando);
-    QCoreApplication::processEvents();
-    if (fSuperado(intDibujo, intGeneracionVista))
+    int intDibujo, intGeneracionVista;
+    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
         return;
     imgFoto->hide();
     imgFoto->fPonerImagen(QImage());
@@ -757,7 +798,7 @@ void ViewPanel::Impl::fPintarFoto()
         return;
     const QString ruta = host.fCelda(host.lngActual() + 1, Cell::Path);
 
-    if (imgPuente.fVacia()) {
+    if (imgPuente.empty()) {
         fCargarPuente(ruta); // may warn of a stale list
         if (fSuperado(intDibujo, intGeneracionVista))
             return;
@@ -765,9 +806,9 @@ void ViewPanel::Impl::fPintarFoto()
 
     // A placeholder is first shown at its natural size; the zoom itself stays.
     const int intGuardado = intZoom;
-    if (imgPuente.marcador)
+    if (imgPuente.isPlaceholder())
         intZoom = 100;
-    imgFoto->fPonerImagen(imgPuente.imagen);
+    imgFoto->fPonerImagen(imgPuente.image());
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
@@ -776,7 +817,8 @@ void ViewPanel::Impl::fPintarFoto()
 
 void ViewPanel::Impl::fEncajarImagen()
 {
-    const int anchoN = toTwips(imgPuente.natural.width()), altoN = toTwips(imgPuente.natural.height());
+    const int anchoN = toTwips(imgPuente.naturalSize().width()),
+              altoN = toTwips(imgPuente.naturalSize().height());
     rFoto = fitPicture(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
     fCompletarResolucion();
     fColocar(imgFoto, rFoto);
@@ -820,11 +862,11 @@ int ViewPanel::intZoom() const
 }
 int ViewPanel::intDecodificaciones() const
 {
-    return d->intDecodificaciones;
+    return d->imgPuente.decodes();
 }
 int ViewPanel::intDecodificacionesCompletas() const
 {
-    return d->intDecodificacionesCompletas;
+    return d->imgPuente.largestDecodes();
 }
 
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)

@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cache = lumetra::cache;
 
@@ -39,7 +43,7 @@ TEST(ThumbnailCache, UriAndEntryNameMatchTheDesktops)
 class ThumbnailCacheEscritura : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    cache::Clave clave {QByteArrayLiteral("file:///fotos/una%20foto.jpg"), 1247682600, 1234};
+    cache::EntryKey clave {QByteArrayLiteral("file:///fotos/una%20foto.jpg"), 1247682600, 1234};
     QImage imagen = [] {
         QImage i(40, 30, QImage::Format_RGB32);
         i.fill(Qt::darkGreen);
@@ -51,7 +55,7 @@ protected:
 
 TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
 {
-    ASSERT_TRUE(cache::fEscribir(carpeta(), "x.png", imagen, clave));
+    ASSERT_TRUE(cache::writeEntry(carpeta(), "x.png", imagen, clave));
     QFile f(entrada());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -72,21 +76,21 @@ TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
     // Another reader sees the keys too.
     QImage otra(entrada());
     EXPECT_EQ(otra.text("Thumb::URI"), "file:///fotos/una%20foto.jpg");
-    const QImage leida = cache::fLeer(entrada(), clave);
+    const QImage leida = cache::readEntry(entrada(), clave);
     ASSERT_FALSE(leida.isNull());
     EXPECT_EQ(leida.size(), QSize(40, 30));
 }
 
 TEST_F(ThumbnailCacheEscritura, EntryOfAnotherFileOrOlderVersionIsNotUsed)
 {
-    ASSERT_TRUE(cache::fEscribir(carpeta(), "x.png", imagen, clave));
-    cache::Clave otraFecha = clave;
+    ASSERT_TRUE(cache::writeEntry(carpeta(), "x.png", imagen, clave));
+    cache::EntryKey otraFecha = clave;
     otraFecha.mtime += 1;
-    EXPECT_TRUE(cache::fLeer(entrada(), otraFecha).isNull());
-    cache::Clave otraRuta = clave;
+    EXPECT_TRUE(cache::readEntry(entrada(), otraFecha).isNull());
+    cache::EntryKey otraRuta = clave;
     otraRuta.uri = "file:///fotos/otra.jpg";
-    EXPECT_TRUE(cache::fLeer(entrada(), otraRuta).isNull());
-    EXPECT_TRUE(cache::fLeer(dir.path() + "/no-existe.png", clave).isNull());
+    EXPECT_TRUE(cache::readEntry(entrada(), otraRuta).isNull());
+    EXPECT_TRUE(cache::readEntry(dir.path() + "/no-existe.png", clave).isNull());
 }
 
 TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
@@ -97,7 +101,7 @@ TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
     conTexto.setText("Thumb::MTime", QString::number(clave.mtime));
     ASSERT_TRUE(QDir().mkpath(carpeta()));
     ASSERT_TRUE(conTexto.save(entrada(), "PNG"));
-    EXPECT_FALSE(cache::fLeer(entrada(), clave).isNull());
+    EXPECT_FALSE(cache::readEntry(entrada(), clave).isNull());
 }
 
 TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
@@ -108,10 +112,61 @@ TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
     f.write(
         cache::fPngConTextos(imagen, {{"Thumb::URI", clave.uri}, {"Thumb::MTime", "1247682600"}}).left(70));
     f.close();
-    EXPECT_TRUE(cache::fLeer(entrada(), clave).isNull());
+    EXPECT_TRUE(cache::readEntry(entrada(), clave).isNull());
 
     // A file where a folder should be: nothing can be written under it.
     const QString bloqueada = dir.path() + "/bloqueada";
     ASSERT_TRUE(QFile(bloqueada).open(QIODevice::WriteOnly));
-    EXPECT_FALSE(cache::fEscribir(bloqueada + "/large", "x.png", imagen, clave));
+    EXPECT_FALSE(cache::writeEntry(bloqueada + "/large", "x.png", imagen, clave));
+}
+
+// A writer killed anywhere in a write leaves every entry as it was or whole, never a partial PNG.
+TEST_F(ThumbnailCacheEscritura, WriterKilledMidWriteLeavesNoPartialEntry)
+{
+    QImage ruido(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ruido.setPixel(x, y, qRgb((x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255));
+    const QString strCarpeta = carpeta();
+    for (int vuelta = 0; vuelta < 12; ++vuelta) {
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            ::close(tubo[0]);
+            for (int i = 0;; ++i) {
+                if (!cache::writeEntry(strCarpeta, QStringLiteral("e%1.png").arg(i % 3), ruido, clave))
+                    ::_exit(3);
+                (void)!::write(tubo[1], "x", 1);
+            }
+        }
+        ::close(tubo[1]);
+        // Killed after a different number of whole writes each round: the kill lands inside the next one.
+        char c;
+        for (int n = 0; n < 1 + vuelta * 3; ++n)
+            ASSERT_EQ(::read(tubo[0], &c, 1), 1);
+        ::kill(hijo, SIGKILL);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        ::close(tubo[0]);
+        ASSERT_TRUE(WIFSIGNALED(estado));
+        for (const QString& n : QDir(strCarpeta).entryList({"e*.png"}, QDir::Files))
+            EXPECT_FALSE(cache::readEntry(strCarpeta + "/" + n, clave).isNull())
+                << vuelta << " " << n.toStdString();
+    }
+}
+
+// A FIFO, or a link to a device, where an entry should be is no entry: reading it never waits.
+TEST_F(ThumbnailCacheEscritura, EntryThatIsNoRegularFileIsMissing)
+{
+    ASSERT_TRUE(QDir().mkpath(carpeta()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(entrada()).constData(), 0600), 0);
+    bool bolValida = true;
+    EXPECT_TRUE(cache::readEntry(entrada(), clave).isNull());
+    EXPECT_TRUE(cache::readEntryText(entrada(), clave, "Thumb::URI", bolValida).isEmpty());
+    EXPECT_FALSE(bolValida);
+    const QString enlace = carpeta() + "/cero.png";
+    ASSERT_TRUE(QFile::link("/dev/zero", enlace));
+    EXPECT_TRUE(cache::readEntry(enlace, clave).isNull());
 }

@@ -17,23 +17,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using Resultado = cThumbnailGenerator::Resultado;
+using Outcome = cThumbnailGenerator::Outcome;
 using namespace lumetra::test;
 
 namespace {
 
-const char* fTexto(Resultado r)
+const char* fTexto(Outcome r)
 {
     switch (r) {
-    case Resultado::Ok:
+    case Outcome::Ok:
         return "Ok";
-    case Resultado::SinCarpeta:
+    case Outcome::NoFolder:
         return "SinCarpeta";
-    case Resultado::NoListado:
+    case Outcome::NotListed:
         return "NoListado";
-    case Resultado::SinExtractor:
+    case Outcome::NoExtractor:
         return "SinExtractor";
-    case Resultado::SinImagen:
+    case Outcome::NoPicture:
         return "SinImagen";
     }
     return "?";
@@ -62,9 +62,9 @@ protected:
         EXPECT_TRUE(fEscribirArchivo(ruta(nombre), bytes));
         return ruta(nombre);
     }
-    static cThumbnailGenerator::Salida hacer(const QString& archivo, int lado = 133, quint32 opciones = 36)
+    static cThumbnailGenerator::Output hacer(const QString& archivo, int lado = 133, quint32 opciones = 36)
     {
-        return cThumbnailGenerator::fMake({archivo, lado, lado, opciones});
+        return cThumbnailGenerator::make({archivo, lado, lado, opciones});
     }
     QString entrada(const char* cubo, const QString& archivo) const
     {
@@ -104,26 +104,26 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
 
     const struct {
         QString archivo;
-        Resultado esperado;
+        Outcome esperado;
         bool mensaje;
     } casos[] = {
-        {"foto.jpg", Resultado::SinCarpeta, true},
-        {dir.path() + "/no-hay/foto.jpg", Resultado::SinCarpeta, true},
-        {ruta("foto.jpg/otra.jpg"), Resultado::SinCarpeta, true},
-        {ruta("falta.jpg"), Resultado::NoListado, false},
-        {ruta("FOTO.jpg"), Resultado::NoListado, false},
-        {ruta(".oculta.jpg"), Resultado::NoListado, false},
-        {"/no-existe-en-la-raiz.jpg", Resultado::NoListado, false},
-        {ruta("texto.jpg"), Resultado::SinExtractor, false},
-        {ruta("vacio.avi"), Resultado::SinExtractor, false},
-        {ruta("azar.avi"), Resultado::SinExtractor, false},
-        {ruta("carpeta.jpg"), Resultado::SinExtractor, false},
-        {ruta("tubo.jpg"), Resultado::SinExtractor, false},
-        {ruta("borrada.jpg"), Resultado::NoListado, false},
+        {"foto.jpg", Outcome::NoFolder, true},
+        {dir.path() + "/no-hay/foto.jpg", Outcome::NoFolder, true},
+        {ruta("foto.jpg/otra.jpg"), Outcome::NoFolder, true},
+        {ruta("falta.jpg"), Outcome::NotListed, false},
+        {ruta("FOTO.jpg"), Outcome::NotListed, false},
+        {ruta(".oculta.jpg"), Outcome::NotListed, false},
+        {"/no-existe-en-la-raiz.jpg", Outcome::NotListed, false},
+        {ruta("texto.jpg"), Outcome::NoExtractor, false},
+        {ruta("vacio.avi"), Outcome::NoExtractor, false},
+        {ruta("azar.avi"), Outcome::NoExtractor, false},
+        {ruta("carpeta.jpg"), Outcome::NoExtractor, false},
+        {ruta("tubo.jpg"), Outcome::NoExtractor, false},
+        {ruta("borrada.jpg"), Outcome::NotListed, false},
         // Announced as a photo but undecodable: nothing here reads it, like a file without an extractor.
-        {ruta("cabecera.jpg"), Resultado::SinExtractor, false},
-        {ruta("azar.jpg"), Resultado::SinExtractor, false},
-        {ruta("foto.jpg"), Resultado::Ok, false},
+        {ruta("cabecera.jpg"), Outcome::NoExtractor, false},
+        {ruta("azar.jpg"), Outcome::NoExtractor, false},
+        {ruta("foto.jpg"), Outcome::Ok, false},
     };
     for (const auto& c : casos) {
         FakePlatform plataforma;
@@ -133,11 +133,11 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
         gen.Filename = c.archivo;
         bool ok = true;
         const auto surface = gen.fGetThumbnail(ok);
-        const auto s = cThumbnailGenerator::fMake(gen.fTrabajo());
+        const auto s = cThumbnailGenerator::make(gen.job());
         EXPECT_STREQ(fTexto(s.resultado), fTexto(c.esperado)) << c.archivo.toStdString();
         ASSERT_TRUE(surface);
-        EXPECT_EQ(ok, c.esperado == Resultado::Ok) << c.archivo.toStdString();
-        if (c.esperado != Resultado::Ok) {
+        EXPECT_EQ(ok, c.esperado == Outcome::Ok) << c.archivo.toStdString();
+        if (c.esperado != Outcome::Ok) {
             EXPECT_EQ(surface->Width(), 0);
             EXPECT_EQ(surface->Height(), 0);
         }
@@ -197,7 +197,7 @@ TEST_F(Generador, UsesTheEmbeddedThumbnailOnlyWhenItFitsThePhoto)
     };
     for (const auto& c : casos) {
         const auto s = hacer(escribir(c.nombre, fJpegConExif(foto, 1, c.mini)), c.lado);
-        ASSERT_EQ(s.resultado, Resultado::Ok) << c.nombre;
+        ASSERT_EQ(s.resultado, Outcome::Ok) << c.nombre;
         EXPECT_TRUE(fParecido(fMedia(s.imagen), c.esperado)) << c.nombre;
         EXPECT_EQ(s.imagen.width(), std::min(c.lado, 800)) << c.nombre;
     }
@@ -212,7 +212,7 @@ TEST_F(Generador, PhotosAreShownUpright)
     for (const bool conMini : {true, false}) {
         const auto s = hacer(escribir(
             conMini ? "r6mini.jpg" : "r6.jpg", fJpegConExif(foto, 6, conMini ? mini : QByteArray())));
-        ASSERT_EQ(s.resultado, Resultado::Ok);
+        ASSERT_EQ(s.resultado, Outcome::Ok);
         ASSERT_EQ(s.imagen.size(), QSize(100, 133)) << conMini;
         EXPECT_TRUE(fParecido(s.imagen.pixelColor(95, 5), Qt::blue)) << conMini;
         EXPECT_TRUE(fParecido(s.imagen.pixelColor(5, 5), Qt::white)) << conMini;
@@ -230,7 +230,7 @@ TEST_F(Generador, PhotosAreShownUpright)
 TEST_F(Generador, OddShapesAndHugePhotos)
 {
     const auto fina = hacer(escribir("fina.jpg", fJpeg(fConMarca(1, 30000, Qt::red, Qt::red))));
-    ASSERT_EQ(fina.resultado, Resultado::Ok);
+    ASSERT_EQ(fina.resultado, Outcome::Ok);
     EXPECT_EQ(fina.imagen.size(), QSize(1, 133));
 
     // 16,000 x 16,000 declared in the frame header: decoding it whole would need 1 GB, beyond what
@@ -243,20 +243,20 @@ TEST_F(Generador, OddShapesAndHugePhotos)
     enorme[sof + 7] = char(16000 >> 8);
     enorme[sof + 8] = char(16000 & 0xFF);
     const auto grande = hacer(escribir("enorme.jpg", enorme));
-    ASSERT_EQ(grande.resultado, Resultado::Ok);
+    ASSERT_EQ(grande.resultado, Outcome::Ok);
     EXPECT_EQ(grande.imagen.size(), QSize(133, 133));
 
     // A PNG under a .jpg name is still a picture the readers take.
     QImage png = fConMarca(200, 100, Qt::red, Qt::red);
     ASSERT_TRUE(png.save(ruta("png.jpg"), "PNG"));
     const auto comoPng = hacer(ruta("png.jpg"));
-    ASSERT_EQ(comoPng.resultado, Resultado::Ok);
+    ASSERT_EQ(comoPng.resultado, Outcome::Ok);
     EXPECT_EQ(comoPng.imagen.size(), QSize(133, 67));
 
     // A JPEG cut in its picture data still shows what was decoded.
     const QByteArray entera = fJpeg(fConMarca(640, 480, Qt::red, Qt::blue));
     const auto cortada = hacer(escribir("cortada.jpg", entera.left(entera.size() / 2)));
-    EXPECT_EQ(cortada.resultado, Resultado::Ok);
+    EXPECT_EQ(cortada.resultado, Outcome::Ok);
 }
 
 TEST_F(Generador, WritesWhatItMadeToTheSharedCache)
@@ -266,9 +266,9 @@ TEST_F(Generador, WritesWhatItMadeToTheSharedCache)
         fJpegConExif(
             fConMarca(800, 600, Qt::red, Qt::red), 1, fJpeg(fConMarca(160, 120, Qt::green, Qt::green))));
     const QString pequena = escribir("pequena.jpg", fJpeg(fConMarca(100, 80, Qt::red, Qt::red)));
-    ASSERT_EQ(hacer(sinMini).resultado, Resultado::Ok);
-    ASSERT_EQ(hacer(conMini).resultado, Resultado::Ok);
-    ASSERT_EQ(hacer(pequena).resultado, Resultado::Ok);
+    ASSERT_EQ(hacer(sinMini).resultado, Outcome::Ok);
+    ASSERT_EQ(hacer(conMini).resultado, Outcome::Ok);
+    ASSERT_EQ(hacer(pequena).resultado, Outcome::Ok);
 
     const QImage grande(entrada("large", sinMini));
     ASSERT_FALSE(grande.isNull());
@@ -285,16 +285,16 @@ TEST_F(Generador, WritesWhatItMadeToTheSharedCache)
 TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
 {
     const QString archivo = escribir("foto.jpg", fJpeg(fConMarca(800, 600, Qt::red, Qt::red)));
-    ASSERT_EQ(hacer(archivo).resultado, Resultado::Ok);
+    ASSERT_EQ(hacer(archivo).resultado, Outcome::Ok);
     const QString e = entrada("large", archivo);
     ASSERT_TRUE(QFile::exists(e));
 
     // Replace the entry by a blue one for the same file: the next call shows blue.
-    lumetra::cache::Clave clave {
+    lumetra::cache::EntryKey clave {
         lumetra::cache::fUriDeRuta(archivo), QFileInfo(archivo).lastModified().toSecsSinceEpoch()};
     QImage azul(256, 192, QImage::Format_RGB32);
     azul.fill(Qt::blue);
-    ASSERT_TRUE(lumetra::cache::fEscribir(strCache + "/large", QFileInfo(e).fileName(), azul, clave));
+    ASSERT_TRUE(lumetra::cache::writeEntry(strCache + "/large", QFileInfo(e).fileName(), azul, clave));
     auto s = hacer(archivo);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::blue));
     EXPECT_EQ(s.imagen.size(), QSize(133, 100));
@@ -312,7 +312,7 @@ TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
     // A corrupt entry is regenerated too.
     ASSERT_TRUE(fEscribirArchivo(e, QByteArray("\x89PNG\r\n\x1a\n garbage", 16)));
     s = hacer(archivo);
-    EXPECT_EQ(s.resultado, Resultado::Ok);
+    EXPECT_EQ(s.resultado, Outcome::Ok);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::red));
     EXPECT_FALSE(QImage(e).isNull());
 }
@@ -324,10 +324,10 @@ TEST_F(Generador, CacheThatCannotBeWrittenStillGivesTheThumbnail)
     QDir().mkpath(strCache);
     ASSERT_TRUE(fEscribirArchivo(strCache + "/large", "x"));
     ASSERT_TRUE(fEscribirArchivo(strCache + "/fail", "x"));
-    EXPECT_EQ(hacer(archivo).resultado, Resultado::Ok);
-    EXPECT_EQ(hacer(ruta("no-es.jpg")).resultado, Resultado::NoListado);
+    EXPECT_EQ(hacer(archivo).resultado, Outcome::Ok);
+    EXPECT_EQ(hacer(ruta("no-es.jpg")).resultado, Outcome::NotListed);
     escribir("texto.jpg", "nada");
-    EXPECT_EQ(hacer(ruta("texto.jpg")).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(ruta("texto.jpg")).resultado, Outcome::NoExtractor);
     QFile::remove(strCache + "/large");
     QFile::remove(strCache + "/fail");
 
@@ -345,7 +345,7 @@ TEST_F(Generador, CacheThatCannotBeWrittenStillGivesTheThumbnail)
         tamanos << QString::number(QFileInfo(strCache + "/" + e).size());
     setrlimit(RLIMIT_FSIZE, &antes);
     std::signal(SIGXFSZ, senal);
-    EXPECT_EQ(s.resultado, Resultado::Ok);
+    EXPECT_EQ(s.resultado, Outcome::Ok);
     EXPECT_EQ(s.imagen.size(), QSize(133, 100));
     EXPECT_TRUE(escritas.isEmpty()) << escritas.join(' ').toStdString() << " "
                                     << tamanos.join(' ').toStdString();
@@ -354,31 +354,31 @@ TEST_F(Generador, CacheThatCannotBeWrittenStillGivesTheThumbnail)
 TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
 {
     const QString texto = escribir("texto.jpg", "no es una foto");
-    EXPECT_EQ(hacer(texto).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(texto).resultado, Outcome::NoExtractor);
     const QString fallo = entrada("fail/lumetra-" LUMETRA_VERSION, texto);
     EXPECT_TRUE(QFile::exists(fallo)) << entradas().join(' ').toStdString();
-    EXPECT_EQ(hacer(texto).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(texto).resultado, Outcome::NoExtractor);
     const QString cabecera = escribir("cabecera.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)).left(120));
-    EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(cabecera).resultado, Outcome::NoExtractor);
     EXPECT_TRUE(QFile::exists(entrada("fail/lumetra-" LUMETRA_VERSION, cabecera)));
-    EXPECT_EQ(hacer(cabecera).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(cabecera).resultado, Outcome::NoExtractor);
 
     // An entry an earlier run wrote with another verdict still only means "cannot be read": no message.
     const QString vieja = escribir("vieja.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)).left(120));
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(vieja).constData(), &st), 0);
-    const lumetra::cache::Clave clave {lumetra::cache::fUriDeRuta(vieja), st.st_mtim.tv_sec, st.st_size};
+    const lumetra::cache::EntryKey clave {lumetra::cache::fUriDeRuta(vieja), st.st_mtim.tv_sec, st.st_size};
     QImage marca(1, 1, QImage::Format_ARGB32);
     marca.fill(Qt::transparent);
-    ASSERT_TRUE(lumetra::cache::fEscribir(strCache + "/fail/lumetra-" LUMETRA_VERSION,
-        lumetra::cache::fNombreEntrada(clave.uri), marca, clave, {{"X-Lumetra::Resultado", "SinImagen"}}));
+    ASSERT_TRUE(lumetra::cache::writeEntry(strCache + "/fail/lumetra-" LUMETRA_VERSION,
+        lumetra::cache::fNombreEntrada(clave.uri), marca, clave, {{"X-Lumetra::Outcome", "SinImagen"}}));
     FakePlatform plataforma;
     cThumbnailGenerator gen(plataforma);
     gen.Filename = vieja;
     bool ok = true;
     gen.fGetThumbnail(ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(cThumbnailGenerator::fMake(gen.fTrabajo()).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(cThumbnailGenerator::make(gen.job()).resultado, Outcome::NoExtractor);
     EXPECT_TRUE(plataforma.registro.isEmpty()) << plataforma.registro.join('\n').toStdString();
 
     // Once the file becomes a photo its failure entry is stale.
@@ -387,14 +387,14 @@ TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
     f.close();
-    EXPECT_EQ(hacer(texto).resultado, Resultado::Ok);
+    EXPECT_EQ(hacer(texto).resultado, Outcome::Ok);
 
     // The cache's own pictures are shown but never thumbnailed into it.
     const QString dentro = strCache + "/large/propia.jpg";
     QDir().mkpath(strCache + "/large");
     ASSERT_TRUE(fEscribirArchivo(dentro, fJpeg(fConMarca(800, 600, Qt::red, Qt::red))));
     const int antes = entradas().size();
-    EXPECT_EQ(hacer(dentro).resultado, Resultado::Ok);
+    EXPECT_EQ(hacer(dentro).resultado, Outcome::Ok);
     EXPECT_EQ(entradas().size(), antes);
 }
 
@@ -404,8 +404,21 @@ TEST_F(Generador, UnreadableFileHasNoExtractor)
         GTEST_SKIP() << "permissions do not bind root";
     const QString archivo = escribir("privada.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)));
     ASSERT_TRUE(QFile::setPermissions(archivo, QFileDevice::WriteOwner));
-    EXPECT_EQ(hacer(archivo).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(archivo).resultado, Outcome::NoExtractor);
     EXPECT_TRUE(entradas().isEmpty());
+}
+
+// A FIFO named like a photo or a video is no file to read: it never holds a worker.
+TEST_F(Generador, FifoIsNeverWaitedOn)
+{
+    for (const char* nombre : {"x.JPG", "clip.mp4"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(ruta(nombre)).constData(), 0600), 0);
+        QFuture<Outcome> f = QtConcurrent::run([this, nombre] { return hacer(ruta(nombre)).resultado; });
+        for (int i = 0; i < 500 && !f.isFinished(); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(f.isFinished()) << nombre;
+        EXPECT_EQ(f.result(), Outcome::NoExtractor) << nombre;
+    }
 }
 
 TEST_F(Generador, WorkersInParallelGiveTheSameThumbnails)
@@ -419,7 +432,7 @@ TEST_F(Generador, WorkersInParallelGiveTheSameThumbnails)
                       fConMarca(640, 480, color, color), 1, fJpeg(fConMarca(160, 120, color, color))));
     }
     archivos << ruta("falta.jpg");
-    const QList<cThumbnailGenerator::Salida> paralelo
+    const QList<cThumbnailGenerator::Output> paralelo
         = QtConcurrent::blockingMapped(archivos, [](const QString& a) { return hacer(a); });
     ASSERT_EQ(paralelo.size(), archivos.size());
     for (qsizetype i = 0; i < archivos.size(); ++i) {
@@ -468,7 +481,7 @@ TEST_F(GeneradorVideo, FrameOfEveryKindUprightWithSquarePixels)
     for (const auto& c : casos) {
         const QString archivo = video(c.nombre, c.opciones);
         const auto s = hacer(archivo);
-        ASSERT_EQ(s.resultado, Resultado::Ok) << c.nombre;
+        ASSERT_EQ(s.resultado, Outcome::Ok) << c.nombre;
         EXPECT_EQ(s.imagen.size(), c.esperado) << c.nombre;
         EXPECT_TRUE(QFile::exists(entrada("large", archivo))) << c.nombre;
     }
@@ -482,7 +495,7 @@ TEST_F(GeneradorVideo, TurnedVideoIsShownAsPlayersShowIt)
     const QString girada = ruta("girada.mp4");
     ASSERT_TRUE(fFfmpeg({"-i", plano, "-c", "copy", "-metadata:s:v:0", "rotate=90", girada}));
     const auto s = hacer(girada);
-    ASSERT_EQ(s.resultado, Resultado::Ok);
+    ASSERT_EQ(s.resultado, Outcome::Ok);
     ASSERT_EQ(s.imagen.size(), QSize(100, 133));
     const QString referencia = ruta("referencia.png");
     ASSERT_TRUE(fFfmpeg({"-ss", "0.2", "-i", girada, "-frames:v", "1", "-s", "100x133", referencia}));
@@ -504,7 +517,7 @@ TEST_F(GeneradorVideo, FrameAtATenthOfTheDuration)
             "geq=lum='if(lt(T,0.3),16,235)':cb=128:cr=128"},
         "color=c=black:s=160x120:r=10:d=5");
     const auto s = hacer(archivo);
-    ASSERT_EQ(s.resultado, Resultado::Ok);
+    ASSERT_EQ(s.resultado, Outcome::Ok);
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::white)) << fMedia(s.imagen).name().toStdString();
 }
 
@@ -518,7 +531,7 @@ TEST_F(GeneradorVideo, DamagedVideos)
     const qsizetype moov = bytes.lastIndexOf("moov");
     ASSERT_GT(moov, 8);
     const QString sinIndice = escribir("sin-indice.mp4", bytes.left(moov - 4));
-    EXPECT_EQ(hacer(sinIndice).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(sinIndice).resultado, Outcome::NoExtractor);
 
     // Index first, then the picture data cut away: it opens but no frame comes.
     const QString rapido
@@ -529,7 +542,7 @@ TEST_F(GeneradorVideo, DamagedVideos)
     const qsizetype mdat = b.indexOf("mdat");
     ASSERT_GT(mdat, 0);
     const QString sinDatos = escribir("sin-datos.mp4", b.left(mdat + 4));
-    EXPECT_EQ(hacer(sinDatos).resultado, Resultado::SinExtractor);
+    EXPECT_EQ(hacer(sinDatos).resultado, Outcome::NoExtractor);
 
     // Neither is worth a message on every redraw of its page.
     for (const QString& archivo : {sinIndice, sinDatos}) {

@@ -1,4 +1,5 @@
 #include "ImagingFixtures.h"
+#include "SmallTmpfs.h"
 #include "ThumbnailCache.h"
 
 #include <QDir>
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+
 using namespace lumetra::test;
+using lumetra::test::SmallTmpfs;
 
 namespace {
 
@@ -27,9 +32,13 @@ protected:
         ASSERT_TRUE(QFile::exists(strCli)) << strCli.toStdString();
         ASSERT_TRUE(dir.isValid());
     }
-    Ejecucion ejecutar(const QStringList& args)
+    Ejecucion ejecutar(const QStringList& args, const QString& strCarpeta = {}, const QString& strSalida = {})
     {
         QProcess p;
+        if (!strCarpeta.isEmpty())
+            p.setWorkingDirectory(strCarpeta);
+        if (!strSalida.isEmpty())
+            p.setStandardOutputFile(strSalida);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -97,4 +106,78 @@ TEST_F(CliMiniaturas, UsageErrors)
     for (const QStringList& args : {QStringList {}, QStringList {"--tamano", "50", a},
              QStringList {"--tamano"}, QStringList {"--grande", a}})
         EXPECT_EQ(ejecutar(args).codigo, 2) << args.join(' ').toStdString();
+}
+
+TEST_F(CliMiniaturas, RelativeNameIsTheFileInTheCurrentFolder)
+{
+    const QString a = foto("DSC_0002.JPG");
+    const Ejecucion e = ejecutar({"DSC_0002.JPG"}, dir.path() + "/raiz");
+    EXPECT_EQ(e.salida, "ok " + a + "\n");
+    EXPECT_EQ(e.codigo, 0);
+    EXPECT_TRUE(enCache(a));
+}
+
+// A cache that cannot take the thumbnails is a file not done, never "ok".
+TEST_F(CliMiniaturas, CacheThatTakesNothingIsAFailure)
+{
+    const QString a = foto("a.jpg");
+    const struct {
+        const char* nombre;
+        std::function<void()> preparar;
+    } casos[] = {
+        {"a file where the cache folder goes",
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(dir.path() + "/cache"));
+                ASSERT_TRUE(fEscribirArchivo(dir.path() + "/cache/thumbnails", "x"));
+            }},
+        {"a read-only cache folder",
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(dir.path() + "/cache/thumbnails/large"));
+                ASSERT_TRUE(QFile::setPermissions(
+                    dir.path() + "/cache/thumbnails/large", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }},
+    };
+    for (const auto& c : casos) {
+        QDir(dir.path() + "/cache").removeRecursively();
+        QFile::remove(dir.path() + "/cache/thumbnails");
+        c.preparar();
+        if (::geteuid() == 0 && std::string(c.nombre).find("read-only") != std::string::npos)
+            continue; // root writes into read-only folders
+        const Ejecucion e = ejecutar({a});
+        EXPECT_EQ(e.salida, "fallo " + a + "\n") << c.nombre;
+        EXPECT_EQ(e.codigo, 1) << c.nombre;
+        EXPECT_FALSE(enCache(a)) << c.nombre;
+        QFile::setPermissions(dir.path() + "/cache/thumbnails/large",
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+TEST_F(CliMiniaturas, CacheOnAFullDiskIsAFailure)
+{
+    SmallTmpfs fs(256 * 1024);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    const QString a = foto("a.jpg");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(fs.path()) + "/cache");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(fs.path()) + "/cache/thumbnails/large"));
+    fs.fill(100);
+    p.start(strCli, {"miniaturas", a});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "fallo " + a + "\n");
+    // Nothing half written is left behind, under its name or a temporary one.
+    const QDir large(QString::fromStdString(fs.path()) + "/cache/thumbnails/large");
+    EXPECT_TRUE(large.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(CliMiniaturas, OutputItCannotWriteStopsTheCommand)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const Ejecucion e = ejecutar({foto("a.jpg")}, {}, "/dev/full");
+    EXPECT_EQ(e.codigo, 2);
 }

@@ -4,10 +4,11 @@
 // page when asked, draw.
 
 #include "FakePlatform.h"
+#include "PhotoFrame.h"
+#include "PhotoImage.h"
 #include "ThumbnailButton.h"
 #include "ViewPanel.h"
 #include "ViewerHost.h"
-#include "VistaFoto.h"
 #include "cThumbnailGenerator.h"
 
 #include <QAction>
@@ -91,8 +92,8 @@ protected:
     void fFilas(const QStringList& rutas);
 
     QList<ThumbnailButton*> fBotones() const;
-    VistaImagen* fImgFoto() const { return ventana->findChild<VistaImagen*>(QStringLiteral("imgFoto")); }
-    VistaMarco* fRecuadro() const { return ventana->findChild<VistaMarco*>(QStringLiteral("frmRecuadro")); }
+    PhotoImage* fImgFoto() const { return ventana->findChild<PhotoImage*>(QStringLiteral("imgFoto")); }
+    PhotoFrame* fRecuadro() const { return ventana->findChild<PhotoFrame*>(QStringLiteral("frmRecuadro")); }
     QWidget* fControl(const char* nombre) const
     {
         return ventana->findChild<QWidget*>(QLatin1String(nombre));

@@ -9,7 +9,7 @@ namespace lumetra {
 
 // tam fitted into caja keeping proportions (sides rounded to the nearest pixel, at least 1), never
 // enlarged; without the aspect flag the box itself.
-inline QSize fEncajar(QSize tam, QSize caja, bool bolAspecto = true)
+inline QSize fitToBox(QSize tam, QSize caja, bool bolAspecto = true)
 {
     if (!bolAspecto)
         return caja;

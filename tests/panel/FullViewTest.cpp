@@ -219,7 +219,9 @@ TEST_F(Vista, ArchivosDificiles)
     }
 }
 
-TEST_F(Vista, FotoEnormeAjustadaSinReservarlaEntera)
+// 16,000 x 16,000 passes the image-size limit at full size: the largest scale that fits (1/2) is
+// shown at the zoom asked, whether the photo comes fitted first or straight at 100 %.
+TEST_F(Vista, FotoEnormeALaMayorEscalaQueCabe)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty())
         GTEST_SKIP() << "vips not installed";
@@ -233,12 +235,17 @@ TEST_F(Vista, FotoEnormeAjustadaSinReservarlaEntera)
     host.miniaturas = false;
     panel->fZoom(0);
     panel->fAplicarModo();
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(2000, 2000)); // decoded at 1/8
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(2000, 2000)); // fitted: 1/8 is enough
     EXPECT_EQ(fFoto().height(), 392);
-    panel->fZoom(100); // too large to hold whole: the reduced picture stays, scaled
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(2000, 2000));
+    panel->fZoom(100);
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(8000, 8000));
     EXPECT_EQ(fFoto().size(), QSize(16000, 16000));
-    EXPECT_EQ(panel->intDecodificacionesCompletas(), 0);
+    EXPECT_EQ(panel->intDecodificaciones(), 2);
+
+    host.fMostrarFila(0, false, true); // the row again, now at 100 % from the start
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(8000, 8000));
+    EXPECT_EQ(fFoto().size(), QSize(16000, 16000));
+    EXPECT_EQ(panel->intDecodificaciones(), 3);
 }
 
 } // namespace lumetra::test

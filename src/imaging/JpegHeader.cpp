@@ -1,8 +1,10 @@
-#include "JpegHead.h"
+#include "JpegHeader.h"
 
 #include "mdlExif.h"
 
 #include <QTransform>
+
+#include <algorithm>
 
 namespace lumetra::jpeg {
 
@@ -11,11 +13,35 @@ unsigned fU16(std::string_view b, size_t off)
 {
     return (static_cast<unsigned char>(b[off]) << 8) | static_cast<unsigned char>(b[off + 1]);
 }
+// Component specs follow the frame's size: id(1) sampling(1: H << 4 | V) table(1). A component of
+// sampling H x V in a frame of maximum Hmax x Vmax covers ceil(w * H / Hmax) x ceil(h * V / Vmax) pixels,
+// padded to whole 8 x 8 blocks.
+qint64 fCoeficientes(std::string_view b, size_t off, int w, int h, int n)
+{
+    const size_t specs = off + 10;
+    if (n <= 0 || n > 4 || specs + size_t(3 * n) > b.size())
+        return 0;
+    int hmax = 1, vmax = 1;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char m = static_cast<unsigned char>(b[specs + 3 * i + 1]);
+        hmax = std::max(hmax, int(m >> 4));
+        vmax = std::max(vmax, int(m & 0x0F));
+    }
+    qint64 total = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char m = static_cast<unsigned char>(b[specs + 3 * i + 1]);
+        const qint64 cw = (qint64(w) * std::max(1, m >> 4) + hmax - 1) / hmax;
+        const qint64 ch = (qint64(h) * std::max(1, m & 0x0F) + vmax - 1) / vmax;
+        total += (cw + 7) / 8 * 8 * ((ch + 7) / 8 * 8);
+    }
+    return total;
+}
+
 } // namespace
 
-Cabecera fLeerCabecera(std::string_view bytes)
+JpegHeader parseJpegHeader(std::string_view bytes)
 {
-    Cabecera c;
+    JpegHeader c;
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
         || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return c;
@@ -25,7 +51,7 @@ Cabecera fLeerCabecera(std::string_view bytes)
     if (const auto m = mdlExif::fThumbnailJpeg(bytes))
         c.miniatura = *m;
     // Segments: FF marker, then a big-endian length that counts itself; SOFn carries
-    // precision(1) height(2) width(2). Fill bytes (FF FF...) may precede a marker.
+    // precision(1) height(2) width(2) components(1). Fill bytes (FF FF...) may precede a marker.
     size_t off = 2;
     while (true) {
         if (off + 4 > bytes.size()) {
@@ -50,14 +76,17 @@ Cabecera fLeerCabecera(std::string_view bytes)
             return c;
         const bool sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
         if (sof) {
-            if (off + 9 > bytes.size()) {
+            if (off + 10 > bytes.size()) {
                 c.bolIncompleta = true;
                 return c;
             }
+            c.bolProgresiva = (marca & 0x03) == 0x02;
+            c.intComponentes = static_cast<unsigned char>(bytes[off + 9]);
             const int h = static_cast<int>(fU16(bytes, off + 5));
             const int w = static_cast<int>(fU16(bytes, off + 7));
             if (w > 0 && h > 0)
                 c.tamano = QSize(w, h);
+            c.lngCoeficientes = fCoeficientes(bytes, off, w, h, c.intComponentes);
             return c;
         }
         off += 2 + longitud;

@@ -1,0 +1,138 @@
+#include "PhotoDocument.h"
+
+#include "FileIo.h"
+#include "ImageLimits.h"
+
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumetra {
+
+namespace {
+
+// Bytes of a decoded picture as the reader counts them against its limit (32-bit pixels).
+bool fCabe(QSize s)
+{
+    return qint64(s.width()) * s.height() * 4 <= qint64(QImageReader::allocationLimit()) * 1024 * 1024
+        || QImageReader::allocationLimit() == 0;
+}
+
+QSize fEscalado(QSize crudo, int d)
+{
+    return QSize((crudo.width() + d - 1) / d, (crudo.height() + d - 1) / d);
+}
+
+} // namespace
+
+PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool bolLargest)
+{
+    PhotoDecode v;
+    auto fd = fileio::openRegular(QFile::encodeName(strPath).toStdString());
+    if (!fd)
+        return v;
+    QFile archivo;
+    if (!archivo.open(fd->get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return v;
+    QImageReader lector(&archivo);
+    lector.setAutoTransform(true);
+    const QSize crudo = lector.size();
+    if (!crudo.isValid() || crudo.isEmpty())
+        return v;
+    const bool girada = lector.transformation() & QImageIOHandler::TransformationRotate90;
+    v.natural = girada ? crudo.transposed() : crudo;
+
+    if (lector.format() == "jpeg") {
+        QSize minimo;
+        if (intZoom == 0)
+            minimo = v.natural.scaled(frame.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+        else
+            minimo = QSize(int(std::ceil(v.natural.width() * intZoom / 100.0)),
+                int(std::ceil(v.natural.height() * intZoom / 100.0)));
+        // The scaled size is asked before the orientation is applied.
+        const QSize m = girada ? minimo.transposed() : minimo;
+        v.largest = 1;
+        while (v.largest < 8 && !fCabe(fEscalado(crudo, v.largest)))
+            v.largest *= 2;
+        int d = 1;
+        if (!bolLargest)
+            for (int denominador : {8, 4, 2}) {
+                const QSize s = fEscalado(crudo, denominador);
+                if (s.width() >= m.width() && s.height() >= m.height()) {
+                    d = denominador;
+                    break;
+                }
+            }
+        // A photo too large for the limit at that scale is decoded at the largest scale that fits,
+        // and shown enlarged, rather than not at all.
+        d = std::max(d, v.largest);
+        if (d > 1)
+            lector.setScaledSize(fEscalado(crudo, d));
+        v.denominator = d;
+    }
+    v.image = lector.read();
+    if (v.image.isNull())
+        return PhotoDecode {};
+    if (v.denominator == 1)
+        v.natural = v.image.size();
+    return v;
+}
+
+void PhotoDocument::clear()
+{
+    m_image = QImage();
+    m_natural = QSize();
+    m_denominator = 1;
+    m_placeholder = false;
+    m_upgradeTried = false;
+    m_path.clear();
+}
+
+void PhotoDocument::setPlaceholder(const QString& strPath, const QImage& placeholder)
+{
+    clear();
+    m_path = strPath;
+    m_image = placeholder;
+    m_natural = placeholder.size();
+    m_placeholder = true;
+}
+
+bool PhotoDocument::load(const QString& strPath, int intZoom, QSize frame)
+{
+    clear();
+    m_path = strPath;
+    PhotoDecode v = decodePhoto(strPath, intZoom, frame, false);
+    ++m_decodes;
+    if (v.image.isNull())
+        return false;
+    // A first decode at the largest scale allowed leaves nothing to upgrade to.
+    m_upgradeTried = v.denominator <= v.largest;
+    if (m_upgradeTried)
+        ++m_largestDecodes;
+    m_image = std::move(v.image);
+    m_natural = v.natural;
+    m_denominator = v.denominator;
+    return true;
+}
+
+bool PhotoDocument::upgradeFor(QSize shown)
+{
+    if (empty() || m_placeholder || m_upgradeTried)
+        return false;
+    if (shown.width() <= m_image.width() && shown.height() <= m_image.height())
+        return false;
+    m_upgradeTried = true;
+    PhotoDecode v = decodePhoto(m_path, 100, {}, true);
+    ++m_decodes;
+    if (v.image.isNull() || v.denominator >= m_denominator)
+        return false; // nothing larger can be held: the reduced picture stays, scaled up
+    ++m_largestDecodes;
+    m_image = std::move(v.image);
+    m_denominator = v.denominator;
+    return true;
+}
+
+} // namespace lumetra

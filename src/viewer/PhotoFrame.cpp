@@ -1,0 +1,22 @@
+#include "PhotoFrame.h"
+
+#include <QMouseEvent>
+
+namespace lumetra {
+
+PhotoFrame::PhotoFrame(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("frmRecuadro"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void PhotoFrame::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (alSoltar)
+        alSoltar(e);
+}
+
+} // namespace lumetra

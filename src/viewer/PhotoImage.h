@@ -1,0 +1,31 @@
+#pragma once
+// imgFoto, the full view's picture: it stretches the staging picture (a PhotoDocument) to its own size
+// but paints only the part of it that is visible.
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+namespace lumetra {
+
+// imgFoto: shows its picture stretched to the widget's size, drawing only the exposed area from the
+// matching source rectangle, so a picture at 400 % never exists as a 400 % bitmap.
+class PhotoImage : public QWidget {
+public:
+    explicit PhotoImage(QWidget* parent);
+    void fPonerImagen(const QImage& imagen); // a null image removes the picture
+    const QImage& imagen() const { return m_imagen; }
+
+    std::function<void(QMouseEvent*)> alPulsar, alMover, alSoltar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QImage m_imagen; // shared with imgPuente, not a copy
+};
+
+} // namespace lumetra
