@@ -14,7 +14,7 @@ void fUso()
                "     lumetra-cli exif [--json] FICHERO...\n"
                "     lumetra-cli fechas FICHERO...\n"
                "     lumetra-cli conflictos RAIZ\n"
-               "     lumetra-cli corregir --raiz RAIZ (--fecha \"dd/MM/yyyy[ HH:mm[:ss]]\" | --desde exif|nombre)\n"
+               "     lumetra-cli corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n"
                "                          [--solo-fecha] [--aplicar] FICHERO...\n"
                "     lumetra-cli deshacer RAIZ\n"
                "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n",
