@@ -151,6 +151,8 @@ TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
 TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
 {
     const QString preload = QStringLiteral("LD_PRELOAD=" NO_RENAMEAT2);
+    // A sanitizer build wants its runtime first; the stand-in uses nothing of it.
+    const QString asan = QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0");
     {
         DatefixRoot r(3);
         const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
@@ -160,7 +162,7 @@ TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
         taken.close();
         const CliRun run = cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar",
                                    r.paths[0], r.paths[1], r.paths[2]},
-            {preload});
+            {preload, asan});
         EXPECT_EQ(run.status, 1) << run.err.toStdString();
         EXPECT_EQ(run.lines,
             QStringList(
@@ -175,10 +177,10 @@ TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
         const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
         const CliRun killed = cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar",
                                       r.paths[0], r.paths[1], r.paths[2]},
-            {preload, QStringLiteral("LUMETRA_KILL_AT=fechas-enlazado:2")});
+            {preload, asan, QStringLiteral("LUMETRA_KILL_AT=fechas-enlazado:2")});
         EXPECT_EQ(killed.status, -1);
         EXPECT_TRUE(QFile::exists(plan[1].path) && QFile::exists(plan[1].newPath)); // two names, one file
-        const CliRun undo = cli({"deshacer", r.root}, {preload});
+        const CliRun undo = cli({"deshacer", r.root}, {preload, asan});
         EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
         EXPECT_TRUE(undo.err.contains(
             "Ficheros que quedan cambiados: 2. Ficheros devueltos a su estado anterior: 1."))
