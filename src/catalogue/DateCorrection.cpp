@@ -655,11 +655,9 @@ struct Engine {
             }
             crashPoint("fechas-antes-marca");
         }
-        if (Status ms = appendLine(o.fd.get(), doneLine(done), journalPath); !ms) {
-            // Files and catalogue agree; the next start finds the entry open and confirms it from the disk.
-            if (!report.catalogueError)
-                report.catalogueError = ms.error();
-        }
+        // Not synced, and a failure to write it is no failure of the correction: files and catalogue
+        // agree already, and an entry found open at the next start is confirmed from the disk.
+        (void)fileio::writeAll(o.fd.get(), doneLine(done), journalPath);
         return report;
     }
 
