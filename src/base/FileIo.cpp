@@ -31,27 +31,30 @@ Result<UniqueFd> openRegular(const std::string& path, Links links, int extraFlag
 
 Result<std::string> readAll(int fd, const std::string& pathForErrors)
 {
-    // Read straight into the string, sized from fstat: one copy, and one read for a whole catalogue.
-    // The size is only a hint: the file may grow or shrink while it is read.
+    // Straight into a string sized from fstat: one copy, one read for a whole catalogue. The size is
+    // only a hint (the file may change while it is read): when the string is full, a small probe
+    // tells the end of the file from more data, so a full string is never grown just to see EOF.
     std::string out;
     struct stat st;
-    std::size_t room = 65536;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        room = std::size_t(st.st_size) + 1;
+        out.resize(std::size_t(st.st_size));
+    std::size_t used = 0;
+    char probe[65536];
     for (;;) {
-        const std::size_t used = out.size();
-        if (out.capacity() - used < room / 2)
-            out.reserve(used + room);
-        out.resize(out.capacity());
-        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        out.resize(used + std::size_t(n > 0 ? n : 0));
+        const bool full = used == out.size();
+        const ssize_t n
+            = full ? ::read(fd, probe, sizeof probe) : ::read(fd, out.data() + used, out.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return lastError("read", pathForErrors);
-        if (n == 0)
+        if (n == 0) {
+            out.resize(used);
             return out;
-        room = 65536;
+        }
+        if (full)
+            out.append(probe, std::size_t(n));
+        used += std::size_t(n);
     }
 }
 

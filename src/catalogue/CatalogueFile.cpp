@@ -4,10 +4,12 @@
 #include "CatalogueModel.h"
 #include "FileIo.h"
 #include "FolderWalk.h"
+#include "UniqueFd.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -20,27 +22,40 @@ namespace lumetra {
 
 namespace {
 
-// Calls f for every non-blank line. Lines end at LF, with a CR before it dropped; a file with no
-// LF at all has CR line ends. (A lone CR cannot sit inside a path line: the scan leaves out names
-// holding one.) memchr does the scanning: reading is one pass over some tens of megabytes.
-template<typename F> void fRecorrerLineas(QByteArrayView datos, F&& f)
+// The line end of a catalogue: LF, or CR for a file that holds no LF at all. (A lone CR cannot sit
+// inside a path line: the scan leaves out names holding one.)
+char fFinDeLinea(QByteArrayView datos)
 {
-    if (datos.isEmpty())
-        return;
-    const char* p = datos.data();
+    return std::memchr(datos.data(), '\n', size_t(datos.size())) ? '\n' : '\r';
+}
+
+// Calls f for every non-blank line, each ending at chrFin with a CR before it dropped. Without
+// bolFinal, a last line with no end yet is left for the next piece; f returns whether the bytes up
+// to the end of that line may be let go (no record is pending). Returns how many bytes may be let go.
+// memchr does the scanning: reading is one pass over some tens of megabytes.
+template<typename F> qsizetype fRecorrerLineas(QByteArrayView datos, char chrFin, bool bolFinal, F&& f)
+{
+    const char* const inicio = datos.data();
+    const char* p = inicio;
     const char* const fin = p + datos.size();
-    const char chrFin = std::memchr(p, '\n', size_t(datos.size())) ? '\n' : '\r';
+    qsizetype lngSuelto = 0;
     while (p < fin) {
         const char* q = static_cast<const char*>(std::memchr(p, chrFin, size_t(fin - p)));
-        if (!q)
+        if (!q) {
+            if (!bolFinal)
+                break;
             q = fin;
+        }
         const char* e = q;
         if (e > p && e[-1] == '\r')
             --e;
-        if (e > p)
-            f(QByteArrayView(p, e - p));
+        // A blank line lets nothing go: a record may be pending across it.
+        const bool bolLibre = e > p && f(QByteArrayView(p, e - p));
         p = q + 1;
+        if (bolLibre)
+            lngSuelto = std::min<qsizetype>(p - inicio, datos.size());
     }
+    return lngSuelto;
 }
 
 // Valid UTF-8, with a quick pass for the common all-ASCII path.
@@ -123,6 +138,59 @@ bool fTieneX(QByteArrayView ruta)
 
 constexpr qsizetype kMaxRuta = 4096; // PATH_MAX: no longer path names a file
 
+// The record reader over pieces of a file: a record split between two pieces is read whole once
+// the second piece is there, because the caller keeps the bytes it has not let go of.
+class RecordParser {
+public:
+    RecordParser(QStringView pstrExtensiones, const std::function<void(const CatalogueRecord&)>& fRegistro)
+        : m_conjunto(pstrExtensiones.toUtf8())
+        , m_fRegistro(fRegistro)
+    {
+    }
+
+    // Parses a piece; returns how many of its bytes are done with.
+    qsizetype fPieza(QByteArrayView datos, char chrFin, bool bolFinal)
+    {
+        // A pending record's lines are read again with the next piece: start it afresh.
+        m_intLinea = 0;
+        return fRecorrerLineas(
+            datos, chrFin, bolFinal, [this](QByteArrayView linea) { return fLinea(linea); });
+    }
+    qint64 lngGuardados() const { return m_lngGuardados; }
+
+private:
+    bool fLinea(QByteArrayView linea)
+    {
+        const int intEsta = m_intLinea;
+        m_intLinea = m_intLinea == 2 ? 0 : m_intLinea + 1;
+        switch (intEsta) {
+        case 0:
+            m_ruta = linea;
+            m_bolRetenido = m_conjunto.fContiene(linea);
+            return false;
+        case 1:
+            m_fecha = linea;
+            return false;
+        default:
+            if (!m_bolRetenido || fTieneX(m_ruta) || m_ruta.size() > kMaxRuta || !fUtf8(m_ruta))
+                return true;
+            const qint64 lngTamano = fConvertirTamano(linea);
+            if (lngTamano < 0)
+                return true;
+            m_fRegistro(CatalogueRecord {m_ruta, m_fecha, lngTamano});
+            ++m_lngGuardados;
+            return true;
+        }
+    }
+
+    const ExtensionSet m_conjunto;
+    const std::function<void(const CatalogueRecord&)> m_fRegistro;
+    int m_intLinea = 0;
+    bool m_bolRetenido = false;
+    QByteArrayView m_ruta, m_fecha;
+    qint64 m_lngGuardados = 0;
+};
+
 } // namespace
 
 qint64 fConvertirTamano(QByteArrayView pTexto)
@@ -142,35 +210,11 @@ qint64 fConvertirTamano(QByteArrayView pTexto)
 qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
     const std::function<void(const CatalogueRecord&)>& fRegistro)
 {
-    const ExtensionSet conjunto(pstrExtensiones.toUtf8());
-    int intLinea = 0; // 0 path, 1 date, 2 size
-    qint64 lngGuardados = 0;
-    bool bolRetenido = false;
-    QByteArrayView ruta, fecha;
-    fRecorrerLineas(pDatos, [&](QByteArrayView linea) {
-        const int intEsta = intLinea;
-        intLinea = intLinea == 2 ? 0 : intLinea + 1;
-        switch (intEsta) {
-        case 0:
-            ruta = linea;
-            bolRetenido = conjunto.fContiene(linea);
-            break;
-        case 1:
-            fecha = linea;
-            break;
-        case 2: {
-            if (!bolRetenido || fTieneX(ruta) || ruta.size() > kMaxRuta || !fUtf8(ruta))
-                break;
-            const qint64 lngTamano = fConvertirTamano(linea);
-            if (lngTamano < 0)
-                break;
-            fRegistro(CatalogueRecord {ruta, fecha, lngTamano});
-            ++lngGuardados;
-            break;
-        }
-        }
-    });
-    return lngGuardados;
+    if (pDatos.isEmpty())
+        return 0;
+    RecordParser lector(pstrExtensiones, fRegistro);
+    (void)lector.fPieza(pDatos, fFinDeLinea(pDatos), true);
+    return lector.lngGuardados();
 }
 
 QByteArray fReescribirDatos(
@@ -197,7 +241,9 @@ QByteArray fReescribirDatos(
     const auto fAnadir = [&salida](QByteArrayView v) { salida.append(v.data(), size_t(v.size())); };
     int intLinea = 0;
     bool bolCambiado = false;
-    fRecorrerLineas(pDatos, [&](QByteArrayView linea) {
+    if (pDatos.isEmpty())
+        return {};
+    (void)fRecorrerLineas(pDatos, fFinDeLinea(pDatos), true, [&](QByteArrayView linea) {
         const int intEsta = intLinea;
         intLinea = intLinea == 2 ? 0 : intLinea + 1;
         switch (intEsta) {
@@ -218,6 +264,7 @@ QByteArray fReescribirDatos(
             break;
         }
         salida += "\r\n";
+        return true;
     });
     return QByteArray(salida.data(), qsizetype(salida.size()));
 }
@@ -227,23 +274,57 @@ Result<qint64> fCargarDatos(
 {
     if (plngBytes)
         *plngBytes = 0;
-    // Read into memory, not mapped: another process may truncate or replace the file meanwhile,
-    // and a mapping would then fault.
-    Result<std::string> leido = fileio::readFile(QFile::encodeName(pstrArchivo).toStdString());
-    if (!leido)
-        return leido.error();
-    const QByteArrayView datos(leido->data(), qsizetype(leido->size()));
+    // Read, not mapped: another process may truncate or replace the file meanwhile, and a mapping
+    // would then fault. Read in pieces through one small buffer: a whole-file buffer of tens of
+    // megabytes costs more in page faults than the parse itself.
+    const std::string strRuta = QFile::encodeName(pstrArchivo).toStdString();
+    Result<UniqueFd> fd = fileio::openRegular(strRuta);
+    if (!fd)
+        return fd.error();
+    struct stat st;
+    const qint64 lngTamanoArchivo = ::fstat(fd->get(), &st) == 0 ? qint64(st.st_size) : 0;
     qint64 lngBytes = 0;
     // About 70 bytes a record: room for the rows without regrowing.
-    lista.fIniciarCarga(datos.size() / 70 + 16);
-    const qint64 n = fLeerRegistros(datos, pstrExtensiones, [&](const CatalogueRecord& r) {
+    lista.fIniciarCarga(lngTamanoArchivo / 70 + 16);
+    RecordParser lector(pstrExtensiones, [&](const CatalogueRecord& r) {
         lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
         lngBytes += r.lngTamano;
     });
+    std::string buffer(std::size_t(1) << 20, '\0');
+    std::size_t lngLleno = 0;
+    char chrFin = 0;
+    for (;;) {
+        if (lngLleno == buffer.size())
+            buffer.resize(buffer.size() * 2); // a record longer than the buffer: only in a broken file
+        const ssize_t n = ::read(fd->get(), buffer.data() + lngLleno, buffer.size() - lngLleno);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            lista.fTerminarCarga();
+            return lastError("read", strRuta);
+        }
+        lngLleno += std::size_t(n);
+        const bool bolFinal = n == 0;
+        const QByteArrayView datos(buffer.data(), qsizetype(lngLleno));
+        if (!chrFin) {
+            // The line end is known once an LF is seen, or at the end of a file that holds none.
+            if (std::memchr(datos.data(), '\n', size_t(datos.size())))
+                chrFin = '\n';
+            else if (bolFinal)
+                chrFin = '\r';
+            else
+                continue;
+        }
+        const qsizetype lngHecho = lector.fPieza(datos, chrFin, bolFinal);
+        if (bolFinal)
+            break;
+        std::memmove(buffer.data(), buffer.data() + lngHecho, lngLleno - std::size_t(lngHecho));
+        lngLleno -= std::size_t(lngHecho);
+    }
     lista.fTerminarCarga();
     if (plngBytes)
         *plngBytes = lngBytes;
-    return n;
+    return lector.lngGuardados();
 }
 
 CatalogueFile::CatalogueFile(const QString& pstrRuta, bool pbolEscritura)

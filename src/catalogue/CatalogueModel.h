@@ -50,6 +50,19 @@ public:
     qint64 fileSize(qint64 plngFila) const;
     // 0-based row whose full path is exactly this one, the last when there are several; -1 when none.
     qint64 findRow(const QString& pstrRuta) const;
+    // For moves over many rows, read when the row was added: the calendar day of a 0-based row as the
+    // number yyyymmdd (0 when its date is not in the catalogue's form or the row is out of range), and
+    // its folder as a number, equal for two rows exactly when their folder texts are (-1 out of range).
+    quint32 dayKey(qint64 plngFila) const
+    {
+        if (plngFila < 0 || plngFila >= fFilas() || (m_filas[size_t(plngFila)].fecha & kFechaRara))
+            return 0;
+        return quint32(m_filas[size_t(plngFila)].fecha / 1000000u);
+    }
+    qint32 folderKey(qint64 plngFila) const
+    {
+        return plngFila < 0 || plngFila >= fFilas() ? -1 : m_filas[size_t(plngFila)].intCarpeta;
+    }
 
     // Stable sort of a model column by a case-insensitive comparison of its cell texts; ties keep
     // their present order. Views see layoutAboutToBeChanged/layoutChanged.

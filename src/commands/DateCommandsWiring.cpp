@@ -5,7 +5,9 @@
 #include "CatalogueView.h"
 #include "DateCommands.h"
 #include "InfoPanel.h"
+#include "KeyMap.h"
 #include "MainMenu.h"
+#include "NavigationCommands.h"
 #include "Platform.h"
 #include "ViewPanel.h"
 #include "frmMain.h"
@@ -13,7 +15,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShortcut>
 #include <optional>
 
 namespace lumetra {
@@ -31,18 +32,13 @@ public:
     {
         m_cmds.fRecuperar();
 
-        auto* e = new QShortcut(QKeySequence(Qt::Key_E), &w);
-        QObject::connect(e, &QShortcut::activated, &w, [this] { m_cmds.fBuscarFechaIncorrecta(); });
-        auto* tw = new QShortcut(QKeySequence(Qt::Key_W), &w);
-        QObject::connect(tw, &QShortcut::activated, &w, [this] {
-            m_cmds.fModificarFecha(0);
+        // E and W arrive through the window's key map.
+        CommandTable& teclas = w.navegacion().comandos();
+        teclas.fBuscarFechaIncorrecta = [this] { m_cmds.fBuscarFechaIncorrecta(); };
+        teclas.fModificarFecha = [this](int intShift) {
+            m_cmds.fModificarFecha(intShift);
             fActualizarMenu();
-        });
-        auto* sw = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_W), &w);
-        QObject::connect(sw, &QShortcut::activated, &w, [this] {
-            m_cmds.fModificarFecha(1);
-            fActualizarMenu();
-        });
+        };
 
         QMenu* opciones = w.menu().mnuOpciones;
         opciones->addSeparator();

@@ -14,8 +14,9 @@ public:
     virtual ~DateCommandsWiring() = default;
 };
 
-// Call once the root and its catalogue are known and before the list is first loaded: resolves an
-// unfinished correction (with its message), then binds the keys and the menu entry to the window.
+// Call once the root, its catalogue and the key map are there, before the list is first loaded:
+// resolves an unfinished correction (with its message), then puts E, W and the menu entry on the
+// window.
 std::unique_ptr<DateCommandsWiring> installDateCommands(frmMain& window, Platform& platform);
 
 } // namespace lumetra

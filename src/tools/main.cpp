@@ -10,13 +10,19 @@
 
 namespace {
 
-// The thumbnail module lies beside the executable. Not finding it means the command cannot run.
+// The thumbnail module lies beside the executable in the build tree, in the library folder once
+// installed. Not finding it means the command cannot run.
 int fMiniaturas(int argc, char** argv)
 {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     std::string strModulo = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string(argv[0]);
-    strModulo = strModulo.substr(0, strModulo.rfind('/') + 1) + "lumetra-cli-miniaturas.so";
+    const std::string strCarpeta = strModulo.substr(0, strModulo.rfind('/') + 1);
+    strModulo = strCarpeta + "lumetra-cli-miniaturas.so";
+#ifdef LUMETRA_MODULE_RELDIR
+    if (access(strModulo.c_str(), F_OK) != 0)
+        strModulo = strCarpeta + LUMETRA_MODULE_RELDIR "/lumetra-cli-miniaturas.so";
+#endif
     void* modulo = dlopen(strModulo.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!modulo) {
         std::fprintf(stderr, "miniaturas: %s\n", dlerror());
@@ -53,6 +59,10 @@ int fOrden(int argc, char** argv)
         return fCliConflictos(args);
     if (strOrden == QLatin1String("corregir") || strOrden == QLatin1String("deshacer"))
         return strOrden == QLatin1String("corregir") ? fCliCorregir(args) : fCliDeshacer(args);
+    if (strOrden == QLatin1String("filtrar"))
+        return fCliFiltrar(args);
+    if (strOrden == QLatin1String("baul"))
+        return fCliBaul(args);
     fUso();
     return kExitCouldNotRun;
 }

@@ -6,9 +6,13 @@
 #include "CatalogueView.h"
 #include "DateCommandsWiring.h"
 #include "ErrorText.h"
+#include "ExchangeFolder.h"
+#include "FileCommands.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
+#include "InstallFileCommands.h"
 #include "MainMenu.h"
+#include "MainWindowNavigation.h"
 #include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
@@ -25,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolBar>
 
 #include <optional>
@@ -66,6 +69,7 @@ frmMain::frmMain(
     resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
+    m_navegacion = installNavigation(*this, m_platform);
 }
 
 frmMain::~frmMain() = default;
@@ -105,8 +109,6 @@ void frmMain::fConectar()
         a->setEnabled(false);
     for (QAction* a : m.mnuSeleccion)
         a->setEnabled(false);
-    auto* teclaExif = new QShortcut(QKeySequence(Qt::Key_I), this);
-    connect(teclaExif, &QShortcut::activated, this, [this] { fMostrarExif(); });
 }
 
 bool frmMain::fCargar()
@@ -137,7 +139,7 @@ bool frmMain::fInicializar()
         return false;
     }
     m_bolEscritura = fPermisoEscritura(m_strRuta);
-    m_strRutaBaul = fRutaBaul(m_platform.fCarpetaTemporal());
+    m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
     m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
@@ -168,11 +170,14 @@ bool frmMain::fInicializar()
     fMensajeInfo(QString());
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
-    m_strNombresAvance = {QStringLiteral("Normal"), QStringLiteral("Carpeta"), QStringLiteral("Día"),
-        QStringLiteral("Semana"), QStringLiteral("Mes"), QStringLiteral("Año")};
-    m_intModoAvance = 0;
     m_menu->mnuAVance->menuAction()->setVisible(false);
     m_fechas = installDateCommands(*this, m_platform);
+    m_fileCommands = installFileCommands(*this, m_platform);
+    // The file commands' keys: A, B and C run their menu commands.
+    CommandTable& teclas = m_navegacion->comandos();
+    teclas.mnuBaulAnadir = [this] { m_fileCommands->fAnadir(); };
+    teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
+    teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
     return true;
 }
 
@@ -223,6 +228,12 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
+}
+
+void frmMain::fReordenar()
+{
+    m_bolOrdenDescendente = !m_bolOrdenDescendente;
+    fOrdenarLista(m_intColumnaOrden, false, QString());
 }
 
 void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta)
@@ -297,10 +308,8 @@ void frmMain::fMensajeInfo(const QString& strTexto)
 
 void frmMain::fActualizarBaul()
 {
-    const Result<qint64> cuenta = fContarBaul(m_strRutaBaul);
-    const qint64 lngCuenta = cuenta ? *cuenta : 0; // a Baúl nobody can read holds nothing to show
-    m_menu->mnuBaulVaciar->setEnabled(lngCuenta != 0);
-    m_menu->mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+    if (m_fileCommands)
+        m_fileCommands->fActualizarBaul();
 }
 
 void frmMain::fMostrarExif()

@@ -24,8 +24,10 @@ class BusyState;
 class CatalogueFile;
 class IniFile;
 class CatalogueModel;
+class FileCommands;
 struct MainMenu;
 class DateCommandsWiring;
+class NavigationCommands;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     void fOcupado(bool bolActivar);
     void fCargarLista(bool bolReconstruir, const QString& strRuta);
     void fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta);
+    // The list sorted again by the column and direction it has, the first row current.
+    void fReordenar();
     void fActualizarBaul();
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
@@ -79,8 +83,12 @@ public:
     CatalogueModel& lista() const { return *m_lista; }
     InfoPanel& informacion() const { return *m_info; }
     MainMenu& menu() const { return *m_menu; }
+    // The Baúl, Opciones and Ayuda commands (for their keys too); null before start-up.
+    FileCommands* fileCommands() const { return m_fileCommands; }
     QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
+    // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
+    NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
     IniFile* ini() const { return m_ini.get(); }
 
@@ -112,11 +120,13 @@ private:
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
     std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
+    std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
 
     QString m_strTituloBase;
     QString m_strRuta;
     bool m_bolEscritura = false;
     QString m_strRutaBaul;
+    FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
 
     qint64 m_lngActual = 0;
@@ -128,8 +138,6 @@ private:
 
     bool m_bolControlPulsado = false;
     bool m_bolNavegando = false;
-    QStringList m_strNombresAvance;
-    int m_intModoAvance = 0;
 };
 
 } // namespace lumetra

@@ -105,6 +105,39 @@ protected:
     CatalogueModel lista;
 };
 
+// The file is read in pieces: records cut by a piece's end, blank lines around the cut, CR-only line
+// ends and a record longer than a piece read as the whole bytes do.
+TEST_F(DatosEnDisco, LecturaPorPiezasComoLaDeTodoElArchivo)
+{
+    QByteArray lf, cr;
+    for (int i = 0; lf.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray ruta
+            = "/r/carpeta_" + QByteArray::number(i % 97) + "/foto_" + QByteArray::number(i) + ".jpg";
+        QByteArray r = fRegistro(ruta, "2009/07/15 18:30:00", " " + QByteArray::number(i) + " ");
+        if (i % 7 == 0)
+            r.replace("\r\n2009", "\r\n\r\n\n2009"); // blank lines inside a record
+        lf += r;
+        cr += QByteArray(r).replace("\r\n", "\r").replace('\n', '\r');
+    }
+    lf += fRegistro("/r/" + QByteArray(3 * 1024 * 1024, 'l') + ".jpg") + fRegistro("/r/ultimo.jpg");
+    lf += "/r/espaciada.jpg\r\n" + QByteArray(2 * 1024 * 1024, '\n') + "2009/07/15 18:30:00\r\n 7 \r\n";
+    lf += "/r/cortado.jpg\r\n2009/07/15"; // a last record cut short is left out
+    for (const QByteArray* datos : {&lf, &cr}) {
+        fEscribir(raiz + "Lumetra.dat", *datos);
+        CatalogueModel leida;
+        const Result<qint64> n = fCargarDatos(raiz + "Lumetra.dat", fExtensiones(2), leida);
+        const QStringList esperadas = fLeidos(*datos);
+        ASSERT_TRUE(n.ok());
+        ASSERT_EQ(*n, esperadas.size());
+        ASSERT_EQ(leida.fFilas(), esperadas.size());
+        for (qint64 i = 0; i < leida.fFilas(); ++i)
+            ASSERT_EQ(leida.fCelda(i + 1, Cell::Path) + '|' + leida.fCelda(i + 1, Cell::Date) + '|'
+                    + QString::number(leida.fileSize(i)),
+                esperadas[i])
+                << i;
+    }
+}
+
 TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
 {
     CatalogueFile datos(raiz, true);

@@ -4,6 +4,7 @@
 #include "frmMain.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "ExchangeFolder.h"
 #include "ExifBuilder.h"
 #include "FakePlatform.h"
 #include "InfoPanel.h"
@@ -155,7 +156,9 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Lumetra 1.3"));
     EXPECT_EQ(v->strRuta(), fRaiz());
     EXPECT_TRUE(v->bolEscritura());
-    EXPECT_EQ(v->strRutaBaul(), platform.carpetaTemporal + QStringLiteral("Lumetra/"));
+    // The Baúl is the user's own folder in the temporary folder, named after the login.
+    EXPECT_EQ(v->strRutaBaul(), ExchangeFolder::defaultPath(platform.carpetaTemporal));
+    EXPECT_TRUE(v->strRutaBaul().startsWith(platform.carpetaTemporal + QStringLiteral("Lumetra-")));
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "c.jpg", "video.mp4"}));
 
     EXPECT_EQ(v->lngActual(), 0);
@@ -469,7 +472,7 @@ TEST_F(MainWindowTest, ExifWindowShowsTheReportOfTheCurrentFile)
 TEST_F(MainWindowTest, BaulMenuCountsTheFilesInTheBaul)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
-    const QString baul = platform.carpetaTemporal + QStringLiteral("Lumetra/");
+    const QString baul = ExchangeFolder::defaultPath(platform.carpetaTemporal);
     QDir().mkpath(baul + QStringLiteral("subcarpeta"));
     for (const char* nombre : {"2008.01.01.a.jpg", "2008.01.02.b.jpg"}) {
         QFile f(baul + QString::fromLatin1(nombre));

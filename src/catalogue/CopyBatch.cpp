@@ -1,0 +1,100 @@
+#include "CopyBatch.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+
+namespace lumetra {
+
+namespace {
+
+// Copies are given their names in groups: the data of a whole group goes to disk in one flush,
+// which is what a copy followed by one sync costs, instead of one flush a file.
+constexpr std::size_t kGrupoArchivos = 64;
+constexpr long long kGrupoBytes = 512LL << 20;
+
+} // namespace
+
+BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
+{
+    BatchOutcome outcome;
+    std::vector<qint64> pendingRows;
+    std::vector<PendingCopy> pending;
+    long long pendingBytes = 0;
+    auto fail = [&](qint64 row, const SysError& error) {
+        if (!outcome.error)
+            outcome.error = error;
+        if (steps.failed)
+            steps.failed(row, error);
+    };
+    // Finishes the copies begun so far, in order; false when the walk must stop.
+    auto settle = [&]() -> bool {
+        if (pending.empty())
+            return true;
+        if (pendingBytes > 0)
+            PendingCopy::syncFileSystem(pending);
+        bool bolSeguir = true;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            // After a failure the rest are dropped unfinished, their temporary files with them.
+            if (!bolSeguir)
+                break;
+            const qint64 row = pendingRows[i];
+            auto result = pending[i].finish();
+            if (!result) {
+                fail(row, result.error());
+                bolSeguir = steps.keepGoing;
+                continue;
+            }
+            ++outcome.lngHechos;
+            if (result->outcome == CopyOutcome::Renamed)
+                ++outcome.lngRenombrados;
+            steps.done(row, *result);
+        }
+        pending.clear();
+        pendingRows.clear();
+        pendingBytes = 0;
+        return bolSeguir;
+    };
+    for (const qint64 row : rows) {
+        auto begun = steps.begin(steps.path(row));
+        if (!begun) {
+            if (!settle())
+                return outcome;
+            fail(row, begun.error());
+            if (!steps.keepGoing)
+                return outcome;
+            continue;
+        }
+        pendingBytes += begun->bytes();
+        pending.push_back(std::move(*begun));
+        pendingRows.push_back(row);
+        if (steps.events)
+            steps.events();
+        if ((pending.size() >= kGrupoArchivos || pendingBytes >= kGrupoBytes) && !settle())
+            return outcome;
+    }
+    settle();
+    return outcome;
+}
+
+Result<PendingCopy> beginCopyToFolder(
+    const QString& pstrFuente, const QString& pstrCarpeta, bool pbolSyncFolder)
+{
+    CopyRequest request;
+    request.source = QFile::encodeName(pstrFuente).toStdString();
+    request.folder = QFile::encodeName(pstrCarpeta).toStdString();
+    request.name = QFile::encodeName(QFileInfo(pstrFuente).fileName()).toStdString();
+    request.existing = ExistingName::KeepBoth;
+    request.syncFolder = pbolSyncFolder;
+    return PendingCopy::begin(request);
+}
+
+Result<CopyResult> copyToFolder(const QString& pstrFuente, const QString& pstrCarpeta)
+{
+    auto pending = beginCopyToFolder(pstrFuente, pstrCarpeta, true);
+    if (!pending)
+        return pending.error();
+    return pending->finish();
+}
+
+} // namespace lumetra

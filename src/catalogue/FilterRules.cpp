@@ -1,0 +1,288 @@
+#include "FilterRules.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+
+namespace {
+
+bool fSoloDigitos(QStringView s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// dd/MM/yyyy, or d/M/yyyy as older texts may hold.
+std::optional<QDate> fFechaMostrada(const QString& strTexto)
+{
+    const QStringList partes = strTexto.split(QLatin1Char('/'));
+    if (partes.size() != 3 || partes[0].isEmpty() || partes[0].size() > 2 || partes[1].isEmpty()
+        || partes[1].size() > 2 || partes[2].size() != 4)
+        return std::nullopt;
+    for (const QString& p : partes)
+        if (!fSoloDigitos(p))
+            return std::nullopt;
+    const QDate d(partes[2].toInt(), partes[1].toInt(), partes[0].toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+qint64 fMedianoche(QDate d)
+{
+    return QDateTime(d, QTime(0, 0)).toSecsSinceEpoch();
+}
+
+} // namespace
+
+DateBoxReading readDateBox(const QString& strTexto)
+{
+    if (strTexto.isEmpty())
+        return {};
+    if (strTexto.contains(QLatin1Char('/'))) {
+        if (auto d = fFechaMostrada(strTexto))
+            return {d, nullptr};
+        return {std::nullopt, strTexto.size() == 6 ? kMsgFechaNoValida : kMsgFormatoDDMMYY};
+    }
+    if (strTexto.size() != 6)
+        return {std::nullopt, kMsgFormatoDDMMYY};
+    // Typing lets digits only in; a pasted text may still hold anything else.
+    if (!fSoloDigitos(strTexto))
+        return {std::nullopt, kMsgFechaNoValida};
+    const int intYY = strTexto.mid(4, 2).toInt();
+    const QDate d(
+        intYY >= 50 ? 1900 + intYY : 2000 + intYY, strTexto.mid(2, 2).toInt(), strTexto.mid(0, 2).toInt());
+    if (!d.isValid())
+        return {std::nullopt, kMsgFechaNoValida};
+    return {d, nullptr};
+}
+
+QString dateBoxEditText(const QString& strTexto)
+{
+    if (auto d = fFechaMostrada(strTexto))
+        return d->toString(QStringLiteral("ddMMyy"));
+    return {};
+}
+
+QString dateBoxShownText(QDate fecha)
+{
+    return fecha.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString trimSearchText(const QString& strTexto)
+{
+    QString s = strTexto.trimmed();
+    if (s.endsWith(QLatin1Char(',')))
+        s.chop(1);
+    return s;
+}
+
+QStringList searchTerms(const QString& strTextoRecortado)
+{
+    if (strTextoRecortado.isEmpty())
+        return {};
+    QStringList terminos = strTextoRecortado.split(QLatin1Char(','));
+    for (QString& t : terminos)
+        t = t.trimmed().toUpper();
+    return terminos;
+}
+
+bool fCoincideTexto(QStringView strTexto, const QStringList& terminos, TextMode modo)
+{
+    const QString strProbado = strTexto.size() > 4 ? strTexto.chopped(4).toString().toUpper() : QString();
+    bool bolAlguno = false;
+    for (const QString& t : terminos) {
+        const bool bolContenido = strProbado.contains(t);
+        if (modo == TextMode::And && !bolContenido)
+            return false;
+        if (modo == TextMode::Nor && bolContenido)
+            return false;
+        bolAlguno = bolAlguno || bolContenido;
+    }
+    return modo == TextMode::Or ? bolAlguno : true;
+}
+
+std::variant<FilterCriteria, const char*> validateFilter(
+    const QString& strDesde, const QString& strHasta, const QString& strTexto, TextMode modo, bool bolCarpeta)
+{
+    const DateBoxReading desde = readDateBox(strDesde);
+    if (desde.strError)
+        return desde.strError;
+    const DateBoxReading hasta = readDateBox(strHasta);
+    if (hasta.strError)
+        return hasta.strError;
+    if (strDesde.isEmpty() && strHasta.isEmpty() && strTexto.isEmpty())
+        return kMsgSinFiltro;
+    FilterCriteria c;
+    c.modo = modo;
+    c.bolCarpeta = bolCarpeta;
+    if (!strDesde.isEmpty() || !strHasta.isEmpty()) {
+        c.bolPorFecha = true;
+        c.desde = desde.fecha.value_or(QDate(1901, 1, 1));
+        c.hasta = hasta.fecha.value_or(QDate(2100, 12, 31));
+        if (c.hasta < c.desde)
+            return kMsgFechaFinalMenor;
+        c.lngDesde = fMedianoche(c.desde);
+        // The whole "Hasta" day counts: a file of 18:00 on that day is still "hasta" it.
+        c.lngHastaExcluido = fMedianoche(c.hasta.addDays(1));
+    }
+    c.terminos = searchTerms(trimSearchText(strTexto));
+    return c;
+}
+
+std::optional<FileNow> fileNow(const QString& strRuta)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(strRuta).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileNow {static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_size)};
+}
+
+bool rowPasses(const FilterCriteria& c, const QString& pstrRuta, QStringView pstrNombre,
+    const std::optional<FileNow>& ahora)
+{
+    if (!ahora)
+        return false;
+    if (c.bolPorFecha)
+        return ahora->lngMtime >= c.lngDesde && ahora->lngMtime < c.lngHastaExcluido;
+    return fCoincideTexto(c.bolCarpeta ? QStringView(pstrRuta) : pstrNombre, c.terminos, c.modo);
+}
+
+namespace {
+
+struct Candidata {
+    qint64 lngCarpeta;
+    QString strRuta;
+    std::optional<FileNow> ahora;
+};
+
+std::optional<FileNow> fDeStat(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileNow {static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_size)};
+}
+
+// The present state of every candidate. Rows of one folder are looked up relative to that folder,
+// opened once (O_PATH: no read permission needed, as for a stat by full path), so the kernel walks
+// each folder's path once instead of once a file; a folder that cannot be opened so falls back to
+// the full paths.
+void fConsultar(std::vector<Candidata>& candidatas)
+{
+    std::vector<size_t> orden(candidatas.size());
+    for (size_t i = 0; i < orden.size(); ++i)
+        orden[i] = i;
+    const bool bolCarpetas = std::all_of(
+        candidatas.begin(), candidatas.end(), [](const Candidata& c) { return c.lngCarpeta >= 0; });
+    if (!bolCarpetas) {
+        for (Candidata& c : candidatas)
+            c.ahora = fileNow(c.strRuta);
+        return;
+    }
+    std::sort(orden.begin(), orden.end(), [&](size_t a, size_t b) {
+        return candidatas[a].lngCarpeta != candidatas[b].lngCarpeta
+            ? candidatas[a].lngCarpeta < candidatas[b].lngCarpeta
+            : a < b;
+    });
+    int fd = -1;
+    qint64 lngAbierta = -1;
+    for (size_t k : orden) {
+        Candidata& c = candidatas[k];
+        const QByteArray ruta = QFile::encodeName(c.strRuta);
+        const qsizetype intBarra = ruta.lastIndexOf('/');
+        if (c.lngCarpeta != lngAbierta) {
+            if (fd >= 0)
+                ::close(fd);
+            lngAbierta = c.lngCarpeta;
+            fd = intBarra > 0
+                ? ::open(ruta.left(intBarra).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)
+                : -1;
+        }
+        struct stat st;
+        const bool bolHecho = fd >= 0 && intBarra >= 0
+            ? ::fstatat(fd, ruta.constData() + intBarra + 1, &st, 0) == 0
+            : ::stat(ruta.constData(), &st) == 0;
+        c.ahora = bolHecho ? fDeStat(st) : std::nullopt;
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+std::vector<CatalogueRow> filterRows(
+    const FilterCriteria& c, qint64 lngFilas, const std::function<RowText(qint64)>& rowAt)
+{
+    // The text test needs no disk: only the names that match are looked up.
+    std::vector<Candidata> candidatas;
+    for (qint64 i = 0; i < lngFilas; ++i) {
+        RowText fila = rowAt(i);
+        if (!c.bolPorFecha
+            && !fCoincideTexto(
+                c.bolCarpeta ? QStringView(fila.strRuta) : QStringView(fila.strNombre), c.terminos, c.modo))
+            continue;
+        candidatas.push_back({fila.lngCarpeta, std::move(fila.strRuta), std::nullopt});
+    }
+    fConsultar(candidatas);
+    std::vector<CatalogueRow> filas;
+    for (const Candidata& k : candidatas) {
+        // The name was tested above; only the file's presence and, with dates, its time remain.
+        if (!k.ahora || (c.bolPorFecha && !rowPasses(c, k.strRuta, {}, k.ahora)))
+            continue;
+        filas.push_back({k.strRuta, catalogueDateText(k.ahora->lngMtime), k.ahora->lngTamano});
+    }
+    return filas;
+}
+
+QString catalogueDateText(qint64 lngSegundos)
+{
+    // localtime_r once per local hour: daylight-saving changes fall on hour boundaries.
+    thread_local bool bolHay = false;
+    thread_local time_t base = 0;
+    thread_local struct tm tmBase {
+    };
+    const time_t s = static_cast<time_t>(lngSegundos);
+    if (!bolHay || s < base || s >= base + 3600) {
+        localtime_r(&s, &tmBase);
+        base = s - tmBase.tm_min * 60 - tmBase.tm_sec;
+        bolHay = true;
+    }
+    const int r = static_cast<int>(s - base);
+    // yyyy/MM/dd HH:mm:ss, written digit by digit: this runs once for every row a filter keeps.
+    const int intAno = tmBase.tm_year + 1900;
+    if (intAno < 0 || intAno > 9999) {
+        char texto[48];
+        const int n = std::snprintf(texto, sizeof texto, "%04d/%02d/%02d %02d:%02d:%02d", intAno,
+            tmBase.tm_mon + 1, tmBase.tm_mday, tmBase.tm_hour, r / 60, r % 60);
+        return QString::fromLatin1(texto, n);
+    }
+    char16_t t[19];
+    auto dos = [&t](int pos, int v) {
+        t[pos] = char16_t(u'0' + v / 10);
+        t[pos + 1] = char16_t(u'0' + v % 10);
+    };
+    dos(0, intAno / 100);
+    dos(2, intAno % 100);
+    t[4] = u'/';
+    dos(5, tmBase.tm_mon + 1);
+    t[7] = u'/';
+    dos(8, tmBase.tm_mday);
+    t[10] = u' ';
+    dos(11, tmBase.tm_hour);
+    t[13] = u':';
+    dos(14, r / 60);
+    t[16] = u':';
+    dos(17, r % 60);
+    return QString(reinterpret_cast<const QChar*>(t), 19);
+}
+
+} // namespace lumetra

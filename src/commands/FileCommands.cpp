@@ -1,0 +1,217 @@
+#include "FileCommands.h"
+
+#include "CopyBatch.h"
+#include "ErrorText.h"
+#include "FileTotals.h"
+#include "FormDurnholm.h"
+#include "HelpPage.h"
+#include "Platform.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace lumetra {
+
+namespace {
+
+QString fCarpetaDe(const QString& strRuta)
+{
+    const QString strCarpeta = QFileInfo(strRuta).path();
+    return strCarpeta.endsWith(QLatin1Char('/')) ? strCarpeta : strCarpeta + QLatin1Char('/');
+}
+
+QString fAvisoRenombrados(qint64 n)
+{
+    if (n == 1)
+        return QStringLiteral(
+            "En la carpeta de destino ya había un archivo distinto con el mismo nombre: no se "
+            "ha sustituido, y la copia se ha guardado con otro nombre, como \"NOMBRE (2).EXT\".");
+    return QStringLiteral(
+        "En la carpeta de destino ya había %1 archivos distintos con el mismo nombre: no se "
+        "han sustituido, y las copias se han guardado con otro nombre, como \"NOMBRE (2).EXT\".")
+        .arg(n);
+}
+
+} // namespace
+
+FileCommands::FileCommands(Platform& platform, FileCommandHost& host, const Setup& setup, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_host(host)
+    , m_baul(setup.strRutaBaul)
+    , m_setup(setup)
+{
+}
+
+void FileCommands::fActualizarBaul()
+{
+    // A Baúl the program may not use counts as empty, without a word: the commands that need it say so.
+    const auto cuenta = m_baul.count();
+    const qint64 lngCuenta = cuenta ? *cuenta : 0;
+    if (m_setup.mnuBaulVaciar)
+        m_setup.mnuBaulVaciar->setEnabled(lngCuenta != 0);
+    if (m_setup.mnuBaul)
+        m_setup.mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+}
+
+bool FileCommands::fBaulUsable()
+{
+    if (m_baul.check().ok())
+        return true;
+    m_platform.fMsgBox(
+        QString::fromUtf8(kMsgBaulNoUsable) + QStringLiteral("\r\n") + m_baul.path(), MsgIcon::Exclamation);
+    return false;
+}
+
+std::vector<qint64> FileCommands::fFilasMarcadas()
+{
+    std::vector<qint64> filas;
+    const qint64 n = m_host.rowCount();
+    for (qint64 r = 0; r < n; ++r) {
+        if (m_host.isTicked(r))
+            filas.push_back(r);
+    }
+    if (filas.empty()) {
+        const qint64 lngSeleccionada = m_host.selectedRow();
+        if (lngSeleccionada >= 0 && lngSeleccionada < n) {
+            m_host.setTicked(lngSeleccionada, true);
+            filas.push_back(lngSeleccionada);
+        }
+    }
+    return filas;
+}
+
+void FileCommands::fAnadir()
+{
+    if (m_host.rowCount() == 0)
+        return;
+    if (!fBaulUsable())
+        return;
+    m_host.setBusy(true);
+    const std::vector<qint64> filas = fFilasMarcadas();
+    QCoreApplication::processEvents();
+    BatchOutcome resultado;
+    if (const Status preparado = m_baul.prepare(); !preparado) {
+        resultado.error = preparado.error();
+    } else {
+        BatchSteps pasos;
+        pasos.path = [this](qint64 r) { return m_host.rowPath(r); };
+        pasos.begin = [this](const QString& s) { return m_baul.begin(s, false); };
+        pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
+        pasos.events = [] { QCoreApplication::processEvents(); };
+        resultado = copyRows(filas, pasos);
+        if (const Status sincronizado = m_baul.sync(); !sincronizado && !resultado.error)
+            resultado.error = sincronizado.error();
+    }
+    m_host.showCurrentRow();
+    if (resultado.error) {
+        // The caption waits for the next refresh, as after any failed copy.
+        m_host.setBusy(false);
+        m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
+        return;
+    }
+    fActualizarBaul();
+    m_host.setBusy(false);
+}
+
+void FileCommands::fVaciar()
+{
+    if (!fBaulUsable())
+        return;
+    const MsgResult r = m_platform.fMsgBox(
+        QString::fromUtf8(kMsgVaciarBaul), MsgIcon::Question, MsgButtons::OkCancel, MsgResult::Cancel);
+    if (r == MsgResult::Cancel)
+        return;
+    // Files that cannot be deleted stay, without a message; the caption shows what is left.
+    (void)m_baul.empty();
+    fActualizarBaul();
+}
+
+void FileCommands::fMostrarBaul()
+{
+    if (!fBaulUsable())
+        return;
+    m_platform.fAbrir(m_baul.path());
+}
+
+void FileCommands::fAbrirCarpeta()
+{
+    const qint64 r = m_host.selectedRow();
+    if (r < 0 || r >= m_host.rowCount())
+        return;
+    m_platform.fAbrir(fCarpetaDe(m_host.rowPath(r)));
+}
+
+void FileCommands::fAbrirArchivo()
+{
+    const qint64 r = m_host.selectedRow();
+    if (r < 0 || r >= m_host.rowCount())
+        return;
+    m_platform.fAbrir(m_host.rowPath(r));
+}
+
+void FileCommands::fCopiarA()
+{
+    if (m_host.rowCount() == 0)
+        return;
+    const QString strCarpeta = m_platform.fElegirCarpeta(QString::fromUtf8(kTituloCopiar));
+    if (!strCarpeta.isEmpty()) {
+        const std::vector<qint64> filas = fFilasMarcadas();
+        removeStaleCopies(QFile::encodeName(strCarpeta).toStdString());
+        BatchSteps pasos;
+        pasos.path = [this](qint64 r) { return m_host.rowPath(r); };
+        pasos.begin = [&strCarpeta](const QString& s) { return beginCopyToFolder(s, strCarpeta, false); };
+        pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
+        // No busy state here, so no events either: the window must not take a second command meanwhile.
+        BatchOutcome resultado = copyRows(filas, pasos);
+        if (const Status sincronizado = syncCopies(QFile::encodeName(strCarpeta).toStdString());
+            !sincronizado && !resultado.error)
+            resultado.error = sincronizado.error();
+        if (resultado.error)
+            m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
+        if (resultado.lngRenombrados > 0)
+            m_platform.fMsgBox(fAvisoRenombrados(resultado.lngRenombrados), MsgIcon::Information);
+    }
+    m_host.showCurrentRow();
+}
+
+void FileCommands::fMostrarTotal()
+{
+    const qint64 n = m_host.rowCount();
+    double dblTotalKB = 0;
+    for (qint64 r = 0; r < n; ++r)
+        dblTotalKB += double(std::max<qint64>(m_host.rowBytes(r), 0)) / 1024.0;
+    m_platform.fMsgBox(
+        fTextoTotal(n, dblTotalKB, m_platform.fSeparadorMiles(), m_platform.fSeparadorDecimal()),
+        MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, QString::fromUtf8(kTituloTotales));
+}
+
+void FileCommands::fActualizar()
+{
+    const MsgResult r = m_platform.fMsgBox(
+        QString::fromUtf8(kMsgActualizar), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No);
+    if (r == MsgResult::Yes)
+        m_host.reloadList();
+}
+
+void FileCommands::fGenerarAyuda()
+{
+    if (m_setup.bolEscritura) {
+        if (const Status escrita = writeHelpPage(m_setup.strRuta); !escrita) {
+            // Whatever has that name now is not the page; it is not opened in its place.
+            m_platform.fMsgBox(fTextoError(escrita.error()), MsgIcon::Exclamation);
+            return;
+        }
+    }
+    m_platform.fAbrir(m_setup.strRuta + QLatin1String(kAyudaArchivo));
+}
+
+void FileCommands::fAcercaDe()
+{
+    FormDurnholm::fShow(m_platform, m_setup.owner);
+}
+
+} // namespace lumetra

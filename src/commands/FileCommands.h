@@ -1,0 +1,86 @@
+#pragma once
+// The commands of the "Baúl" and "Opciones" menus that act on the user's files, the help page and the
+// About window. The file work itself is the core's (ExchangeFolder, safeCopy, writeHelpPage); this
+// class takes the rows from the main window, asks and tells the user through the platform, and keeps
+// the Baúl menu's caption.
+
+#include "ExchangeFolder.h"
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace lumetra {
+
+class Platform;
+
+// What the commands need of the main window. Rows are 0-based, in display order.
+class FileCommandHost {
+public:
+    virtual ~FileCommandHost() = default;
+    virtual qint64 rowCount() const = 0;
+    virtual QString rowPath(qint64 row) const = 0;
+    virtual qint64 rowBytes(qint64 row) const = 0;
+    virtual bool isTicked(qint64 row) const = 0;
+    virtual void setTicked(qint64 row, bool ticked) = 0;
+    // The list's selected row, -1 when none.
+    virtual qint64 selectedRow() const = 0;
+    // Shows the current row again without rebuilding the page (ticks have changed).
+    virtual void showCurrentRow() = 0;
+    virtual void setBusy(bool busy) = 0;
+    // Rebuilds the catalogue data file and reloads the list.
+    virtual void reloadList() = 0;
+};
+
+class FileCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        QString strRutaBaul; // ends with "/"
+        QString strRuta; // the root folder, ends with "/"
+        bool bolEscritura = false;
+        QMenu* mnuBaul = nullptr;
+        QAction* mnuBaulVaciar = nullptr;
+        QWidget* owner = nullptr; // the About window's owner
+    };
+
+    FileCommands(Platform& platform, FileCommandHost& host, const Setup& setup, QObject* parent = nullptr);
+
+    const ExchangeFolder& baul() const { return m_baul; }
+
+    void fActualizarBaul();
+    void fAnadir();
+    void fVaciar();
+    void fMostrarBaul();
+    void fAbrirCarpeta();
+    void fCopiarA();
+    void fMostrarTotal();
+    void fActualizar();
+    void fAbrirArchivo();
+    void fGenerarAyuda();
+    void fAcercaDe();
+
+private:
+    // False (after telling the user) when the Baúl is not a folder the program may use.
+    bool fBaulUsable();
+    // The ticked rows, after ticking the selected row when none is.
+    std::vector<qint64> fFilasMarcadas();
+
+    Platform& m_platform;
+    FileCommandHost& m_host;
+    ExchangeFolder m_baul;
+    Setup m_setup;
+};
+
+// The program's texts.
+inline constexpr const char* kMsgBaulNoUsable = "No se puede usar el Baúl: ";
+inline constexpr const char* kMsgVaciarBaul = "¿Quieres vaciar el Baul?";
+inline constexpr const char* kMsgActualizar = "¿Actualizar lista de archivos?";
+inline constexpr const char* kTituloCopiar = "Selecciona carpeta de destino:";
+inline constexpr const char* kTituloTotales = "Totales";
+
+} // namespace lumetra

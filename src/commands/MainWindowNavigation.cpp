@@ -1,0 +1,140 @@
+#include "MainWindowNavigation.h"
+
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "InfoPanel.h"
+#include "MainMenu.h"
+#include "ThumbnailButton.h"
+#include "ViewPanel.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+
+#include <optional>
+
+namespace lumetra {
+
+namespace {
+
+class MainWindowHost : public NavigationHost {
+public:
+    MainWindowHost(frmMain& v, Platform& p)
+        : m_v(v)
+        , m_platform(p)
+    {
+    }
+
+    Platform& platform() override { return m_platform; }
+    QWidget* window() override { return &m_v; }
+    qint64 rowCount() const override { return m_v.lista().fFilas(); }
+    qint64 currentRow() const override { return m_v.lngActual(); }
+    qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
+    QString rowPath(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Path); }
+    QString rowName(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Name); }
+    DayKey rowDay(qint64 r) const override { return m_v.lista().dayKey(r); }
+    qint64 rowFolder(qint64 r) const override { return m_v.lista().folderKey(r); }
+    bool ticked(qint64 r) const override { return m_v.isTicked(r); }
+    void setTicked(qint64 r, bool b) override { m_v.setTicked(r, b); }
+    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
+    {
+        m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
+    }
+    bool navigating() const override { return m_v.bolNavegando(); }
+    // The window lends its move flag only through a guard.
+    void setNavigating(bool b) override
+    {
+        if (b)
+            m_guarda.emplace(m_v);
+        else
+            m_guarda.reset();
+    }
+    void step(int p) override
+    {
+        static constexpr Step kPasos[] = {Step::First, Step::Previous, Step::Next, Step::Last};
+        if (p >= 1 && p <= 4)
+            m_v.panel()->fPaso(kPasos[p - 1]);
+    }
+    std::optional<std::pair<qint64, qint64>> pageRows() const override
+    {
+        // The page fills its buttons from button 0 on, so the lowest tag is button 0's; the
+        // buttons' order among the window's children says nothing (raising one moves it).
+        qint64 lngPrimera = -1;
+        qint64 lngUltima = -1;
+        for (ThumbnailButton* x : m_v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"))) {
+            if (x->lngTag < 0)
+                continue;
+            lngPrimera = lngPrimera < 0 ? x->lngTag : qMin(lngPrimera, x->lngTag);
+            lngUltima = qMax(lngUltima, x->lngTag);
+        }
+        if (lngPrimera < 0)
+            return std::nullopt;
+        return std::make_pair(lngPrimera, lngUltima);
+    }
+    bool thumbnailMode() const override { return m_v.fModoMiniaturas(); }
+    void toggleThumbnailMode() override
+    {
+        m_v.fPulsarMiniaturas(!m_v.fModoMiniaturas());
+        m_v.panel()->fAplicarModo();
+    }
+    int thumbSizeIndex() const override { return m_v.panel()->intTamMini(); }
+    void chooseThumbSize(int i) override { m_v.menu().mnuOpcionesThump[i]->trigger(); }
+    int zoom() const override { return m_v.panel()->intZoom(); }
+    void setZoom(double d) override { m_v.panel()->fZoom(d); }
+    void showExif() override { m_v.fMostrarExif(); }
+    void replaceRows(const std::vector<CatalogueRow>& filas) override
+    {
+        CatalogueModel& m = m_v.lista();
+        m.fColumnas();
+        m.fIniciarCarga(qint64(filas.size()));
+        for (const CatalogueRow& f : filas)
+            m.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        m.fTerminarCarga();
+    }
+    void resortAsBefore() override { m_v.fReordenar(); }
+    void reloadList() override { m_v.fCargarLista(false, QString()); }
+    void showInfoText(const QString& s) override
+    {
+        QLineEdit* caja = m_v.informacion().txtInfo1();
+        caja->setText(s);
+        caja->repaint();
+    }
+
+private:
+    frmMain& m_v;
+    Platform& m_platform;
+    std::optional<MoveGuard> m_guarda;
+};
+
+// The commands keep the adapter they were built on.
+class MainWindowCommands : public NavigationCommands {
+public:
+    MainWindowCommands(std::unique_ptr<MainWindowHost> host, const NavigationMenus& menus)
+        : NavigationCommands(*host, menus)
+        , m_host(std::move(host))
+    {
+    }
+
+private:
+    std::unique_ptr<MainWindowHost> m_host;
+};
+
+} // namespace
+
+std::unique_ptr<NavigationCommands> installNavigation(frmMain& ventana, Platform& platform)
+{
+    auto host = std::make_unique<MainWindowHost>(ventana, platform);
+    NavigationMenus m;
+    MainMenu& menu = ventana.menu();
+    m.mnuAVance = menu.mnuAVance;
+    m.mnuOpcionesFiltrar = menu.mnuOpcionesFiltrar;
+    m.mnuOpcionesQuitarFiltro = menu.mnuOpcionesQuitarFiltro;
+    m.mnuSeleccion = menu.mnuSeleccion;
+    m.toolBar = ventana.findChild<QToolBar*>(QStringLiteral("toolBar"));
+    return std::make_unique<MainWindowCommands>(std::move(host), m);
+}
+
+} // namespace lumetra

@@ -1,0 +1,16 @@
+#pragma once
+// The main window as the moving and filtering commands see it, and the one call that installs them
+// on it: the window keeps the returned object for as long as it lives.
+
+#include "NavigationCommands.h"
+
+#include <memory>
+
+namespace lumetra {
+
+class frmMain;
+class Platform;
+
+std::unique_ptr<NavigationCommands> installNavigation(frmMain& ventana, Platform& platform);
+
+} // namespace lumetra

@@ -1,0 +1,47 @@
+#include "SelectionCommands.h"
+
+#include "NavigationHost.h"
+
+namespace lumetra {
+
+QStringList fTextosSeleccion()
+{
+    return {QStringLiteral("Seleccionar Todo"), QStringLiteral("Seleccionar Pantalla"),
+        QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Seleccion")};
+}
+
+void fSeleccion(NavigationHost& host, int i)
+{
+    const qint64 lngFilas = host.rowCount();
+    if (lngFilas == 0 || i < 0 || i > 3)
+        return;
+    qint64 a = 0;
+    qint64 b = lngFilas - 1;
+    if (i == 1) {
+        const auto pagina = host.pageRows();
+        if (!pagina) {
+            b = -1;
+        } else {
+            // The page may have been drawn before a filter shortened the list.
+            a = pagina->first;
+            b = qMin(pagina->second, lngFilas - 1);
+        }
+    }
+    for (qint64 r = qMax<qint64>(a, 0); r <= b; ++r) {
+        switch (i) {
+        case 0:
+        case 1:
+            host.setTicked(r, true);
+            break;
+        case 2:
+            host.setTicked(r, false);
+            break;
+        default:
+            host.setTicked(r, !host.ticked(r));
+            break;
+        }
+    }
+    host.showRow(host.currentRow(), false, true);
+}
+
+} // namespace lumetra

@@ -1,0 +1,125 @@
+// lumetra-cli baul, run as users run it.
+#include "FilesTestUtil.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pwd.h>
+
+using namespace lumetra::test;
+
+namespace {
+
+struct CliRun {
+    int exit;
+    QString out;
+};
+
+CliRun cli(const QString& tmp, const QStringList& args, const QString& cwd)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd);
+    p.start(LUMETRA_CLI, QStringList {"baul"} + args);
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+} // namespace
+
+TEST(CliBaul, AddsListsAndEmptiesWithTheProgramsExitRule)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    writeFile(dir.path() + "/fotos/IMG_1.JPG", "one", QDateTime(QDate(2009, 7, 15), QTime(10, 0)));
+    const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name) + '/';
+
+    CliRun r = cli(tmp, {}, dir.path());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, baul + "\t0\n");
+
+    r = cli(tmp, {"fotos/IMG_1.JPG", "fotos/borrada.jpg"}, dir.path());
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "ok fotos/IMG_1.JPG\nfallo fotos/borrada.jpg\t2: No such file or directory\n");
+    EXPECT_EQ(readFile(baul + "2009.07.15.IMG_1.JPG"), "one");
+
+    r = cli(tmp, {"fotos/IMG_1.JPG"}, dir.path());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(cli(tmp, {}, dir.path()).out, baul + "\t1\n");
+
+    EXPECT_EQ(cli(tmp, {"--vaciar", "fotos/IMG_1.JPG"}, dir.path()).exit, 2);
+    EXPECT_EQ(cli(tmp, {"--vaciar"}, dir.path()).exit, 0);
+    EXPECT_EQ(cli(tmp, {}, dir.path()).out, baul + "\t0\n");
+}
+
+TEST(CliBaul, ABaulTakenByALinkCannotRunAndNothingIsWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    QDir().mkpath(dir.path() + "/theirs");
+    writeFile(dir.path() + "/fotos/IMG_1.JPG", "one");
+    const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    ASSERT_EQ(::symlink(enc(dir.path() + "/theirs").c_str(), enc(baul).c_str()), 0);
+    EXPECT_EQ(cli(tmp, {"fotos/IMG_1.JPG"}, dir.path()).exit, 2);
+    EXPECT_EQ(cli(tmp, {}, dir.path()).exit, 2);
+    EXPECT_EQ(cli(tmp, {"--vaciar"}, dir.path()).exit, 2);
+    EXPECT_TRUE(names(dir.path() + "/theirs").isEmpty());
+}
+
+TEST(CliBaul, AKillAtAnyStepOfASeriesLeavesEachCopyOldOrWhole)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name) + '/';
+    const QDateTime day(QDate(2009, 7, 15), QTime(10, 0));
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        const QString name = QString("fotos/IMG_%1.JPG").arg(i);
+        writeFile(dir.path() + '/' + name, QByteArray((2 << 20) + i, char('a' + i)), day);
+        files << name;
+    }
+    for (const char* point :
+        {"copy-data", "atomic-before-sync", "atomic-before-rename", "atomic-after-rename"}) {
+        int kills = 0;
+        // One Baúl for every run of a point: each killed run starts from what the one before left.
+        QDir(baul).removeRecursively();
+        QDir().mkpath(baul);
+        ::chmod(enc(baul).c_str(), 0700);
+        for (int i = 1; i <= 3; ++i)
+            writeFile(baul + QString("2009.07.15.IMG_%1.JPG").arg(i), "old copy");
+        for (int n = 1; n < 100; ++n) {
+            SCOPED_TRACE(std::string(point) + ":" + std::to_string(n));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", tmp);
+            env.insert("LUMETRA_KILL_AT", QString("%1:%2").arg(point).arg(n));
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(dir.path());
+            p.start(LUMETRA_CLI, QStringList {"baul"} + files);
+            ASSERT_TRUE(p.waitForFinished(30000));
+            const bool killed = p.exitStatus() == QProcess::CrashExit;
+            for (int i = 1; i <= 3; ++i) {
+                const QByteArray now = readFile(baul + QString("2009.07.15.IMG_%1.JPG").arg(i));
+                EXPECT_TRUE(now == "old copy" || now == readFile(dir.path() + '/' + files[i - 1])) << i;
+                if (!killed) {
+                    EXPECT_EQ(now, readFile(dir.path() + '/' + files[i - 1]));
+                }
+            }
+            if (!killed) {
+                EXPECT_EQ(p.exitCode(), 0);
+                // What the killed runs left is gone after this whole one.
+                EXPECT_EQ(names(baul).size(), 3) << names(baul).join(' ').toStdString();
+                break;
+            }
+            ++kills;
+        }
+        EXPECT_GE(kills, 1) << point << " was never reached";
+    }
+}

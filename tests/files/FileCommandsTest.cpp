@@ -1,0 +1,273 @@
+// The file commands as a user meets them: menu entries over a list of rows, the questions and
+// messages on the recorded desktop, and the files on disk.
+#include "FileCommands.h"
+#include "FakePlatform.h"
+#include "FilesTestUtil.h"
+#include "HelpPage.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+const QDateTime kDia(QDate(2009, 7, 15), QTime(10, 30, 0));
+
+// Records the default button too, which the shared fake leaves out.
+class Desktop : public FakePlatform {
+public:
+    MsgResult fMsgBox(const QString& t, MsgIcon i, MsgButtons b, MsgResult d, const QString& title) override
+    {
+        defaults << d;
+        return FakePlatform::fMsgBox(t, i, b, d, title);
+    }
+    QList<MsgResult> defaults;
+};
+
+class Rows : public FileCommandHost {
+public:
+    struct Row {
+        QString path;
+        qint64 bytes;
+        bool ticked;
+    };
+    std::vector<Row> rows;
+    qint64 selected = 0;
+    int shows = 0, reloads = 0, busy = 0, maxBusy = 0;
+
+    qint64 rowCount() const override { return qint64(rows.size()); }
+    QString rowPath(qint64 r) const override { return rows[size_t(r)].path; }
+    qint64 rowBytes(qint64 r) const override { return rows[size_t(r)].bytes; }
+    bool isTicked(qint64 r) const override { return rows[size_t(r)].ticked; }
+    void setTicked(qint64 r, bool t) override { rows[size_t(r)].ticked = t; }
+    qint64 selectedRow() const override { return rows.empty() ? -1 : selected; }
+    void showCurrentRow() override { ++shows; }
+    void setBusy(bool b) override
+    {
+        busy += b ? 1 : -1;
+        maxBusy = std::max(maxBusy, busy);
+    }
+    void reloadList() override { ++reloads; }
+
+    std::vector<bool> ticks() const
+    {
+        std::vector<bool> t;
+        for (const Row& r : rows)
+            t.push_back(r.ticked);
+        return t;
+    }
+};
+
+struct Session {
+    QTemporaryDir dir;
+    Desktop desktop;
+    Rows list;
+    QMenu menu {QStringLiteral("Baúl (0)")};
+    QAction* vaciar = menu.addAction(QStringLiteral("Vacíar"));
+    std::unique_ptr<FileCommands> commands;
+
+    explicit Session(bool writable = true)
+    {
+        FileCommands::Setup s;
+        s.strRutaBaul = dir.path() + "/tmp/Lumetra-user/";
+        s.strRuta = dir.path() + "/raiz/";
+        s.bolEscritura = writable;
+        s.mnuBaul = &menu;
+        s.mnuBaulVaciar = vaciar;
+        QDir().mkpath(dir.path() + "/raiz");
+        QDir().mkpath(dir.path() + "/tmp");
+        commands = std::make_unique<FileCommands>(desktop, list, s);
+    }
+    QString baul() const { return commands->baul().path(); }
+    void addPhoto(const QString& rel, const QByteArray& bytes, bool ticked = false, bool onDisk = true)
+    {
+        const QString path = dir.path() + "/raiz/" + rel;
+        if (onDisk)
+            writeFile(path, bytes, kDia);
+        list.rows.push_back({path, qint64(bytes.size()), ticked});
+    }
+};
+
+} // namespace
+
+TEST(FileCommands, AddCopiesTheTickedRowsUnticksThemAndCountsTheBaul)
+{
+    Session s;
+    s.addPhoto("a/IMG_1.JPG", "one", true);
+    s.addPhoto("a/IMG_2.JPG", "two", false);
+    s.addPhoto("b/IMG_3.JPG", "three", true);
+    s.list.selected = 1;
+    s.commands->fAnadir();
+    EXPECT_EQ(names(s.baul()), (QStringList {"2009.07.15.IMG_1.JPG", "2009.07.15.IMG_3.JPG"}));
+    EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, false, false}));
+    EXPECT_EQ(s.menu.title(), "Baúl (2)");
+    EXPECT_TRUE(s.vaciar->isEnabled());
+    EXPECT_EQ(s.list.busy, 0);
+    EXPECT_EQ(s.list.maxBusy, 1);
+    EXPECT_EQ(s.list.shows, 1);
+    EXPECT_TRUE(s.desktop.registro.isEmpty()) << s.desktop.registro.join('\n').toStdString();
+
+    // None ticked: the selected row is the one added.
+    s.list.selected = 1;
+    s.commands->fAnadir();
+    EXPECT_EQ(s.menu.title(), "Baúl (3)");
+    EXPECT_TRUE(QFileInfo::exists(s.baul() + "2009.07.15.IMG_2.JPG"));
+}
+
+TEST(FileCommands, AFailedCopyStopsTheAddLeavingTheFailingRowAndTheRestTicked)
+{
+    Session s;
+    s.commands->fActualizarBaul();
+    s.addPhoto("IMG_1.JPG", "one", true);
+    s.addPhoto("IMG_2.JPG", "gone", true, false); // deleted after the list was built
+    s.addPhoto("IMG_3.JPG", "three", true);
+    s.commands->fAnadir();
+    EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, true, true}));
+    EXPECT_EQ(names(s.baul()), QStringList {"2009.07.15.IMG_1.JPG"});
+    ASSERT_EQ(s.desktop.registro.size(), 1);
+    EXPECT_EQ(s.desktop.registro[0],
+        "MsgBox[Exclamation,Ok] 2: No such file or directory\r\n" + s.list.rows[1].path);
+    // The caption is brought up to date at the next refresh, not now.
+    EXPECT_EQ(s.menu.title(), "Baúl (0)");
+    EXPECT_EQ(s.list.busy, 0);
+    s.commands->fActualizarBaul();
+    EXPECT_EQ(s.menu.title(), "Baúl (1)");
+}
+
+TEST(FileCommands, ABaulThatIsNotOursIsRefusedByEveryCommandAndShownEmpty)
+{
+    Session s;
+    s.addPhoto("IMG_1.JPG", "one", true);
+    QDir().mkpath(s.dir.path() + "/theirs");
+    writeFile(s.dir.path() + "/theirs/2009.07.15.old.JPG", "x");
+    ASSERT_EQ(
+        ::symlink(enc(s.dir.path() + "/theirs").c_str(), enc(s.dir.path() + "/tmp/Lumetra-user").c_str()), 0);
+
+    s.commands->fActualizarBaul();
+    EXPECT_EQ(s.menu.title(), "Baúl (0)");
+    EXPECT_FALSE(s.vaciar->isEnabled());
+    EXPECT_TRUE(s.desktop.registro.isEmpty());
+
+    const QString refused = "MsgBox[Exclamation,Ok] No se puede usar el Baúl: \r\n" + s.baul();
+    s.commands->fAnadir();
+    s.commands->fMostrarBaul();
+    s.commands->fVaciar();
+    EXPECT_EQ(s.desktop.registro, (QStringList {refused, refused, refused}));
+    EXPECT_EQ(names(s.dir.path() + "/theirs"), QStringList {"2009.07.15.old.JPG"});
+    EXPECT_TRUE(s.list.rows[0].ticked);
+}
+
+TEST(FileCommands, EmptyAsksWithCancelAsDefault)
+{
+    Session s;
+    s.addPhoto("IMG_1.JPG", "one", true);
+    s.commands->fAnadir();
+    ASSERT_EQ(s.menu.title(), "Baúl (1)");
+    s.desktop.fResponder(MsgResult::Cancel);
+    s.commands->fVaciar();
+    EXPECT_EQ(s.menu.title(), "Baúl (1)");
+    s.desktop.fResponder(MsgResult::Ok);
+    s.commands->fVaciar();
+    EXPECT_EQ(s.menu.title(), "Baúl (0)");
+    EXPECT_FALSE(s.vaciar->isEnabled());
+    EXPECT_TRUE(names(s.baul()).isEmpty());
+    EXPECT_EQ(s.desktop.registro.value(0), "MsgBox[Question,OkCancel] ¿Quieres vaciar el Baul?");
+    EXPECT_EQ(s.desktop.defaults, (QList<MsgResult> {MsgResult::Cancel, MsgResult::Cancel}));
+    // Emptying it again says nothing more than the question.
+    s.desktop.fResponder(MsgResult::Ok);
+    s.commands->fVaciar();
+    EXPECT_EQ(s.desktop.fMensajes(), 3);
+    EXPECT_EQ(s.menu.title(), "Baúl (0)");
+}
+
+TEST(FileCommands, CopyToKeepsOtherFilesOfTheSameNameAndSaysHowManyCopiesWereRenamed)
+{
+    Session s;
+    const QString dest = s.dir.path() + "/destino/";
+    writeFile(dest + "IMG_1.JPG", "another photo");
+    writeFile(dest + "IMG_2.JPG", "two");
+    s.addPhoto("a/IMG_1.JPG", "one", true);
+    s.addPhoto("a/IMG_2.JPG", "two", true);
+    s.addPhoto("b/IMG_1.JPG", "one from b", true);
+    s.desktop.fResponderTexto(dest);
+    s.commands->fCopiarA();
+    EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, false, false}));
+    EXPECT_EQ(names(dest), (QStringList {"IMG_1 (2).JPG", "IMG_1 (3).JPG", "IMG_1.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(readFile(dest + "IMG_1.JPG"), "another photo");
+    ASSERT_EQ(s.desktop.registro.size(), 2);
+    EXPECT_EQ(s.desktop.registro[0], "ElegirCarpeta Selecciona carpeta de destino:");
+    EXPECT_TRUE(s.desktop.registro[1].startsWith(
+        "MsgBox[Information,Ok] En la carpeta de destino ya había 2 archivos"));
+    EXPECT_EQ(s.list.shows, 1);
+    EXPECT_EQ(s.list.maxBusy, 0);
+
+    // Cancelling the browser copies nothing and ticks nothing, and still shows the row again.
+    s.desktop.fResponderTexto(QString());
+    s.commands->fCopiarA();
+    EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, false, false}));
+    EXPECT_EQ(s.list.shows, 2);
+}
+
+TEST(FileCommands, TotalsRefreshAndOpening)
+{
+    Session s;
+    s.addPhoto("a/IMG_1.JPG", QByteArray(1024 * 1000, 'x'));
+    s.addPhoto("a/IMG_2.JPG", QByteArray(1024 * 536, 'y'));
+    s.list.selected = 1;
+    s.commands->fMostrarTotal();
+    s.desktop.fResponder(MsgResult::No);
+    s.commands->fActualizar();
+    EXPECT_EQ(s.list.reloads, 0);
+    s.desktop.fResponder(MsgResult::Yes);
+    s.commands->fActualizar();
+    EXPECT_EQ(s.list.reloads, 1);
+    s.commands->fAbrirArchivo();
+    s.commands->fAbrirCarpeta();
+    s.commands->fMostrarBaul();
+    EXPECT_EQ(s.desktop.registro,
+        (QStringList {"MsgBox[Information,Ok]{Totales} 2 fotos.      \r\n\r\n1,5 Mb.      \r\n",
+            "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?",
+            "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?", "Abrir " + s.list.rows[1].path,
+            "Abrir " + s.dir.path() + "/raiz/a/", "Abrir " + s.baul()}));
+    EXPECT_EQ(s.desktop.defaults.mid(1), (QList<MsgResult> {MsgResult::No, MsgResult::No}));
+}
+
+TEST(FileCommands, HelpIsWrittenAndOpenedOrOnlyOpenedOnAReadOnlyRoot)
+{
+    {
+        Session s;
+        s.commands->fGenerarAyuda();
+        EXPECT_EQ(readFile(s.dir.path() + "/raiz/Ayuda_Lumetra.htm"), helpPageBytes());
+        EXPECT_EQ(s.desktop.registro, QStringList {"Abrir " + s.dir.path() + "/raiz/Ayuda_Lumetra.htm"});
+    }
+    {
+        Session s(false);
+        writeFile(s.dir.path() + "/raiz/Ayuda_Lumetra.htm", "the page that is there");
+        s.commands->fGenerarAyuda();
+        EXPECT_EQ(readFile(s.dir.path() + "/raiz/Ayuda_Lumetra.htm"), "the page that is there");
+        EXPECT_EQ(s.desktop.registro, QStringList {"Abrir " + s.dir.path() + "/raiz/Ayuda_Lumetra.htm"});
+    }
+    {
+        Session s;
+        QDir().mkpath(s.dir.path() + "/raiz/Ayuda_Lumetra.htm");
+        s.commands->fGenerarAyuda();
+        EXPECT_EQ(s.desktop.registro,
+            QStringList {
+                "MsgBox[Exclamation,Ok] 21: Is a directory\r\n" + s.dir.path() + "/raiz/Ayuda_Lumetra.htm"});
+    }
+}
+
+TEST(FileCommands, AnEmptyListRunsNothing)
+{
+    Session s;
+    s.commands->fAnadir();
+    s.commands->fCopiarA();
+    s.commands->fAbrirArchivo();
+    s.commands->fAbrirCarpeta();
+    EXPECT_TRUE(s.desktop.registro.isEmpty());
+    EXPECT_EQ(s.list.shows, 0);
+}
