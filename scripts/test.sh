@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' format, builds, and runs every test: the EXIF
-# reader's, the file utility's, the catalogue core's and the file commands' tests under AddressSanitizer
-# and UBSan, a short fuzz run of the reader, then the whole suite.
+# reader's, the file utility's, the catalogue core's, the file commands' and the date correction's tests
+# under AddressSanitizer and UBSan, a short fuzz run of the reader, then the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,11 +9,12 @@ scripts/format-check.sh
 scripts/build.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_SANITIZE=ON -DLUMETRA_BENCH=OFF >/dev/null
-cmake --build build-asan --target exif_tests base_tests catalogue_tests files_tests
+cmake --build build-asan --target exif_tests base_tests catalogue_tests files_tests datefix_tests
 ctest --test-dir build-asan/tests/exif --output-on-failure -E '^exif_cli$' -j"$(nproc)"
 ctest --test-dir build-asan/tests/base --output-on-failure -j"$(nproc)"
 ctest --test-dir build-asan/tests/catalogue --output-on-failure -E '^core_cannot_include_widgets$' -j"$(nproc)"
 build-asan/tests/files/files_tests
+ctest --test-dir build-asan/tests/datefix --output-on-failure -E '_NOT_BUILT$' -j"$(nproc)"
 
 tests/exif/fuzz.sh "${FUZZ_SECONDS:-60}"
 

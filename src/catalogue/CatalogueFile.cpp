@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,40 +220,53 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
 QByteArray fReescribirDatos(
     QByteArrayView pDatos, const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva)
 {
-    QHash<QByteArray, QByteArray> cambios;
+    const QString strFormato = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+    const QByteArray fecha = pdatNueva.toString(strFormato).toLatin1();
+    struct Cambio {
+        QByteArray ruta;
+        QByteArray fecha;
+    };
+    QHash<QByteArray, Cambio> cambios;
     for (const PathChange& c : pArchivos) {
         const QByteArray antes = QFile::encodeName(c.strFilePath);
         if (!cambios.contains(antes))
-            cambios.insert(antes, QFile::encodeName(c.strFilePathNew));
+            cambios.insert(antes,
+                {QFile::encodeName(c.strFilePathNew),
+                    c.datFecha.isValid() ? c.datFecha.toString(strFormato).toLatin1() : fecha});
     }
-    const QByteArray fecha = pdatNueva.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toLatin1();
-    QByteArray salida;
-    salida.reserve(pDatos.size() + 64 * qsizetype(pArchivos.size()));
+    QByteArrayView fechaRegistro;
+    // Built in a std::string: its append is a plain copy, where QByteArray's goes through insert().
+    std::string salida;
+    salida.reserve(size_t(pDatos.size()) + 64 * pArchivos.size());
+    const auto fAnadir = [&salida](QByteArrayView v) { salida.append(v.data(), size_t(v.size())); };
     int intLinea = 0;
     bool bolCambiado = false;
     if (pDatos.isEmpty())
-        return salida;
+        return {};
     (void)fRecorrerLineas(pDatos, fFinDeLinea(pDatos), true, [&](QByteArrayView linea) {
         const int intEsta = intLinea;
         intLinea = intLinea == 2 ? 0 : intLinea + 1;
         switch (intEsta) {
         case 0: {
-            const auto it = cambios.constFind(linea.toByteArray());
+            // A key over the line's own bytes: no copy of each of the catalogue's paths.
+            const auto it = cambios.constFind(QByteArray::fromRawData(linea.data(), linea.size()));
             bolCambiado = it != cambios.constEnd();
-            salida += bolCambiado ? QByteArrayView(it.value()) : linea;
+            if (bolCambiado)
+                fechaRegistro = it->fecha;
+            fAnadir(bolCambiado ? QByteArrayView(it->ruta) : linea);
             break;
         }
         case 1:
-            salida += bolCambiado ? QByteArrayView(fecha) : linea;
+            fAnadir(bolCambiado ? fechaRegistro : linea);
             break;
         default:
-            salida += linea;
+            fAnadir(linea);
             break;
         }
         salida += "\r\n";
         return true;
     });
-    return salida;
+    return QByteArray(salida.data(), qsizetype(salida.size()));
 }
 
 Result<qint64> fCargarDatos(

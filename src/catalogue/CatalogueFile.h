@@ -50,6 +50,8 @@ qint64 fConvertirTamano(QByteArrayView pTexto);
 struct PathChange {
     QString strFilePath;
     QString strFilePathNew;
+    // This file's own new date (an undo puts back each file's old one); when invalid, the rewrite's.
+    QDateTime datFecha {};
 };
 
 // What a read of the catalogue will do before it reads, so that the window can say so first.

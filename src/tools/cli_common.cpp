@@ -16,6 +16,9 @@ void fUso()
                "     lumetra-cli conflictos RAIZ\n"
                "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo "
                "and|or|nor] [--carpeta]\n"
+               "     lumetra-cli corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n"
+               "                          [--solo-fecha] [--aplicar] FICHERO...\n"
+               "     lumetra-cli deshacer RAIZ\n"
                "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n"
                "     lumetra-cli baul [--vaciar] [FICHERO...]\n",
         stderr);

@@ -57,6 +57,8 @@ int fOrden(int argc, char** argv)
         return fCliFechas(args);
     if (strOrden == QLatin1String("conflictos"))
         return fCliConflictos(args);
+    if (strOrden == QLatin1String("corregir") || strOrden == QLatin1String("deshacer"))
+        return strOrden == QLatin1String("corregir") ? fCliCorregir(args) : fCliDeshacer(args);
     if (strOrden == QLatin1String("filtrar"))
         return fCliFiltrar(args);
     if (strOrden == QLatin1String("baul"))

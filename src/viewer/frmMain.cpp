@@ -4,6 +4,7 @@
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "DateCommandsWiring.h"
 #include "ErrorText.h"
 #include "ExchangeFolder.h"
 #include "FileCommands.h"
@@ -170,6 +171,7 @@ bool frmMain::fInicializar()
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
     m_menu->mnuAVance->menuAction()->setVisible(false);
+    m_fechas = installDateCommands(*this, m_platform);
     m_fileCommands = installFileCommands(*this, m_platform);
     // The file commands' keys: A, B and C run their menu commands.
     CommandTable& teclas = m_navegacion->comandos();

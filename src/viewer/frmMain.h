@@ -26,6 +26,7 @@ class IniFile;
 class CatalogueModel;
 class FileCommands;
 struct MainMenu;
+class DateCommandsWiring;
 class NavigationCommands;
 
 class frmMain : public QMainWindow, public ViewerHost {
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
+    std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
     std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
 
     QString m_strTituloBase;

@@ -245,15 +245,21 @@ TEST_F(Ventana, KeySlotsOfOtherCommands)
     fCatalogo(5);
     auto v = fArrancar();
     v->lstFotos()->setFocus();
-    const QStringList antes = platform.registro;
-    // Not wired: the keys are taken and nothing happens.
-    for (Qt::Key k : {Qt::Key_E, Qt::Key_W})
-        QTest::keyClick(v->lstFotos(), k);
+    QStringList antes = platform.registro;
+    // E and W run the date commands: E lands on the selected row (its file is gone, so its date is not
+    // right) without a word; W on that file says it is missing.
+    QTest::keyClick(v->lstFotos(), Qt::Key_E);
     EXPECT_EQ(platform.registro, antes);
+    QTest::keyClick(v->lstFotos(), Qt::Key_W);
+    ASSERT_EQ(platform.registro.size(), antes.size() + 1);
+    EXPECT_TRUE(platform.registro.last().contains(QStringLiteral("Hay algún problema con el fichero: ")))
+        << qPrintable(platform.registro.last());
+    antes = platform.registro;
     // The file commands' keys run their menu commands: C opens the selected file's folder.
     QTest::keyClick(v->lstFotos(), Qt::Key_C);
     ASSERT_EQ(platform.registro.size(), antes.size() + 1);
-    EXPECT_TRUE(platform.registro.last().startsWith(QStringLiteral("Abrir "))) << qPrintable(platform.registro.last());
+    EXPECT_TRUE(platform.registro.last().startsWith(QStringLiteral("Abrir ")))
+        << qPrintable(platform.registro.last());
     QStringList llamadas;
     CommandTable& t = v->navegacion().comandos();
     t.mnuBaulAnadir = [&] { llamadas << "A"; };

@@ -1,0 +1,818 @@
+#include "DateCorrection.h"
+
+#include "CatalogueFile.h"
+#include "CrashPoint.h"
+#include "ErrorText.h"
+#include "FileIo.h"
+#include "UniqueFd.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The journal, "Lumetra.fechas.log" in the root: plain text, lines ending in LF.
+//
+//   lumetra-fechas 1                          first line of the file
+//   C <n>  or  U <n>                          an entry begins: a correction (C) or an undo (U) of n files
+//   F <old path> TAB <new path> TAB <old time> TAB <new time>    n lines, one a file
+//   P <hash>                                  the entry is whole: FNV-1a 64 (16 hex digits) of its C/U
+//                                             and F lines, LF included
+//   D [<i> ...]                               finished: the catalogue was rewritten for the files
+//                                             listed (0-based positions in the entry)
+//
+// Times are "<seconds since the epoch>.<nanoseconds, 9 digits>". In paths a backslash, TAB, LF and CR
+// are written "\\", "\t", "\n" and "\r". The C/U and F lines go to disk and are synced before any
+// file is touched, then the P line and another sync; an entry without its P line was cut before any
+// file changed and is dropped. An entry with P and no D was cut while files were changing: the
+// start-up recovery resolves it from the disk. A final line without its LF is ignored as torn;
+// anything else that does not read is a corrupt journal and nothing is done with it.
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kHeader = "lumetra-fechas 1";
+
+std::string enc(const QString& s)
+{
+    const QByteArray b = QFile::encodeName(s);
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+QString dec(const std::string& s)
+{
+    return QFile::decodeName(QByteArray(s.data(), qsizetype(s.size())));
+}
+
+std::string escapePath(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (const char c : s) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescapePath(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i == s.size())
+            return std::nullopt;
+        switch (s[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string formatTime(const FileTime& t)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld.%09d", static_cast<long long>(t.sec), int(t.nsec));
+    return buf;
+}
+
+std::optional<FileTime> parseTime(std::string_view s)
+{
+    const size_t dot = s.find('.');
+    if (dot == std::string_view::npos || dot == 0 || s.size() - dot - 1 != 9)
+        return std::nullopt;
+    FileTime t;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '-') {
+        negative = true;
+        i = 1;
+        if (dot == 1)
+            return std::nullopt;
+    }
+    if (dot - i > 18)
+        return std::nullopt;
+    for (; i < dot; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        t.sec = t.sec * 10 + (s[i] - '0');
+    }
+    if (negative)
+        t.sec = -t.sec;
+    for (i = dot + 1; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        t.nsec = t.nsec * 10 + (s[i] - '0');
+    }
+    return t;
+}
+
+std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 0xcbf29ce484222325ULL)
+{
+    for (const char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+std::optional<long> parseCount(std::string_view s)
+{
+    if (s.empty() || s.size() > 9)
+        return std::nullopt;
+    long v = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+struct JournalFile {
+    std::string oldPath, newPath;
+    FileTime oldTime, newTime;
+};
+
+struct Entry {
+    char kind = 'C';
+    std::vector<JournalFile> files;
+    bool finished = false;
+    std::vector<int> done;
+};
+
+struct Journal {
+    std::vector<Entry> entries;
+    bool hasHeader = false;
+    // Where a torn last entry begins (it is to be cut off), or -1.
+    off_t tornAt = -1;
+    off_t size = 0;
+};
+
+SysError corrupt(const std::string& path)
+{
+    return SysError {EBADMSG, "read", path};
+}
+
+Result<Journal> parseJournal(std::string_view data, const std::string& pathForErrors)
+{
+    Journal j;
+    j.size = off_t(data.size());
+    // A last line without its LF was being written when the program stopped.
+    size_t end = data.size();
+    if (end > 0 && data[end - 1] != '\n') {
+        const size_t lf = data.rfind('\n');
+        end = lf == std::string_view::npos ? 0 : lf + 1;
+    }
+    size_t pos = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (pos >= end)
+            return false;
+        const size_t lf = data.find('\n', pos);
+        line = data.substr(pos, lf - pos);
+        pos = lf + 1;
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line)) {
+        // Nothing whole yet, not even the first line: a journal cut at its first write.
+        if (end < data.size())
+            j.tornAt = 0;
+        return j;
+    }
+    if (line != kHeader)
+        return corrupt(pathForErrors);
+    j.hasHeader = true;
+    while (true) {
+        const size_t entryStart = pos;
+        if (!nextLine(line))
+            break;
+        if (line.size() < 3 || (line[0] != 'C' && line[0] != 'U') || line[1] != ' ')
+            return corrupt(pathForErrors);
+        const std::optional<long> n = parseCount(line.substr(2));
+        if (!n || *n == 0)
+            return corrupt(pathForErrors);
+        std::uint64_t hash = fnv1a(data.substr(entryStart, pos - entryStart));
+        Entry e;
+        e.kind = line[0];
+        bool sealed = false;
+        bool cut = false;
+        for (long i = 0; i < *n; ++i) {
+            const size_t lineStart = pos;
+            if (!nextLine(line)) {
+                cut = true;
+                break;
+            }
+            hash = fnv1a(data.substr(lineStart, pos - lineStart), hash);
+            if (line.size() < 2 || line[0] != 'F' || line[1] != ' ')
+                return corrupt(pathForErrors);
+            std::string_view rest = line.substr(2);
+            std::string_view fields[4];
+            for (int k = 0; k < 4; ++k) {
+                const size_t tab = rest.find('\t');
+                if ((k < 3) == (tab == std::string_view::npos))
+                    return corrupt(pathForErrors);
+                fields[k] = rest.substr(0, tab);
+                rest = k < 3 ? rest.substr(tab + 1) : std::string_view();
+            }
+            const auto oldPath = unescapePath(fields[0]);
+            const auto newPath = unescapePath(fields[1]);
+            const auto oldTime = parseTime(fields[2]);
+            const auto newTime = parseTime(fields[3]);
+            if (!oldPath || !newPath || !oldTime || !newTime)
+                return corrupt(pathForErrors);
+            e.files.push_back({*oldPath, *newPath, *oldTime, *newTime});
+        }
+        if (!cut) {
+            if (nextLine(line)) {
+                char expected[24];
+                std::snprintf(expected, sizeof expected, "P %016llx", static_cast<unsigned long long>(hash));
+                if (line != expected)
+                    return corrupt(pathForErrors);
+                sealed = true;
+            }
+        }
+        if (!sealed) {
+            // Cut before its P line: no file was touched yet. Only the last entry can be like that.
+            if (pos < end)
+                return corrupt(pathForErrors);
+            j.tornAt = off_t(entryStart);
+            break;
+        }
+        const size_t beforeMark = pos;
+        if (nextLine(line)) {
+            if (!line.empty() && line[0] == 'D' && (line.size() == 1 || line[1] == ' ')) {
+                e.finished = true;
+                std::string_view rest = line.size() > 2 ? line.substr(2) : std::string_view();
+                while (!rest.empty()) {
+                    const size_t sp = rest.find(' ');
+                    const auto i = parseCount(rest.substr(0, sp));
+                    if (!i || *i >= long(e.files.size()))
+                        return corrupt(pathForErrors);
+                    e.done.push_back(int(*i));
+                    rest = sp == std::string_view::npos ? std::string_view() : rest.substr(sp + 1);
+                }
+            } else {
+                pos = beforeMark; // the next entry's first line
+            }
+        }
+        j.entries.push_back(std::move(e));
+        if (!j.entries.back().finished && pos < end)
+            return corrupt(pathForErrors); // only the last entry may be unfinished
+    }
+    if (j.tornAt < 0 && end < data.size())
+        j.tornAt = off_t(end);
+    return j;
+}
+
+// The journal, open and locked for one operation.
+struct OpenJournal {
+    UniqueFd fd;
+    Journal journal;
+};
+
+Result<OpenJournal> openJournal(const std::string& path, bool create)
+{
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_APPEND;
+    if (create)
+        flags |= O_CREAT;
+    UniqueFd fd(::open(path.c_str(), flags, 0644));
+    if (!fd.valid()) {
+        if (!create && errno == ENOENT)
+            return OpenJournal {};
+        // A read-only root can still be read: state() and a refusal need no writing.
+        if (errno != EACCES && errno != EROFS)
+            return lastError("open", path);
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!fd.valid())
+            return (!create && errno == ENOENT) ? Result<OpenJournal>(OpenJournal {})
+                                                : lastError("open", path);
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return lastError("fstat", path);
+    if (!S_ISREG(st.st_mode))
+        return SysError {EINVAL, "open", path};
+    // One correction at a time per root, the window's or lumetra-cli's.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return lastError("flock", path);
+    if (::lseek(fd.get(), 0, SEEK_SET) < 0)
+        return lastError("lseek", path);
+    Result<std::string> data = fileio::readAll(fd.get(), path);
+    if (!data)
+        return data.error();
+    Result<Journal> j = parseJournal(*data, path);
+    if (!j)
+        return j.error();
+    OpenJournal o;
+    o.fd = std::move(fd);
+    o.journal = std::move(*j);
+    return o;
+}
+
+Status syncFd(int fd, const std::string& path)
+{
+    if (::fsync(fd) != 0)
+        return lastError("fsync", path);
+    return {};
+}
+
+// Cuts a torn last entry off, so the next entry follows a whole one.
+Status dropTorn(OpenJournal& o, const std::string& path)
+{
+    if (o.journal.tornAt < 0)
+        return {};
+    if (::ftruncate(o.fd.get(), o.journal.tornAt) != 0)
+        return lastError("ftruncate", path);
+    o.journal.size = o.journal.tornAt;
+    if (o.journal.tornAt == 0)
+        o.journal.hasHeader = false;
+    o.journal.tornAt = -1;
+    return syncFd(o.fd.get(), path);
+}
+
+Status appendLine(int fd, const std::string& line, const std::string& path)
+{
+    Status s = fileio::writeAll(fd, line, path);
+    if (!s)
+        return s;
+    return syncFd(fd, path);
+}
+
+std::string doneLine(const std::vector<int>& done)
+{
+    std::string s = "D";
+    for (const int i : done)
+        s += ' ' + std::to_string(i);
+    return s + '\n';
+}
+
+bool sameTime(const struct stat& st, const FileTime& t)
+{
+    return st.st_mtim.tv_sec == t.sec && st.st_mtim.tv_nsec == t.nsec;
+}
+
+Status setTime(const std::string& path, const FileTime& t)
+{
+    // The access time stays as it is.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(t.sec), long(t.nsec)}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError("utimensat", path);
+    return {};
+}
+
+} // namespace
+
+// link fails on a taken name just as RENAME_NOREPLACE does.
+Status renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return lastError("rename", to);
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return lastError("link", to);
+    crashPoint("fechas-enlazado");
+    if (::unlink(from.c_str()) != 0) {
+        SysError e = lastError("unlink", from);
+        ::unlink(to.c_str());
+        return e;
+    }
+    return {};
+}
+
+namespace {
+
+// Makes the renames and times durable before the catalogue says so: a sync of each folder touched
+// (on a journalling file system it commits the inodes' changes with the entries'). syncfs would
+// also wait for every other program's writes on that disk.
+void syncFolders(const std::set<std::string>& folders)
+{
+    for (const std::string& folder : folders)
+        (void)fileio::syncFolder(folder);
+}
+
+std::vector<CatalogueChange> changesOf(const Entry& e, const std::vector<int>& done)
+{
+    std::vector<CatalogueChange> out;
+    out.reserve(done.size());
+    for (const int i : done) {
+        const JournalFile& f = e.files[size_t(i)];
+        out.push_back({dec(f.oldPath), dec(f.newPath), epochToLocal(f.newTime.sec)});
+    }
+    return out;
+}
+
+// Puts a done file back: old name first (never replacing), then old time.
+Status putBack(const JournalFile& f)
+{
+    if (f.newPath != f.oldPath) {
+        Status s = renameWithoutReplacing(f.newPath, f.oldPath);
+        if (!s)
+            return s;
+    }
+    return setTime(f.oldPath, f.oldTime);
+}
+
+} // namespace
+
+Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t)
+{
+    return setTime(enc(strRuta), t);
+}
+
+int CorrectionReport::doneCount() const
+{
+    return int(std::count_if(files.begin(), files.end(), [](const FileOutcome& f) { return f.done; }));
+}
+
+int CorrectionReport::failedCount() const
+{
+    return int(files.size()) - doneCount();
+}
+
+QString prefixedPath(const QString& path, std::int64_t newTimeSec)
+{
+    const WallClock c = epochToLocal(newTimeSec);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QString::asprintf("%04d%02d%02d_", c.year, c.month, c.day)
+        + path.mid(slash + 1);
+}
+
+CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now)
+{
+    return [&catalogue, now = std::move(now)](std::span<const CatalogueChange> changes) -> Status {
+        // One rewrite, one backup, whatever the number of distinct dates.
+        std::vector<PathChange> files;
+        files.reserve(changes.size());
+        for (const CatalogueChange& c : changes)
+            files.push_back({c.path, c.newPath, toQDateTime(c.date)});
+        if (files.empty())
+            return {};
+        return catalogue.fActualizarDatos(files, files.front().datFecha, now());
+    };
+}
+
+DateCorrection::DateCorrection(QString root, CatalogueRewrite rewrite)
+    : m_root(std::move(root))
+    , m_rewrite(std::move(rewrite))
+{
+}
+
+Result<JournalState> DateCorrection::state() const
+{
+    const std::string path = enc(journalPath());
+    Result<std::string> data = fileio::readFile(path, fileio::Links::Refuse);
+    if (!data) {
+        if (data.error().errnum == ENOENT)
+            return JournalState {};
+        return data.error();
+    }
+    Result<Journal> j = parseJournal(*data, path);
+    if (!j)
+        return j.error();
+    JournalState s;
+    if (j->entries.empty())
+        return s;
+    const Entry& last = j->entries.back();
+    s.exists = true;
+    s.unfinished = !last.finished;
+    s.canUndo = last.finished && last.kind == 'C' && !last.done.empty();
+    s.lastFileCount = int(last.done.size());
+    return s;
+}
+
+namespace {
+
+struct Engine {
+    const std::string& journalPath;
+    const CatalogueRewrite& rewrite;
+
+    Result<CorrectionReport> run(OpenJournal& o, char kind, std::span<const FileCorrection> files)
+    {
+        if (!o.journal.entries.empty() && !o.journal.entries.back().finished)
+            return SysError {EBUSY, "open", journalPath};
+        CorrectionReport report;
+        report.files.resize(files.size());
+
+        // Look at every file first: one that is gone, is not a regular file, or whose new name is
+        // taken fails here and is not in the entry.
+        Entry e;
+        e.kind = kind;
+        std::vector<size_t> where; // position in files of each entry line
+        std::vector<ino_t> inodes;
+        std::set<std::string> taken;
+        for (size_t i = 0; i < files.size(); ++i) {
+            FileOutcome& out = report.files[i];
+            out.path = files[i].path;
+            out.newPath = files[i].newPath;
+            const std::string from = enc(files[i].path);
+            const std::string to = enc(files[i].newPath);
+            struct stat st;
+            if (::lstat(from.c_str(), &st) != 0) {
+                out.error = lastError("stat", from);
+                continue;
+            }
+            if (!S_ISREG(st.st_mode)) {
+                out.error = SysError {EINVAL, "stat", from};
+                continue;
+            }
+            if (files[i].newTime.nsec < 0 || files[i].newTime.nsec > 999999999) {
+                out.error = SysError {EINVAL, "utimensat", from};
+                continue;
+            }
+            if (taken.count(from) || (to != from && taken.count(to))) {
+                out.error = SysError {EEXIST, "rename", to};
+                continue;
+            }
+            if (to != from) {
+                struct stat st2;
+                if (::lstat(to.c_str(), &st2) == 0) {
+                    out.error = SysError {EEXIST, "rename", to};
+                    continue;
+                }
+                if (errno != ENOENT) {
+                    out.error = lastError("stat", to);
+                    continue;
+                }
+            }
+            taken.insert(from);
+            taken.insert(to);
+            e.files.push_back({from, to, {st.st_mtim.tv_sec, int(st.st_mtim.tv_nsec)}, files[i].newTime});
+            where.push_back(i);
+            inodes.push_back(st.st_ino);
+        }
+        if (e.files.empty())
+            return report;
+
+        // The entry, on disk before the first file is touched.
+        if (Status s = dropTorn(o, journalPath); !s)
+            return s.error();
+        std::string text = o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n';
+        const size_t entryStart = text.size();
+        text += kind;
+        text += ' ' + std::to_string(e.files.size()) + '\n';
+        for (const JournalFile& f : e.files)
+            text += "F " + escapePath(f.oldPath) + '\t' + escapePath(f.newPath) + '\t' + formatTime(f.oldTime)
+                + '\t' + formatTime(f.newTime) + '\n';
+        char seal[24];
+        std::snprintf(seal, sizeof seal, "P %016llx\n",
+            static_cast<unsigned long long>(fnv1a(std::string_view(text).substr(entryStart))));
+        const off_t before = o.journal.size;
+        Status s = fileio::writeAll(o.fd.get(), text, journalPath);
+        if (s)
+            s = syncFd(o.fd.get(), journalPath);
+        if (s && before == 0)
+            s = fileio::syncFolder(fileio::folderOf(journalPath));
+        crashPoint("fechas-diario");
+        if (s)
+            s = appendLine(o.fd.get(), seal, journalPath);
+        if (!s) {
+            // Whatever part of the entry reached the disk is a torn entry; cut it off now.
+            if (::ftruncate(o.fd.get(), before) == 0)
+                ::fsync(o.fd.get());
+            return s.error();
+        }
+        crashPoint("fechas-diario-sellado");
+
+        std::vector<int> done;
+        std::set<std::string> folders;
+        for (size_t k = 0; k < e.files.size(); ++k) {
+            const JournalFile& f = e.files[k];
+            FileOutcome& out = report.files[where[k]];
+            crashPoint("fechas-antes-archivo");
+            if (std::optional<SysError> err = correctOne(f, inodes[k])) {
+                out.error = std::move(err);
+                continue;
+            }
+            out.done = true;
+            done.push_back(int(k));
+            folders.insert(fileio::folderOf(f.newPath));
+        }
+
+        if (!done.empty()) {
+            syncFolders(folders);
+            crashPoint("fechas-antes-catalogo");
+            const std::vector<CatalogueChange> changes = changesOf(e, done);
+            if (Status rs = rewrite(changes); !rs) {
+                // The catalogue still describes the old files: put them back so it stays true.
+                report.catalogueError = rs.error();
+                std::vector<int> still;
+                for (const int k : done) {
+                    FileOutcome& out = report.files[where[size_t(k)]];
+                    if (Status b = putBack(e.files[size_t(k)]); !b) {
+                        still.push_back(k);
+                        continue;
+                    }
+                    out.done = false;
+                    out.error = rs.error();
+                }
+                syncFolders(folders);
+                done = still;
+            }
+            crashPoint("fechas-antes-marca");
+        }
+        // Not synced, and a failure to write it is no failure of the correction: files and catalogue
+        // agree already, and an entry found open at the next start is confirmed from the disk.
+        (void)fileio::writeAll(o.fd.get(), doneLine(done), journalPath);
+        return report;
+    }
+
+    // Time, time read back, name; the old time back when a later step fails.
+    static std::optional<SysError> correctOne(const JournalFile& f, ino_t inode)
+    {
+        struct stat st;
+        if (::lstat(f.oldPath.c_str(), &st) != 0)
+            return lastError("stat", f.oldPath);
+        if (!S_ISREG(st.st_mode) || st.st_ino != inode)
+            return SysError {ESTALE, "stat", f.oldPath};
+        if (Status s = setTime(f.oldPath, f.newTime); !s)
+            return s.error();
+        crashPoint("fechas-hora-puesta");
+        std::optional<SysError> failure;
+        if (::lstat(f.oldPath.c_str(), &st) != 0)
+            failure = lastError("stat", f.oldPath);
+        else if (!sameTime(st, f.newTime))
+            // The file system keeps no such time (ext4 clamps years past 2446, reporting success).
+            failure = SysError {EOVERFLOW, "utimensat", f.oldPath};
+        else if (f.newPath != f.oldPath) {
+            if (Status r = renameWithoutReplacing(f.oldPath, f.newPath); !r)
+                failure = r.error();
+        }
+        if (failure) {
+            (void)setTime(f.oldPath, f.oldTime);
+            return failure;
+        }
+        crashPoint("fechas-renombrado");
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+Result<CorrectionReport> DateCorrection::correct(std::span<const FileCorrection> files)
+{
+    const std::string path = enc(journalPath());
+    Result<OpenJournal> o = openJournal(path, true);
+    if (!o)
+        return o.error();
+    Engine engine {path, m_rewrite};
+    return engine.run(*o, 'C', files);
+}
+
+Result<CorrectionReport> DateCorrection::undoLast()
+{
+    const std::string path = enc(journalPath());
+    Result<OpenJournal> o = openJournal(path, false);
+    if (!o)
+        return o.error();
+    const auto& entries = o->journal.entries;
+    if (o->fd.valid() && !entries.empty() && !entries.back().finished)
+        return SysError {EBUSY, "open", path};
+    if (!o->fd.valid() || entries.empty() || entries.back().kind != 'C' || entries.back().done.empty())
+        return SysError {ENOENT, "open", path};
+    const Entry& last = entries.back();
+    std::vector<FileCorrection> back;
+    for (const int i : last.done) {
+        const JournalFile& f = last.files[size_t(i)];
+        back.push_back({dec(f.newPath), dec(f.oldPath), f.oldTime});
+    }
+    Engine engine {path, m_rewrite};
+    return engine.run(*o, 'U', back);
+}
+
+Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
+{
+    const std::string path = enc(journalPath());
+    Result<OpenJournal> o = openJournal(path, false);
+    if (!o)
+        return o.error();
+    if (!o->fd.valid())
+        return std::optional<Recovery>();
+    if (Status s = dropTorn(*o, path); !s)
+        return s.error();
+    if (o->journal.entries.empty() || o->journal.entries.back().finished)
+        return std::optional<Recovery>();
+
+    const Entry& e = o->journal.entries.back();
+    Recovery r;
+    std::vector<int> done;
+    std::set<std::string> folders;
+    for (size_t k = 0; k < e.files.size(); ++k) {
+        const JournalFile& f = e.files[k];
+        struct stat stNew, stOld;
+        const bool atNew = ::lstat(f.newPath.c_str(), &stNew) == 0 && S_ISREG(stNew.st_mode);
+        const bool atOld
+            = f.newPath != f.oldPath && ::lstat(f.oldPath.c_str(), &stOld) == 0 && S_ISREG(stOld.st_mode);
+        if (f.newPath == f.oldPath) {
+            if (atNew && sameTime(stNew, f.newTime)) {
+                done.push_back(int(k));
+                ++r.keptChanged;
+            } else if (atNew) {
+                (void)setTime(f.oldPath, f.oldTime);
+                ++r.putBack;
+            } else {
+                ++r.missing;
+            }
+            continue;
+        }
+        if (atNew && atOld && stNew.st_dev == stOld.st_dev && stNew.st_ino == stOld.st_ino) {
+            // Stopped between the second name and the removal of the first: finish the move.
+            ::unlink(f.oldPath.c_str());
+            if (!sameTime(stNew, f.newTime))
+                (void)setTime(f.newPath, f.newTime);
+            done.push_back(int(k));
+            ++r.keptChanged;
+        } else if (atOld) {
+            // Under its old name (its new name free, or taken by another file): the old time back.
+            (void)setTime(f.oldPath, f.oldTime);
+            ++r.putBack;
+        } else if (atNew) {
+            if (!sameTime(stNew, f.newTime))
+                (void)setTime(f.newPath, f.newTime);
+            done.push_back(int(k));
+            ++r.keptChanged;
+        } else {
+            ++r.missing;
+        }
+        folders.insert(fileio::folderOf(f.newPath));
+    }
+    if (!done.empty()) {
+        syncFolders(folders);
+        if (Status s = m_rewrite(changesOf(e, done)); !s) {
+            // Left open: the next start tries again.
+            r.catalogueError = s.error();
+            return std::optional<Recovery>(r);
+        }
+    }
+    if (Status s = appendLine(o->fd.get(), doneLine(done), path); !s)
+        r.catalogueError = s.error();
+    return std::optional<Recovery>(r);
+}
+
+QString recoveryMessage(const DateCorrection::Recovery& r)
+{
+    QString s
+        = QStringLiteral("La última corrección de fechas no terminó. Ficheros que quedan cambiados: %1. "
+                         "Ficheros devueltos a su estado anterior: %2.")
+              .arg(r.keptChanged)
+              .arg(r.putBack);
+    if (r.missing)
+        s += QStringLiteral("\r\nFicheros no encontrados: %1.").arg(r.missing);
+    if (r.catalogueError)
+        s += QStringLiteral("\r\n\r\nNo se ha podido actualizar la lista de archivos:\r\n")
+            + fTextoError(*r.catalogueError);
+    return s;
+}
+
+QString journalRefusedMessage(const SysError& error)
+{
+    return QStringLiteral("No se puede leer el registro de correcciones de fechas; no se ha cambiado "
+                          "ningún fichero.\r\n")
+        + fTextoError(error);
+}
+
+} // namespace lumetra

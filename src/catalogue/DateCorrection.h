@@ -1,0 +1,120 @@
+#pragma once
+// The date correction of a set of files under one root: each file gets a new modification time and,
+// usually, a new name; the root's catalogue is rewritten for the files changed. The journal
+// "Lumetra.fechas.log" in the root is written before any file is touched, so a crash at any step is
+// resolved at the next start (recover), and the last correction can be undone (undoLast).
+//
+// A file's correction is all or nothing: time set, time read back, name changed (never replacing a
+// file); when any of that fails, the old time is put back and the file keeps its old name.
+
+#include "LocalTime.h"
+#include "Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+class CatalogueFile;
+
+inline constexpr const char* kJournalName = "Lumetra.fechas.log";
+
+// One file to correct: where it is, where it goes (the same path when only the time changes) and
+// the new modification time.
+struct FileCorrection {
+    QString path;
+    QString newPath;
+    FileTime newTime;
+};
+
+// What became of one file.
+struct FileOutcome {
+    QString path;
+    QString newPath;
+    bool done = false;
+    std::optional<SysError> error; // why it failed
+};
+
+struct CorrectionReport {
+    std::vector<FileOutcome> files; // in the order asked
+    // The catalogue could not be rewritten: the files done were put back (those that could not be
+    // are still done and listed as such), and this says why.
+    std::optional<SysError> catalogueError;
+    int doneCount() const;
+    int failedCount() const;
+};
+
+// One record change for the catalogue: old path, new path, new date line.
+struct CatalogueChange {
+    QString path;
+    QString newPath;
+    WallClock date;
+};
+using CatalogueRewrite = std::function<Status(std::span<const CatalogueChange>)>;
+
+// The rewrite of the root's catalogue through CatalogueFile::fActualizarDatos; now() stamps its backups.
+CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now);
+
+// Sets a file's modification time, its access time left as it is, a link at the path not followed.
+// The correction sets every file's time through it (and then reads it back).
+Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t);
+
+// Renames a file without ever replacing one at the new name (EEXIST then): renameat2 with
+// RENAME_NOREPLACE, or where the file system lacks it, a second name (link) and the first removed.
+Status renameWithoutReplacing(const std::string& from, const std::string& to);
+
+// "yyyyMMdd_" + the file name, in the same folder.
+QString prefixedPath(const QString& path, std::int64_t newTimeSec);
+
+// What the last journal entry allows.
+struct JournalState {
+    bool exists = false; // a journal with at least one entry
+    bool unfinished = false; // the last entry was cut short by a crash: recover first
+    bool canUndo = false; // the last entry is a finished correction not yet undone
+    int lastFileCount = 0; // files done by the last finished entry
+};
+
+class DateCorrection {
+public:
+    // root: the root folder, ending with "/"; rewrite: how its catalogue is rewritten.
+    DateCorrection(QString root, CatalogueRewrite rewrite);
+
+    // The journal's state; fails when the journal cannot be read or is corrupt.
+    Result<JournalState> state() const;
+
+    // Corrects the files. Fails as a whole, touching nothing, when the journal cannot be read, is
+    // corrupt, holds an unfinished entry, is in use by another correction, or cannot be written.
+    Result<CorrectionReport> correct(std::span<const FileCorrection> files);
+
+    // Puts the names and times of the last finished correction back (one level).
+    Result<CorrectionReport> undoLast();
+
+    // The start-up step: an entry left unfinished by a crash is resolved from the disk. A torn last
+    // entry (cut while it was being written, before any file was touched) is dropped. Returns nothing
+    // to do (nullopt) or what was kept changed and put back.
+    struct Recovery {
+        int keptChanged = 0;
+        int putBack = 0;
+        int missing = 0; // found under neither name
+        std::optional<SysError> catalogueError;
+    };
+    Result<std::optional<Recovery>> recover();
+
+    QString journalPath() const { return m_root + QLatin1String(kJournalName); }
+
+private:
+    QString m_root;
+    CatalogueRewrite m_rewrite;
+};
+
+// The recovery message shown at start-up.
+QString recoveryMessage(const DateCorrection::Recovery& recovery);
+// "No se puede leer el registro de correcciones ..." with the error in the program's form.
+QString journalRefusedMessage(const SysError& error);
+
+} // namespace lumetra

@@ -1,0 +1,52 @@
+#pragma once
+// Wall-clock dates typed by the user and their place on the file system's clock. A local time that
+// the zone skips (the hour lost when summer time starts) is no time at all; one that happens twice
+// (the hour repeated when it ends) is the earlier of the two.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+namespace lumetra {
+
+// Seconds and nanoseconds since the epoch, as a file's modification time is kept.
+struct FileTime {
+    std::int64_t sec = 0;
+    std::int32_t nsec = 0;
+    friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+struct WallClock {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    friend bool operator==(const WallClock&, const WallClock&) = default;
+};
+
+// The dialog's completion of a typed date: 10 characters get " 12:00:00", 16 get ":00", 19 stay;
+// any other length comes back unchanged (and fails the pattern check).
+QString completeDateText(const QString& text);
+
+// "dd/mm/yyyy hh:mm:ss" exactly (digits, "/", " ", ":" in their places) forming a real calendar day
+// of the years 100 to 9999 and a time of day. Says nothing about the local zone.
+std::optional<WallClock> parseDateText(QStringView text);
+
+// The moment the local zone shows this reading: none in a skipped hour, the earlier of two in a
+// repeated one. Follows the process's zone (TZ).
+std::optional<std::int64_t> localToEpoch(const WallClock& clock);
+
+// The local reading of a moment (the clock of the catalogue's date line and the dialog's labels).
+WallClock epochToLocal(std::int64_t sec);
+
+// parseDateText + localToEpoch: the time a correction gives for a typed date, or none when the text is
+// not a date the dialog accepts.
+std::optional<std::int64_t> dateTextToEpoch(QStringView text);
+
+// "dd/MM/yyyy HH:mm:ss" and "yyyy/MM/dd HH:mm:ss" of a local reading.
+QString formatDialog(const WallClock& clock);
+QString formatCatalogue(const WallClock& clock);
+
+// A QDateTime carrying exactly this local reading (for the catalogue rewrite, which formats it).
+QDateTime toQDateTime(const WallClock& clock);
+
+} // namespace lumetra

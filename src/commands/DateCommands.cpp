@@ -1,0 +1,182 @@
+#include "DateCommands.h"
+
+#include "ErrorText.h"
+#include "Platform.h"
+#include "clsFile.h"
+#include "frmFecha.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+#include <vector>
+
+namespace lumetra {
+
+std::optional<qint64> findWrongDate(
+    qint64 from, const std::function<bool(qint64)>& isCorrect, const std::function<void(qint64)>& progress)
+{
+    for (qint64 i = from; i >= 0; --i) {
+        progress(i);
+        if (!isCorrect(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> neighbourRow(std::span<const bool> ticked)
+{
+    const qint64 n = qint64(ticked.size());
+    if (n == 0)
+        return std::nullopt;
+    if (!ticked[size_t(n - 1)]) {
+        for (qint64 i = n - 1; i >= 0; --i)
+            if (ticked[size_t(i)])
+                return i + 1;
+        return std::nullopt;
+    }
+    for (qint64 i = n - 1; i >= 0; --i)
+        if (!ticked[size_t(i)])
+            return i;
+    return std::nullopt;
+}
+
+DateCommands::DateCommands(DateCommandsHost& host, Platform& platform, QString root, CatalogueRewrite rewrite)
+    : m_host(host)
+    , m_platform(platform)
+    , m_correction(std::move(root), std::move(rewrite))
+{
+}
+
+void DateCommands::fBuscarFechaIncorrecta()
+{
+    const qint64 n = m_host.rowCount();
+    if (n == 0 || !m_host.beginMove())
+        return;
+    m_host.clearViewPanel();
+    QCoreApplication::processEvents();
+
+    // Busy while it scans: F, F5, W or a click on a column could otherwise reload or re-sort the list
+    // under it. Only repaints run meanwhile, and the progress text is repainted every kPintarCadaMs,
+    // not for every row: on a long list the repaints would cost more than the analysis.
+    m_host.setBusy(true);
+    clsFile objFichero;
+    QElapsedTimer reloj;
+    bool bolPrimera = true;
+    const QString strTotal = QString::number(n);
+    const std::optional<qint64> encontrada = findWrongDate(
+        std::max<qint64>(m_host.selectedRow(), 0),
+        [&](qint64 i) {
+            objFichero.fCargar(m_host.rowPath(i));
+            return objFichero.bolFechaCorrecta();
+        },
+        [&](qint64 i) {
+            if (!bolPrimera && reloj.elapsed() < kPintarCadaMs)
+                return;
+            bolPrimera = false;
+            reloj.start();
+            m_host.showProgress(QString::number(i + 1) + QStringLiteral(" de ") + strTotal);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    m_host.setBusy(false);
+    m_host.showRow(encontrada.value_or(0));
+    m_host.endMove();
+}
+
+void DateCommands::fModificarFecha(int pintShift)
+{
+    if (!m_host.rootWritable())
+        return;
+    const qint64 n = m_host.rowCount();
+    if (n == 0)
+        return;
+    const std::unique_ptr<bool[]> marcas = std::make_unique<bool[]>(size_t(n));
+    qint64 lngMarcadas = 0;
+    for (qint64 i = 0; i < n; ++i)
+        lngMarcadas += (marcas[size_t(i)] = m_host.isTicked(i)) ? 1 : 0;
+    qint64 lngMarcadaAqui = -1;
+    if (lngMarcadas == 0) {
+        lngMarcadaAqui = m_host.selectedRow();
+        if (lngMarcadaAqui < 0)
+            return;
+        m_host.setTicked(lngMarcadaAqui, true);
+        marcas[size_t(lngMarcadaAqui)] = true;
+        QCoreApplication::processEvents();
+    }
+
+    const std::optional<qint64> vecino = neighbourRow(std::span<const bool>(marcas.get(), size_t(n)));
+    const QString strVecino = vecino ? m_host.rowPath(*vecino) : QString();
+
+    std::vector<clsFile> datos;
+    bool bolTodasIncorrectas = true;
+    for (qint64 i = 0; i < n; ++i) {
+        if (!marcas[size_t(i)])
+            continue;
+        const QString strRuta = m_host.rowPath(i);
+        datos.emplace_back();
+        datos.back().fCargar(strRuta);
+        if (!datos.back().bolDatos()) {
+            if (lngMarcadaAqui >= 0)
+                m_host.setTicked(lngMarcadaAqui, false);
+            m_platform.fMsgBox(QStringLiteral("Hay algún problema con el fichero: \r\n") + strRuta,
+                MsgIcon::Exclamation, MsgButtons::Ok);
+            return;
+        }
+        if (datos.back().bolFechaCorrecta())
+            bolTodasIncorrectas = false;
+        if (i == lngMarcadaAqui) {
+            m_host.setTicked(i, false);
+            QCoreApplication::processEvents();
+        }
+    }
+    if (pintShift != 1 && !bolTodasIncorrectas)
+        return;
+
+    frmFecha frm(m_platform, m_correction, m_host.window());
+    QString strSelec;
+    if (!frm.fbolShow(datos, strSelec))
+        return;
+    m_host.reloadList(strSelec.isEmpty() ? strVecino : strSelec);
+}
+
+bool DateCommands::fPuedeDeshacer() const
+{
+    const Result<JournalState> s = m_correction.state();
+    return s && s->canUndo;
+}
+
+void DateCommands::fDeshacer()
+{
+    if (!m_host.rootWritable())
+        return;
+    const qint64 lngSel = m_host.selectedRow();
+    const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
+    m_host.setBusy(true);
+    Result<CorrectionReport> informe = m_correction.undoLast();
+    m_host.setBusy(false);
+    if (!informe) {
+        m_platform.fMsgBox(fTextoError(informe.error()), MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    if (const QString strFallos = fMensajeFallos(*informe); !strFallos.isEmpty())
+        m_platform.fMsgBox(strFallos, MsgIcon::Exclamation, MsgButtons::Ok);
+    // A selected file that went back to its old name stays selected.
+    QString strVolver = strSel;
+    for (const FileOutcome& f : informe->files)
+        if (f.done && f.path == strSel)
+            strVolver = f.newPath;
+    m_host.reloadList(strVolver);
+}
+
+void DateCommands::fRecuperar()
+{
+    Result<std::optional<DateCorrection::Recovery>> r = m_correction.recover();
+    if (!r) {
+        m_platform.fMsgBox(journalRefusedMessage(r.error()), MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    if (*r)
+        m_platform.fMsgBox(recoveryMessage(**r),
+            (*r)->catalogueError ? MsgIcon::Exclamation : MsgIcon::Information, MsgButtons::Ok);
+}
+
+} // namespace lumetra

@@ -1,0 +1,78 @@
+#pragma once
+// The date commands of the main window: E (fBuscarFechaIncorrecta), W and Shift+W (fModificarFecha),
+// the undo of the last correction, and the start-up recovery of one cut short. They see the window
+// through DateCommandsHost, rows numbered from 0.
+
+#include "DateCorrection.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <span>
+
+class QWidget;
+
+namespace lumetra {
+
+class Platform;
+
+class DateCommandsHost {
+public:
+    virtual ~DateCommandsHost() = default;
+    virtual qint64 rowCount() const = 0;
+    virtual QString rowPath(qint64 row) const = 0;
+    virtual bool isTicked(qint64 row) const = 0;
+    virtual void setTicked(qint64 row, bool ticked) = 0;
+    // The list's selected row, -1 when none.
+    virtual qint64 selectedRow() const = 0;
+    // fMostrarFila (row, fModoMiniaturas, busy true).
+    virtual void showRow(qint64 row) = 0;
+    // The viewing panel emptied: pictures cleared, thumbnail buttons hidden.
+    virtual void clearViewPanel() = 0;
+    // The position box of the information panel, repainted at once.
+    virtual void showProgress(const QString& text) = 0;
+    // bolNavegando: false when another move is running; otherwise taken until endMove.
+    virtual bool beginMove() = 0;
+    virtual void endMove() = 0;
+    // The busy state: window disabled, hourglass; nested.
+    virtual void setBusy(bool busy) = 0;
+    // fCargarLista without rebuilding, making that path current.
+    virtual void reloadList(const QString& path) = 0;
+    virtual bool rootWritable() const = 0;
+    virtual QWidget* window() = 0;
+};
+
+// The search of E, rows from `from` down to 0: the first whose date is not correct, or none.
+// progress(row) is called before each row is examined.
+std::optional<qint64> findWrongDate(
+    qint64 from, const std::function<bool(qint64)>& isCorrect, const std::function<void(qint64)>& progress);
+
+// The row the list comes back to after "Cambiar y quedarse": below the last ticked row when the last
+// row is not ticked, otherwise the nearest unticked row above the trailing ticked ones; none when
+// every row is ticked (or none is).
+std::optional<qint64> neighbourRow(std::span<const bool> ticked);
+
+class DateCommands {
+public:
+    DateCommands(DateCommandsHost& host, Platform& platform, QString root, CatalogueRewrite rewrite);
+
+    void fBuscarFechaIncorrecta();
+    // pintShift: the Shift mask of the key (1 with Shift alone).
+    void fModificarFecha(int pintShift);
+    // "Deshacer última corrección".
+    void fDeshacer();
+    // Whether the journal's last entry is a finished correction not yet undone.
+    bool fPuedeDeshacer() const;
+    // Before the list is loaded: resolves an entry left unfinished by a crash, with a message.
+    void fRecuperar();
+
+    // Fewest milliseconds between two repaints of the search's progress text.
+    static constexpr int kPintarCadaMs = 30;
+
+private:
+    DateCommandsHost& m_host;
+    Platform& m_platform;
+    DateCorrection m_correction;
+};
+
+} // namespace lumetra

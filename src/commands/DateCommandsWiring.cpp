@@ -1,0 +1,103 @@
+#include "DateCommandsWiring.h"
+
+#include "CatalogueFile.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "DateCommands.h"
+#include "InfoPanel.h"
+#include "KeyMap.h"
+#include "MainMenu.h"
+#include "NavigationCommands.h"
+#include "Platform.h"
+#include "ViewPanel.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <optional>
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kMnuDeshacer = "Deshacer última corrección";
+
+class Wiring : public DateCommandsWiring, public DateCommandsHost {
+public:
+    Wiring(frmMain& w, Platform& platform)
+        : m_w(w)
+        , m_cmds(*this, platform, w.strRuta(),
+              catalogueRewriteOf(*w.datos(), [&platform] { return platform.fAhora(); }))
+    {
+        m_cmds.fRecuperar();
+
+        // E and W arrive through the window's key map.
+        CommandTable& teclas = w.navegacion().comandos();
+        teclas.fBuscarFechaIncorrecta = [this] { m_cmds.fBuscarFechaIncorrecta(); };
+        teclas.fModificarFecha = [this](int intShift) {
+            m_cmds.fModificarFecha(intShift);
+            fActualizarMenu();
+        };
+
+        QMenu* opciones = w.menu().mnuOpciones;
+        opciones->addSeparator();
+        m_mnuDeshacer = opciones->addAction(QString::fromUtf8(kMnuDeshacer));
+        m_mnuDeshacer->setObjectName(QStringLiteral("mnuOpcionesDeshacerFechas"));
+        QObject::connect(m_mnuDeshacer, &QAction::triggered, &w, [this] {
+            m_cmds.fDeshacer();
+            fActualizarMenu();
+        });
+        // The journal may change under the window (lumetra-cli corregir): looked at each time the menu opens.
+        QObject::connect(opciones, &QMenu::aboutToShow, &w, [this] { fActualizarMenu(); });
+        fActualizarMenu();
+    }
+
+    // DateCommandsHost
+    qint64 rowCount() const override { return m_w.lista().fFilas(); }
+    QString rowPath(qint64 row) const override { return m_w.fCelda(row + 1, Cell::Path); }
+    bool isTicked(qint64 row) const override { return m_w.isTicked(row); }
+    void setTicked(qint64 row, bool ticked) override { m_w.setTicked(row, ticked); }
+    qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
+    void showRow(qint64 row) override { m_w.fMostrarFila(row, m_w.fModoMiniaturas(), true); }
+    void clearViewPanel() override
+    {
+        m_w.panel()->fVaciarVista();
+        m_w.panel()->fOcultarMiniaturas();
+    }
+    void showProgress(const QString& text) override
+    {
+        QLineEdit* t = m_w.informacion().txtInfo1();
+        t->setText(text);
+        t->repaint();
+    }
+    bool beginMove() override
+    {
+        if (m_w.bolNavegando())
+            return false;
+        m_move.emplace(m_w);
+        return true;
+    }
+    void endMove() override { m_move.reset(); }
+    void setBusy(bool busy) override { m_w.fOcupado(busy); }
+    void reloadList(const QString& path) override { m_w.fCargarLista(false, path); }
+    bool rootWritable() const override { return m_w.bolEscritura(); }
+    QWidget* window() override { return &m_w; }
+
+private:
+    void fActualizarMenu() { m_mnuDeshacer->setEnabled(m_w.bolEscritura() && m_cmds.fPuedeDeshacer()); }
+
+    frmMain& m_w;
+    DateCommands m_cmds;
+    QAction* m_mnuDeshacer = nullptr;
+    std::optional<MoveGuard> m_move;
+};
+
+} // namespace
+
+std::unique_ptr<DateCommandsWiring> installDateCommands(frmMain& window, Platform& platform)
+{
+    return std::make_unique<Wiring>(window, platform);
+}
+
+} // namespace lumetra

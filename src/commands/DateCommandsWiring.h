@@ -1,0 +1,22 @@
+#pragma once
+// The date commands in the main window: E, W and Shift+W, "Deshacer última corrección" in the
+// "Opciones" menu, and the start-up recovery of a correction a crash left unfinished.
+
+#include <memory>
+
+namespace lumetra {
+
+class frmMain;
+class Platform;
+
+class DateCommandsWiring {
+public:
+    virtual ~DateCommandsWiring() = default;
+};
+
+// Call once the root, its catalogue and the key map are there, before the list is first loaded:
+// resolves an unfinished correction (with its message), then puts E, W and the menu entry on the
+// window.
+std::unique_ptr<DateCommandsWiring> installDateCommands(frmMain& window, Platform& platform);
+
+} // namespace lumetra

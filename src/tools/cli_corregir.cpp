@@ -1,0 +1,215 @@
+// lumetra-cli corregir / deshacer: the window's date correction for scripts and for the thousands of
+// files a copy between phones or disks left with the copy's date.
+//
+//   corregir --raiz RAIZ (--fecha "dd/MM/yyyy[ HH:mm[:ss]]" | --desde exif|nombre) [--solo-fecha]
+//            [--aplicar] FICHERO...
+//   deshacer RAIZ
+//
+// Exit status: 0 every file done, 1 some file failed or was skipped, 2 the command could not run.
+#include "cli.h"
+
+#include "CatalogueFile.h"
+#include "DateCorrection.h"
+#include "ErrorText.h"
+#include "LocalTime.h"
+#include "clsFile.h"
+#include "mdlMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+void err(const QString& s)
+{
+    cli::flushOut();
+    std::fprintf(stderr, "%s\n", qPrintable(s));
+}
+
+void out(const QString& s)
+{
+    const QByteArray b = s.toUtf8() + '\n';
+    cli::writeOut(std::string_view(b.constData(), size_t(b.size())));
+}
+
+// The full path as the catalogue records it: absolute, cleaned, links left as they are.
+QString fullPath(const QString& arg)
+{
+    return QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
+}
+
+// The recovery every run begins with, as the window's start-up does. False when the journal is refused.
+bool recoverFirst(DateCorrection& fix)
+{
+    Result<std::optional<DateCorrection::Recovery>> r = fix.recover();
+    if (!r) {
+        err(journalRefusedMessage(r.error()));
+        return false;
+    }
+    if (*r)
+        err(recoveryMessage(**r));
+    return true;
+}
+
+int printReport(const CorrectionReport& report)
+{
+    for (const FileOutcome& f : report.files) {
+        if (f.done)
+            out(QStringLiteral("ok ") + f.path);
+        else
+            out(QStringLiteral("fallo ") + f.path + QLatin1Char('\t')
+                + (f.error ? fTextoError(f.error->errnum) : QString()));
+    }
+    if (report.catalogueError)
+        err(QStringLiteral("No se ha podido actualizar la lista de archivos:\n")
+            + fTextoError(*report.catalogueError));
+    return report.failedCount() > 0 || report.catalogueError ? kExitSomeFailed : kExitOk;
+}
+
+bool rootUsable(const QString& root)
+{
+    if (!QFileInfo(root).isDir()) {
+        err(QStringLiteral("%1: no es una carpeta").arg(root));
+        return false;
+    }
+    if (!QFileInfo::exists(root + QLatin1String("Lumetra.dat"))) {
+        err(QStringLiteral("%1: no hay catálogo (Lumetra.dat)").arg(root));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+} // namespace lumetra
+
+using namespace lumetra;
+
+int fCliCorregir(const QStringList& args)
+{
+    QString root, dateText, source;
+    bool onlyTime = false, apply = false, options = true;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (options && a == QLatin1String("--")) {
+            options = false;
+        } else if (options
+            && (a == QLatin1String("--raiz") || a == QLatin1String("--fecha")
+                || a == QLatin1String("--desde"))) {
+            if (++i == args.size()) {
+                fUso();
+                return kExitCouldNotRun;
+            }
+            (a == QLatin1String("--raiz")           ? root
+                    : a == QLatin1String("--fecha") ? dateText
+                                                    : source)
+                = args[i];
+        } else if (options && a == QLatin1String("--solo-fecha")) {
+            onlyTime = true;
+        } else if (options && a == QLatin1String("--aplicar")) {
+            apply = true;
+        } else if (options && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            fUso();
+            return kExitCouldNotRun;
+        } else {
+            files << a;
+        }
+    }
+    const bool fromExif = source == QLatin1String("exif");
+    const bool fromName = source == QLatin1String("nombre");
+    if (root.isEmpty() || files.isEmpty() || dateText.isEmpty() == source.isEmpty()
+        || (!source.isEmpty() && !fromExif && !fromName)) {
+        fUso();
+        return kExitCouldNotRun;
+    }
+    root = fRutaBarra(fullPath(root));
+    if (!rootUsable(root))
+        return kExitCouldNotRun;
+
+    std::optional<std::int64_t> fixed;
+    if (!dateText.isEmpty()) {
+        const QString completed = completeDateText(dateText);
+        fixed = dateTextToEpoch(completed);
+        if (!fixed) {
+            err(QStringLiteral("'%1' no es una fecha válida.").arg(completed));
+            return kExitCouldNotRun;
+        }
+    }
+
+    int status = kExitOk;
+    std::vector<FileCorrection> plan;
+    clsFile analysis;
+    for (const QString& arg : files) {
+        const QString path = fullPath(arg);
+        std::optional<std::int64_t> t = fixed;
+        if (!t) {
+            analysis.fCargar(path);
+            if (!analysis.bolDatos()) {
+                out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + fTextoError(ENOENT));
+                status = kExitSomeFailed;
+                continue;
+            }
+            const clsFile::Reloj r
+                = analysis.fReloj(fromExif ? clsFile::Fecha::Exif : clsFile::Fecha::Nombre1);
+            if (!r.bolVacia()) {
+                const WallClock c {r.date.year(), r.date.month(), r.date.day(), fromExif ? r.time.hour() : 12,
+                    fromExif ? r.time.minute() : 0, fromExif ? r.time.second() : 0};
+                t = localToEpoch(c);
+            }
+            if (!t) {
+                out(QStringLiteral("omitido ") + path + QLatin1Char('\t')
+                    + (fromExif ? QStringLiteral("sin fecha EXIF")
+                                : QStringLiteral("sin fecha en el nombre")));
+                status = kExitSomeFailed;
+                continue;
+            }
+        }
+        plan.push_back({path, onlyTime ? path : prefixedPath(path, *t), FileTime {*t, 0}});
+    }
+
+    if (!apply) {
+        for (const FileCorrection& f : plan)
+            out(f.path + QLatin1Char('\t') + f.newPath + QLatin1Char('\t')
+                + formatDialog(epochToLocal(f.newTime.sec)));
+        return status;
+    }
+
+    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
+    if (!recoverFirst(fix))
+        return kExitCouldNotRun;
+    Result<CorrectionReport> report = fix.correct(plan);
+    if (!report) {
+        err(fTextoError(report.error()));
+        return kExitCouldNotRun;
+    }
+    return std::max(status, printReport(*report));
+}
+
+int fCliDeshacer(const QStringList& args)
+{
+    if (args.size() != 1) {
+        fUso();
+        return kExitCouldNotRun;
+    }
+    const QString root = fRutaBarra(fullPath(args[0]));
+    if (!rootUsable(root))
+        return kExitCouldNotRun;
+    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
+    if (!recoverFirst(fix))
+        return kExitCouldNotRun;
+    Result<CorrectionReport> report = fix.undoLast();
+    if (!report) {
+        if (report.error().errnum == ENOENT)
+            err(QStringLiteral("No hay ninguna corrección que deshacer."));
+        else
+            err(fTextoError(report.error()));
+        return kExitCouldNotRun;
+    }
+    return printReport(*report);
+}

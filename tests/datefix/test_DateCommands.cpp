@@ -1,0 +1,361 @@
+// The E and W commands, the "Fechas" dialog and undo, on real files, with a recorded desktop and a
+// list that is a plain vector.
+#include "DateCommands.h"
+#include "DatefixFixture.h"
+#include "frmFecha.h"
+
+#include "clsFile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+using namespace lumetra;
+using test::DatefixRoot;
+using test::onDisk;
+
+namespace {
+
+struct FakeList : DateCommandsHost {
+    std::vector<QString> paths;
+    std::vector<bool> ticks;
+    qint64 selected = 0;
+    bool navigatingFlag = false;
+    int busy = 0, maxBusy = 0;
+    QStringList log;
+    QWidget window_;
+
+    qint64 rowCount() const override { return qint64(paths.size()); }
+    QString rowPath(qint64 row) const override { return paths[size_t(row)]; }
+    bool isTicked(qint64 row) const override { return ticks[size_t(row)]; }
+    void setTicked(qint64 row, bool t) override
+    {
+        ticks[size_t(row)] = t;
+        log << QStringLiteral("tick %1 %2").arg(row).arg(t);
+    }
+    qint64 selectedRow() const override { return selected; }
+    void showRow(qint64 row) override
+    {
+        EXPECT_EQ(busy, 0);
+        log << QStringLiteral("show %1").arg(row);
+        selected = row;
+    }
+    void clearViewPanel() override { log << QStringLiteral("clear"); }
+    void showProgress(const QString& text) override
+    {
+        EXPECT_EQ(busy, 1); // the scan runs busy
+        log << QStringLiteral("progress ") + text;
+    }
+    bool beginMove() override
+    {
+        if (navigatingFlag)
+            return false;
+        navigatingFlag = true;
+        return true;
+    }
+    void endMove() override { navigatingFlag = false; }
+    void setBusy(bool b) override
+    {
+        busy += b ? 1 : -1;
+        maxBusy = std::max(maxBusy, busy);
+    }
+    void reloadList(const QString& path) override { log << QStringLiteral("reload ") + path; }
+    bool rootWritable() const override { return true; }
+    QWidget* window() override { return &window_; }
+};
+
+// A file whose name carries its own day (correct) or a day after it (wrong).
+QString makePhoto(const QString& folder, int i, bool correct)
+{
+    const QString p = folder + QString::asprintf("20100501_%04d.jpg", i);
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    f.close();
+    const std::int64_t t = *dateTextToEpoch(correct ? u"01/05/2010 08:00:00" : u"03/05/2010 08:00:00");
+    test::setTimes(p, {t, 0}, {t, 0});
+    return p;
+}
+
+class DateCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::useMadridTime(); }
+};
+
+TEST_F(DateCommandsTest, TheNeighbourRow)
+{
+    const struct {
+        std::vector<bool> ticks;
+        std::optional<qint64> neighbour;
+    } cases[] = {
+        {{false, true, false, false}, 2}, // below the last ticked row
+        {{true, false, true, false}, 3},
+        {{false, false, true, true}, 1}, // last ticked: the nearest unticked above
+        {{false, true, false, true}, 2},
+        {{true, true, true}, std::nullopt},
+        {{false, false}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<bool[]> t = std::make_unique<bool[]>(c.ticks.size());
+        std::copy(c.ticks.begin(), c.ticks.end(), t.get());
+        EXPECT_EQ(neighbourRow(std::span<const bool>(t.get(), c.ticks.size())), c.neighbour);
+    }
+}
+
+TEST_F(DateCommandsTest, ESearchesUpwardsFromTheSelectedRow)
+{
+    QTemporaryDir dir;
+    FakeList list;
+    const bool correct[] = {true, false, true, true, true};
+    for (int i = 0; i < 5; ++i)
+        list.paths.push_back(makePhoto(dir.path() + '/', i, correct[i]));
+    list.ticks.assign(5, false);
+    test::FakePlatform platform;
+    DateCommands cmds(list, platform, dir.path() + '/', [](auto) { return Status {}; });
+
+    const struct {
+        qint64 selected;
+        qint64 lands;
+    } cases[] = {{4, 1}, {1, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        list.selected = c.selected;
+        list.log.clear();
+        cmds.fBuscarFechaIncorrecta();
+        EXPECT_EQ(list.log.front(), "clear");
+        EXPECT_EQ(list.log.at(1), QStringLiteral("progress %1 de 5").arg(c.selected + 1));
+        EXPECT_EQ(list.log.back(), QStringLiteral("show %1").arg(c.lands));
+        EXPECT_FALSE(list.navigatingFlag);
+        EXPECT_EQ(list.busy, 0);
+        EXPECT_EQ(list.maxBusy, 1);
+    }
+    // A file that no longer exists counts as wrong; a move running makes E do nothing.
+    QFile::remove(list.paths[3]);
+    list.selected = 4;
+    cmds.fBuscarFechaIncorrecta();
+    EXPECT_EQ(list.selected, 3);
+    list.navigatingFlag = true;
+    list.log.clear();
+    cmds.fBuscarFechaIncorrecta();
+    EXPECT_TRUE(list.log.isEmpty());
+    EXPECT_EQ(platform.fMensajes(), 0);
+}
+
+// Runs f once the "Fechas" dialog is up (the command lets events run before it opens it).
+void whenDialogOpens(std::function<void(frmFecha&)> f, int tries = 200)
+{
+    QTimer::singleShot(tries == 200 ? 0 : 5, [f, tries] {
+        auto* d = qobject_cast<frmFecha*>(QApplication::activeModalWidget());
+        if (!d && tries > 0)
+            return whenDialogOpens(f, tries - 1);
+        ASSERT_NE(d, nullptr);
+        f(*d);
+    });
+}
+
+TEST_F(DateCommandsTest, WWithoutShiftOpensOnlyWhenEveryFileIsWrong)
+{
+    QTemporaryDir dir;
+    FakeList list;
+    for (int i = 0; i < 3; ++i)
+        list.paths.push_back(makePhoto(dir.path() + '/', i, i == 1));
+    list.ticks = {true, true, true};
+    test::FakePlatform platform;
+    DateCommands cmds(list, platform, dir.path() + '/', [](auto) { return Status {}; });
+
+    bool opened = false;
+    cmds.fModificarFecha(0); // one of three is correct: nothing at all
+    whenDialogOpens([&](frmFecha& d) {
+        opened = true;
+        EXPECT_EQ(d.lblActual()->text(), "(3 FICHEROS)");
+        EXPECT_EQ(d.lblActual()->palette().color(QPalette::Window).rgb(), frmFecha::kAmarillo);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    cmds.fModificarFecha(1);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(platform.fMensajes(), 0);
+    EXPECT_FALSE(list.log.join(' ').contains("reload"));
+    for (const QString& p : list.paths)
+        EXPECT_TRUE(QFile::exists(p));
+}
+
+TEST_F(DateCommandsTest, WWithNothingTickedCorrectsTheSelectedFileAndLeavesNoTick)
+{
+    DatefixRoot r(3);
+    FakeList list;
+    list.paths = r.paths;
+    list.ticks.assign(3, false);
+    list.selected = 1;
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
+    whenDialogOpens([&](frmFecha& d) {
+        EXPECT_EQ(d.lblActual()->text(), formatDialog(epochToLocal(r.before[r.paths[1]].mtime.sec)));
+        EXPECT_EQ(d.lblActual()->palette().color(QPalette::Window).rgb(), frmFecha::kRojo);
+        QTest::keyClicks(d.txtDateTime(), "15/03/2008");
+        d.cmdAceptar(1)->click();
+    });
+    cmds.fModificarFecha(0);
+    const std::int64_t t = *dateTextToEpoch(u"15/03/2008 12:00:00");
+    const QString moved = prefixedPath(r.paths[1], t);
+    EXPECT_EQ(list.log.back(), "reload " + moved); // "Cambiar y moverse" follows the file
+    EXPECT_EQ(std::count(list.ticks.begin(), list.ticks.end(), true), 0);
+    EXPECT_EQ(onDisk(moved).mtime, (FileTime {t, 0}));
+    EXPECT_TRUE(cmds.fPuedeDeshacer());
+
+    // Undo from the menu: names, times and catalogue as before, and the list follows the file back.
+    list.paths[1] = moved;
+    cmds.fDeshacer();
+    EXPECT_EQ(list.log.back(), "reload " + r.paths[1]);
+    r.expectAsBefore();
+    EXPECT_FALSE(cmds.fPuedeDeshacer());
+}
+
+TEST_F(DateCommandsTest, WOnAFileThatIsGoneSaysSoAndChangesNothing)
+{
+    DatefixRoot r(2);
+    FakeList list;
+    list.paths = r.paths;
+    list.ticks.assign(2, false);
+    list.selected = 0;
+    QFile::remove(r.paths[0]);
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
+    cmds.fModificarFecha(1);
+    ASSERT_EQ(r.platform.registro.size(), 1);
+    EXPECT_EQ(r.platform.registro[0],
+        "MsgBox[Exclamation,Ok] Hay algún problema con el fichero: \r\n" + r.paths[0]);
+    EXPECT_FALSE(list.ticks[0]);
+}
+
+TEST_F(DateCommandsTest, TheDialogOffersTheFilesDates)
+{
+    QTemporaryDir dir;
+    test::FakePlatform platform;
+    DateCorrection fix(dir.path() + '/', [](auto) { return Status {}; });
+    const QString good = makePhoto(dir.path() + '/', 1, true);
+    std::vector<clsFile> one(1);
+    one[0].fCargar(good);
+    frmFecha d(platform, fix);
+    QString sel;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(d.lblActual()->text(), "01/05/2010 08:00:00");
+        EXPECT_EQ(d.lblActual()->palette().color(QPalette::Window).rgb(), frmFecha::kVerde);
+        EXPECT_FALSE(d.cmdDateTime(0)->isEnabled()); // no EXIF
+        EXPECT_EQ(d.cmdDateTime(0)->text(), "(no válida)");
+        EXPECT_EQ(d.cmdDateTime(1)->text(), "01/05/2010 12:00:00");
+        EXPECT_TRUE(d.cmdDateTime(1)->isEnabled());
+        EXPECT_EQ(d.cmdDateTime(2)->text(), "20/10/0501 12:00:00"); // the digits read as DDMMYYYY
+        d.cmdDateTime(1)->click();
+        EXPECT_EQ(d.txtDateTime()->text(), "01/05/2010 12:00:00");
+        EXPECT_EQ(d.txtDateTime()->selectedText(), "01/05/2010 12:00:00");
+        d.txtDateTime()->clear();
+        QTest::keyClicks(d.txtDateTime(), "1a5/0b3:x 2.-9");
+        EXPECT_EQ(d.txtDateTime()->text(), "15/03: 29");
+        d.cmdCancelar()->click();
+    });
+    EXPECT_FALSE(d.fbolShow(one, sel));
+    EXPECT_TRUE(sel.isEmpty());
+}
+
+TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
+{
+    DatefixRoot r(1);
+    std::vector<clsFile> one(1);
+    one[0].fCargar(r.paths[0]);
+    DateCorrection fix = r.correction();
+    frmFecha d(r.platform, fix);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"15/3/2008", "15/3/2008"}, {"32/03/2008", "32/03/2008 12:00:00"},
+        {"29/02/2009", "29/02/2009 12:00:00"}, {"29/03/2009 02:30", "29/03/2009 02:30:00"},
+        {"00/00/0000 00:00:00", "00/00/0000 00:00:00"}};
+    QString sel;
+    QTimer::singleShot(0, [&] {
+        for (const auto& c : cases) {
+            r.platform.registro.clear();
+            d.txtDateTime()->setText(QString::fromLatin1(c.typed));
+            d.cmdAceptar(0)->click();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.txtDateTime()->text(), c.shown);
+            ASSERT_EQ(r.platform.registro.size(), 1);
+            EXPECT_EQ(r.platform.registro[0],
+                QStringLiteral("MsgBox[Exclamation,Ok] '") + c.shown
+                    + "' no es una fecha válida.\r\n\r\nFormato permitidos:\r\n- 'dd/mm/yyyy hh:mm:ss'\r\n- "
+                      "'dd/mm/yyyy hh:mm'\r\n- 'dd/mm/yyyy'");
+        }
+        QTest::keyClick(d.txtDateTime(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(d.fbolShow(one, sel));
+    r.expectAsBefore();
+}
+
+TEST_F(DateCommandsTest, AcceptListsTheFilesThatFailedAndStaysOnTheNeighbour)
+{
+    DatefixRoot r(2);
+    std::vector<clsFile> two(2);
+    two[0].fCargar(r.paths[0]);
+    two[1].fCargar(r.paths[1]);
+    const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 10:30:00"));
+    QFile taken(plan[0].newPath);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    DateCorrection fix = r.correction();
+    frmFecha d(r.platform, fix);
+    QString sel = "x";
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(d.txtDateTime(), "15/03/2008 10:30");
+        d.cmdAceptar(0)->click();
+    });
+    EXPECT_TRUE(d.fbolShow(two, sel));
+    EXPECT_TRUE(sel.isEmpty()); // "Cambiar y quedarse"
+    ASSERT_EQ(r.platform.registro.size(), 1);
+    EXPECT_EQ(r.platform.registro[0],
+        "MsgBox[Exclamation,Ok] No se ha podido cambiar la fecha de 1 de 2 ficheros:\r\n\r\n17: File "
+        "exists\r\n"
+            + plan[0].newPath);
+    QFile::remove(plan[0].newPath);
+    EXPECT_EQ(r.expectConsistent(plan), 1);
+}
+
+TEST_F(DateCommandsTest, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
+{
+    DatefixRoot r(3);
+    const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:2", 1);
+        (void)r.correction().correct(plan);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    FakeList list;
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
+    cmds.fRecuperar();
+    ASSERT_EQ(r.platform.registro.size(), 1);
+    EXPECT_EQ(r.platform.registro[0],
+        "MsgBox[Information,Ok] La última corrección de fechas no terminó. Ficheros que quedan cambiados: 2. "
+        "Ficheros devueltos a su estado anterior: 1.");
+    EXPECT_EQ(r.expectConsistent(plan), 2);
+    EXPECT_TRUE(cmds.fPuedeDeshacer());
+
+    // A journal damaged before its end is refused at start-up, and nothing is touched.
+    QFile j(r.root + kJournalName);
+    ASSERT_TRUE(j.open(QIODevice::Append));
+    j.write("rubbish\nC 1\n");
+    j.close();
+    r.platform.registro.clear();
+    cmds.fRecuperar();
+    ASSERT_EQ(r.platform.registro.size(), 1);
+    EXPECT_TRUE(r.platform.registro[0].startsWith("MsgBox[Exclamation,Ok] No se puede leer el registro de "
+                                                  "correcciones de fechas; no se ha cambiado ningún "
+                                                  "fichero.\r\n74: Bad message\r\n"));
+    EXPECT_FALSE(cmds.fPuedeDeshacer());
+    EXPECT_EQ(r.expectConsistent(plan), 2);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The date commands in the main window: W corrects the selected file and the list follows it, the
+// "Opciones" menu undoes it, E lands on a wrong date, and a crash's leftover is resolved at start-up.
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "DatefixFixture.h"
+#include "MainMenu.h"
+#include "frmFecha.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+using namespace lumetra;
+using test::DatefixRoot;
+
+namespace {
+
+QAction* undoEntry(frmMain& v)
+{
+    return v.menu().mnuOpciones->findChild<QAction*>(QStringLiteral("mnuOpcionesDeshacerFechas"));
+}
+
+class DateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::useMadridTime();
+        platform.carpetaTemporal = temporal.path() + '/';
+    }
+
+    std::unique_ptr<frmMain> start(DatefixRoot& r)
+    {
+        r.checkAccessTime = false;
+        auto v = std::make_unique<frmMain>(
+            platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
+        EXPECT_TRUE(v->fCargar());
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        return v;
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const QString& s : platform.registro)
+            if (s.startsWith("MsgBox[") && !s.contains("Thumbnail"))
+                out << s;
+        return out;
+    }
+
+    QTemporaryDir temporal;
+    test::FakePlatform platform;
+};
+
+TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
+{
+    DatefixRoot r(3);
+    auto v = start(r);
+    ASSERT_EQ(v->lista().fFilas(), 3);
+    v->fMostrarFila(0, true, true);
+    EXPECT_FALSE(undoEntry(*v)->isEnabled());
+
+    QTimer::singleShot(50, [] {
+        auto* d = qobject_cast<frmFecha*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTest::keyClicks(d->txtDateTime(), "15/03/2011");
+        d->cmdAceptar(1)->click();
+    });
+    QTest::keyClick(v->lstFotos(), Qt::Key_W);
+    const QString moved = prefixedPath(r.paths[0], *dateTextToEpoch(u"15/03/2011 12:00:00"));
+    // "Cambiar y moverse": the list, reloaded in date order, has the file at its new place, current.
+    EXPECT_EQ(v->fCelda(v->lngActual() + 1, Cell::Path), moved);
+    EXPECT_EQ(v->lngActual(), 2);
+    EXPECT_EQ(v->fCelda(3, Cell::Date), "2011/03/15 12:00:00");
+    EXPECT_TRUE(undoEntry(*v)->isEnabled());
+
+    undoEntry(*v)->trigger();
+    r.expectAsBefore();
+    EXPECT_EQ(v->fCelda(v->lngActual() + 1, Cell::Path), r.paths[0]);
+    EXPECT_FALSE(undoEntry(*v)->isEnabled());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+TEST_F(DateWindowTest, StartUpResolvesACorrectionLeftUnfinished)
+{
+    DatefixRoot r(3);
+    const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
+        (void)r.correction().correct(plan);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto v = start(r);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().front(),
+        "MsgBox[Information,Ok] La última corrección de fechas no terminó. Ficheros que quedan cambiados: 1. "
+        "Ficheros devueltos a su estado anterior: 2.");
+    // The list loaded after the recovery shows the disk as it is.
+    QStringList listed;
+    for (qint64 i = 1; i <= v->lngUltimaFila() + 1; ++i)
+        listed << v->fCelda(i, Cell::Path);
+    EXPECT_TRUE(listed.contains(plan[0].newPath));
+    EXPECT_TRUE(listed.contains(r.paths[1]));
+    EXPECT_EQ(r.expectConsistent(plan), 1);
+    EXPECT_TRUE(undoEntry(*v)->isEnabled());
+}
+
+TEST_F(DateWindowTest, ELandsOnTheNearestWrongDateAbove)
+{
+    DatefixRoot r(3);
+    // The two later files get their own day as a name prefix: from then on their dates are right.
+    std::vector<FileCorrection> own;
+    for (int i = 1; i < 3; ++i) {
+        const std::int64_t t = r.before[r.paths[size_t(i)]].mtime.sec;
+        own.push_back({r.paths[size_t(i)], prefixedPath(r.paths[size_t(i)], t), {t, 0}});
+    }
+    ASSERT_EQ(r.correction().correct(own)->doneCount(), 2);
+    auto v = start(r);
+    ASSERT_EQ(v->lista().fFilas(), 3);
+    v->fMostrarFila(2, true, true);
+    QTest::keyClick(v->lstFotos(), Qt::Key_E);
+    EXPECT_EQ(v->lngActual(), 0);
+    EXPECT_EQ(v->fCelda(1, Cell::Path), r.paths[0]);
+    EXPECT_FALSE(v->bolNavegando());
+    EXPECT_EQ(v->intOcupado(), 0);
+}
+
+} // namespace
