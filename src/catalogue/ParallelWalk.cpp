@@ -144,6 +144,7 @@ public:
         while (!open.empty() && !m_aborted) {
             auto& [node, next] = open.back();
             if (next == node->children.size()) {
+                std::vector<Node*>().swap(node->children); // what stays of a written folder is small
                 open.pop_back();
                 continue;
             }
