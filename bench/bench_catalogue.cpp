@@ -21,7 +21,8 @@ namespace {
 void fCargar(CatalogueModel& lista, const char* ruta)
 {
     lista.fColumnas();
-    fCargarDatos(QFile::decodeName(ruta), fExtensiones(2), lista);
+    if (!fCargarDatos(QFile::decodeName(ruta), fExtensiones(2), lista))
+        std::fprintf(stderr, "bench_catalogue: %s cannot be read\n", ruta);
     lista.fOrdenar(CatalogueModel::ColFecha, false);
 }
 

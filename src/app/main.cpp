@@ -1,6 +1,6 @@
+#include "ImageLimits.h"
 #include "InfoPanel.h"
 #include "QtPlatform.h"
-#include "ImageLimits.h"
 #include "frmMain.h"
 
 #include <QApplication>

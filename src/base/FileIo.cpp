@@ -100,6 +100,24 @@ Status writeAll(int fd, const void* data, std::size_t n, const std::string& path
     return {};
 }
 
+Status pwriteAll(int fd, const void* data, std::size_t n, off_t off, const std::string& pathForErrors)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, off);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return lastError("write", pathForErrors);
+        if (w == 0)
+            return SysError {ENOSPC, "write", pathForErrors};
+        p += w;
+        off += w;
+        n -= std::size_t(w);
+    }
+    return {};
+}
+
 std::string folderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');

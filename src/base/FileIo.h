@@ -40,6 +40,9 @@ inline Status writeAll(int fd, std::string_view data, const std::string& pathFor
     return writeAll(fd, data.data(), data.size(), pathForErrors);
 }
 
+// The same at an offset (pwrite), which leaves the descriptor's position alone.
+Status pwriteAll(int fd, const void* data, std::size_t n, off_t off, const std::string& pathForErrors);
+
 // Makes the folder's entries (a rename, a new file) durable.
 Status syncFolder(const std::string& folder);
 

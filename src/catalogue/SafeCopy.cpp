@@ -69,18 +69,9 @@ Status copyByReadWrite(
             return got.error();
         if (*got == 0)
             return {};
-        std::size_t done = 0;
-        while (done < *got) {
-            const ssize_t w = ::pwrite(out, buffer.get() + done, *got - done, offOut);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return lastError("write", target);
-            if (w == 0)
-                return SysError {ENOSPC, "write", target};
-            done += std::size_t(w);
-            offOut += w;
-        }
+        if (auto w = fileio::pwriteAll(out, buffer.get(), *got, offOut, target); !w)
+            return w;
+        offOut += off_t(*got);
         offIn += off_t(*got);
     }
 }

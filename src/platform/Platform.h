@@ -18,7 +18,7 @@ public:
 
     // A modal message box. An empty title shows the program's title.
     virtual MsgResult fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
-                              MsgResult defaultButton = MsgResult::Ok, const QString& strTitulo = {})
+        MsgResult defaultButton = MsgResult::Ok, const QString& strTitulo = {})
         = 0;
     // The input box: the typed text, or an empty text when the user cancels.
     virtual QString fInputBox(const QString& strPregunta, const QString& strTitulo, const QString& strDefecto)

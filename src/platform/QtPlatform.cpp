@@ -17,34 +17,54 @@ namespace {
 QMessageBox::StandardButton fBoton(MsgResult r)
 {
     switch (r) {
-    case MsgResult::Ok: return QMessageBox::Ok;
-    case MsgResult::Cancel: return QMessageBox::Cancel;
-    case MsgResult::Yes: return QMessageBox::Yes;
-    case MsgResult::No: return QMessageBox::No;
+    case MsgResult::Ok:
+        return QMessageBox::Ok;
+    case MsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgResult::Yes:
+        return QMessageBox::Yes;
+    case MsgResult::No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
 
 } // namespace
 
-MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons, MsgResult defaultButton,
-                              const QString& strTitulo)
+MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons,
+    MsgResult defaultButton, const QString& strTitulo)
 {
     QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
     QMessageBox box(owner);
     box.setWindowTitle(strTitulo.isEmpty() ? QApplication::applicationName() : strTitulo);
     box.setText(strTexto);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     switch (buttons) {
-    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     }
     box.setDefaultButton(fBoton(defaultButton));
     // A busy window shows the hourglass; the question needs the ordinary pointer.
@@ -55,10 +75,14 @@ MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons 
     if (bolCursor)
         QApplication::restoreOverrideCursor();
     switch (r) {
-    case QMessageBox::Cancel: return MsgResult::Cancel;
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
-    default: return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    default:
+        return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
     }
 }
 
@@ -66,8 +90,9 @@ QString QtPlatform::fInputBox(const QString& strPregunta, const QString& strTitu
 {
     QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
     bool ok = false;
-    const QString s = QInputDialog::getText(owner, strTitulo.isEmpty() ? QApplication::applicationName() : strTitulo,
-                                            strPregunta, QLineEdit::Normal, strDefecto, &ok);
+    const QString s
+        = QInputDialog::getText(owner, strTitulo.isEmpty() ? QApplication::applicationName() : strTitulo,
+            strPregunta, QLineEdit::Normal, strDefecto, &ok);
     return ok ? s : QString();
 }
 
@@ -84,7 +109,10 @@ void QtPlatform::fAbrir(const QString& strRuta)
         QDesktopServices::openUrl(QUrl::fromLocalFile(strRuta));
 }
 
-QString QtPlatform::fFormatoFechaCorta() { return QLocale::system().dateFormat(QLocale::ShortFormat); }
+QString QtPlatform::fFormatoFechaCorta()
+{
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
 QChar QtPlatform::fSeparadorMiles()
 {
     const QString s = QLocale::system().groupSeparator();
@@ -106,7 +134,10 @@ QString QtPlatform::fCarpetaTemporal()
     return s;
 }
 
-QDateTime QtPlatform::fAhora() { return QDateTime::currentDateTime(); }
+QDateTime QtPlatform::fAhora()
+{
+    return QDateTime::currentDateTime();
+}
 
 int QtPlatform::fAnchoPantalla()
 {

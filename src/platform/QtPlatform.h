@@ -13,8 +13,9 @@ public:
     void fPropietario(QWidget* owner) { m_owner = owner; }
 
     MsgResult fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons, MsgResult defaultButton,
-                      const QString& strTitulo) override;
-    QString fInputBox(const QString& strPregunta, const QString& strTitulo, const QString& strDefecto) override;
+        const QString& strTitulo) override;
+    QString fInputBox(
+        const QString& strPregunta, const QString& strTitulo, const QString& strDefecto) override;
     QString fElegirCarpeta(const QString& strTitulo) override;
     void fAbrir(const QString& strRuta) override;
     QString fFormatoFechaCorta() override;

@@ -7,11 +7,16 @@ namespace lumetra::test {
 QString fNombreIcono(MsgIcon icon)
 {
     switch (icon) {
-    case MsgIcon::None: return QStringLiteral("None");
-    case MsgIcon::Critical: return QStringLiteral("Critical");
-    case MsgIcon::Exclamation: return QStringLiteral("Exclamation");
-    case MsgIcon::Information: return QStringLiteral("Information");
-    case MsgIcon::Question: return QStringLiteral("Question");
+    case MsgIcon::None:
+        return QStringLiteral("None");
+    case MsgIcon::Critical:
+        return QStringLiteral("Critical");
+    case MsgIcon::Exclamation:
+        return QStringLiteral("Exclamation");
+    case MsgIcon::Information:
+        return QStringLiteral("Information");
+    case MsgIcon::Question:
+        return QStringLiteral("Question");
     }
     return {};
 }
@@ -19,9 +24,12 @@ QString fNombreIcono(MsgIcon icon)
 static QString fNombreBotones(MsgButtons b)
 {
     switch (b) {
-    case MsgButtons::Ok: return QStringLiteral("Ok");
-    case MsgButtons::OkCancel: return QStringLiteral("OkCancel");
-    case MsgButtons::YesNo: return QStringLiteral("YesNo");
+    case MsgButtons::Ok:
+        return QStringLiteral("Ok");
+    case MsgButtons::OkCancel:
+        return QStringLiteral("OkCancel");
+    case MsgButtons::YesNo:
+        return QStringLiteral("YesNo");
     }
     return {};
 }
@@ -35,7 +43,7 @@ int FakePlatform::fMensajes() const
 }
 
 MsgResult FakePlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons,
-                                MsgResult defaultButton, const QString& strTitulo)
+    MsgResult defaultButton, const QString& strTitulo)
 {
     QString linea = QStringLiteral("MsgBox[%1,%2]").arg(fNombreIcono(icon), fNombreBotones(buttons));
     if (!strTitulo.isEmpty())
@@ -54,7 +62,8 @@ MsgResult FakePlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButton
     return defaultButton;
 }
 
-QString FakePlatform::fInputBox(const QString& strPregunta, const QString& strTitulo, const QString& strDefecto)
+QString FakePlatform::fInputBox(
+    const QString& strPregunta, const QString& strTitulo, const QString& strDefecto)
 {
     registro << QStringLiteral("InputBox{%1} %2 [%3]").arg(strTitulo, strPregunta, strDefecto);
     if (!m_textos.empty()) {
@@ -78,6 +87,9 @@ QString FakePlatform::fElegirCarpeta(const QString& strTitulo)
     return {};
 }
 
-void FakePlatform::fAbrir(const QString& strRuta) { registro << QStringLiteral("Abrir %1").arg(strRuta); }
+void FakePlatform::fAbrir(const QString& strRuta)
+{
+    registro << QStringLiteral("Abrir %1").arg(strRuta);
+}
 
 } // namespace lumetra::test

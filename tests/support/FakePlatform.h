@@ -21,11 +21,12 @@ public:
     //   "MsgBox[Exclamation,Ok] Ruta no válida."
     //   "Abrir /tmp/x/"
     QStringList registro;
-    int fMensajes() const;  // how many message boxes were shown
+    int fMensajes() const; // how many message boxes were shown
 
     MsgResult fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons buttons, MsgResult defaultButton,
-                      const QString& strTitulo) override;
-    QString fInputBox(const QString& strPregunta, const QString& strTitulo, const QString& strDefecto) override;
+        const QString& strTitulo) override;
+    QString fInputBox(
+        const QString& strPregunta, const QString& strTitulo, const QString& strDefecto) override;
     QString fElegirCarpeta(const QString& strTitulo) override;
     void fAbrir(const QString& strRuta) override;
 
@@ -39,8 +40,8 @@ public:
     QString formatoFecha = QStringLiteral("dd/MM/yyyy");
     QChar separadorMiles = QLatin1Char('.');
     QChar separadorDecimal = QLatin1Char(',');
-    QString carpetaTemporal;  // tests set it to a QTemporaryDir path with a trailing "/"
-    QDateTime ahora;          // invalid: the real clock
+    QString carpetaTemporal; // tests set it to a QTemporaryDir path with a trailing "/"
+    QDateTime ahora; // invalid: the real clock
     int anchoPantalla = 1920;
 
     // Runs while a message box is "open", as the user's clicks elsewhere would while a real box
