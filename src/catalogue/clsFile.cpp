@@ -156,11 +156,8 @@ void clsFile::fCargar(const QString& strPath)
     // date, so stat answers for it. The open never blocks and takes regular files only.
     struct stat st { };
     lumetra::Result<lumetra::UniqueFd> fd
-        = lumetra::fileio::openRegular(ruta.toStdString(), lumetra::fileio::Links::Follow, O_NOCTTY);
-    if (fd) {
-        if (::fstat(fd->get(), &st) != 0)
-            return;
-    } else {
+        = lumetra::fileio::openRegular(ruta.toStdString(), lumetra::fileio::Links::Follow, O_NOCTTY, &st);
+    if (!fd) {
         const int e = fd.error().errnum;
         if ((e != EACCES && e != EPERM) || ::stat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode))
             return;
