@@ -3,7 +3,9 @@
 #include "ImageLimits.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -12,6 +14,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    // The thumbnail cache lives under $XDG_CACHE_HOME: a private one for the run, so that no test writes
+    // into the user's own cache (test mode does not cover it).
+    QTemporaryDir cache;
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") && cache.isValid())
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     QApplication app(argc, argv);
     lumetra::applyImageLimits(); // as the program does at its start
     return RUN_ALL_TESTS();
