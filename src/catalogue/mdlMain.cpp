@@ -63,40 +63,4 @@ bool fPermisoEscritura(const QString& pstrRuta)
     return false;
 }
 
-QString fRutaBaul(const QString& pstrCarpetaTemporal)
-{
-    if (pstrCarpetaTemporal.isEmpty())
-        return QStringLiteral("Lumetra/");
-    return fRutaBarra(pstrCarpetaTemporal) + QLatin1String("Lumetra/");
-}
-
-Result<qint64> fContarBaul(const QString& pstrRutaBaul)
-{
-    const QByteArray ruta = QFile::encodeName(pstrRutaBaul);
-    DIR* dir = ::opendir(ruta.constData());
-    if (!dir) {
-        if (errno != ENOENT)
-            return lastError("opendir", ruta.toStdString());
-        if (QDir().mkpath(pstrRutaBaul))
-            return qint64(0);
-        return lastError("mkdir", ruta.toStdString());
-    }
-    qint64 lngCuenta = 0;
-    while (const dirent* e = ::readdir(dir)) {
-        struct stat st;
-        if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2])))
-            continue;
-        if (e->d_type == DT_DIR)
-            continue;
-        if (e->d_type == DT_REG) {
-            ++lngCuenta;
-            continue;
-        }
-        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode))
-            ++lngCuenta;
-    }
-    ::closedir(dir);
-    return lngCuenta;
-}
-
 } // namespace lumetra

@@ -1,6 +1,6 @@
 #pragma once
-// Program-wide start-up helpers: the root folder, the write test, the date-format check and the
-// Baúl folder. Pure functions of their inputs, so start-up can be tested without a window.
+// Program-wide start-up helpers: the root folder, the write test and the date-format check. Pure
+// functions of their inputs, so start-up can be tested without a window.
 
 #include "Result.h"
 
@@ -35,13 +35,5 @@ bool fComprobarFormatoFecha(const QString& pstrPatron);
 // Whether a file can be created in the folder. A "prueba_escritura.txt" already there is left
 // alone: the test then creates and deletes a file with a fresh unique name instead.
 bool fPermisoEscritura(const QString& pstrRuta);
-
-// The Baúl folder: the temporary folder (with its trailing "/") followed by "Lumetra/"; just
-// "Lumetra/" when the system reports no temporary folder.
-QString fRutaBaul(const QString& pstrCarpetaTemporal);
-
-// Files lying directly in the Baúl (subfolders not counted); creates the folder when missing and
-// then counts 0. The error when the folder can neither be read nor created.
-Result<qint64> fContarBaul(const QString& pstrRutaBaul);
 
 } // namespace lumetra

@@ -82,8 +82,8 @@ TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
     EXPECT_EQ(ini.fLeerSelec(), "");
     EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\nTAM_MINI=2\r\nFOTOVIDEO=2\r\n");
 
-    ini.fEscribirSelec("/fotos/año 2009/niño.jpg");
-    ini.fEscribirFotoVideo(0);
+    ASSERT_TRUE(ini.fEscribirSelec("/fotos/año 2009/niño.jpg").ok());
+    ASSERT_TRUE(ini.fEscribirFotoVideo(0).ok());
     EXPECT_EQ(ini.fLeerSelec(), "/fotos/año 2009/niño.jpg");
     EXPECT_EQ(ini.fLeerFotoVideo(), 0);
     EXPECT_EQ(
@@ -184,6 +184,6 @@ TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
     fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nTAM_MINI=0\r\n");
     IniFile ini(strRaiz, false);
     EXPECT_EQ(ini.fLeerTamMini(), 2);
-    ini.fEscribirTamMini(1);
+    (void)ini.fEscribirTamMini(1); // what it answers matters less than the file left as it was
     EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");
 }

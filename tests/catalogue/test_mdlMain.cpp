@@ -89,24 +89,3 @@ TEST(Arranque, PermisoEscrituraEnCarpetaDeSoloLectura)
     EXPECT_TRUE(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST(Arranque, Baul)
-{
-    EXPECT_EQ(fRutaBaul("/tmp/"), "/tmp/Lumetra/");
-    EXPECT_EQ(fRutaBaul("/tmp"), "/tmp/Lumetra/");
-    EXPECT_EQ(fRutaBaul(""), "Lumetra/");
-
-    QTemporaryDir dir;
-    const QString strBaul = fRutaBaul(fRutaBarra(dir.path()));
-    EXPECT_EQ(*fContarBaul(strBaul), 0);
-    EXPECT_TRUE(QFileInfo(strBaul).isDir()); // created when missing
-    fEscribir(strBaul + "2009.07.15.a.jpg", "a");
-    fEscribir(strBaul + "2009.07.15.b.jpg", "b");
-    QDir().mkpath(strBaul + "sub");
-    fEscribir(strBaul + "sub/c.jpg", "c");
-    EXPECT_EQ(*fContarBaul(strBaul), 2); // subfolders and their files do not count
-    // A file where the folder should be: neither readable nor creatable, and said so.
-    fEscribir(dir.filePath("archivo"), "x");
-    const Result<qint64> r = fContarBaul(dir.filePath("archivo/Lumetra/"));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().errnum, ENOTDIR);
-}
