@@ -88,4 +88,3 @@ TEST(Arranque, PermisoEscrituraEnCarpetaDeSoloLectura)
     fAbrirATodos(dir.path(), 0700);
     EXPECT_TRUE(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
-
