@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the catalogue tests: files with given bytes and modification times.
 
+#include "AsNobody.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -37,25 +38,6 @@ inline QByteArray fLeer(const QString& strRuta)
 inline bool fSomosRoot()
 {
     return ::geteuid() == 0;
-}
-
-// Runs f as the unprivileged user "nobody" in a child process, so that permission checks bite
-// even when the tests run as root; returns f's result, or -1 when the child could not run it.
-// The fixture must be reachable by that user (see fAbrirATodos).
-inline int fComoNadie(const std::function<int()>& f)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(255);
-        ::_exit(f() & 0x7f);
-    }
-    int estado = 0;
-    if (::waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) == 255)
-        return -1;
-    return WEXITSTATUS(estado);
 }
 
 // Makes a folder enterable by everyone (a QTemporaryDir is private to its owner).

@@ -142,7 +142,7 @@ TEST(Cli, EscanearCarpetaIlegibleSale1)
     const QByteArray raiz = QFile::encodeName(dir.path());
     const QByteArray salida = QFile::encodeName(dirSalida.filePath("salida.dat"));
     // As "nobody", so that the permission bits bite even for root.
-    const int intCodigo = fComoNadie([&] {
+    const int intCodigo = test::asNobody([&] {
         ::execl(LUMETRA_CLI, LUMETRA_CLI, "escanear", raiz.constData(), salida.constData(), nullptr);
         return 127;
     });

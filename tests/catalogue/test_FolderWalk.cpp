@@ -273,7 +273,7 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
                 fAbrirATodos(s, 0755);
         }
         const QString strErrores = dirSalida.filePath("errores.txt");
-        const int intOk = fComoNadie([&] {
+        const int intOk = test::asNobody([&] {
             const Resultado h = fEscanear(p, salida);
             fEscribir(strErrores, h.errores.join('|').toUtf8());
             return h.ok ? 1 : 0;
@@ -332,7 +332,7 @@ TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
     fAbrirATodos(dirSalida.path());
     fAbrirATodos(raiz + "z", 0755);
     const QString strErrores = dirSalida.filePath("errores.txt");
-    const int intOk = fComoNadie([&] {
+    const int intOk = test::asNobody([&] {
         const Resultado h = fEscanear(p, salida);
         fEscribir(strErrores, h.errores.join('|').toUtf8());
         return h.ok ? 1 : 0;

@@ -79,9 +79,9 @@ TEST(Arranque, PermisoEscrituraEnCarpetaDeSoloLectura)
     const QString strRaiz = fRutaBarra(dir.path());
     fAbrirATodos(dir.path(), 0555);
     if (fSomosRoot()) {
-        EXPECT_EQ(fComoNadie([&] { return fPermisoEscritura(strRaiz) ? 1 : 0; }), 0);
+        EXPECT_EQ(test::asNobody([&] { return fPermisoEscritura(strRaiz) ? 1 : 0; }), 0);
         fAbrirATodos(dir.path(), 0777);
-        EXPECT_EQ(fComoNadie([&] { return fPermisoEscritura(strRaiz) ? 1 : 0; }), 1); // the test can fail
+        EXPECT_EQ(test::asNobody([&] { return fPermisoEscritura(strRaiz) ? 1 : 0; }), 1); // the test can fail
     } else {
         EXPECT_FALSE(fPermisoEscritura(strRaiz));
     }

@@ -2,6 +2,7 @@
 // A root folder with photos of known times and a catalogue that lists them, and the checks that the
 // files on disk, their times and the catalogue agree.
 
+#include "AsNobody.h"
 #include "CatalogueFile.h"
 #include "DateCorrection.h"
 #include "FakePlatform.h"
@@ -44,24 +45,6 @@ inline void useMadridTime()
 {
     ::setenv("TZ", "Europe/Madrid", 1);
     ::tzset();
-}
-
-// Runs f as the user "nobody" in a child process, so that permission bits bite even for root;
-// f's result, or -1 when the child could not become that user.
-inline int runAsNobody(const std::function<int()>& f)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(255);
-        ::_exit(f() & 0x7f);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 struct DiskFile {

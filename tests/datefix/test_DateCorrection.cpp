@@ -197,7 +197,7 @@ TEST_F(DateCorrectionTest, ProtectedFilesFailUnchanged)
         (void)!std::system(("chown -R 65534:65534 '" + QFile::encodeName(r.root) + "'").constData());
         ::chmod(QFile::encodeName(r.root + "a").constData(), 0555);
         const std::vector<FileCorrection> plan = r.plan(t);
-        const int result = test::runAsNobody([&] {
+        const int result = test::asNobody([&] {
             Result<CorrectionReport> report = r.correction().correct(plan);
             if (!report)
                 return 10;

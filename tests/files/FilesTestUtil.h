@@ -2,6 +2,7 @@
 // Fixtures for the file commands' tests: files with given bytes and times, folder listings, and a
 // child process that runs as an unprivileged user so that permissions bite when the tests run as root.
 
+#include "AsNobody.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -55,23 +56,10 @@ inline struct stat lstatOf(const QString& path)
     return st;
 }
 
-// Runs f in a child as "nobody" when we are root (as ourselves otherwise); f's result, or -1 when the
-// child could not run.
+// As "nobody" when we are root, as ourselves otherwise.
 inline int asUnprivileged(const std::function<int()>& f)
 {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (::geteuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(255);
-        ::_exit(f() & 0x7f);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
+    return asNobody(f, IfNotRoot::RunAsSelf);
 }
 
 } // namespace lumetra::test

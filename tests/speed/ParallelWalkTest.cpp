@@ -245,7 +245,7 @@ TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
         fAbrirATodos(dir.path());
         fAbrirATodos(outDir.path());
         setModes(true);
-        const int rc = fComoNadie([&] {
+        const int rc = test::asNobody([&] {
             int k = 0;
             for (int threads : {1, 2, 3, 8}) {
                 const QString base = outDir.filePath(QString::number(k++));
