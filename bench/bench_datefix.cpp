@@ -321,6 +321,25 @@ void BM_Pieces(benchmark::State& state)
         out = fReescribirDatos(bytes, changes, QDateTime::currentDateTime());
         state.counters["rewrite_bytes_s"] = seconds(t);
         t.restart();
+        // The file's own rewrite (read, rewrite, write, sync, backup, rename); no record changes,
+        // so the tree stays as it is.
+        CatalogueFile catalogue(tree.root, true);
+        (void)catalogue.fActualizarDatos({}, QDateTime::currentDateTime(), QDateTime::currentDateTime());
+        state.counters["rewrite_file_s"] = seconds(t);
+        tree.removeBackups();
+        // The journal and the files alone: the correction with a rewrite that does nothing.
+        {
+            const std::int64_t nueva = *dateTextToEpoch(u"15/03/2008 12:00:00");
+            std::vector<FileCorrection> plan;
+            for (const QString& f : tree.files)
+                plan.push_back({f, prefixedPath(f, nueva), {nueva, 0}});
+            DateCorrection fix(tree.root, [](std::span<const CatalogueChange>) { return Status {}; });
+            t.restart();
+            (void)fix.correct(plan);
+            state.counters["files_s"] = seconds(t);
+            (void)fix.undoLast();
+        }
+        t.restart();
         CatalogueModel list;
         (void)fCargarDatos(c.fileName(), fExtensiones(2), list);
         state.counters["load_s"] = seconds(t);

@@ -217,55 +217,129 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
     return lector.lngGuardados();
 }
 
+namespace {
+
+struct Cambio {
+    QByteArray ruta;
+    QByteArray fecha;
+};
+
+// The records to change, keyed by their old path line (the first change of a path wins). A bit
+// filter over each path's length and last bytes answers "not changed" for almost every record of
+// a large catalogue without hashing its path.
+class CambiosDeRuta {
+public:
+    CambiosDeRuta(const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva)
+        : m_filtro(kBits / 64, 0)
+    {
+        const QString strFormato = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+        const QByteArray fecha = pdatNueva.toString(strFormato).toLatin1();
+        for (const PathChange& c : pArchivos) {
+            const QByteArray antes = QFile::encodeName(c.strFilePath);
+            if (m_cambios.contains(antes))
+                continue;
+            m_cambios.insert(antes,
+                {QFile::encodeName(c.strFilePathNew),
+                    c.datFecha.isValid() ? c.datFecha.toString(strFormato).toLatin1() : fecha});
+            const quint32 h = fHuella(antes);
+            m_filtro[h / 64] |= quint64(1) << (h % 64);
+        }
+    }
+
+    const Cambio* fBuscar(QByteArrayView ruta) const
+    {
+        if (m_cambios.isEmpty())
+            return nullptr;
+        const quint32 h = fHuella(ruta);
+        if (!(m_filtro[h / 64] & (quint64(1) << (h % 64))))
+            return nullptr;
+        // A key over the line's own bytes: no copy of the path.
+        const auto it = m_cambios.constFind(QByteArray::fromRawData(ruta.data(), ruta.size()));
+        return it == m_cambios.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    static constexpr quint32 kBits = 1u << 16;
+
+    // The paths of one catalogue share their beginnings; their ends (a counter, a time) differ.
+    static quint32 fHuella(QByteArrayView ruta)
+    {
+        quint64 v = 0;
+        const size_t n = std::min<size_t>(size_t(ruta.size()), sizeof v);
+        std::memcpy(&v, ruta.data() + ruta.size() - qsizetype(n), n);
+        v ^= quint64(ruta.size()) * 0x9E3779B97F4A7C15ULL;
+        v *= 0xFF51AFD7ED558CCDULL;
+        return quint32(v >> 48);
+    }
+
+    std::vector<quint64> m_filtro;
+    QHash<QByteArray, Cambio> m_cambios;
+};
+
+// The rewrite of a catalogue's lines, piece after piece: every line comes out ending in CR LF,
+// blank lines are dropped, and a changed record gets its new path and date. Lines that come out as
+// they went in are copied in runs, not one by one.
+class Reescritura {
+public:
+    explicit Reescritura(const CambiosDeRuta& cambios)
+        : m_cambios(cambios)
+    {
+    }
+
+    // Appends the rewrite of the complete lines of datos to salida; returns how many bytes of datos
+    // are done with (a last line with no end yet waits for the next piece, unless bolFinal).
+    qsizetype fPieza(QByteArrayView datos, char chrFin, bool bolFinal, std::string& salida)
+    {
+        const char* run = datos.data();
+        const char* finRun = run;
+        const auto fVaciar = [&] {
+            salida.append(run, size_t(finRun - run));
+            run = finRun;
+        };
+        const qsizetype lngHecho = fRecorrerLineas(datos, chrFin, bolFinal, [&](QByteArrayView linea) {
+            const int intEsta = m_intLinea;
+            m_intLinea = m_intLinea == 2 ? 0 : m_intLinea + 1;
+            if (intEsta == 0)
+                m_cambio = m_cambios.fBuscar(linea);
+            const char* const fin = linea.data() + linea.size();
+            const bool bolCambia = m_cambio && intEsta < 2;
+            // Ended by CR LF where the last one ended: the run goes on over it.
+            const bool bolTalCual = chrFin == '\n' && fin + 1 < datos.data() + datos.size() && fin[0] == '\r';
+            if (!bolCambia && bolTalCual && linea.data() == finRun) {
+                finRun = fin + 2;
+                return true;
+            }
+            fVaciar();
+            if (bolCambia)
+                salida += intEsta == 0 ? m_cambio->ruta : m_cambio->fecha;
+            else
+                salida.append(linea.data(), size_t(linea.size()));
+            salida += "\r\n";
+            run = finRun = std::min(fin + (bolTalCual ? 2 : 1), datos.data() + datos.size());
+            return true;
+        });
+        fVaciar();
+        return lngHecho;
+    }
+
+private:
+    const CambiosDeRuta& m_cambios;
+    int m_intLinea = 0;
+    const Cambio* m_cambio = nullptr;
+};
+
+} // namespace
+
 QByteArray fReescribirDatos(
     QByteArrayView pDatos, const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva)
 {
-    const QString strFormato = QStringLiteral("yyyy/MM/dd HH:mm:ss");
-    const QByteArray fecha = pdatNueva.toString(strFormato).toLatin1();
-    struct Cambio {
-        QByteArray ruta;
-        QByteArray fecha;
-    };
-    QHash<QByteArray, Cambio> cambios;
-    for (const PathChange& c : pArchivos) {
-        const QByteArray antes = QFile::encodeName(c.strFilePath);
-        if (!cambios.contains(antes))
-            cambios.insert(antes,
-                {QFile::encodeName(c.strFilePathNew),
-                    c.datFecha.isValid() ? c.datFecha.toString(strFormato).toLatin1() : fecha});
-    }
-    QByteArrayView fechaRegistro;
-    // Built in a std::string: its append is a plain copy, where QByteArray's goes through insert().
-    std::string salida;
-    salida.reserve(size_t(pDatos.size()) + 64 * pArchivos.size());
-    const auto fAnadir = [&salida](QByteArrayView v) { salida.append(v.data(), size_t(v.size())); };
-    int intLinea = 0;
-    bool bolCambiado = false;
     if (pDatos.isEmpty())
         return {};
-    (void)fRecorrerLineas(pDatos, fFinDeLinea(pDatos), true, [&](QByteArrayView linea) {
-        const int intEsta = intLinea;
-        intLinea = intLinea == 2 ? 0 : intLinea + 1;
-        switch (intEsta) {
-        case 0: {
-            // A key over the line's own bytes: no copy of each of the catalogue's paths.
-            const auto it = cambios.constFind(QByteArray::fromRawData(linea.data(), linea.size()));
-            bolCambiado = it != cambios.constEnd();
-            if (bolCambiado)
-                fechaRegistro = it->fecha;
-            fAnadir(bolCambiado ? QByteArrayView(it->ruta) : linea);
-            break;
-        }
-        case 1:
-            fAnadir(bolCambiado ? fechaRegistro : linea);
-            break;
-        default:
-            fAnadir(linea);
-            break;
-        }
-        salida += "\r\n";
-        return true;
-    });
+    const CambiosDeRuta cambios(pArchivos, pdatNueva);
+    Reescritura reescritura(cambios);
+    std::string salida;
+    salida.reserve(size_t(pDatos.size()) + 64 * pArchivos.size());
+    (void)reescritura.fPieza(pDatos, fFinDeLinea(pDatos), true, salida);
     return QByteArray(salida.data(), qsizetype(salida.size()));
 }
 
@@ -408,22 +482,60 @@ Status CatalogueFile::fActualizarDatos(
     const std::string actual = QFile::encodeName(strArchivo()).toStdString();
     if (!m_bolEscritura)
         return SysError {EACCES, "open", actual};
-    Result<std::string> viejo = fileio::readFile(actual);
-    if (!viejo)
-        return viejo.error();
+    // Read in pieces through one buffer and written as it goes: the catalogue may be tens of
+    // megabytes, and whole-file buffers for the old and the new content cost more in page faults
+    // than the rewrite itself.
+    Result<UniqueFd> fd = fileio::openRegular(actual);
+    if (!fd)
+        return fd.error();
     struct stat st;
-    if (::stat(actual.c_str(), &st) != 0)
-        return lastError("stat", actual);
-    const QByteArray nuevo
-        = fReescribirDatos(QByteArrayView(viejo->data(), qsizetype(viejo->size())), pArchivos, pdatNueva);
+    if (::fstat(fd->get(), &st) != 0)
+        return lastError("fstat", actual);
 
     // 1. The new catalogue, complete and on disk, beside the old one.
     Result<AtomicFile> temporal
         = AtomicFile::create(actual, fPrefijoTemporal(strArchivo()), st.st_mode & 0777);
     if (!temporal)
         return temporal.error();
-    if (Status w = temporal->write(std::string_view(nuevo.constData(), size_t(nuevo.size()))); !w)
-        return w;
+    const CambiosDeRuta cambios(pArchivos, pdatNueva);
+    Reescritura reescritura(cambios);
+    constexpr size_t kPieza = size_t(1) << 20;
+    std::string entrada(kPieza, '\0');
+    std::string salida;
+    salida.reserve(kPieza + kPieza / 4);
+    size_t lngLleno = 0;
+    char chrFin = 0;
+    for (;;) {
+        if (lngLleno == entrada.size())
+            entrada.resize(entrada.size() * 2); // a line longer than the buffer: only in a broken file
+        const ssize_t n = ::read(fd->get(), entrada.data() + lngLleno, entrada.size() - lngLleno);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return lastError("read", actual);
+        lngLleno += size_t(n);
+        const bool bolFinal = n == 0;
+        const QByteArrayView datos(entrada.data(), qsizetype(lngLleno));
+        if (!chrFin) {
+            if (std::memchr(datos.data(), '\n', size_t(datos.size())))
+                chrFin = '\n';
+            else if (bolFinal)
+                chrFin = '\r';
+            else
+                continue;
+        }
+        const qsizetype lngHecho = reescritura.fPieza(datos, chrFin, bolFinal, salida);
+        if (salida.size() >= kPieza || bolFinal) {
+            if (Status w = temporal->write(salida); !w)
+                return w;
+            salida.clear();
+        }
+        if (bolFinal)
+            break;
+        std::memmove(entrada.data(), entrada.data() + lngHecho, lngLleno - size_t(lngHecho));
+        lngLleno -= size_t(lngHecho);
+    }
+    fd->reset();
 
     // 2. The backup: a second name for the old file, so that "Lumetra.dat" never goes missing;
     // a copy where the file system has no hard links. A name already taken gets a suffix.

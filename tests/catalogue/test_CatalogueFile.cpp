@@ -264,6 +264,47 @@ TEST(Datos, ReescrituraCambiaSoloLosRegistrosCorregidos)
     EXPECT_EQ(fReescribirDatos(antes, {}, nueva), antes);
 }
 
+// The rewrite reads and writes a catalogue in pieces of a megabyte: records cut by a piece's end,
+// lines ended by LF alone or CR alone, blank lines and a line longer than a piece come out as a
+// whole-file rewrite gives them, every line ending in CR LF.
+TEST_F(DatosEnDisco, ReescrituraPorPiezasComoLaDeTodoElArchivo)
+{
+    const QDateTime nueva(QDate(2009, 7, 15), QTime(18, 30, 5));
+    QByteArray crlf, lf, cr, esperada;
+    std::vector<PathChange> cambios;
+    for (int i = 0; crlf.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray ruta
+            = raiz.toUtf8() + "c" + QByteArray::number(i % 97) + "/f_" + QByteArray::number(i) + ".jpg";
+        const QByteArray tamano = " " + QByteArray::number(i) + " ";
+        QByteArray r = fRegistro(ruta, "2001/01/01 00:00:00", tamano);
+        const bool bolCambia = i % 13 == 0;
+        if (bolCambia)
+            cambios.push_back({QString::fromUtf8(ruta), QString::fromUtf8(ruta + "_n")});
+        esperada += bolCambia ? fRegistro(ruta + "_n", "2009/07/15 18:30:05", tamano) : r;
+        if (i % 7 == 0)
+            r.replace("\r\n2001", "\r\n\r\n\n2001"); // blank lines inside a record
+        crlf += r;
+        lf += QByteArray(r).replace("\r\n", "\n");
+        cr += QByteArray(r).replace("\r\n", "\r").replace('\n', '\r');
+    }
+    const QByteArray larga = raiz.toUtf8() + QByteArray(3 * 1024 * 1024, 'l') + ".jpg";
+    crlf += fRegistro(larga);
+    lf += QByteArray(fRegistro(larga)).replace("\r\n", "\n");
+    cr += QByteArray(fRegistro(larga)).replace("\r\n", "\r");
+    esperada += fRegistro(larga);
+    for (const QByteArray* antes : {&crlf, &lf, &cr}) {
+        fEscribir(raiz + "Lumetra.dat", *antes);
+        CatalogueFile datos(raiz, true);
+        const Status r = datos.fActualizarDatos(cambios, nueva, QDateTime::currentDateTime());
+        ASSERT_TRUE(r.ok()) << r.error().description();
+        const QByteArray despues = fLeer(raiz + "Lumetra.dat");
+        ASSERT_EQ(despues.size(), esperada.size());
+        ASSERT_TRUE(despues == esperada);
+        ASSERT_TRUE(fReescribirDatos(*antes, cambios, nueva) == esperada);
+        ASSERT_TRUE(QFile::remove(datos.strUltimaCopia()));
+    }
+}
+
 TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
 {
     const QByteArray antes = fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
