@@ -312,6 +312,7 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
 struct OpenJournal {
     UniqueFd fd;
     Journal journal;
+    std::string text; // as read
 };
 
 Result<OpenJournal> openJournal(const std::string& path, bool create)
@@ -350,6 +351,7 @@ Result<OpenJournal> openJournal(const std::string& path, bool create)
     OpenJournal o;
     o.fd = std::move(fd);
     o.journal = std::move(*j);
+    o.text = std::move(*data);
     return o;
 }
 
@@ -588,9 +590,21 @@ struct Engine {
         if (e.files.empty())
             return report;
 
-        // The entry, on disk before the first file is touched.
+        // The entry, on disk before the first file is touched. It replaces the entries before it,
+        // all finished: only the last one can be undone, and a journal that kept every correction
+        // would be read whole at every start and every correction.
+        const bool bolNuevo = o.journal.size == 0;
         if (Status s = dropTorn(o, journalPath); !s)
             return s.error();
+        // The whole entries so far, put back if the new one cannot be written.
+        const std::string anteriores = o.text.substr(0, size_t(o.journal.size));
+        const bool bolCompactar = !o.journal.entries.empty();
+        if (bolCompactar) {
+            if (::ftruncate(o.fd.get(), 0) != 0)
+                return lastError("ftruncate", journalPath);
+            o.journal.size = 0;
+            o.journal.hasHeader = false;
+        }
         std::string text = o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n';
         const size_t entryStart = text.size();
         text += kind;
@@ -605,15 +619,19 @@ struct Engine {
         Status s = fileio::writeAll(o.fd.get(), text, journalPath);
         if (s)
             s = syncFd(o.fd.get(), journalPath);
-        if (s && before == 0)
+        if (s && bolNuevo)
             s = fileio::syncFolder(fileio::folderOf(journalPath));
         crashPoint("fechas-diario");
         if (s)
             s = appendLine(o.fd.get(), seal, journalPath);
         if (!s) {
-            // Whatever part of the entry reached the disk is a torn entry; cut it off now.
-            if (::ftruncate(o.fd.get(), before) == 0)
+            // Whatever part of the entry reached the disk is a torn entry; cut it off now, and put
+            // back the entries it was to replace, so that the last correction can still be undone.
+            if (::ftruncate(o.fd.get(), before) == 0) {
+                if (bolCompactar)
+                    (void)fileio::writeAll(o.fd.get(), anteriores, journalPath);
                 ::fsync(o.fd.get());
+            }
             return s.error();
         }
         crashPoint("fechas-diario-sellado");

@@ -280,6 +280,43 @@ TEST_F(DateCorrectionTest, AFullDiskLeavesEverythingAsItWas)
     }
 }
 
+// Only the last correction can be undone, so the journal keeps only it: it does not grow with every
+// correction. When the disk has no room for the new entry, the one before stays and can be undone.
+TEST_F(DateCorrectionTest, TheJournalKeepsTheLastEntryOnly)
+{
+    test::SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    DatefixRoot r(40, QString::fromStdString(fs.path()));
+    DateCorrection fix = r.correction();
+    const auto entries = [&] {
+        QFile j(fix.journalPath());
+        EXPECT_TRUE(j.open(QIODevice::ReadOnly));
+        int n = 0;
+        for (const QByteArray& line : j.readAll().split('\n'))
+            n += line.startsWith("C ") || line.startsWith("U ");
+        return n;
+    };
+    ASSERT_TRUE(fix.correct(r.plan(at(u"15/03/2008 12:00:00"), 1)));
+    ASSERT_TRUE(fix.undoLast());
+    EXPECT_EQ(entries(), 1);
+    const std::vector<FileCorrection> one = r.plan(at(u"16/03/2008 12:00:00"), 1);
+    ASSERT_TRUE(fix.correct(one));
+    EXPECT_EQ(entries(), 1);
+
+    fs.fill(); // the entry for 40 files does not fit where the entry for one was
+    Result<CorrectionReport> report = fix.correct(r.plan(at(u"17/03/2008 12:00:00")));
+    fs.unfill();
+    ASSERT_FALSE(report);
+    EXPECT_EQ(report.error().errnum, ENOSPC);
+    r.expectConsistent(one);
+    Result<JournalState> s = fix.state();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->canUndo);
+    ASSERT_TRUE(fix.undoLast());
+    r.expectAsBefore();
+}
+
 TEST_F(DateCorrectionTest, ATornLastEntryIsDroppedAndACorruptJournalIsRefused)
 {
     const std::int64_t t = at(u"15/03/2008 12:00:00");
