@@ -40,7 +40,17 @@ Result<AtomicFile> AtomicFile::create(
 Status AtomicFile::write(std::string_view data)
 {
     crashPoint("atomic-write");
-    return fileio::writeAll(m_fd.get(), data, m_temp);
+    Status s = fileio::writeAll(m_fd.get(), data, m_temp);
+    if (!s || m_durability != Durability::Sync)
+        return s;
+    // A large file is sent to the disk as it is written, not all at once at the commit's fsync,
+    // which then waits only for the last of it. A hint: its failure is the fsync's to report.
+    m_written += off_t(data.size());
+    if (m_written - m_started >= kWritebackStep) {
+        (void)::sync_file_range(m_fd.get(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
+    }
+    return s;
 }
 
 Status AtomicFile::commit()

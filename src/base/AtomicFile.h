@@ -45,6 +45,9 @@ private:
     std::string m_target;
     mode_t m_mode = 0644;
     Durability m_durability = Durability::Sync;
+    static constexpr off_t kWritebackStep = off_t(4) << 20;
+    off_t m_written = 0; // bytes written so far
+    off_t m_started = 0; // bytes whose write-back has been started
 };
 
 } // namespace lumetra
