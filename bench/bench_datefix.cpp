@@ -250,7 +250,7 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
     DateCorrection fix(tree.root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     const QByteArray copy
         = "cd '" + QFile::encodeName(tree.root) + "' && cp Lumetra.dat t && sync t && mv t Lumetra.dat";
-    double op = 0, ref = 0, accept = 0;
+    double op = 0, ref = 0, accept = 0, sort = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         // The operation: accept (journal, files, catalogue rewrite) to the reloaded, sorted list.
@@ -260,8 +260,10 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         accept += seconds(timer);
         CatalogueModel list;
         const Result<qint64> loaded = fCargarDatos(catalogue.strArchivo(), fExtensiones(2), list);
+        const double l = seconds(timer);
         list.fOrdenar(CatalogueModel::ColFecha, false);
         const double e = seconds(timer);
+        sort += e - l;
         if (!report || report->doneCount() != int(plan.size()) || !loaded) {
             state.SkipWithError("the correction failed");
             return;
@@ -298,6 +300,7 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
     state.counters["reference_s"] = ref / double(state.iterations());
     state.counters["correction_s"] = op / double(state.iterations());
     state.counters["accept_s"] = accept / double(state.iterations());
+    state.counters["sort_s"] = sort / double(state.iterations());
     state.counters["ratio"] = op / ref;
 }
 BENCHMARK(BM_Correct1000_vs_SyscallsAndCopy)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

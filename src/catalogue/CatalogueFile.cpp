@@ -12,10 +12,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace lumetra {
@@ -343,41 +348,45 @@ QByteArray fReescribirDatos(
     return QByteArray(salida.data(), qsizetype(salida.size()));
 }
 
-Result<qint64> fCargarDatos(
-    const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista, qint64* plngBytes)
+namespace {
+
+constexpr size_t kPiezaLectura = size_t(1) << 20;
+
+// Reads a data file piece by piece and parses each piece into the record list that goes with its
+// buffer, handing it over with fEntregar(buffer) in file order. The records' views point into that
+// buffer, which fObtener hands out again only once its records are done with. A record cut by a
+// piece's end is parsed whole with the next piece: the bytes not let go are carried to the start
+// of the next buffer.
+struct Piezas {
+    std::vector<std::string> buffers;
+    std::vector<std::vector<CatalogueRecord>> registros; // one list a buffer
+
+    explicit Piezas(size_t n)
+        : buffers(n, std::string(kPiezaLectura, '\0'))
+        , registros(n)
+    {
+    }
+};
+
+template<typename Obtener, typename Entregar>
+Status fLeerPiezas(int fd, const std::string& strRuta, QStringView pstrExtensiones, Piezas& piezas,
+    Obtener&& fObtener, Entregar&& fEntregar)
 {
-    if (plngBytes)
-        *plngBytes = 0;
-    // Read, not mapped: another process may truncate or replace the file meanwhile, and a mapping
-    // would then fault. Read in pieces through one small buffer: a whole-file buffer of tens of
-    // megabytes costs more in page faults than the parse itself.
-    const std::string strRuta = QFile::encodeName(pstrArchivo).toStdString();
-    Result<UniqueFd> fd = fileio::openRegular(strRuta);
-    if (!fd)
-        return fd.error();
-    struct stat st;
-    const qint64 lngTamanoArchivo = ::fstat(fd->get(), &st) == 0 ? qint64(st.st_size) : 0;
-    qint64 lngBytes = 0;
-    // About 70 bytes a record: room for the rows without regrowing.
-    lista.fIniciarCarga(lngTamanoArchivo / 70 + 16);
-    RecordParser lector(pstrExtensiones, [&](const CatalogueRecord& r) {
-        lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
-        lngBytes += r.lngTamano;
-    });
-    std::string buffer(std::size_t(1) << 20, '\0');
-    std::size_t lngLleno = 0;
+    size_t intActual = fObtener();
+    std::vector<CatalogueRecord>* destino = nullptr;
+    RecordParser lector(pstrExtensiones, [&destino](const CatalogueRecord& r) { destino->push_back(r); });
+    size_t lngLleno = 0;
     char chrFin = 0;
     for (;;) {
+        std::string& buffer = piezas.buffers[intActual];
         if (lngLleno == buffer.size())
             buffer.resize(buffer.size() * 2); // a record longer than the buffer: only in a broken file
-        const ssize_t n = ::read(fd->get(), buffer.data() + lngLleno, buffer.size() - lngLleno);
+        const ssize_t n = ::read(fd, buffer.data() + lngLleno, buffer.size() - lngLleno);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            lista.fTerminarCarga();
+        if (n < 0)
             return lastError("read", strRuta);
-        }
-        lngLleno += std::size_t(n);
+        lngLleno += size_t(n);
         const bool bolFinal = n == 0;
         const QByteArrayView datos(buffer.data(), qsizetype(lngLleno));
         if (!chrFin) {
@@ -389,16 +398,145 @@ Result<qint64> fCargarDatos(
             else
                 continue;
         }
-        const qsizetype lngHecho = lector.fPieza(datos, chrFin, bolFinal);
+        destino = &piezas.registros[intActual];
+        destino->clear();
+        const size_t lngHecho = size_t(lector.fPieza(datos, chrFin, bolFinal));
+        fEntregar(intActual);
         if (bolFinal)
-            break;
-        std::memmove(buffer.data(), buffer.data() + lngHecho, lngLleno - std::size_t(lngHecho));
-        lngLleno -= std::size_t(lngHecho);
+            return {};
+        const size_t intSiguiente = fObtener();
+        std::string& siguiente = piezas.buffers[intSiguiente];
+        const size_t lngResto = lngLleno - lngHecho;
+        if (siguiente.size() < lngResto + kPiezaLectura / 2)
+            siguiente.resize(std::max(lngResto * 2, kPiezaLectura));
+        std::memmove(siguiente.data(), piezas.buffers[intActual].data() + lngHecho, lngResto);
+        lngLleno = lngResto;
+        intActual = intSiguiente;
+    }
+}
+
+// The pieces read and parsed on a thread of their own while this one fills the list: on a large
+// catalogue each half takes about as long as the other.
+class LecturaEnParalelo {
+public:
+    static constexpr size_t kBuffers = 3;
+
+    size_t fObtener()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_cambio.wait(l, [this] { return !m_libres.empty(); });
+        const size_t i = m_libres.back();
+        m_libres.pop_back();
+        return i;
+    }
+    void fEntregar(size_t intBuffer)
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_listos.push_back(intBuffer);
+        }
+        m_cambio.notify_all();
+    }
+    void fTerminar(Status s)
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_estado = std::move(s);
+            m_bolTerminado = true;
+        }
+        m_cambio.notify_all();
+    }
+    // Calls f for every record in file order, until the reader ends; returns the reader's outcome.
+    template<typename F> Status fConsumir(const Piezas& piezas, F&& f)
+    {
+        for (;;) {
+            size_t intBuffer = 0;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_cambio.wait(l, [this] { return !m_listos.empty() || m_bolTerminado; });
+                if (m_listos.empty())
+                    return m_estado;
+                intBuffer = m_listos.front();
+                m_listos.pop_front();
+            }
+            for (const CatalogueRecord& r : piezas.registros[intBuffer])
+                f(r);
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_libres.push_back(intBuffer);
+            }
+            m_cambio.notify_all();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cambio;
+    std::vector<size_t> m_libres {0, 1, 2};
+    std::deque<size_t> m_listos;
+    bool m_bolTerminado = false;
+    Status m_estado;
+};
+
+} // namespace
+
+Result<qint64> fCargarDatos(
+    const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista, qint64* plngBytes)
+{
+    if (plngBytes)
+        *plngBytes = 0;
+    // Read, not mapped: another process may truncate or replace the file meanwhile, and a mapping
+    // would then fault. Read in pieces through a few small buffers: a whole-file buffer of tens of
+    // megabytes costs more in page faults than the parse itself.
+    const std::string strRuta = QFile::encodeName(pstrArchivo).toStdString();
+    Result<UniqueFd> fd = fileio::openRegular(strRuta);
+    if (!fd)
+        return fd.error();
+    struct stat st;
+    const qint64 lngTamanoArchivo = ::fstat(fd->get(), &st) == 0 ? qint64(st.st_size) : 0;
+    qint64 lngBytes = 0;
+    qint64 lngFilas = 0;
+    // About 70 bytes a record: room for the rows without regrowing.
+    lista.fIniciarCarga(lngTamanoArchivo / 70 + 16);
+    const auto fAnadir = [&](const CatalogueRecord& r) {
+        lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
+        lngBytes += r.lngTamano;
+        ++lngFilas;
+    };
+    Status estado;
+    // A small file is read on this thread alone: a thread would cost more than it saves.
+    bool bolHecho = false;
+    if (lngTamanoArchivo > qint64(4 * kPiezaLectura)) {
+        Piezas piezas(LecturaEnParalelo::kBuffers);
+        LecturaEnParalelo paralelo;
+        try {
+            std::thread lector([&] {
+                paralelo.fTerminar(fLeerPiezas(
+                    fd->get(), strRuta, pstrExtensiones, piezas, [&] { return paralelo.fObtener(); },
+                    [&](size_t i) { paralelo.fEntregar(i); }));
+            });
+            estado = paralelo.fConsumir(piezas, fAnadir);
+            lector.join();
+            bolHecho = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
+    }
+    if (!bolHecho) {
+        Piezas piezas(1);
+        estado = fLeerPiezas(
+            fd->get(), strRuta, pstrExtensiones, piezas, [] { return size_t(0); },
+            [&](size_t i) {
+                for (const CatalogueRecord& r : piezas.registros[i])
+                    fAnadir(r);
+            });
     }
     lista.fTerminarCarga();
+    if (!estado)
+        return estado.error();
     if (plngBytes)
         *plngBytes = lngBytes;
-    return lector.lngGuardados();
+    return lngFilas;
 }
 
 CatalogueFile::CatalogueFile(const QString& pstrRuta, bool pbolEscritura)

@@ -1,9 +1,11 @@
 #include "CatalogueModel.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace lumetra {
 
@@ -265,21 +267,39 @@ qint64 CatalogueModel::findRow(const QString& pstrRuta) const
 
 namespace {
 
-// Stable order of rows by a numeric key: sorting (key, row) pairs gives the stable result.
+// Stable order of rows by a numeric key, descending or not: a least-significant-digit radix sort,
+// byte by byte, skipping the bytes every key shares (the high bytes of dates and sizes). Each pass
+// keeps the order of the one before, so ties stay in row order; on a list of 100,000 dates it takes
+// a fraction of what sorting (key, row) pairs by comparison takes.
 template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave)
 {
-    std::vector<std::pair<quint64, quint32>> pares(n);
-    for (size_t i = 0; i < n; ++i)
-        pares[i] = {clave(i), quint32(i)};
-    if (bolDesc)
-        std::sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        });
-    else
-        std::sort(pares.begin(), pares.end());
+    struct Par {
+        quint64 clave;
+        quint32 fila;
+    };
+    std::vector<Par> pares(n), otros(n);
+    std::array<std::array<quint32, 256>, 8> cuentas {};
+    for (size_t i = 0; i < n; ++i) {
+        // Descending is ascending over the complemented key: ties keep their row order all the same.
+        const quint64 k = bolDesc ? ~quint64(clave(i)) : quint64(clave(i));
+        pares[i] = {k, quint32(i)};
+        for (int b = 0; b < 8; ++b)
+            ++cuentas[size_t(b)][(k >> (8 * b)) & 0xff];
+    }
+    for (int b = 0; b < 8; ++b) {
+        std::array<quint32, 256>& c = cuentas[size_t(b)];
+        if (n == 0 || c[(pares[0].clave >> (8 * b)) & 0xff] == n)
+            continue; // every key has this byte
+        quint32 suma = 0;
+        for (quint32& v : c)
+            suma += std::exchange(v, suma);
+        for (const Par& p : pares)
+            otros[c[(p.clave >> (8 * b)) & 0xff]++] = p;
+        pares.swap(otros);
+    }
     std::vector<quint32> orden(n);
     for (size_t i = 0; i < n; ++i)
-        orden[i] = pares[i].second;
+        orden[i] = pares[i].fila;
     return orden;
 }
 

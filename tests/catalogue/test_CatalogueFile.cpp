@@ -110,7 +110,8 @@ protected:
 TEST_F(DatosEnDisco, LecturaPorPiezasComoLaDeTodoElArchivo)
 {
     QByteArray lf, cr;
-    for (int i = 0; lf.size() < 3 * 1024 * 1024; ++i) {
+    // Larger than the size from which a reader thread parses while the list fills.
+    for (int i = 0; lf.size() < 5 * 1024 * 1024; ++i) {
         const QByteArray ruta
             = "/r/carpeta_" + QByteArray::number(i % 97) + "/foto_" + QByteArray::number(i) + ".jpg";
         QByteArray r = fRegistro(ruta, "2009/07/15 18:30:00", " " + QByteArray::number(i) + " ");

@@ -3,8 +3,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace lumetra;
 
@@ -180,6 +183,44 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
     l.fOrdenar(CatalogueModel::ColCarpeta, false); // "/r/b/" and "/r/B/" tie
     EXPECT_EQ(
         fColumna(l, 0), (QStringList {"/r/a/alfa.jpg", "/r/a/ALFA.jpg", "/r/B/beta.mp4", "/r/b/Zeta.jpg"}));
+}
+
+// Dates and sizes that differ in every digit, with many ties: each sort, either way, gives the
+// order of a stable sort of the row texts, ties in their present order.
+TEST(Lista, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
+{
+    CatalogueModel l(QLatin1Char('.'));
+    std::mt19937 azar(7);
+    for (int i = 0; i < 3000; ++i) {
+        const QString fecha = QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", 1900 + int(azar() % 200),
+            1 + int(azar() % 12), 1 + int(azar() % 28), int(azar() % 24), int(azar() % 3), int(azar() % 60));
+        const qint64 tamano = i % 3 ? qint64(azar() % 5) << (azar() % 38) : 1024;
+        ASSERT_TRUE(l.fAgregarFila(QString::asprintf("/r/f%d.jpg", i), fecha, QString::number(tamano)));
+    }
+    for (const int intColumna : {int(CatalogueModel::ColFecha), int(CatalogueModel::ColTamano)}) {
+        for (const bool bolDesc : {false, true}) {
+            SCOPED_TRACE(testing::Message() << intColumna << (bolDesc ? " descending" : ""));
+            struct Fila {
+                QString ruta;
+                qint64 clave;
+            };
+            std::vector<Fila> esperadas;
+            for (qint64 i = 0; i < l.fFilas(); ++i) {
+                // The digits of the cell, as the user sees them.
+                const qint64 clave
+                    = l.fCelda(i + 1, intColumna == CatalogueModel::ColFecha ? Cell::Date : Cell::Size)
+                          .remove(QRegularExpression("[^0-9]"))
+                          .toLongLong();
+                esperadas.push_back({l.fCelda(i + 1, Cell::Path), clave});
+            }
+            std::stable_sort(esperadas.begin(), esperadas.end(), [&](const Fila& a, const Fila& b) {
+                return bolDesc ? a.clave > b.clave : a.clave < b.clave;
+            });
+            l.fOrdenar(intColumna, bolDesc);
+            for (qint64 i = 0; i < l.fFilas(); ++i)
+                ASSERT_EQ(l.fCelda(i + 1, Cell::Path), esperadas[size_t(i)].ruta) << i;
+        }
+    }
 }
 
 TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
