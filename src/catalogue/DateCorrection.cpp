@@ -604,6 +604,7 @@ struct Engine {
                 return lastError("ftruncate", journalPath);
             o.journal.size = 0;
             o.journal.hasHeader = false;
+            crashPoint("fechas-diario-vaciado");
         }
         std::string text = o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n';
         const size_t entryStart = text.size();

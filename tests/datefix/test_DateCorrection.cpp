@@ -412,18 +412,26 @@ void recoverAndUndo(int n, bool killed, void* arg)
 
 TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
 {
+    // With history: the journal already holds a correction and its undo, which the new entry replaces.
     const struct {
         const char* point;
         int expectedKills;
-    } points[] = {{"fechas-diario", 1}, {"fechas-diario-sellado", 1}, {"fechas-antes-archivo", 100},
+        bool history = false;
+    } points[] = {{"fechas-diario", 1}, {"fechas-diario", 1, true}, {"fechas-diario-vaciado", 1, true},
+        {"fechas-diario-sellado", 1}, {"fechas-diario-sellado", 1, true}, {"fechas-antes-archivo", 100},
         {"fechas-hora-puesta", 100}, {"fechas-renombrado", 100}, {"fechas-antes-catalogo", 1},
         // Inside the catalogue rewrite: its temporary file, its sync, its rename.
         {"atomic-write", -1}, {"atomic-before-sync", -1}, {"atomic-before-rename", -1},
         {"atomic-after-rename", -1}, {"fechas-antes-marca", 1}};
     for (const auto& p : points) {
-        SCOPED_TRACE(p.point);
+        SCOPED_TRACE(std::string(p.point) + (p.history ? " with history" : ""));
         KillRun k;
         k.root = std::make_unique<DatefixRoot>(100);
+        if (p.history) {
+            DateCorrection fix = k.root->correction();
+            ASSERT_TRUE(fix.correct(k.root->plan(at(u"01/01/2001 12:00:00"), 3)));
+            ASSERT_TRUE(fix.undoLast());
+        }
         k.plan = k.root->plan(at(u"15/03/2008 12:00:00"));
         const int kills = test::killAtEachStep(p.point, correctInChild, &k, recoverAndUndo, &k);
         if (p.expectedKills < 0)
