@@ -35,7 +35,8 @@
 // file is touched, then the P line and another sync; an entry without its P line was cut before any
 // file changed and is dropped. An entry with P and no D was cut while files were changing: the
 // start-up recovery resolves it from the disk. A final line without its LF is ignored as torn;
-// anything else that does not read is a corrupt journal and nothing is done with it.
+// anything else that does not read is a corrupt journal and nothing is done with it. Only the last
+// entry matters (one level of undo), so a new entry replaces the finished ones before it.
 
 namespace lumetra {
 
