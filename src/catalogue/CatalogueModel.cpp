@@ -383,20 +383,22 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
     }
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = persistentIndexList();
+    if (!antes.isEmpty()) {
+        std::vector<int> nuevaPos(n);
+        for (size_t i = 0; i < n; ++i)
+            nuevaPos[orden[i]] = int(i);
+        QModelIndexList despues;
+        despues.reserve(antes.size());
+        for (const QModelIndex& i : antes)
+            despues.append(index(nuevaPos[size_t(i.row())], i.column()));
+        changePersistentIndexList(antes, despues);
+    }
     std::vector<Fila> ordenadas;
     ordenadas.reserve(n);
-    std::vector<int> nuevaPos(n);
-    for (size_t i = 0; i < n; ++i) {
-        ordenadas.push_back(std::move(m_filas[orden[i]]));
-        nuevaPos[orden[i]] = int(i);
-    }
+    for (size_t i = 0; i < n; ++i)
+        ordenadas.push_back(m_filas[orden[i]]);
     m_filas.swap(ordenadas);
-    const QModelIndexList antes = persistentIndexList();
-    QModelIndexList despues;
-    despues.reserve(antes.size());
-    for (const QModelIndex& i : antes)
-        despues.append(index(nuevaPos[size_t(i.row())], i.column()));
-    changePersistentIndexList(antes, despues);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
