@@ -14,9 +14,9 @@
 
 namespace {
 
-// "dd/MM/yyyy HH:mm:ss", or "" for the empty date. Written digit by digit: this runs for six dates of
-// every file.
-// The window's "no date" (30/12/1899 00:00:00) is printed as none too.
+// "dd/MM/yyyy HH:mm:ss", or "" for the empty date and for the window's "no date" (30/12/1899
+// 00:00:00), which it cannot tell from none. Written digit by digit: this runs for six dates of every
+// file.
 void fAnadirFecha(std::string& out, const lumetra::dates::CivilDateTime& r)
 {
     constexpr lumetra::dates::CivilDateTime kVacia {1899, 12, 30, 0, 0, 0};
