@@ -45,7 +45,7 @@ int closeOut(int status);
 void holdStandardDescriptors();
 
 // A path as UTF-8 text, for the JSON outputs: file names are bytes. A valid UTF-8 name is returned as
-// it is; any other is written into scratch with each byte that is not part of a valid sequence read
+// it is; any other is written into scratch with each byte that belongs to no valid sequence read
 // as U+FFFD, and scratch is returned.
 std::string_view pathAsText(std::string_view path, std::string& scratch);
 
