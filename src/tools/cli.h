@@ -1,21 +1,21 @@
 #pragma once
-// lumetra-cli subcommands. Each takes the arguments after its own name and returns the exit status,
-// one rule for all: 0 when everything was done, 1 when the command ran but some file failed or was
-// skipped, 2 when it could not run at all (a bad argument, a missing root, an output it could not
-// write).
+// lumetra-cli: what the executable and its modules share. Standard library only: the executable
+// runs the commands that only read files (`exif`, `fechas`) without loading Qt, and loads a module
+// for the others (cli_qt.h).
+//
+// Every subcommand takes the arguments after its own name and returns the exit status, one rule for
+// all: 0 when everything was done, 1 when the command ran but some file failed or was skipped, 2 when
+// it could not run at all (a bad argument, a missing root, an output it could not write).
 
-#include <QStringList>
+#include <span>
+#include <string>
 #include <string_view>
 
-int fCliEscanear(const QStringList& args); // escanear RAIZ [SALIDA]
-int fCliExif(const QStringList& args); // exif [--json] FICHERO...
-int fCliFechas(const QStringList& args); // fechas FICHERO...
-int fCliConflictos(const QStringList& args); // conflictos RAIZ
-int fCliCorregir(const QStringList& args); // corregir --raiz RAIZ (--fecha F | --desde exif|nombre) ...
-int fCliDeshacer(const QStringList& args); // deshacer RAIZ
-int fCliMiniaturas(const QStringList& args); // miniaturas [--tamano 66|100|133] RAIZ | FICHERO...
-int fCliFiltrar(const QStringList& args); // filtrar RAIZ [--desde D] [--hasta D] [--texto T] [--modo M]...
-int fCliBaul(const QStringList& args); // baul [--vaciar] [FICHERO...]
+// The arguments after the subcommand's name, as the system handed them over.
+using CliArgs = std::span<char* const>;
+
+int fCliExif(CliArgs args); // exif [--json] FICHERO...
+int fCliFechas(CliArgs args); // fechas FICHERO...
 
 // The three exit statuses.
 constexpr int kExitOk = 0;
@@ -44,8 +44,13 @@ int closeOut(int status);
 // that refuses writes, so the output's loss is reported instead of going unseen.
 void holdStandardDescriptors();
 
+// A path as UTF-8 text, for the JSON outputs: file names are bytes. A valid UTF-8 name is returned as
+// it is; any other is written into scratch with each byte that belongs to no valid sequence read
+// as U+FFFD, and scratch is returned.
+std::string_view pathAsText(std::string_view path, std::string& scratch);
+
 } // namespace lumetra::cli
 
-// The thumbnail module keeps its own copy of the output state; the executable closes standard
-// output through this entry of the module after a `miniaturas` run.
+// Each module keeps its own copy of the output state; the executable closes standard output through
+// this entry of the module that ran the command.
 extern "C" __attribute__((visibility("default"))) int lumetra_cli_close_output(int status);

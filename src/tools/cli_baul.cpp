@@ -1,7 +1,7 @@
 // lumetra-cli baul [--vaciar] [FICHERO...]: the window's Baúl from the command line. With files, adds
 // each one as "Añadir" does and prints "ok PATH" or "fallo PATH<TAB>reason"; with --vaciar alone,
 // empties it; with nothing, prints its folder, a tab and its file count.
-#include "cli.h"
+#include "cli_qt.h"
 
 #include "CopyBatch.h"
 #include "ErrorText.h"

@@ -1,9 +1,11 @@
-// Shared by lumetra-cli and its thumbnail module.
+// Shared by lumetra-cli and its modules.
 #include "cli.h"
 
-#include "ErrorText.h"
+#include "SysError.h"
+#include "TextCodec.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,8 +87,12 @@ int closeOut(int status)
         fail(errno);
     if (g_outErrno == 0)
         return status;
-    const QByteArray linea = "lumetra-cli: " + fTextoError(g_outErrno).toLocal8Bit() + '\n';
-    std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);
+    // The system's description in the user's language, as in the window's messages. Only a failure
+    // needs the locale, so a run that succeeds never loads it.
+    std::setlocale(LC_ALL, "");
+    const std::string linea = "lumetra-cli: " + std::to_string(g_outErrno) + ": "
+        + SysError {g_outErrno, {}, {}}.description() + '\n';
+    std::fwrite(linea.data(), 1, linea.size(), stderr);
     return kExitCouldNotRun;
 }
 
@@ -101,6 +107,51 @@ void holdStandardDescriptors()
         if (open("/dev/null", flags | O_NOCTTY) != fd)
             _exit(kExitCouldNotRun);
     }
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of s, or 0 (an overlong form, a surrogate, a
+// code point past U+10FFFF, a missing or stray continuation byte).
+size_t validSequence(std::string_view s)
+{
+    const auto b = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto in
+        = [&](size_t i, unsigned lo, unsigned hi) { return i < s.size() && b(i) >= lo && b(i) <= hi; };
+    const unsigned c = b(0);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return in(1, lo, hi) && in(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return in(1, lo, hi) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string_view pathAsText(std::string_view path, std::string& scratch)
+{
+    if (text::isValidUtf8(path))
+        return path;
+    scratch.clear();
+    while (!path.empty()) {
+        const size_t n = validSequence(path);
+        if (n == 0) {
+            scratch += "\xEF\xBF\xBD";
+            path.remove_prefix(1);
+        } else {
+            scratch.append(path.data(), n);
+            path.remove_prefix(n);
+        }
+    }
+    return scratch;
 }
 
 } // namespace lumetra::cli

@@ -1,6 +1,6 @@
 // lumetra-cli conflictos RAIZ: the full path of every listed file whose date is not correct, in
 // the list's date order.
-#include "cli.h"
+#include "cli_qt.h"
 
 #include "CatalogueRow.h"
 #include "ParallelWalk.h"

@@ -6,7 +6,7 @@
 //   deshacer RAIZ
 //
 // Exit status: 0 every file done, 1 some file failed or was skipped, 2 the command could not run.
-#include "cli.h"
+#include "cli_qt.h"
 
 #include "CatalogueFile.h"
 #include "DateCorrection.h"

@@ -4,9 +4,9 @@
 
 #include "mdlExif.h"
 
-#include <QFile>
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -20,19 +20,19 @@ bool fNoLeido(std::string_view strStatus)
 
 } // namespace
 
-int fCliExif(const QStringList& args)
+int fCliExif(CliArgs args)
 {
     bool bolJson = false;
-    QStringList ficheros;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--json") && ficheros.isEmpty() && !bolJson)
+    std::vector<std::string_view> ficheros;
+    for (const std::string_view arg : args) {
+        if (arg == "--json" && ficheros.empty() && !bolJson)
             bolJson = true;
-        else if (arg.startsWith(QLatin1String("--")) && ficheros.isEmpty())
+        else if (arg.starts_with("--") && ficheros.empty())
             return fUso(), kExitCouldNotRun;
         else
-            ficheros << arg;
+            ficheros.push_back(arg);
     }
-    if (ficheros.isEmpty()) {
+    if (ficheros.empty()) {
         fUso();
         return kExitCouldNotRun;
     }
@@ -45,22 +45,24 @@ int fCliExif(const QStringList& args)
     std::setvbuf(stdout, salida, _IOFBF, sizeof salida);
     int intSalida = kExitOk;
     std::vector<mdlExif::ExifEntry> entries;
-    for (const QString& fichero : ficheros) {
+    std::string strTexto;
+    for (const std::string_view fichero : ficheros) {
         if (cli::outFailed())
             break; // nothing more can be shown
-        const std::string strRuta = QFile::encodeName(fichero).toStdString();
+        const std::string strRuta(fichero);
         mdlExif::ExifHeader header;
         std::string strStatus;
         bool bolCompleto = false;
         if (bolJson) {
             strStatus = mdlExif::fGetExif(strRuta, entries, header, &bolCompleto);
-            cli::writeOut(mdlExif::fExifJson(fichero.toStdString(), strStatus, header, bolCompleto, entries));
+            cli::writeOut(mdlExif::fExifJson(
+                cli::pathAsText(fichero, strTexto), strStatus, header, bolCompleto, entries));
             cli::writeOut("\n");
         } else {
             strStatus = mdlExif::fGetExif(strRuta, entries, header);
             if (ficheros.size() > 1) {
                 cli::writeOut("== ");
-                cli::writeOut(fichero.toStdString());
+                cli::writeOut(fichero);
                 cli::writeOut("\n");
             }
             const std::string strInforme = mdlExif::fExifReport(entries);
@@ -70,7 +72,7 @@ int fCliExif(const QStringList& args)
         }
         if (fNoLeido(strStatus)) {
             cli::flushOut(); // the report so far, then the message about this file
-            std::fprintf(stderr, "%s: %s\n", QFile::encodeName(fichero).constData(), strStatus.c_str());
+            std::fprintf(stderr, "%s: %s\n", strRuta.c_str(), strStatus.c_str());
             intSalida = kExitSomeFailed;
         }
     }

@@ -1,10 +1,9 @@
 // lumetra-cli fechas FICHERO...: the date analysis of each file, one JSON object a line.
 #include "cli.h"
 
+#include "FileDates.h"
 #include "TextCodec.h"
-#include "clsFile.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <sched.h>
@@ -15,16 +14,16 @@
 
 namespace {
 
-// "dd/MM/yyyy HH:mm:ss", or "" for the empty date. Written digit by digit: this runs for six dates of
-// every file.
-void fAnadirFecha(std::string& out, const clsFile::Reloj& r)
+// "dd/MM/yyyy HH:mm:ss", or "" for the empty date and for the window's "no date" (30/12/1899
+// 00:00:00), which it cannot tell from none. Written digit by digit: this runs for six dates of every
+// file.
+void fAnadirFecha(std::string& out, const lumetra::dates::CivilDateTime& r)
 {
-    static const QDate vacia(1899, 12, 30);
+    constexpr lumetra::dates::CivilDateTime kVacia {1899, 12, 30, 0, 0, 0};
     out += '"';
-    if (!r.bolVacia() && !(r.date == vacia && r.time == QTime(0, 0))) {
-        int y = 0, m = 0, d = 0;
-        r.date.getDate(&y, &m, &d);
-        const int h = r.time.hour(), min = r.time.minute(), s = r.time.second();
+    if (!r.empty() && r != kVacia) {
+        const int y = r.year, m = r.month, d = r.day;
+        const int h = r.hour, min = r.minute, s = r.second;
         if (y < 0 || y > 9999) { // a file time far out of the usual range
             char buf[40];
             const int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d, m, y, h, min, s);
@@ -54,11 +53,6 @@ void fAnadirFecha(std::string& out, const clsFile::Reloj& r)
     out += '"';
 }
 
-void fAnadirTexto(std::string& out, const QByteArray& utf8)
-{
-    lumetra::text::appendJsonString(out, std::string_view(utf8.constData(), size_t(utf8.size())));
-}
-
 void fAnadirBool(std::string& out, const char* clave, bool b)
 {
     out += ",\"";
@@ -66,78 +60,79 @@ void fAnadirBool(std::string& out, const char* clave, bool b)
     out += b ? "\":true" : "\":false";
 }
 
-void fAnadirCampo(std::string& out, const char* clave, const clsFile& f, clsFile::Fecha fecha)
+void fAnadirCampo(std::string& out, const char* clave, const lumetra::dates::CivilDateTime& fecha)
 {
     out += ",\"";
     out += clave;
     out += "\":";
-    fAnadirFecha(out, f.fReloj(fecha));
+    fAnadirFecha(out, fecha);
 }
 
 // A run of files analysed by one thread: its JSON lines and its error lines.
 struct cTramo {
-    qsizetype desde = 0, hasta = 0;
+    size_t desde = 0, hasta = 0;
     std::string salida;
     std::string errores;
 };
 
-void fAnalizar(const QStringList& ficheros, cTramo& t)
+void fAnalizar(const std::vector<std::string_view>& ficheros, cTramo& t)
 {
-    clsFile objFichero;
     std::string& linea = t.salida;
-    linea.reserve(size_t(t.hasta - t.desde) * 400);
-    for (qsizetype i = t.desde; i < t.hasta; ++i) {
-        const QString& strRuta = ficheros[i];
-        objFichero.fCargar(strRuta);
-        if (!objFichero.bolDatos() || !objFichero.bolLegible()) {
+    linea.reserve((t.hasta - t.desde) * 400);
+    std::string strRuta, strTexto;
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+        strRuta.assign(ficheros[i]);
+        const lumetra::dates::FileDates f = lumetra::dates::analyseFile(strRuta);
+        if (!f.hasData || !f.readable) {
             t.errores += "lumetra-cli fechas: no se puede leer ";
-            t.errores += QFile::encodeName(strRuta).toStdString();
+            t.errores += strRuta;
             t.errores += '\n';
         }
         linea += "{\"path\":";
-        fAnadirTexto(linea, strRuta.toUtf8());
-        fAnadirBool(linea, "datos", objFichero.bolDatos());
-        fAnadirCampo(linea, "fichero", objFichero, clsFile::Fecha::File);
-        fAnadirCampo(linea, "exif_modificacion", objFichero, clsFile::Fecha::ExifModificacion);
-        fAnadirCampo(linea, "exif_original", objFichero, clsFile::Fecha::ExifOriginal);
-        fAnadirCampo(linea, "exif", objFichero, clsFile::Fecha::Exif);
-        fAnadirCampo(linea, "nombre1", objFichero, clsFile::Fecha::Nombre1);
-        fAnadirCampo(linea, "nombre2", objFichero, clsFile::Fecha::Nombre2);
-        fAnadirBool(linea, "coincide_exif", objFichero.bolCoincideExif());
-        fAnadirBool(linea, "coincide_nombre", objFichero.bolCoincideNombre());
-        fAnadirBool(linea, "correcta", objFichero.bolFechaCorrecta());
+        lumetra::text::appendJsonString(linea, lumetra::cli::pathAsText(strRuta, strTexto));
+        fAnadirBool(linea, "datos", f.hasData);
+        fAnadirCampo(linea, "fichero", f.file);
+        fAnadirCampo(linea, "exif_modificacion", f.exifModified);
+        fAnadirCampo(linea, "exif_original", f.exifOriginal);
+        fAnadirCampo(linea, "exif", f.exif());
+        fAnadirCampo(linea, "nombre1", f.name1);
+        fAnadirCampo(linea, "nombre2", f.name2);
+        fAnadirBool(linea, "coincide_exif", f.matchesExif);
+        fAnadirBool(linea, "coincide_nombre", f.matchesName);
+        fAnadirBool(linea, "correcta", f.correct());
         linea += "}\n";
     }
 }
 
 // The CPUs this process may run on (taskset and cgroups narrow them).
-qsizetype fCpusPermitidas()
+size_t fCpusPermitidas()
 {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
         return 1;
-    return std::max(1, CPU_COUNT(&cpus));
+    return size_t(std::max(1, CPU_COUNT(&cpus)));
 }
 
 } // namespace
 
-int fCliFechas(const QStringList& args)
+int fCliFechas(CliArgs args)
 {
-    QStringList ficheros;
+    std::vector<std::string_view> ficheros;
+    ficheros.reserve(args.size());
     bool bolOpciones = true;
-    for (const QString& a : args) {
-        if (bolOpciones && a == QLatin1String("--")) {
+    for (const std::string_view a : args) {
+        if (bolOpciones && a == "--") {
             bolOpciones = false;
             continue;
         }
-        if (bolOpciones && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+        if (bolOpciones && a.starts_with('-') && a.size() > 1) {
             fUso();
             return kExitCouldNotRun;
         }
-        ficheros << a;
+        ficheros.push_back(a);
     }
-    if (ficheros.isEmpty()) {
+    if (ficheros.empty()) {
         fUso();
         return kExitCouldNotRun;
     }
@@ -146,18 +141,18 @@ int fCliFechas(const QStringList& args)
     // in memory), each round in contiguous runs on as many threads as this process may use. Every run
     // fills its own buffers, which are written in argument order: the output is the one a single
     // thread gives. A thread gets at least kPorHilo files, or starting it would cost more than it saves.
-    constexpr qsizetype kPorHilo = 32;
-    constexpr qsizetype kRonda = 8192;
-    const qsizetype intCpus = fCpusPermitidas();
+    constexpr size_t kPorHilo = 32;
+    constexpr size_t kRonda = 8192;
+    const size_t intCpus = fCpusPermitidas();
     int intEstado = kExitOk;
     std::vector<cTramo> tramos;
     std::vector<std::thread> hilos;
-    for (qsizetype desde = 0; desde < ficheros.size(); desde += kRonda) {
-        const qsizetype n = std::min(kRonda, ficheros.size() - desde);
-        const qsizetype intHilos = std::clamp<qsizetype>(n / kPorHilo, 1, intCpus);
-        tramos.resize(size_t(intHilos));
-        for (qsizetype k = 0; k < intHilos; ++k) {
-            cTramo& t = tramos[size_t(k)];
+    for (size_t desde = 0; desde < ficheros.size(); desde += kRonda) {
+        const size_t n = std::min(kRonda, ficheros.size() - desde);
+        const size_t intHilos = std::clamp<size_t>(n / kPorHilo, 1, intCpus);
+        tramos.resize(intHilos);
+        for (size_t k = 0; k < intHilos; ++k) {
+            cTramo& t = tramos[k];
             t.desde = desde + n * k / intHilos;
             t.hasta = desde + n * (k + 1) / intHilos;
             t.salida.clear();

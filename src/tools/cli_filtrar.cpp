@@ -2,7 +2,7 @@
 // [--carpeta]: the rows the filter dialog keeps of RAIZ's list, rebuilt as the dialog rebuilds them
 // (date and size read now, list order after the re-sort), in the catalogue file's three-line form.
 // Exit status as grep: 0 rows kept, 1 none, 2 a bad argument or no catalogue.
-#include "cli.h"
+#include "cli_qt.h"
 
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"

@@ -5,7 +5,7 @@
 // Exit status: 0 every thumbnail made and stored; 1 the command ran but some file gave no thumbnail or
 // the cache did not take one; 2 it could not run (a bad argument, a root without a catalogue, an
 // output it could not write).
-#include "cli.h"
+#include "cli_qt.h"
 
 #include "ErrorText.h"
 

@@ -1,0 +1,146 @@
+#include "FileDates.h"
+
+#include "FileIo.h"
+#include "mdlExif.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace lumetra::dates {
+
+namespace {
+
+// The calendar has no year 0, so the year before 1 (-1) is the astronomers' year 0: leap years and
+// day counts work on that number.
+constexpr int64_t astronomical(int year)
+{
+    return year < 0 ? int64_t(year) + 1 : year;
+}
+
+constexpr bool isLeap(int64_t y)
+{
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
+
+// Interpreted EXIF dates arrive as an ExifDateTime; anything else (or a day that is not a real one) is
+// no date.
+CivilDateTime fromExif(const std::optional<mdlExif::ExifDateTime>& value)
+{
+    if (!value)
+        return {};
+    const mdlExif::ExifDateTime& v = *value;
+    if (v.year < 100 || v.year > 9999 || !isValidDay(v.year, v.month, v.day))
+        return {};
+    if (v.hour < 0 || v.hour > 23 || v.minute < 0 || v.minute > 59 || v.second < 0 || v.second > 59)
+        return {};
+    return {v.year, v.month, v.day, v.hour, v.minute, v.second};
+}
+
+// A day of the name rule: years 100 to 9999 (four digits give no more).
+CivilDateTime nameDay(int day, int month, int year)
+{
+    if (year < 100 || !isValidDay(year, month, day))
+        return {};
+    return {year, month, day, 0, 0, 0};
+}
+
+} // namespace
+
+bool isValidDay(int year, int month, int day)
+{
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = month == 2 && isLeap(astronomical(year)) ? 29 : kDays[month - 1];
+    return day <= last;
+}
+
+int64_t dayNumber(int year, int month, int day)
+{
+    // Counted from 1 March of year 0 in eras of 400 years, so that the leap day falls last.
+    const int64_t y = astronomical(year) - (month <= 2);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra;
+}
+
+CivilDateTime localWallClock(time_t t)
+{
+    struct tm local { };
+    if (!localtime_r(&t, &local))
+        return {};
+    const int64_t year = int64_t(local.tm_year) + 1900;
+    if (year > INT_MAX || !isValidDay(int(year), local.tm_mon + 1, local.tm_mday))
+        return {};
+    // A leap second reads as the second before it.
+    return {int(year), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+        local.tm_sec == 60 ? 59 : local.tm_sec};
+}
+
+NameDates datesFromName(std::string_view name)
+{
+    int d[8];
+    int n = 0;
+    for (const char c : name) {
+        if (c >= '0' && c <= '9') {
+            d[n++] = c - '0';
+            if (n == 8)
+                break;
+        }
+    }
+    if (n < 8)
+        return {};
+    const auto two = [&d](int i) { return d[i] * 10 + d[i + 1]; };
+    const auto four = [&two](int i) { return two(i) * 100 + two(i + 2); };
+    return {nameDay(two(6), two(4), four(0)), nameDay(two(0), two(2), four(4))};
+}
+
+bool withinAnHour(const CivilDateTime& a, const CivilDateTime& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    const int64_t days = dayNumber(b.year, b.month, b.day) - dayNumber(a.year, a.month, a.day);
+    const int64_t minutes = days * 1440 + (b.hour * 60 + b.minute) - (a.hour * 60 + a.minute);
+    return minutes >= -60 && minutes <= 60;
+}
+
+FileDates analyseFile(const std::string& path)
+{
+    FileDates r;
+    if (path.empty())
+        return r;
+    // One open and its fstat tell whether the file exists, when it was modified, and hand the EXIF
+    // reader a file it need not look up again. A file that exists but cannot be opened still has a
+    // date, so stat answers for it. The open never blocks and takes regular files only.
+    struct stat st { };
+    Result<UniqueFd> fd = fileio::openRegular(path, fileio::Links::Follow, O_NOCTTY, &st);
+    if (!fd) {
+        const int e = fd.error().errnum;
+        if ((e != EACCES && e != EPERM) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return r;
+    }
+    r.readable = fd.ok();
+    r.file = localWallClock(st.st_mtime);
+    if (fd) {
+        const mdlExif::ExifDates exif = mdlExif::fLoadExifDates(fd->get(), static_cast<uint64_t>(st.st_size));
+        if (exif.bolTags) {
+            r.exifModified = fromExif(exif.DateTime);
+            r.exifOriginal = fromExif(exif.DateTimeOriginal);
+        }
+    }
+    const NameDates name = datesFromName(std::string_view(path).substr(path.rfind('/') + 1));
+    r.name1 = name.first;
+    r.name2 = name.second;
+    r.matchesExif = withinAnHour(r.file, r.exif());
+    r.matchesName = !r.file.empty()
+        && ((!r.name1.empty() && r.file.sameDay(r.name1)) || (!r.name2.empty() && r.file.sameDay(r.name2)));
+    r.hasData = true;
+    return r;
+}
+
+} // namespace lumetra::dates

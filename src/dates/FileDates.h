@@ -1,0 +1,71 @@
+#pragma once
+// The date analysis of one photo or video: the file's modification time, its EXIF dates and the dates
+// its name spells, and the verdict on whether the file's own date is believable. Standard library and
+// POSIX only, so that lumetra-cli runs it without loading Qt; the window reads the same results
+// through clsFile. Local time throughout.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace lumetra::dates {
+
+// A wall-clock reading: a day of the calendar and a time of day, in no time zone, so that comparisons
+// are made on the reading itself, unaffected by time-zone rules (old dates carry odd local offsets).
+// A month of 0 is the empty value: no date. Years are counted as the window's date type counts them,
+// the Gregorian calendar carried back with no year 0: the year before 1 is -1.
+struct CivilDateTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    bool empty() const { return month == 0; }
+    bool sameDay(const CivilDateTime& o) const { return year == o.year && month == o.month && day == o.day; }
+    bool operator==(const CivilDateTime&) const = default;
+};
+
+// A real day of the calendar above.
+bool isValidDay(int year, int month, int day);
+// Days from a fixed origin: the difference of two is the number of days between them.
+int64_t dayNumber(int year, int month, int day);
+
+// The local wall-clock reading of a file time; empty when the system cannot express it.
+CivilDateTime localWallClock(time_t t);
+
+// The name rule: the first 8 ASCII decimal digits of the name read as YYYYMMDD (first) and as DDMMYYYY
+// (second), years 100 to 9999, at midnight. An invalid day, or fewer than 8 digits, gives the empty
+// value. The bytes may be in any encoding that keeps ASCII digits as they are (UTF-8 does).
+struct NameDates {
+    CivilDateTime first;
+    CivilDateTime second;
+};
+NameDates datesFromName(std::string_view name);
+
+// True when the two readings, each cut to whole minutes, are at most an hour apart on the wall clock
+// (whole days times 1440 plus the minutes of the day). Never for an empty one.
+bool withinAnHour(const CivilDateTime& a, const CivilDateTime& b);
+
+struct FileDates {
+    bool hasData = false; // the file exists (a regular file), so that the rest means something
+    bool readable = false; // it could be opened for reading: false when it exists but is locked away
+    CivilDateTime file; // modification time
+    CivilDateTime exifModified; // EXIF DateTime
+    CivilDateTime exifOriginal; // EXIF DateTimeOriginal
+    CivilDateTime name1, name2; // the name rule
+    bool matchesExif = false;
+    bool matchesName = false;
+
+    // The capture date when there is one, otherwise the image date.
+    const CivilDateTime& exif() const { return exifOriginal.empty() ? exifModified : exifOriginal; }
+    bool correct() const { return matchesExif || matchesName; }
+};
+
+// Analyses the file at path (bytes as the system takes them; the name is what follows the last '/').
+// An empty path, a missing file, or anything but a regular file gives hasData false and nothing else.
+FileDates analyseFile(const std::string& path);
+
+} // namespace lumetra::dates

@@ -1,0 +1,4 @@
+// Compiled with the date layer's usage requirements alone: it must stop at the missing Qt header.
+#include "FileDates.h"
+
+#include <QString>
