@@ -9,11 +9,13 @@ scripts/format-check.sh
 scripts/build.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_SANITIZE=ON -DLUMETRA_BENCH=OFF >/dev/null
-cmake --build build-asan --target exif_tests base_tests catalogue_tests files_tests datefix_tests
+cmake --build build-asan --target exif_tests base_tests catalogue_tests files_tests datefix_tests \
+    dates_layer_tests lumetra-cli
 ctest --test-dir build-asan/tests/exif --output-on-failure -E '^exif_cli$' -j"$(nproc)"
 ctest --test-dir build-asan/tests/base --output-on-failure -j"$(nproc)"
 ctest --test-dir build-asan/tests/catalogue --output-on-failure -E '^core_cannot_include_widgets$' -j"$(nproc)"
 build-asan/tests/files/files_tests
+build-asan/tests/dates/dates_layer_tests
 ctest --test-dir build-asan/tests/datefix --output-on-failure -E '_NOT_BUILT$' -j"$(nproc)"
 
 tests/exif/fuzz.sh "${FUZZ_SECONDS:-60}"
