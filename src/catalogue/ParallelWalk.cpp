@@ -360,8 +360,19 @@ private:
 
 } // namespace
 
+// A cold walk spends most of each listing and stat waiting for the disk, so twice as many readers
+// as CPUs keep more reads in flight, and keep the walk's share of a disk and of CPUs that other work
+// is using too; warm, the extra readers cost nothing measurable. Beyond a few dozen, the kernel's
+// inode and dentry locks that every reader takes cost more than the extra reads gain. One CPU keeps
+// the one-thread walk, which is the fastest there warm.
+static int defaultThreads()
+{
+    const int cpus = ParallelWalk::allowedCpus();
+    return cpus == 1 ? 1 : std::min(2 * cpus, ParallelWalk::kMaxThreads);
+}
+
 ParallelWalk::ParallelWalk(int threads)
-    : m_threads(threads > 0 ? threads : allowedCpus())
+    : m_threads(threads > 0 ? threads : defaultThreads())
 {
 }
 

@@ -12,9 +12,11 @@ namespace lumetra {
 
 class ParallelWalk {
 public:
-    // threads: how many folders are read at once; 0 takes as many as the CPUs this process may run
-    // on. One thread is the one-thread walk itself.
+    // threads: how many folders are read at once; 0 takes twice the CPUs this process may run on
+    // (at most kMaxThreads), or one on a single CPU. One thread is the one-thread walk itself.
     explicit ParallelWalk(int threads = 0);
+
+    static constexpr int kMaxThreads = 64;
 
     // fRecorrer's contract on a pool: walks folder, writing to the open descriptor fdOut (-1 for none).
     WalkResult walk(const QString& folder, const WalkParams& p, const WalkObserver& d, int fdOut,
