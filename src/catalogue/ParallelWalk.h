@@ -12,8 +12,9 @@ namespace lumetra {
 
 class ParallelWalk {
 public:
-    // threads: how many folders are read at once; 0 takes twice the CPUs this process may run on
-    // (at most kMaxThreads), or one on a single CPU. One thread is the one-thread walk itself.
+    // threads: how many folders are read at once while the readers need not wait for the disk; 0
+    // takes as many as the CPUs this process may run on. Readers that wait bring in more, up to
+    // twice as many (kMaxThreads at most). One thread is the one-thread walk itself.
     explicit ParallelWalk(int threads = 0);
 
     static constexpr int kMaxThreads = 64;
