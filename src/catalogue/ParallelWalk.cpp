@@ -221,8 +221,8 @@ private:
         return node;
     }
 
-    // Reading one folder, on any thread; true when the thread had to wait on the way (the folder's
-    // reading takes no lock of the walk's, so that was the disk).
+    // Reading one folder, on any thread; true when the thread had to wait on the way. The reading
+    // takes no lock of the walk's, so that was mostly the disk.
     bool read(Node& node, std::vector<std::string>& subfolders)
     {
         std::string& path = node.path;
@@ -417,8 +417,6 @@ WalkResult ParallelWalk::walk(const QString& folder, const WalkParams& p, const 
     if (m_threads <= 1)
         return fRecorrer(folder, p, d, fdOut, items);
     Walk w(p, d, fdOut, items);
-    // Beyond a few dozen readers, the kernel's inode and dentry locks that every cold stat takes
-    // cost more than the extra reads in flight gain.
     return w.run(folder, m_threads, std::min(2 * m_threads, kMaxThreads));
 }
 
