@@ -133,6 +133,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_maxReaders = size_t(std::max(threads, maxThreads));
+            m_pool.reserve(m_maxReaders);
             while (m_pool.size() < size_t(threads) && addReader()) { }
         }
         // Depth first, iteratively: a chain of 20,000 nested folders must not exhaust the stack.
