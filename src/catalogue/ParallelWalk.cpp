@@ -383,7 +383,7 @@ private:
     std::vector<std::thread> m_pool;
     size_t m_maxReaders = 0;
     static constexpr int kShareOne = 1024;
-    int m_waitShare = 0; // of the latest folders, the part that waited (of kShareOne), decaying
+    int m_waitShare = 0; // how many of the latest folders waited, in kShareOne, decaying
     size_t m_backlog = 0;
     Node* m_waitingFor = nullptr;
     bool m_stop = false;
