@@ -74,19 +74,39 @@ void recordFile(FolderSink& sink, const WalkParams& p, std::string_view path, co
 
 } // namespace
 
+bool LocalTimeCache::cached(time_t hour, long& offset) const
+{
+    constexpr time_t bias = time_t(1) << (kHourBits - 1);
+    if (hour <= -bias || hour >= bias)
+        return false;
+    const quint64 e = m_entries[size_t(hour) & (kEntries - 1)].load(std::memory_order_relaxed);
+    if (e >> kOffsetBits != (quint64(1) << kHourBits | quint64(hour + bias)))
+        return false;
+    offset = long(e & ((quint64(1) << kOffsetBits) - 1)) - (long(1) << (kOffsetBits - 1));
+    return true;
+}
+
+void LocalTimeCache::remember(time_t hour, long offset)
+{
+    constexpr time_t bias = time_t(1) << (kHourBits - 1);
+    constexpr long offsetBias = long(1) << (kOffsetBits - 1);
+    if (hour <= -bias || hour >= bias || offset <= -offsetBias || offset >= offsetBias)
+        return;
+    m_entries[size_t(hour) & (kEntries - 1)].store(
+        (quint64(1) << kHourBits | quint64(hour + bias)) << kOffsetBits | quint64(offset + offsetBias),
+        std::memory_order_relaxed);
+}
+
 void LocalTimeCache::format(time_t t, char* out)
 {
     const time_t hour = t >= 0 ? t / 3600 : (t - 3599) / 3600;
-    Entry& e = m_entries[static_cast<size_t>(hour) & (kEntries - 1)];
     long offset;
-    if (e.valid && e.hour == hour) {
-        offset = e.offset;
-    } else {
+    if (!cached(hour, offset)) {
         struct tm a, b;
         const time_t start = hour * 3600;
         const time_t end = start + 3599;
         if (localtime_r(&start, &a) && localtime_r(&end, &b) && a.tm_gmtoff == b.tm_gmtoff) {
-            e = {hour, a.tm_gmtoff, true};
+            remember(hour, a.tm_gmtoff);
             offset = a.tm_gmtoff;
         } else {
             struct tm c;

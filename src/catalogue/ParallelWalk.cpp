@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -125,21 +126,19 @@ public:
             m_buffer.reserve(kWriteBuffer + 8192);
     }
 
-    WalkResult run(const QString& folder, int threads)
+    WalkResult run(const QString& folder, int threads, int maxThreads)
     {
         Node* root = &m_nodes.emplace_back(QFile::encodeName(folder).toStdString(), nullptr);
         m_stack.push_back(root);
-        std::vector<std::thread> pool;
-        try {
-            for (int i = 0; i < threads; ++i)
-                pool.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked: the writer reads every folder no thread has taken.
+        {
+            std::lock_guard lock(m_mutex);
+            m_maxReaders = size_t(std::max(threads, maxThreads));
+            m_pool.reserve(m_maxReaders);
+            while (m_pool.size() < size_t(threads) && addReader()) { }
         }
-        LocalTimeCache times;
         // Depth first, iteratively: a chain of 20,000 nested folders must not exhaust the stack.
         std::vector<std::pair<Node*, size_t>> open;
-        if (writeNode(*take(root, times)))
+        if (writeNode(*take(root)))
             open.emplace_back(root, 0);
         while (!open.empty() && !m_aborted) {
             auto& [node, next] = open.back();
@@ -149,7 +148,7 @@ public:
                 continue;
             }
             Node* child = node->children[next++];
-            if (writeNode(*take(child, times)))
+            if (writeNode(*take(child)))
                 open.emplace_back(child, 0);
         }
         WalkResult r;
@@ -161,7 +160,8 @@ public:
             m_stop = true;
         }
         m_work.notify_all();
-        for (std::thread& t : pool)
+        // No reader is added once the walk stopped, so the pool is whole here.
+        for (std::thread& t : m_pool)
             t.join();
         return r;
     }
@@ -169,7 +169,6 @@ public:
 private:
     void work()
     {
-        LocalTimeCache times;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_work.wait(lock, [this] { return m_stop || (!m_stack.empty() && m_backlog <= kMaxBacklog); });
@@ -182,24 +181,39 @@ private:
             node->state = Node::State::Running;
             lock.unlock();
             std::vector<std::string> subfolders;
-            read(*node, times, subfolders);
+            const bool waited = read(*node, subfolders);
             lock.lock();
-            finish(*node, subfolders);
+            finish(*node, subfolders, waited);
         }
+    }
+
+    // Called with the mutex held; false when no thread could be started (the writer then reads
+    // what nobody takes).
+    bool addReader()
+    {
+        if (m_stop || m_pool.size() >= m_maxReaders)
+            return false;
+        try {
+            m_pool.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            m_maxReaders = m_pool.size();
+            return false;
+        }
+        return true;
     }
 
     // The node, read: by the writer itself when no thread has taken it yet (so the writer never
     // waits for a folder nobody reads), otherwise once its reader is done.
-    Node* take(Node* node, LocalTimeCache& times)
+    Node* take(Node* node)
     {
         std::unique_lock lock(m_mutex);
         if (node->state == Node::State::Queued) {
             node->state = Node::State::Running;
             lock.unlock();
             std::vector<std::string> subfolders;
-            read(*node, times, subfolders);
+            const bool waited = read(*node, subfolders);
             lock.lock();
-            finish(*node, subfolders);
+            finish(*node, subfolders, waited);
         } else {
             m_waitingFor = node;
             m_done.wait(lock, [node] { return node->state == Node::State::Done; });
@@ -208,19 +222,21 @@ private:
         return node;
     }
 
-    // Reading one folder, on any thread.
-    void read(Node& node, LocalTimeCache& times, std::vector<std::string>& subfolders)
+    // Reading one folder, on any thread; true when the thread had to wait on the way. The reading
+    // takes no lock of the walk's, so that was mostly the disk.
+    bool read(Node& node, std::vector<std::string>& subfolders)
     {
         std::string& path = node.path;
         if (m_aborted) {
             node.folder.ok = false;
-            return;
+            return false;
         }
         if (m_d.fCarpeta) {
             std::lock_guard lock(m_noticeMutex);
             m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(path.data(), qsizetype(path.size()))));
         }
         NodeSink sink(node, m_fd >= 0, m_items != nullptr, m_aborted);
+        const long waitsBefore = waits();
         // The folders being walked above this one are its ancestors; their nodes outlive it.
         node.folder = m_reader.read(
             path,
@@ -230,7 +246,8 @@ private:
                         return true;
                 return false;
             },
-            sink, times, subfolders);
+            sink, m_times, subfolders);
+        const bool waited = waits() != waitsBefore;
         if (node.folder.opened && !subfolders.empty()) {
             if (path.empty() || path.back() != '/')
                 path.push_back('/');
@@ -240,11 +257,27 @@ private:
             subfolders.clear();
         }
         std::string().swap(path);
+        return waited;
+    }
+
+    // Times this thread gave up its CPU to wait for something.
+    static long waits()
+    {
+        struct rusage ru;
+        return ::getrusage(RUSAGE_THREAD, &ru) == 0 ? ru.ru_nvcsw : 0;
     }
 
     // Called with the mutex held.
-    void finish(Node& node, std::vector<std::string>& subfolders)
+    void finish(Node& node, std::vector<std::string>& subfolders, bool waited)
     {
+        // A cold walk spends most of each listing and stat waiting for the disk: while most of the
+        // latest folders made their readers wait, each one that did brings in one more reader (up
+        // to the limit), so that more reads are in flight. Warm, a reader waits on a few folders
+        // out of a hundred (a lock in the allocator, in the kernel), and one reader per CPU stays
+        // the fastest.
+        m_waitShare += ((waited ? kShareOne : 0) - m_waitShare) / 32;
+        if (waited && 2 * m_waitShare > kShareOne)
+            addReader();
         node.children.reserve(subfolders.size());
         for (std::string& s : subfolders)
             node.children.push_back(&m_nodes.emplace_back(std::move(s), &node));
@@ -339,6 +372,7 @@ private:
     const int m_fd;
     QList<QVariant>* const m_items;
     const FolderReader m_reader;
+    LocalTimeCache m_times; // the readers'
     const std::string m_outPath;
 
     std::mutex m_mutex; // guards the nodes' states and children, the stack, the backlog
@@ -346,6 +380,10 @@ private:
     std::condition_variable m_done;
     std::deque<Node> m_nodes; // every folder met; a deque keeps their addresses
     std::vector<Node*> m_stack;
+    std::vector<std::thread> m_pool;
+    size_t m_maxReaders = 0;
+    static constexpr int kShareOne = 1024;
+    int m_waitShare = 0; // how many of the latest folders waited, in kShareOne, decaying
     size_t m_backlog = 0;
     Node* m_waitingFor = nullptr;
     bool m_stop = false;
@@ -380,7 +418,7 @@ WalkResult ParallelWalk::walk(const QString& folder, const WalkParams& p, const 
     if (m_threads <= 1)
         return fRecorrer(folder, p, d, fdOut, items);
     Walk w(p, d, fdOut, items);
-    return w.run(folder, m_threads);
+    return w.run(folder, m_threads, std::min(2 * m_threads, kMaxThreads));
 }
 
 } // namespace lumetra

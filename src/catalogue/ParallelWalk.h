@@ -12,9 +12,15 @@ namespace lumetra {
 
 class ParallelWalk {
 public:
-    // threads: how many folders are read at once; 0 takes as many as the CPUs this process may run
-    // on. One thread is the one-thread walk itself.
+    // threads: how many folders are read at once while the readers need not wait for the disk; 0
+    // takes as many as the CPUs this process may run on. While most folders make their readers
+    // wait (a cold cache), more are brought in, up to twice as many and kMaxThreads at most. One
+    // thread is the one-thread walk itself.
     explicit ParallelWalk(int threads = 0);
+
+    // Beyond a few dozen readers, the kernel's inode and dentry locks that every cold stat takes
+    // cost more than the extra reads in flight gain.
+    static constexpr int kMaxThreads = 64;
 
     // fRecorrer's contract on a pool: walks folder, writing to the open descriptor fdOut (-1 for none).
     WalkResult walk(const QString& folder, const WalkParams& p, const WalkObserver& d, int fdOut,

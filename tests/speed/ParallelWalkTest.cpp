@@ -2,6 +2,7 @@
 // order) and result, on ordinary and on hostile trees.
 #include "ParallelWalk.h"
 #include "ErrorText.h"
+#include "FolderReader.h"
 #include "SmallTmpfs.h"
 #include "TestUtil.h"
 #include "mdlMain.h"
@@ -11,10 +12,14 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -413,4 +418,107 @@ TEST_F(ParallelScan, EntriesVanishingDuringTheWalk)
         for (qsizetype i = 0; i + 1 < stable.size(); i += 3)
             ASSERT_TRUE(seen.contains(stable[i])) << k << ": " << stable[i].constData();
     }
+}
+
+TEST_F(ParallelScan, ColdFileSystemGrowsThePool)
+{
+    // A file system just mounted has nothing in memory: every folder read waits for its device,
+    // so the pool brings in more readers than it started with, and the catalogue is still the
+    // one-thread walk's.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting an image needs root";
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray f = "c" + QByteArray::number(i % 6) + "/d" + QByteArray::number(i) + "/";
+        if (i < 6)
+            folder("c" + QByteArray::number(i));
+        folder(f);
+        for (int k = 0; k < 30; ++k)
+            file(f + "IMG_" + QByteArray::number(k) + ".jpg", k, 1300000000 + i * 86400 + k);
+    }
+    QTemporaryDir mnt;
+    const QString image = outDir.filePath("cold.img");
+    const QString make = "mke2fs -q -F -t ext4 -d '" + dir.path() + "' '" + image + "' 16M >/dev/null 2>&1";
+    const QString mount = "mount -o loop,ro '" + image + "' '" + mnt.path() + "' 2>/dev/null";
+    if (std::system(make.toLocal8Bit().constData()) != 0 || std::system(mount.toLocal8Bit().constData()) != 0)
+        GTEST_SKIP() << "no ext4 image can be made and mounted here";
+    p.pstrRuta = fRutaBarra(mnt.path());
+    constexpr int kThreads = 2;
+    std::mutex m;
+    QSet<std::thread::id> readers;
+    Outcome cold;
+    {
+        WalkObserver d;
+        d.fCarpeta = [&](const QString&) {
+            std::lock_guard lock(m);
+            readers.insert(std::this_thread::get_id());
+        };
+        p.pstrFile = outDir.filePath("cold.dat");
+        const int fd = ::open(QFile::encodeName(p.pstrFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        cold.complete = bool(ParallelWalk(kThreads).walk(p.pstrRuta, p, d, fd));
+        ::close(fd);
+        cold.bytes = fLeer(p.pstrFile);
+    }
+    const Outcome one = scan(1, p, outDir.filePath("one.dat"));
+    ::umount2(QFile::encodeName(mnt.path()).constData(), MNT_DETACH);
+    EXPECT_TRUE(cold.complete);
+    EXPECT_EQ(one.bytes.count("\r\n"), 3 * 60 * 30);
+    EXPECT_TRUE(cold.bytes == one.bytes) << "the catalogues differ";
+    // The writer reads a folder now and then too.
+    EXPECT_GT(readers.size(), kThreads + 1);
+}
+
+TEST(LocalTimes, OneCacheSharedByThreadsGivesTheCLibrarysTimes)
+{
+    // Hours around the changes of offset (half-hour zones and a half-hour change among them),
+    // before 1970, and hours that share a cache slot but not an offset; several threads fill and
+    // read the one cache at once.
+    const QByteArray before = qgetenv("TZ");
+    for (const char* zone : {"Europe/Madrid", "Australia/Lord_Howe", "America/St_Johns", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        ::tzset();
+        std::vector<time_t> instants;
+        for (time_t t = 1700000000; t < 1700000000 + 3 * 365 * 86400; t += 7 * 3600 + 59)
+            instants.push_back(t);
+        for (time_t t : {time_t(1711846799), time_t(1711846800), time_t(1729990800), time_t(1743260400),
+                 time_t(0), time_t(-1), time_t(-3600), time_t(-86400 * 365 * 30)}) {
+            for (time_t d : {time_t(0), time_t(1), time_t(-1), time_t(3599), time_t(-3600)}) {
+                instants.push_back(t + d);
+                instants.push_back(t + d + time_t(8192) * 3600); // the same slot, 341 days away
+            }
+        }
+        std::vector<std::string> expected;
+        for (time_t t : instants) {
+            struct tm tm;
+            char b[32];
+            ASSERT_TRUE(::localtime_r(&t, &tm));
+            std::strftime(b, sizeof b, "%Y/%m/%d %H:%M:%S", &tm);
+            expected.emplace_back(b);
+        }
+        LocalTimeCache cache;
+        std::vector<std::vector<std::string>> got(8);
+        std::vector<std::thread> threads;
+        for (size_t k = 0; k < got.size(); ++k) {
+            threads.emplace_back([&, k] {
+                got[k].resize(instants.size());
+                for (size_t n = 0; n < instants.size(); ++n) {
+                    const size_t i = (n * 7 + k * 131) % instants.size();
+                    char b[19];
+                    cache.format(instants[i], b);
+                    got[k][i].assign(b, sizeof b);
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        for (size_t k = 0; k < got.size(); ++k)
+            for (size_t i = 0; i < instants.size(); ++i)
+                ASSERT_EQ(got[k][i], expected[i]) << "thread " << k << ", time " << instants[i];
+    }
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    ::tzset();
 }
