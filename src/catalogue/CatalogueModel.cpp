@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -85,7 +86,8 @@ void CatalogueModel::fColumnas()
 qint32 CatalogueModel::fCarpetaDe(QByteArrayView pCarpeta)
 {
     // Catalogue records come folder by folder, so the last folder is nearly always the one.
-    if (m_intUltimaCarpeta >= 0 && m_ultimaCarpeta == pCarpeta)
+    if (m_intUltimaCarpeta >= 0 && m_ultimaCarpeta.size() == pCarpeta.size()
+        && std::memcmp(m_ultimaCarpeta.constData(), pCarpeta.data(), size_t(pCarpeta.size())) == 0)
         return m_intUltimaCarpeta;
     m_ultimaCarpeta = pCarpeta.toByteArray();
     auto it = m_indiceCarpetas.constFind(m_ultimaCarpeta);
