@@ -251,6 +251,8 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
     const QByteArray copy
         = "cd '" + QFile::encodeName(tree.root) + "' && cp Lumetra.dat t && sync t && mv t Lumetra.dat";
     double op = 0, ref = 0, accept = 0, sort = 0;
+    CatalogueModel list;
+    (void)fCargarDatos(catalogue.strArchivo(), fExtensiones(2), list); // the list the window had
     qint64 rows = 0;
     for (auto _ : state) {
         // The operation: accept (journal, files, catalogue rewrite) to the reloaded, sorted list.
@@ -258,7 +260,8 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         timer.start();
         Result<CorrectionReport> report = fix.correct(plan);
         accept += seconds(timer);
-        CatalogueModel list;
+        // The reload as the window makes it: its one list emptied and filled again.
+        list.fColumnas();
         const Result<qint64> loaded = fCargarDatos(catalogue.strArchivo(), fExtensiones(2), list);
         const double l = seconds(timer);
         list.fOrdenar(CatalogueModel::ColFecha, false);

@@ -125,18 +125,20 @@ private:
     std::vector<QByteArray> m_piezas;
 };
 
-// "/X_" in the upper-cased path: any folder on it, or the file name, begins with X_.
+// "/X_" in the upper-cased path: any folder on it, or the file name, begins with X_. Found from its
+// underscores, which a path holds far fewer of than slashes.
 bool fTieneX(QByteArrayView ruta)
 {
-    const char* p = ruta.data();
-    const char* const fin = p + ruta.size();
-    while (p + 2 < fin) {
-        const char* b = static_cast<const char*>(std::memchr(p, '/', size_t(fin - p - 2)));
-        if (!b)
+    const char* const ini = ruta.data();
+    const char* p = ini + 2;
+    const char* const fin = ini + ruta.size();
+    while (p < fin) {
+        const char* u = static_cast<const char*>(std::memchr(p, '_', size_t(fin - p)));
+        if (!u)
             return false;
-        if ((b[1] == 'X' || b[1] == 'x') && b[2] == '_')
+        if ((u[-1] == 'X' || u[-1] == 'x') && u[-2] == '/')
             return true;
-        p = b + 1;
+        p = u + 1;
     }
     return false;
 }

@@ -21,18 +21,30 @@ bool fDigito(char c)
 
 // "yyyy/MM/dd HH:mm:ss" as the number yyyyMMddHHmmss, or nothing when the text has another form.
 // Packed numbers of the same width order exactly as their texts do.
+// Two digits at p as a number; malos gets 1 when either is not a digit (below '0' the subtraction
+// wraps round to a large number).
+[[gnu::always_inline]] inline quint64 fDosDigitos(const char* p, unsigned& malos)
+{
+    const unsigned a = unsigned(static_cast<unsigned char>(p[0])) - '0';
+    const unsigned b = unsigned(static_cast<unsigned char>(p[1])) - '0';
+    malos |= unsigned(a > 9) | unsigned(b > 9);
+    return quint64(a * 10 + b);
+}
+
 std::optional<quint64> fEmpaquetarFecha(QByteArrayView f)
 {
     if (f.size() != 19 || f[4] != '/' || f[7] != '/' || f[10] != ' ' || f[13] != ':' || f[16] != ':')
         return std::nullopt;
-    quint64 v = 0;
-    for (int i = 0; i < 19; ++i) {
-        if (i == 4 || i == 7 || i == 10 || i == 13 || i == 16)
-            continue;
-        if (!fDigito(f[i]))
-            return std::nullopt;
-        v = v * 10 + quint64(f[i] - '0');
-    }
+    // Seven two-digit fields, each read on its own and weighted by its place: no chain of
+    // multiplications from the first digit to the last. This runs for every row of a catalogue.
+    const char* p = f.data();
+    unsigned malos = 0;
+    const quint64 v = fDosDigitos(p, malos) * 1000000000000ULL + fDosDigitos(p + 2, malos) * 10000000000ULL
+        + fDosDigitos(p + 5, malos) * 100000000ULL + fDosDigitos(p + 8, malos) * 1000000ULL
+        + fDosDigitos(p + 11, malos) * 10000ULL + fDosDigitos(p + 14, malos) * 100ULL
+        + fDosDigitos(p + 17, malos);
+    if (malos)
+        return std::nullopt;
     return v;
 }
 
@@ -71,10 +83,10 @@ QString CatalogueModel::fTextoTamano(qint64 plngBytes, QChar pchrSeparador)
 void CatalogueModel::fColumnas()
 {
     beginResetModel();
+    // The rows' memory is kept: a reload (F5, a filter, a correction) puts the next rows where the
+    // last ones were, instead of faulting in tens of megabytes afresh.
     m_filas.clear();
-    m_filas.shrink_to_fit();
     m_nombres.clear();
-    m_nombres.shrink_to_fit();
     m_carpetas.clear();
     m_indiceCarpetas.clear();
     m_ultimaCarpeta.clear();
@@ -101,17 +113,24 @@ qint32 CatalogueModel::fCarpetaDe(QByteArrayView pCarpeta)
 
 void CatalogueModel::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
 {
-    const qsizetype intBarra = pRuta.lastIndexOf('/');
+    const void* barra = pRuta.isEmpty() ? nullptr : ::memrchr(pRuta.data(), '/', size_t(pRuta.size()));
+    const qsizetype intBarra = barra ? static_cast<const char*>(barra) - pRuta.data() : -1;
     Fila f;
     f.intCarpeta = fCarpetaDe(pRuta.first(intBarra + 1));
     const QByteArrayView nombre = pRuta.sliced(intBarra + 1);
     f.intNombre = quint32(m_nombres.size());
-    bool bolAscii = true;
-    for (char c : nombre)
-        bolAscii = bolAscii && static_cast<unsigned char>(c) < 0x80;
-    if (bolAscii) {
-        m_nombres.insert(m_nombres.end(), nombre.begin(), nombre.end());
-    } else {
+    // Copied as Latin-1 while checking that it was ASCII; a name that was not is decoded again.
+    const size_t n = size_t(nombre.size());
+    m_nombres.resize(m_nombres.size() + n);
+    char16_t* destino = m_nombres.data() + f.intNombre;
+    unsigned char alto = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(nombre[qsizetype(i)]);
+        alto |= c;
+        destino[i] = c;
+    }
+    if (alto & 0x80) {
+        m_nombres.resize(f.intNombre);
         const QString s = QString::fromUtf8(nombre);
         m_nombres.insert(m_nombres.end(), s.utf16(), s.utf16() + s.size());
     }
@@ -273,13 +292,13 @@ namespace {
 // byte by byte, skipping the bytes every key shares (the high bytes of dates and sizes). Each pass
 // keeps the order of the one before, so ties stay in row order; on a list of 100,000 dates it takes
 // a fraction of what sorting (key, row) pairs by comparison takes.
-template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave)
+// pares and otros are the room it works in, kept by the caller from one sort to the next.
+template<typename Clave>
+std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave,
+    std::vector<std::pair<quint64, quint32>>& pares, std::vector<std::pair<quint64, quint32>>& otros)
 {
-    struct Par {
-        quint64 clave;
-        quint32 fila;
-    };
-    std::vector<Par> pares(n), otros(n);
+    pares.resize(n);
+    otros.resize(n);
     std::array<std::array<quint32, 256>, 8> cuentas {};
     for (size_t i = 0; i < n; ++i) {
         // Descending is ascending over the complemented key: ties keep their row order all the same.
@@ -290,18 +309,18 @@ template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolD
     }
     for (int b = 0; b < 8; ++b) {
         std::array<quint32, 256>& c = cuentas[size_t(b)];
-        if (n == 0 || c[(pares[0].clave >> (8 * b)) & 0xff] == n)
+        if (n == 0 || c[(pares[0].first >> (8 * b)) & 0xff] == n)
             continue; // every key has this byte
         quint32 suma = 0;
         for (quint32& v : c)
             suma += std::exchange(v, suma);
-        for (const Par& p : pares)
-            otros[c[(p.clave >> (8 * b)) & 0xff]++] = p;
+        for (const auto& p : pares)
+            otros[c[(p.first >> (8 * b)) & 0xff]++] = p;
         pares.swap(otros);
     }
     std::vector<quint32> orden(n);
     for (size_t i = 0; i < n; ++i)
-        orden[i] = pares[i].fila;
+        orden[i] = pares[i].second;
     return orden;
 }
 
@@ -335,7 +354,8 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
     case ColFecha:
         // Packed dates order as their texts; any other text needs the texts themselves.
         if (m_fechasRaras.isEmpty()) {
-            orden = fOrdenPorClave(n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; });
+            orden = fOrdenPorClave(
+                n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; }, m_claves, m_clavesAux);
         } else {
             orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
                 const Fila& fa = m_filas[a];
@@ -354,7 +374,8 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             m_filas.begin(), m_filas.end(), [](const Fila& f) { return fKB(f.lngTamano) >= 1000000000; });
         if (!bolEnorme) {
             orden = fOrdenPorClave(
-                n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); });
+                n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); }, m_claves,
+                m_clavesAux);
         } else {
             orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
                 return QString::compare(fTextoTamano(m_filas[a].lngTamano, m_chrSeparador),
@@ -379,7 +400,8 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             rangos[size_t(ids[i])] = intRango;
         }
         orden = fOrdenPorClave(
-            n, pbolDescendente, [&](size_t i) { return rangos[size_t(m_filas[i].intCarpeta)]; });
+            n, pbolDescendente, [&](size_t i) { return rangos[size_t(m_filas[i].intCarpeta)]; }, m_claves,
+            m_clavesAux);
         break;
     }
     }
@@ -396,11 +418,11 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             despues.append(index(nuevaPos[size_t(i.row())], i.column()));
         changePersistentIndexList(antes, despues);
     }
-    std::vector<Fila> ordenadas;
-    ordenadas.reserve(n);
+    m_filasAux.clear();
+    m_filasAux.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        ordenadas.push_back(m_filas[orden[i]]);
-    m_filas.swap(ordenadas);
+        m_filasAux.push_back(m_filas[orden[i]]);
+    m_filas.swap(m_filasAux);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
