@@ -292,13 +292,9 @@ namespace {
 // byte by byte, skipping the bytes every key shares (the high bytes of dates and sizes). Each pass
 // keeps the order of the one before, so ties stay in row order; on a list of 100,000 dates it takes
 // a fraction of what sorting (key, row) pairs by comparison takes.
-// pares and otros are the room it works in, kept by the caller from one sort to the next.
-template<typename Clave>
-std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave,
-    std::vector<std::pair<quint64, quint32>>& pares, std::vector<std::pair<quint64, quint32>>& otros)
+template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave)
 {
-    pares.resize(n);
-    otros.resize(n);
+    std::vector<std::pair<quint64, quint32>> pares(n), otros(n);
     std::array<std::array<quint32, 256>, 8> cuentas {};
     for (size_t i = 0; i < n; ++i) {
         // Descending is ascending over the complemented key: ties keep their row order all the same.
@@ -354,8 +350,7 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
     case ColFecha:
         // Packed dates order as their texts; any other text needs the texts themselves.
         if (m_fechasRaras.isEmpty()) {
-            orden = fOrdenPorClave(
-                n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; }, m_claves, m_clavesAux);
+            orden = fOrdenPorClave(n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; });
         } else {
             orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
                 const Fila& fa = m_filas[a];
@@ -374,8 +369,7 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             m_filas.begin(), m_filas.end(), [](const Fila& f) { return fKB(f.lngTamano) >= 1000000000; });
         if (!bolEnorme) {
             orden = fOrdenPorClave(
-                n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); }, m_claves,
-                m_clavesAux);
+                n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); });
         } else {
             orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
                 return QString::compare(fTextoTamano(m_filas[a].lngTamano, m_chrSeparador),
@@ -400,8 +394,7 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             rangos[size_t(ids[i])] = intRango;
         }
         orden = fOrdenPorClave(
-            n, pbolDescendente, [&](size_t i) { return rangos[size_t(m_filas[i].intCarpeta)]; }, m_claves,
-            m_clavesAux);
+            n, pbolDescendente, [&](size_t i) { return rangos[size_t(m_filas[i].intCarpeta)]; });
         break;
     }
     }
@@ -418,11 +411,11 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             despues.append(index(nuevaPos[size_t(i.row())], i.column()));
         changePersistentIndexList(antes, despues);
     }
-    m_filasAux.clear();
-    m_filasAux.reserve(n);
+    std::vector<Fila> ordenadas;
+    ordenadas.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        m_filasAux.push_back(m_filas[orden[i]]);
-    m_filas.swap(m_filasAux);
+        ordenadas.push_back(m_filas[orden[i]]);
+    m_filas.swap(ordenadas);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -111,10 +111,6 @@ private:
     QStringList m_fechasRaras;
     QChar m_chrSeparador;
     bool m_bolCargando = false;
-    // The room a sort works in, kept from one sort to the next: on a list of a few hundred thousand
-    // rows, faulting it in afresh at every column click or reload would cost more than the sort.
-    std::vector<std::pair<quint64, quint32>> m_claves, m_clavesAux;
-    std::vector<Fila> m_filasAux;
 };
 
 } // namespace lumetra
