@@ -1,17 +1,14 @@
 #!/bin/sh
 # Start to the first row of two builds of the program side by side, against the floor reader of a
-# catalogue, warm and cold cache, in one hyperfine run each; and the libraries each start loads.
+# catalogue, warm and cold cache; and the libraries each start loads.
 # usage: bench/startup_compare.sh OLD_BUILD NEW_BUILD TREE READCAT_CPP [CPU]
 #   OLD_BUILD, NEW_BUILD: build folders (each holds src/app/lumetra; NEW_BUILD also lumetra-cli)
 #   TREE: the folder tree whose catalogue is read (made once with "lumetra-cli escanear")
 # Also timed: a bare Qt window followed by the floor reader, what any Qt program that reads the
-# catalogue pays at least. Cold runs drop the page cache before every run (needs root) and take the
-# commands in turn, round after round (the order reversed every other round), so that a change in
-# the disk's speed during the run falls on every command alike; hyperfine would run each command's
-# cold runs one after another.
+# catalogue pays at least. Cold runs drop the page cache before every run (needs root).
 set -eu
 OLD=$1/src/app/lumetra NEW=$2/src/app/lumetra CLI=$2/src/tools/lumetra-cli TREE=$3 FLOOR_SRC=$4 CPU=${5:-2}
-for tool in hyperfine taskset g++ python3; do
+for tool in taskset g++ python3 pkg-config; do
     command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 WORK=$(mktemp -d)
@@ -43,26 +40,13 @@ for app in "$OLD" "$NEW"; do
     echo "  $app: $n libraries linked, $v of them FFmpeg's"
 done
 
-report() {
-    python3 - "$1" "$2" <<'PY'
-import json, statistics, sys
-r = {b["command"]: b["times"] for b in json.load(open(sys.argv[1]))["results"]}
-print(sys.argv[2])
-m = {k: statistics.median(v) for k, v in r.items()}
-for k, v in r.items():
-    print(f"  {k:8s} median {m[k] * 1000:7.1f} ms  min {min(v) * 1000:7.1f}  max {max(v) * 1000:7.1f}"
-          f"  / readcat {m[k] / m['readcat']:.2f}")
-PY
-}
-hyperfine -N -w 3 -r "${RUNS:-15}" --export-json "$WORK/warm.json" \
-    -n readcat "taskset -c $CPU $WORK/readcat mem $WORK/raiz/Lumetra.dat" \
-    -n bare-qt "taskset -c $CPU sh -c '$WORK/bare; $WORK/readcat mem $WORK/raiz/Lumetra.dat'" \
-    -n old "taskset -c $CPU $OLD ___$WORK/raiz/" -n new "taskset -c $CPU $NEW ___$WORK/raiz/" > /dev/null
-report "$WORK/warm.json" "warm cache (target new <= 2 x readcat)"
-if [ "$(id -u)" = 0 ]; then
-    python3 - "$CPU" "$WORK" "$OLD" "$NEW" "${COLD_RUNS:-12}" <<'PY'
+# Both phases take the commands in turn, round after round (the order reversed every other round), so
+# that a change in the machine's speed during the run falls on every command alike; hyperfine would
+# run each command's runs one after another. The first three warm rounds fill the caches.
+python3 - "$CPU" "$WORK" "$OLD" "$NEW" "${RUNS:-20}" "${COLD_RUNS:-12}" "$(id -u)" <<'PY'
 import statistics, subprocess, sys, time
-cpu, work, old, new, runs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+cpu, work, old, new = sys.argv[1:5]
+runs, cold_runs, root = int(sys.argv[5]), int(sys.argv[6]), sys.argv[7] == "0"
 pin = ["taskset", "-c", cpu]
 cat = work + "/raiz/Lumetra.dat"
 cmds = {
@@ -71,17 +55,21 @@ cmds = {
     "old": pin + [old, f"___{work}/raiz/"],
     "new": pin + [new, f"___{work}/raiz/"],
 }
-t = {k: [] for k in cmds}
-for i in range(runs):
-    for k in (list(cmds) if i % 2 == 0 else list(reversed(cmds))):
-        subprocess.run(["sh", "-c", "sync; echo 3 > /proc/sys/vm/drop_caches"], check=True)
-        s = time.perf_counter()
-        subprocess.run(cmds[k], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        t[k].append(time.perf_counter() - s)
-m = {k: statistics.median(v) for k, v in t.items()}
-print("cold cache, interleaved (target new <= 3 x readcat)")
-for k, v in t.items():
-    print(f"  {k:8s} median {m[k] * 1000:7.1f} ms  min {min(v) * 1000:7.1f}  max {max(v) * 1000:7.1f}"
-          f"  / readcat {m[k] / m['readcat']:.2f}")
+phases = [("warm", runs + 3, 2)] + ([("cold", cold_runs, 3)] if root else [])
+for phase, n, target in phases:
+    t = {k: [] for k in cmds}
+    for i in range(n):
+        for k in (list(cmds) if i % 2 == 0 else list(reversed(cmds))):
+            if phase == "cold":
+                subprocess.run(["sh", "-c", "sync; echo 3 > /proc/sys/vm/drop_caches"], check=True)
+            s = time.perf_counter()
+            subprocess.run(cmds[k], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            t[k].append(time.perf_counter() - s)
+    if phase == "warm":
+        t = {k: v[3:] for k, v in t.items()}
+    m = {k: statistics.median(v) for k, v in t.items()}
+    print(f"{phase} cache (target new <= {target} x readcat)")
+    for k, v in t.items():
+        print(f"  {k:8s} median {m[k] * 1000:7.1f} ms  min {min(v) * 1000:7.1f}  max {max(v) * 1000:7.1f}"
+              f"  / readcat {m[k] / m['readcat']:.2f}")
 PY
-fi
