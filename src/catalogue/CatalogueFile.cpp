@@ -354,35 +354,22 @@ namespace {
 
 constexpr size_t kPiezaLectura = size_t(1) << 20;
 
-// Reads a data file piece by piece and parses each piece into the record list that goes with its
-// buffer, handing it over with fEntregar(buffer) in file order. The records' views point into that
-// buffer, which fObtener hands out again only once its records are done with. A record cut by a
-// piece's end is parsed whole with the next piece: the bytes not let go are carried to the start
-// of the next buffer.
-struct Piezas {
-    std::vector<std::string> buffers;
-    std::vector<std::vector<CatalogueRecord>> registros; // one list a buffer
-
-    explicit Piezas(size_t n)
-        : buffers(n, std::string(kPiezaLectura, '\0'))
-        , registros(n)
-    {
-    }
-};
-
-template<typename Obtener, typename Entregar>
-Status fLeerPiezas(int fd, const std::string& strRuta, QStringView pstrExtensiones, Piezas& piezas,
-    Obtener&& fObtener, Entregar&& fEntregar)
+// Reads fd piece by piece, each piece into the buffer fObtener hands out, and calls fPieza(datos,
+// chrFin, bolFinal, buffer) on it once the file's line end is known. fPieza returns how many bytes of
+// the piece are done with, or a failure that ends the read. The bytes not done with (a line or a
+// record cut by the piece's end) are carried to the start of the next buffer, to be seen whole with
+// the next piece.
+template<typename Obtener, typename Pieza>
+Status fLeerPorPiezas(
+    int fd, const std::string& strRuta, std::vector<std::string>& buffers, Obtener&& fObtener, Pieza&& fPieza)
 {
     size_t intActual = fObtener();
-    std::vector<CatalogueRecord>* destino = nullptr;
-    RecordParser lector(pstrExtensiones, [&destino](const CatalogueRecord& r) { destino->push_back(r); });
     size_t lngLleno = 0;
     char chrFin = 0;
     for (;;) {
-        std::string& buffer = piezas.buffers[intActual];
+        std::string& buffer = buffers[intActual];
         if (lngLleno == buffer.size())
-            buffer.resize(buffer.size() * 2); // a record longer than the buffer: only in a broken file
+            buffer.resize(buffer.size() * 2); // a line longer than the buffer: only in a broken file
         const ssize_t n = ::read(fd, buffer.data() + lngLleno, buffer.size() - lngLleno);
         if (n < 0 && errno == EINTR)
             continue;
@@ -400,21 +387,51 @@ Status fLeerPiezas(int fd, const std::string& strRuta, QStringView pstrExtension
             else
                 continue;
         }
-        destino = &piezas.registros[intActual];
-        destino->clear();
-        const size_t lngHecho = size_t(lector.fPieza(datos, chrFin, bolFinal));
-        fEntregar(intActual);
+        const Result<size_t> lngHecho = fPieza(datos, chrFin, bolFinal, intActual);
+        if (!lngHecho)
+            return lngHecho.error();
         if (bolFinal)
             return {};
         const size_t intSiguiente = fObtener();
-        std::string& siguiente = piezas.buffers[intSiguiente];
-        const size_t lngResto = lngLleno - lngHecho;
+        std::string& siguiente = buffers[intSiguiente];
+        const size_t lngResto = lngLleno - *lngHecho;
         if (siguiente.size() < lngResto + kPiezaLectura / 2)
             siguiente.resize(std::max(lngResto * 2, kPiezaLectura));
-        std::memmove(siguiente.data(), piezas.buffers[intActual].data() + lngHecho, lngResto);
+        std::memmove(siguiente.data(), buffers[intActual].data() + *lngHecho, lngResto);
         lngLleno = lngResto;
         intActual = intSiguiente;
     }
+}
+
+// The buffers of a data file's read, each with the records parsed from it: the records' views point
+// into their buffer, which is handed out again only once its records are done with.
+struct Piezas {
+    std::vector<std::string> buffers;
+    std::vector<std::vector<CatalogueRecord>> registros; // one list a buffer
+
+    explicit Piezas(size_t n)
+        : buffers(n, std::string(kPiezaLectura, '\0'))
+        , registros(n)
+    {
+    }
+};
+
+// Reads a data file in pieces, parsing each into the record list of its buffer and handing it over
+// with fEntregar(buffer), in file order.
+template<typename Obtener, typename Entregar>
+Status fLeerPiezas(int fd, const std::string& strRuta, QStringView pstrExtensiones, Piezas& piezas,
+    Obtener&& fObtener, Entregar&& fEntregar)
+{
+    std::vector<CatalogueRecord>* destino = nullptr;
+    RecordParser lector(pstrExtensiones, [&destino](const CatalogueRecord& r) { destino->push_back(r); });
+    return fLeerPorPiezas(fd, strRuta, piezas.buffers, fObtener,
+        [&](QByteArrayView datos, char chrFin, bool bolFinal, size_t intBuffer) -> Result<size_t> {
+            destino = &piezas.registros[intBuffer];
+            destino->clear();
+            const size_t lngHecho = size_t(lector.fPieza(datos, chrFin, bolFinal));
+            fEntregar(intBuffer);
+            return lngHecho;
+        });
 }
 
 // The pieces read and parsed on a thread of their own while this one fills the list: on a large
@@ -639,42 +656,22 @@ Status CatalogueFile::fActualizarDatos(
         return temporal.error();
     const CambiosDeRuta cambios(pArchivos, pdatNueva);
     Reescritura reescritura(cambios);
-    constexpr size_t kPieza = size_t(1) << 20;
-    std::string entrada(kPieza, '\0');
+    std::vector<std::string> entrada(1, std::string(kPiezaLectura, '\0'));
     std::string salida;
-    salida.reserve(kPieza + kPieza / 4);
-    size_t lngLleno = 0;
-    char chrFin = 0;
-    for (;;) {
-        if (lngLleno == entrada.size())
-            entrada.resize(entrada.size() * 2); // a line longer than the buffer: only in a broken file
-        const ssize_t n = ::read(fd->get(), entrada.data() + lngLleno, entrada.size() - lngLleno);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return lastError("read", actual);
-        lngLleno += size_t(n);
-        const bool bolFinal = n == 0;
-        const QByteArrayView datos(entrada.data(), qsizetype(lngLleno));
-        if (!chrFin) {
-            if (std::memchr(datos.data(), '\n', size_t(datos.size())))
-                chrFin = '\n';
-            else if (bolFinal)
-                chrFin = '\r';
-            else
-                continue;
-        }
-        const qsizetype lngHecho = reescritura.fPieza(datos, chrFin, bolFinal, salida);
-        if (salida.size() >= kPieza || bolFinal) {
-            if (Status w = temporal->write(salida); !w)
-                return w;
-            salida.clear();
-        }
-        if (bolFinal)
-            break;
-        std::memmove(entrada.data(), entrada.data() + lngHecho, lngLleno - size_t(lngHecho));
-        lngLleno -= size_t(lngHecho);
-    }
+    salida.reserve(kPiezaLectura + kPiezaLectura / 4);
+    const Status leido = fLeerPorPiezas(
+        fd->get(), actual, entrada, [] { return size_t(0); },
+        [&](QByteArrayView datos, char chrFin, bool bolFinal, size_t) -> Result<size_t> {
+            const qsizetype lngHecho = reescritura.fPieza(datos, chrFin, bolFinal, salida);
+            if (salida.size() >= kPiezaLectura || bolFinal) {
+                if (Status w = temporal->write(salida); !w)
+                    return w.error();
+                salida.clear();
+            }
+            return size_t(lngHecho);
+        });
+    if (!leido)
+        return leido;
     fd->reset();
 
     // 2. The backup: a second name for the old file, so that "Lumetra.dat" never goes missing;
