@@ -8,6 +8,7 @@
 #include "NavigationCommands.h"
 #include "ThumbnailButton.h"
 #include "ViewPanel.h"
+#include "WindowTest.h"
 #include "frmFiltro.h"
 #include "frmMain.h"
 
@@ -30,17 +31,8 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class Ventana : public ::testing::Test {
+class Ventana : public lumetra::test::WindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(raiz.isValid());
-        ASSERT_TRUE(temporal.isValid());
-        platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
-    }
-
-    QString fRaiz() const { return raiz.path() + QLatin1Char('/'); }
-
     // A catalogue of n rows of files that need not exist: folder d<i/50>, one hour apart.
     void fCatalogo(int n)
     {
@@ -53,14 +45,6 @@ protected:
         QFile f(fRaiz() + QStringLiteral("Lumetra.dat"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(dat), dat.size());
-    }
-
-    std::unique_ptr<frmMain> fArrancar()
-    {
-        auto v = std::make_unique<frmMain>(
-            platform, QStringList {QStringLiteral("___") + fRaiz()}, QStringLiteral("/nonexistent/program"));
-        EXPECT_TRUE(v->fCargar());
-        return v;
     }
 
     static std::vector<qint64> fTags(frmMain& v)
@@ -84,9 +68,6 @@ protected:
         }
         QCoreApplication::processEvents();
     }
-
-    QTemporaryDir raiz, temporal;
-    FakePlatform platform;
 };
 
 } // namespace

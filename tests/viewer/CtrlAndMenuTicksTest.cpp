@@ -7,6 +7,7 @@
 #include "MainMenu.h"
 #include "ThumbnailButton.h"
 #include "ViewPanel.h"
+#include "WindowTest.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -24,15 +25,8 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class CtrlAndMenuTicksTest : public ::testing::Test {
+class CtrlAndMenuTicksTest : public lumetra::test::WindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(raiz.isValid());
-        ASSERT_TRUE(temporal.isValid());
-        platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
-    }
-
     // Files of a few bytes: the list takes them by extension, the grid shows placeholders.
     void fArchivos(const QStringList& nombres)
     {
@@ -41,14 +35,6 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("xxxxxxxxxx");
         }
-    }
-
-    std::unique_ptr<frmMain> fArrancar()
-    {
-        auto v = std::make_unique<frmMain>(platform, QStringList {QStringLiteral("___") + raiz.path() + '/'},
-            QStringLiteral("/nonexistent/program"));
-        EXPECT_TRUE(v->fCargar());
-        return v;
     }
 
     static QList<ThumbnailButton*> fBotones(frmMain& v)
@@ -74,10 +60,6 @@ protected:
         r[i] = true;
         return r;
     }
-
-    QTemporaryDir raiz;
-    QTemporaryDir temporal;
-    FakePlatform platform;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FakePlatform.h"
 #include "InfoPanel.h"
 #include "ViewPanel.h"
+#include "WindowTest.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -26,14 +27,8 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class WindowTextsTest : public ::testing::Test {
+class WindowTextsTest : public lumetra::test::WindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(raiz.isValid());
-        ASSERT_TRUE(temporal.isValid());
-        platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
-    }
     void TearDown() override { QApplication::setFont(fuenteOriginal); }
 
     // Files of the given sizes in a folder as deep as a usual photo path, with dates a day apart.
@@ -52,14 +47,6 @@ protected:
         }
     }
 
-    std::unique_ptr<frmMain> fArrancar()
-    {
-        auto v = std::make_unique<frmMain>(platform, QStringList {QStringLiteral("___") + raiz.path() + '/'},
-            QStringLiteral("/nonexistent/program"));
-        EXPECT_TRUE(v->fCargar());
-        return v;
-    }
-
     // A font the size desktops use, larger than the one the window's placement was made for.
     void fFuenteGrande()
     {
@@ -74,9 +61,6 @@ protected:
         return caja->fontMetrics().horizontalAdvance(t);
     }
 
-    QTemporaryDir raiz;
-    QTemporaryDir temporal;
-    FakePlatform platform;
     const QFont fuenteOriginal = QApplication::font();
 };
 

@@ -9,6 +9,7 @@
 #include "FakePlatform.h"
 #include "InfoPanel.h"
 #include "MainMenu.h"
+#include "WindowTest.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
 #include "mdlExif.h"
@@ -59,17 +60,8 @@ QDateTime fFecha(const char* texto)
     return QDateTime::fromString(QString::fromLatin1(texto), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public lumetra::test::WindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(raiz.isValid());
-        ASSERT_TRUE(temporal.isValid());
-        platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
-    }
-
-    QString fRaiz() const { return raiz.path() + QLatin1Char('/'); }
-
     void fCrear(std::initializer_list<Archivo> archivos)
     {
         for (const Archivo& a : archivos) {
@@ -90,27 +82,6 @@ protected:
         f.write(bytes.data(), qint64(bytes.size()));
         f.flush();
         ASSERT_TRUE(f.setFileTime(fFecha(fecha), QFileDevice::FileModificationTime));
-    }
-
-    // Starts the program on the root, as "lumetra ___<root>" would.
-    std::unique_ptr<frmMain> fArrancar(bool bolEsperado = true)
-    {
-        auto v = std::make_unique<frmMain>(
-            platform, QStringList {QStringLiteral("___") + fRaiz()}, QStringLiteral("/nonexistent/program"));
-        EXPECT_EQ(v->fCargar(), bolEsperado);
-        return v;
-    }
-
-    // The message boxes shown, in order, leaving out the thumbnail generator's own complaints
-    // about the fixtures, which are not pictures.
-    QStringList fMensajes() const
-    {
-        QStringList r;
-        for (const QString& s : platform.registro) {
-            if (s.startsWith(QLatin1String("MsgBox[")) && !s.contains(QLatin1String("Thumbnail")))
-                r << s;
-        }
-        return r;
     }
 
     static QStringList fNombres(const frmMain& v)
@@ -136,10 +107,6 @@ protected:
         l->scrollTo(idx);
         QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualRect(idx).center());
     }
-
-    QTemporaryDir raiz;
-    QTemporaryDir temporal;
-    FakePlatform platform;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // names a walk leaves out, the date-format check, and the scan window's frame.
 
 #include "FakePlatform.h"
+#include "WindowTest.h"
 #include "frmBusqueda.h"
 #include "frmMain.h"
 
@@ -18,37 +19,8 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class StartTest : public ::testing::Test {
+class StartTest : public lumetra::test::WindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(raiz.isValid());
-        ASSERT_TRUE(temporal.isValid());
-        platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
-    }
-
-    QString fRaiz() const { return raiz.path() + QLatin1Char('/'); }
-
-    std::unique_ptr<frmMain> fArrancar(bool bolEsperado = true)
-    {
-        auto v = std::make_unique<frmMain>(
-            platform, QStringList {QStringLiteral("___") + fRaiz()}, QStringLiteral("/nonexistent/program"));
-        EXPECT_EQ(v->fCargar(), bolEsperado);
-        return v;
-    }
-
-    QStringList fMensajes() const
-    {
-        QStringList r;
-        for (const QString& s : platform.registro)
-            if (s.startsWith(QLatin1String("MsgBox[")) && !s.contains(QLatin1String("Thumbnail")))
-                r << s;
-        return r;
-    }
-
-    FakePlatform platform;
-    QTemporaryDir raiz;
-    QTemporaryDir temporal;
 };
 
 } // namespace
