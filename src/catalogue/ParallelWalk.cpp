@@ -178,13 +178,19 @@ private:
             m_stack.pop_back();
             if (node->state != Node::State::Queued)
                 continue; // the writer read it itself
-            node->state = Node::State::Running;
-            lock.unlock();
-            std::vector<std::string> subfolders;
-            const bool waited = read(*node, subfolders);
-            lock.lock();
-            finish(*node, subfolders, waited);
+            readHeld(*node, lock);
         }
+    }
+
+    // Reads a node nobody has taken, the mutex held by lock on entry and on return.
+    void readHeld(Node& node, std::unique_lock<std::mutex>& lock)
+    {
+        node.state = Node::State::Running;
+        lock.unlock();
+        std::vector<std::string> subfolders;
+        const bool waited = read(node, subfolders);
+        lock.lock();
+        finish(node, subfolders, waited);
     }
 
     // Called with the mutex held; false when no thread could be started (the writer then reads
@@ -208,12 +214,7 @@ private:
     {
         std::unique_lock lock(m_mutex);
         if (node->state == Node::State::Queued) {
-            node->state = Node::State::Running;
-            lock.unlock();
-            std::vector<std::string> subfolders;
-            const bool waited = read(*node, subfolders);
-            lock.lock();
-            finish(*node, subfolders, waited);
+            readHeld(*node, lock);
         } else {
             m_waitingFor = node;
             m_done.wait(lock, [node] { return node->state == Node::State::Done; });
