@@ -83,39 +83,41 @@ Result<std::size_t> preadAll(int fd, void* buffer, std::size_t n, off_t off, con
     return done;
 }
 
-Status writeAll(int fd, const void* data, std::size_t n, const std::string& pathForErrors)
+namespace {
+
+// Writes n bytes through put(bytes, count, offset into the data), retrying an interrupted call and
+// taking a call that writes nothing for a full disk.
+template<typename Put>
+Status writeEvery(const void* data, std::size_t n, const std::string& pathForErrors, Put&& put)
 {
     const auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = put(p + done, n - done, done);
         if (w < 0 && errno == EINTR)
             continue;
         if (w < 0)
             return lastError("write", pathForErrors);
         if (w == 0)
             return SysError {ENOSPC, "write", pathForErrors};
-        p += w;
-        n -= std::size_t(w);
+        done += std::size_t(w);
     }
     return {};
 }
 
+} // namespace
+
+Status writeAll(int fd, const void* data, std::size_t n, const std::string& pathForErrors)
+{
+    return writeEvery(data, n, pathForErrors,
+        [fd](const char* p, std::size_t k, std::size_t) { return ::write(fd, p, k); });
+}
+
 Status pwriteAll(int fd, const void* data, std::size_t n, off_t off, const std::string& pathForErrors)
 {
-    const auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, off);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return lastError("write", pathForErrors);
-        if (w == 0)
-            return SysError {ENOSPC, "write", pathForErrors};
-        p += w;
-        off += w;
-        n -= std::size_t(w);
-    }
-    return {};
+    return writeEvery(data, n, pathForErrors, [fd, off](const char* p, std::size_t k, std::size_t done) {
+        return ::pwrite(fd, p, k, off + off_t(done));
+    });
 }
 
 std::string folderOf(const std::string& path)
