@@ -761,6 +761,16 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
     Recovery r;
     std::vector<int> done;
     std::set<std::string> folders;
+    // A step that fails leaves its file as the crash left it: counted apart, and the entry stays open
+    // so that the next start tries again.
+    const auto fFallo = [&r](const Status& s) {
+        if (s)
+            return false;
+        if (!r.fileError)
+            r.fileError = s.error();
+        ++r.failed;
+        return true;
+    };
     for (size_t k = 0; k < e.files.size(); ++k) {
         const JournalFile& f = e.files[k];
         struct stat stNew, stOld;
@@ -772,33 +782,34 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
                 done.push_back(int(k));
                 ++r.keptChanged;
             } else if (atNew) {
-                (void)setTime(f.oldPath, f.oldTime);
-                ++r.putBack;
+                if (!fFallo(setTime(f.oldPath, f.oldTime)))
+                    ++r.putBack;
             } else {
                 ++r.missing;
             }
             continue;
         }
+        folders.insert(fileio::folderOf(f.newPath));
         if (atNew && atOld && stNew.st_dev == stOld.st_dev && stNew.st_ino == stOld.st_ino) {
             // Stopped between the second name and the removal of the first: finish the move.
-            ::unlink(f.oldPath.c_str());
-            if (!sameTime(stNew, f.newTime))
-                (void)setTime(f.newPath, f.newTime);
+            if (fFallo(::unlink(f.oldPath.c_str()) == 0 ? Status {} : lastError("unlink", f.oldPath)))
+                continue;
+            if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
+                continue;
             done.push_back(int(k));
             ++r.keptChanged;
         } else if (atOld) {
             // Under its old name (its new name free, or taken by another file): the old time back.
-            (void)setTime(f.oldPath, f.oldTime);
-            ++r.putBack;
+            if (!fFallo(setTime(f.oldPath, f.oldTime)))
+                ++r.putBack;
         } else if (atNew) {
-            if (!sameTime(stNew, f.newTime))
-                (void)setTime(f.newPath, f.newTime);
+            if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
+                continue;
             done.push_back(int(k));
             ++r.keptChanged;
         } else {
             ++r.missing;
         }
-        folders.insert(fileio::folderOf(f.newPath));
     }
     if (!done.empty()) {
         syncFolders(folders);
@@ -808,8 +819,12 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             return std::optional<Recovery>(r);
         }
     }
-    if (Status s = appendLine(o->fd.get(), doneLine(done), path); !s)
-        r.catalogueError = s.error();
+    // With a file left unresolved the entry stays open; the catalogue already describes the files
+    // done, and rewriting it for them again next time finds their old paths gone and changes nothing.
+    if (r.failed == 0) {
+        if (Status s = appendLine(o->fd.get(), doneLine(done), path); !s)
+            r.catalogueError = s.error();
+    }
     return std::optional<Recovery>(r);
 }
 
@@ -822,6 +837,11 @@ QString recoveryMessage(const DateCorrection::Recovery& r)
               .arg(r.putBack);
     if (r.missing)
         s += QStringLiteral("\r\nFicheros no encontrados: %1.").arg(r.missing);
+    if (r.failed)
+        s += QStringLiteral("\r\nFicheros que no se han podido arreglar (se intentará de nuevo al volver a "
+                            "empezar): %1.\r\n")
+                 .arg(r.failed)
+            + fTextoError(*r.fileError);
     if (r.catalogueError)
         s += QStringLiteral("\r\n\r\nNo se ha podido actualizar la lista de archivos:\r\n")
             + fTextoError(*r.catalogueError);

@@ -101,6 +101,8 @@ public:
         int keptChanged = 0;
         int putBack = 0;
         int missing = 0; // found under neither name
+        int failed = 0; // a step that puts it right failed: the entry stays open for the next start
+        std::optional<SysError> fileError; // the first such failure
         std::optional<SysError> catalogueError;
     };
     Result<std::optional<Recovery>> recover();

@@ -410,6 +410,50 @@ void recoverAndUndo(int n, bool killed, void* arg)
     k->plan = k->root->plan(at(u"15/03/2008 12:00:00"));
 }
 
+// A file the recovery cannot put right (its old time cannot be set back: the file was made
+// immutable after the crash) is counted as such, not as put back, and the entry stays open; once
+// the file can be changed again, the next start puts it back and closes the entry.
+void recoverAnImmutableFile(int, bool killed, void* arg)
+{
+    auto* k = static_cast<KillRun*>(arg);
+    ASSERT_TRUE(killed);
+    const QByteArray file = QFile::encodeName(k->plan[0].path);
+    if (std::system(("chattr +i '" + file + "' 2>/dev/null").constData()) != 0) {
+        std::cout << "[ skipped case ] chattr +i not possible here\n";
+        return;
+    }
+    DateCorrection fix = k->root->correction();
+    Result<std::optional<DateCorrection::Recovery>> rec = fix.recover();
+    (void)!std::system(("chattr -i '" + file + "'").constData());
+    ASSERT_TRUE(rec && *rec);
+    EXPECT_EQ((*rec)->failed, 1);
+    EXPECT_EQ((*rec)->putBack, 0);
+    ASSERT_TRUE((*rec)->fileError);
+    EXPECT_EQ((*rec)->fileError->errnum, EPERM);
+    EXPECT_TRUE(recoveryMessage(**rec).contains(QStringLiteral("no se han podido arreglar")));
+    Result<JournalState> s = fix.state();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->unfinished);
+
+    rec = fix.recover();
+    ASSERT_TRUE(rec && *rec);
+    EXPECT_EQ((*rec)->failed, 0);
+    EXPECT_EQ((*rec)->putBack, 1);
+    k->root->expectAsBefore();
+    s = fix.state();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->unfinished);
+}
+
+TEST_F(DateCorrectionTest, ARecoveryThatCannotPutAFileRightSaysSoAndTriesAgain)
+{
+    KillRun k;
+    k.root = std::make_unique<DatefixRoot>(1);
+    k.plan = k.root->plan(at(u"15/03/2008 12:00:00"));
+    EXPECT_EQ(
+        test::killAtEachStep("fechas-hora-puesta", correctInChild, &k, recoverAnImmutableFile, &k, 1), 1);
+}
+
 TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
 {
     // With history: the journal already holds a correction and its undo, which the new entry replaces.
