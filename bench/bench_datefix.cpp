@@ -276,27 +276,37 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         state.SetIterationTime(e);
 
         state.PauseTiming();
-        (void)fix.undoLast();
+        const Result<CorrectionReport> undone = fix.undoLast();
         tree.removeBackups();
         state.ResumeTiming();
+        if (!undone || undone->doneCount() != int(plan.size())) {
+            state.SkipWithError("the undo failed");
+            return;
+        }
 
-        // The reference: the bare system calls and a plain copy of the catalogue.
+        // The reference: the bare system calls and a plain copy of the catalogue. A call that fails
+        // would make it look cheaper than it is, so every one is counted.
         timer.restart();
         const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(t), 0}};
+        int failed = 0;
         for (size_t i = 0; i < from.size(); ++i) {
-            ::utimensat(AT_FDCWD, from[i].constData(), times, 0);
-            ::renameat2(AT_FDCWD, from[i].constData(), AT_FDCWD, to[i].constData(), RENAME_NOREPLACE);
+            failed += ::utimensat(AT_FDCWD, from[i].constData(), times, 0) != 0;
+            failed += ::renameat2(AT_FDCWD, from[i].constData(), AT_FDCWD, to[i].constData(), RENAME_NOREPLACE) != 0;
         }
-        (void)!std::system(copy.constData());
+        failed += std::system(copy.constData()) != 0;
         ref += seconds(timer);
 
         state.PauseTiming();
         const struct timespec back[2] = {{0, UTIME_OMIT}, {time_t(tree.oldTime), 0}};
         for (size_t i = 0; i < from.size(); ++i) {
-            ::renameat2(AT_FDCWD, to[i].constData(), AT_FDCWD, from[i].constData(), RENAME_NOREPLACE);
-            ::utimensat(AT_FDCWD, from[i].constData(), back, 0);
+            failed += ::renameat2(AT_FDCWD, to[i].constData(), AT_FDCWD, from[i].constData(), RENAME_NOREPLACE) != 0;
+            failed += ::utimensat(AT_FDCWD, from[i].constData(), back, 0) != 0;
         }
         state.ResumeTiming();
+        if (failed) {
+            state.SkipWithError("the reference's system calls failed");
+            return;
+        }
     }
     state.counters["files"] = double(plan.size());
     state.counters["list_rows"] = double(rows);

@@ -47,6 +47,20 @@ CivilDateTime nameDay(int day, int month, int year)
     return {year, month, day, 0, 0, 0};
 }
 
+// The local wall-clock reading of a file time; empty when the system cannot express it.
+CivilDateTime localWallClock(time_t t)
+{
+    struct tm local { };
+    if (!localtime_r(&t, &local))
+        return {};
+    const int64_t year = int64_t(local.tm_year) + 1900;
+    if (year > INT_MAX || !isValidDay(int(year), local.tm_mon + 1, local.tm_mday))
+        return {};
+    // A leap second reads as the second before it.
+    return {int(year), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+        local.tm_sec == 60 ? 59 : local.tm_sec};
+}
+
 } // namespace
 
 bool isValidDay(int year, int month, int day)
@@ -67,19 +81,6 @@ int64_t dayNumber(int year, int month, int day)
     const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra;
-}
-
-CivilDateTime localWallClock(time_t t)
-{
-    struct tm local { };
-    if (!localtime_r(&t, &local))
-        return {};
-    const int64_t year = int64_t(local.tm_year) + 1900;
-    if (year > INT_MAX || !isValidDay(int(year), local.tm_mon + 1, local.tm_mday))
-        return {};
-    // A leap second reads as the second before it.
-    return {int(year), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-        local.tm_sec == 60 ? 59 : local.tm_sec};
 }
 
 NameDates datesFromName(std::string_view name)
@@ -137,8 +138,8 @@ FileDates analyseFile(const std::string& path)
     r.name1 = name.first;
     r.name2 = name.second;
     r.matchesExif = withinAnHour(r.file, r.exif());
-    r.matchesName = !r.file.empty()
-        && ((!r.name1.empty() && r.file.sameDay(r.name1)) || (!r.name2.empty() && r.file.sameDay(r.name2)));
+    // An empty date has no month, so it is never the same day as the file's.
+    r.matchesName = !r.file.empty() && (r.file.sameDay(r.name1) || r.file.sameDay(r.name2));
     r.hasData = true;
     return r;
 }

@@ -33,9 +33,6 @@ bool isValidDay(int year, int month, int day);
 // Days from a fixed origin: the difference of two is the number of days between them.
 int64_t dayNumber(int year, int month, int day);
 
-// The local wall-clock reading of a file time; empty when the system cannot express it.
-CivilDateTime localWallClock(time_t t);
-
 // The name rule: the first 8 ASCII decimal digits of the name read as YYYYMMDD (first) and as DDMMYYYY
 // (second), years 100 to 9999, at midnight. An invalid day, or fewer than 8 digits, gives the empty
 // value. The bytes may be in any encoding that keeps ASCII digits as they are (UTF-8 does).

@@ -29,7 +29,7 @@ int fCliEscanear(const QStringList& args)
 {
     if (args.size() < 1 || args.size() > 2 || args.first().isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
     lumetra::WalkParams p;
     p.pstrRuta = lumetra::fElegirRaiz({QStringLiteral("___") + args[0]}, QString());
@@ -44,7 +44,7 @@ int fCliEscanear(const QStringList& args)
         errno = ENOENT;
         fAvisar(
             lumetra::fTextoError(lumetra::lastError("opendir", QFile::encodeName(args[0]).toStdString())));
-        return 2;
+        return kExitCouldNotRun;
     }
     lumetra::WalkResult r;
     if (p.pstrFile.isEmpty()) {
@@ -55,6 +55,6 @@ int fCliEscanear(const QStringList& args)
         r = lumetra::fEjecutarBusqueda(p, d);
     }
     if (!r.salida)
-        return 2;
-    return r.bolCompleto ? 0 : 1;
+        return kExitCouldNotRun;
+    return r.bolCompleto ? kExitOk : kExitSomeFailed;
 }

@@ -72,11 +72,12 @@ int fCliFiltrar(const QStringList& args)
     if (std::holds_alternative<const char*>(criterios))
         return fError(QString::fromUtf8(std::get<const char*>(criterios)));
 
-    lumetra::IniFile ini(strRaiz.endsWith(QLatin1Char('/')) ? strRaiz : strRaiz + QLatin1Char('/'), false);
+    const QString strRaizBarra = lumetra::fRutaBarra(strRaiz);
+    lumetra::IniFile ini(strRaizBarra, false);
     // The list as the window loads it: its data file, its media kind, date order.
     lumetra::CatalogueModel cargada;
     const lumetra::Result<qint64> r
-        = lumetra::fCargarDatos(lumetra::fRutaBarra(strRaiz) + QLatin1String("Lumetra.dat"),
+        = lumetra::fCargarDatos(strRaizBarra + QLatin1String("Lumetra.dat"),
             lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
     if (!r)
         return fError(lumetra::fTextoError(r.error()));

@@ -37,7 +37,7 @@ int fFotoVideo(const QString& strRaiz)
         ruta += QLatin1Char('/');
     QFile f(ruta + QStringLiteral("Lumetra.ini"));
     if (!f.open(QIODevice::ReadOnly))
-        return 2;
+        return kExitCouldNotRun;
     bool ok = false;
     const int v = lumetra::IniFile::fValorIni(f.readAll(), lumetra::kSeccionGeneral, "FOTOVIDEO")
                       .trimmed()
@@ -54,6 +54,7 @@ bool fLinea(const char* prefijo, const QString& ruta)
 
 void fError(const QString& texto)
 {
+    lumetra::cli::flushOut(); // the lines so far, then the message
     std::fprintf(stderr, "lumetra-cli miniaturas: %s\n", qPrintable(QString(texto).replace("\r\n", " ")));
 }
 
@@ -73,24 +74,24 @@ int fCliMiniaturas(const QStringList& args)
         if (args[i] == QLatin1String("--tamano")) {
             if (i + 1 >= args.size()) {
                 fUso();
-                return 2;
+                return kExitCouldNotRun;
             }
             const QString t = args[++i];
             if (t != QLatin1String("66") && t != QLatin1String("100") && t != QLatin1String("133")) {
                 fUso();
-                return 2;
+                return kExitCouldNotRun;
             }
             intLado = t.toInt();
         } else if (args[i].startsWith(QLatin1String("--"))) {
             fUso();
-            return 2;
+            return kExitCouldNotRun;
         } else {
             rutas << args[i];
         }
     }
     if (rutas.isEmpty()) {
         fUso();
-        return 2;
+        return kExitCouldNotRun;
     }
 
     const bool bolRaiz = rutas.size() == 1 && QFileInfo(rutas.first()).isDir();
@@ -100,7 +101,7 @@ int fCliMiniaturas(const QStringList& args)
         const auto filas = lumetra::readCatalogueRows(rutas.first(), fFotoVideo(rutas.first()), &strError);
         if (!filas) {
             fError(strError);
-            return 2;
+            return kExitCouldNotRun;
         }
         for (const lumetra::CatalogueRow& fila : *filas)
             trabajos.push_back({fila.strRuta, intLado, intLado, 36, true});
@@ -188,7 +189,7 @@ int fCliMiniaturas(const QStringList& args)
         }
         if (!fLinea(h.ok ? "ok " : "fallo ", trabajos[i].Filename)) {
             terminar();
-            return 2;
+            return kExitCouldNotRun;
         }
         if (bolProgreso && ((i + 1) % 16 == 0 || i + 1 == total)) {
             lumetra::cli::flushOut();
@@ -200,5 +201,5 @@ int fCliMiniaturas(const QStringList& args)
     if (bolProgreso && total > 0)
         std::fputc('\n', stderr);
     // Standard output is flushed and closed by the dispatcher, which turns a late failure into 2.
-    return intFallos > 0 ? 1 : 0;
+    return intFallos > 0 ? kExitSomeFailed : kExitOk;
 }

@@ -544,7 +544,7 @@ TEST_F(ThumbnailGrid, VentanaMasEstrechaQueLaLista)
         EXPECT_EQ(fondo->x(), c.lista);
         EXPECT_EQ(fondo->width(), c.ventana - c.lista);
         QWidget* divisor = fControl("cmdAncho");
-        EXPECT_TRUE(divisor->isVisible() || ventana->isHidden());
+        EXPECT_TRUE(divisor->isVisible());
         EXPECT_LT(divisor->x(), c.ventana);
         EXPECT_EQ(panel->intAncho(), 6000);
     }

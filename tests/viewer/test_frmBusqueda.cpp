@@ -19,9 +19,7 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class StartTest : public lumetra::test::WindowTest {
-protected:
-};
+using StartTest = lumetra::test::WindowTest;
 
 } // namespace
 
