@@ -57,11 +57,17 @@ Status AtomicFile::commit()
 {
     if (!m_fd.valid())
         return SysError {EBADF, "commit", m_target};
+    // The mode first, so that the sync covers it too.
+    if (::fchmod(m_fd.get(), m_mode) != 0)
+        return lastError("chmod", m_temp);
     crashPoint("atomic-before-sync");
     if (m_durability == Durability::Sync && ::fsync(m_fd.get()) != 0)
         return lastError("fsync", m_temp);
-    if (::fchmod(m_fd.get(), m_mode) != 0)
-        return lastError("chmod", m_temp);
+    // Only a regular file is replaced: a link, a folder or a device of that name is the user's own,
+    // and the rename would take the link's place, not write where it points.
+    struct stat st;
+    if (::lstat(m_target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return SysError {S_ISDIR(st.st_mode) ? EISDIR : EEXIST, "rename", m_target};
     // Renamed while still open and locked: a cleaner never sees an unlocked file under the temporary name.
     crashPoint("atomic-before-rename");
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)

@@ -31,7 +31,8 @@ public:
     const std::string& target() const { return m_target; }
 
     Status write(std::string_view data);
-    // fsync (when durable), fchmod, close, rename over the target, sync of the folder.
+    // fchmod, fsync (when durable), rename over the target (refused when the target is there and is
+    // not a regular file: EISDIR for a folder, EEXIST otherwise), close, sync of the folder.
     Status commit();
     // Removes the temporary file; the target is left as it was.
     void discard();

@@ -508,11 +508,11 @@ Result<qint64> fCargarDatos(
     // would then fault. Read in pieces through a few small buffers: a whole-file buffer of tens of
     // megabytes costs more in page faults than the parse itself.
     const std::string strRuta = QFile::encodeName(pstrArchivo).toStdString();
-    Result<UniqueFd> fd = fileio::openRegular(strRuta);
+    struct stat st;
+    Result<UniqueFd> fd = fileio::openRegular(strRuta, fileio::Links::Follow, 0, &st);
     if (!fd)
         return fd.error();
-    struct stat st;
-    const qint64 lngTamanoArchivo = ::fstat(fd->get(), &st) == 0 ? qint64(st.st_size) : 0;
+    const qint64 lngTamanoArchivo = qint64(st.st_size);
     qint64 lngBytes = 0;
     qint64 lngFilas = 0;
     // About 70 bytes a record: room for the rows without regrowing.
@@ -611,13 +611,13 @@ bool CatalogueFile::fAvisoIncidencias()
 namespace {
 
 // A copy of the old catalogue under a name nobody holds yet (O_EXCL), for file systems without
-// hard links.
-Status fCopiar(const std::string& origen, const std::string& destino)
+// hard links; with the catalogue's own mode, as a second link to it would have.
+Status fCopiar(const std::string& origen, const std::string& destino, mode_t modo)
 {
     Result<std::string> datos = fileio::readFile(origen);
     if (!datos)
         return datos.error();
-    const int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, modo);
     if (fd < 0)
         return lastError("open", destino);
     UniqueFd guarda(fd);
@@ -642,12 +642,10 @@ Status CatalogueFile::fActualizarDatos(
     // Read in pieces through one buffer and written as it goes: the catalogue may be tens of
     // megabytes, and whole-file buffers for the old and the new content cost more in page faults
     // than the rewrite itself.
-    Result<UniqueFd> fd = fileio::openRegular(actual);
+    struct stat st;
+    Result<UniqueFd> fd = fileio::openRegular(actual, fileio::Links::Follow, 0, &st);
     if (!fd)
         return fd.error();
-    struct stat st;
-    if (::fstat(fd->get(), &st) != 0)
-        return lastError("fstat", actual);
 
     // 1. The new catalogue, complete and on disk, beside the old one.
     Result<AtomicFile> temporal
@@ -689,7 +687,7 @@ Status CatalogueFile::fActualizarDatos(
         e = lastError("link", copia);
         if (e.error().errnum == EEXIST)
             continue;
-        e = fCopiar(actual, copia);
+        e = fCopiar(actual, copia, st.st_mode & 0777);
         if (e || e.error().errnum != EEXIST)
             break;
     }

@@ -189,9 +189,6 @@ Status writeHelpPage(const QString& pstrRuta)
 {
     const std::string path
         = QFile::encodeName(fRutaBarra(pstrRuta) + QLatin1String(kAyudaArchivo)).toStdString();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return SysError {S_ISDIR(st.st_mode) ? EISDIR : EEXIST, "open", path};
     fileio::ReplaceOptions options;
     options.mode = 0644;
     options.keepMode = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,5 +107,40 @@ TEST(AtomicFile, AnUncommittedFileLeavesNoTrace)
         ASSERT_TRUE(f->write("abc").ok());
     }
     EXPECT_EQ(entries(dir), 0);
+    (void)!::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A link, a folder or a FIFO under the target's name is the user's: the commit refuses to put a file
+// in its place, and whatever a link points to is not touched either.
+TEST(AtomicFile, WhatIsNotARegularFileIsNeverReplaced)
+{
+    const std::string dir = makeDir();
+    ASSERT_TRUE(fileio::replaceAtomically(dir + "/theirs", "their catalogue").ok());
+    struct Case {
+        const char* name;
+        int errnum;
+        int (*make)(const std::string& path, const std::string& dir);
+    };
+    const Case cases[] = {
+        {"link", EEXIST,
+            [](const std::string& p, const std::string& d) {
+                return ::symlink((d + "/theirs").c_str(), p.c_str());
+            }},
+        {"folder", EISDIR, [](const std::string& p, const std::string&) { return ::mkdir(p.c_str(), 0755); }},
+        {"fifo", EEXIST, [](const std::string& p, const std::string&) { return ::mkfifo(p.c_str(), 0644); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir + "/" + c.name;
+        ASSERT_EQ(c.make(target, dir), 0);
+        const Status s = fileio::replaceAtomically(target, "ours");
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().errnum, c.errnum);
+        struct stat st;
+        ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+    EXPECT_EQ(*fileio::readFile(dir + "/theirs"), "their catalogue");
+    EXPECT_EQ(entries(dir), 4); // theirs and the three: no temporary file left
     (void)!::system(("rm -rf '" + dir + "'").c_str());
 }
