@@ -62,9 +62,11 @@ GrabEntry loadDecoder()
 Frame grabFrame(int fd, const QString& strRuta, QSize caja, bool bolAspecto)
 {
     Frame salida;
-    // Without the decoder no video can be opened here.
+    // Without the decoder no video can be opened here, which says nothing of the video.
     if (GrabEntry entry = loadDecoder())
         entry(fd, &strRuta, caja.width(), caja.height(), bolAspecto, &salida);
+    else
+        salida.estado = FrameStatus::NoDecoder;
     return salida;
 }
 

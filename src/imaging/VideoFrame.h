@@ -12,7 +12,8 @@ enum class FrameStatus {
     Ok,
     NotOpened, // no demuxer or decoder takes the file: nothing here can read it
     NoFrame, // the file opened but gave no frame: it cannot be read either
-    NoPicture // a frame was decoded but no picture could be made of it (memory)
+    NoPicture, // a frame was decoded but no picture could be made of it (memory)
+    NoDecoder // the video module could not be loaded: nothing is known of the file itself
 };
 
 struct Frame {

@@ -65,6 +65,7 @@ struct Contexto {
     bool bolSoloComprobar = false;
     bool bolLargeValida = false;
     bool bolNormalValida = false;
+    bool bolSinDecodificador = false; // no video module: the file is not known to be unreadable
     lumetra::UniqueFd fd; // the file itself, opened without blocking and checked to be regular
     std::optional<lumetra::SysError> errorCache;
 };
@@ -252,6 +253,9 @@ cThumbnailGenerator::Output fDeVideo(Contexto& c)
     const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
     const auto f = lumetra::video::grabFrame(c.fd.get(), c.strRuta, QSize(lado, lado), true);
     switch (f.estado) {
+    case lumetra::video::FrameStatus::NoDecoder:
+        c.bolSinDecodificador = true;
+        return {Outcome::NoExtractor, {}};
     case lumetra::video::FrameStatus::NotOpened:
     case lumetra::video::FrameStatus::NoFrame:
         return {Outcome::NoExtractor, {}};
@@ -325,9 +329,9 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
     }
 
     Output s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
-    // A picture that could not be made (memory) may well be made next time: only unreadable files are
-    // remembered.
-    if (c.bolCache && s.resultado == Outcome::NoExtractor) {
+    // A picture that could not be made (memory, or no video module in this installation) may well be
+    // made next time: only files found unreadable are remembered.
+    if (c.bolCache && s.resultado == Outcome::NoExtractor && !c.bolSinDecodificador) {
         QImage marca(1, 1, QImage::Format_ARGB32);
         marca.fill(Qt::transparent);
         const lumetra::Status escrito = cache::writeEntry(fCarpetaFallos(c), c.strNombre, marca, c.clave,

@@ -118,11 +118,6 @@ QString InfoPanel::fTextoPosicion(qint64 lngFila, qint64 lngTotal)
     return QString::number(lngFila + 1) + QStringLiteral(" de ") + QString::number(lngTotal);
 }
 
-QString InfoPanel::fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano)
-{
-    return strRuta + fTextoFechaTamano(strFecha, strTamano);
-}
-
 QString InfoPanel::fTextoFechaTamano(const QString& strFecha, const QString& strTamano)
 {
     const QString blancos(6, QLatin1Char(' '));

@@ -30,10 +30,9 @@ public:
 
     // "5 de 1234" for row 4 of 1234 rows: the position shown counts from 1; no digit grouping.
     static QString fTextoPosicion(qint64 lngFila, qint64 lngTotal);
-    // Path, six blanks, "Fecha: " dd/MM/yyyy HH:mm:ss, six blanks, "Tamaño: " size. The date cell is the
-    // catalogue's "yyyy/MM/dd HH:mm:ss"; a cell that is no date is shown as it stands.
-    static QString fTextoDetalle(const QString& strRuta, const QString& strFecha, const QString& strTamano);
-    // The part of the line after the path.
+    // The part of the detail line after the path: six blanks, "Fecha: " dd/MM/yyyy HH:mm:ss, six
+    // blanks, "Tamaño: " size. The date cell is the catalogue's "yyyy/MM/dd HH:mm:ss"; a cell that is
+    // no date is shown as it stands.
     static QString fTextoFechaTamano(const QString& strFecha, const QString& strTamano);
 
 protected:

@@ -535,8 +535,11 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     QFuture<cThumbnailGenerator::Output> futuro;
     if (!trabajos.isEmpty())
         futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::make);
-    if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista))
+    if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista)) {
+        // Superseded: the thumbnails not begun yet would only hold the pool up for the next page.
+        futuro.cancel();
         return;
+    }
     host.fMensajeInfo(QString());
 }
 

@@ -15,11 +15,14 @@ using namespace lumetra::test;
 
 namespace {
 
-QByteArray runMiniaturas(const QString& cache, const QString& photo, int* status)
+QByteArray runMiniaturas(
+    const QString& cache, const QString& photo, int* status, const char* preload = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CACHE_HOME", cache);
+    if (preload)
+        env.insert("LD_PRELOAD", preload);
     p.setProcessEnvironment(env);
     p.start(LUMETRA_CLI, {"miniaturas", photo});
     p.waitForFinished(60000);
@@ -72,4 +75,26 @@ TEST(MiniaturasWarm, ValidEntryIsTakenWithoutDecodingItsPixels)
     EXPECT_EQ(runMiniaturas(cache, photo, &status), "ok " + QFile::encodeName(photo) + "\n");
     EXPECT_FALSE(fLeer(entry) == png);
     EXPECT_FALSE(QImage(entry).isNull());
+}
+
+// A video that cannot be read is remembered as such, so that it is not tried again; but without the
+// video module nothing is known of the video, and once the module is there it must be tried.
+TEST(MiniaturasVideo, WithoutTheVideoModuleAVideoIsNotRecordedAsUnreadable)
+{
+    QTemporaryDir dir;
+    const QString video = dir.filePath("clip.avi");
+    fEscribir(video, QByteArray(8192, 'v')); // no demuxer takes it
+    for (const bool bolSinModulo : {true, false}) {
+        SCOPED_TRACE(bolSinModulo ? "without the module" : "with it");
+        const QString cache = dir.filePath(bolSinModulo ? "sin" : "con");
+        int status = -1;
+        EXPECT_EQ(runMiniaturas(cache, video, &status, bolSinModulo ? NO_VIDEO_MODULE : nullptr),
+            "fallo " + QFile::encodeName(video) + "\n");
+        EXPECT_EQ(status, 1);
+        int intFallos = 0;
+        for (QDirIterator it(cache + "/thumbnails", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            intFallos += it.next().contains("/fail/");
+        EXPECT_EQ(intFallos, bolSinModulo ? 0 : 1);
+    }
 }
