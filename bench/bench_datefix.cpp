@@ -291,7 +291,9 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         int failed = 0;
         for (size_t i = 0; i < from.size(); ++i) {
             failed += ::utimensat(AT_FDCWD, from[i].constData(), times, 0) != 0;
-            failed += ::renameat2(AT_FDCWD, from[i].constData(), AT_FDCWD, to[i].constData(), RENAME_NOREPLACE) != 0;
+            failed
+                += ::renameat2(AT_FDCWD, from[i].constData(), AT_FDCWD, to[i].constData(), RENAME_NOREPLACE)
+                != 0;
         }
         failed += std::system(copy.constData()) != 0;
         ref += seconds(timer);
@@ -299,7 +301,9 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         state.PauseTiming();
         const struct timespec back[2] = {{0, UTIME_OMIT}, {time_t(tree.oldTime), 0}};
         for (size_t i = 0; i < from.size(); ++i) {
-            failed += ::renameat2(AT_FDCWD, to[i].constData(), AT_FDCWD, from[i].constData(), RENAME_NOREPLACE) != 0;
+            failed
+                += ::renameat2(AT_FDCWD, to[i].constData(), AT_FDCWD, from[i].constData(), RENAME_NOREPLACE)
+                != 0;
             failed += ::utimensat(AT_FDCWD, from[i].constData(), back, 0) != 0;
         }
         state.ResumeTiming();

@@ -76,9 +76,8 @@ int fCliFiltrar(const QStringList& args)
     lumetra::IniFile ini(strRaizBarra, false);
     // The list as the window loads it: its data file, its media kind, date order.
     lumetra::CatalogueModel cargada;
-    const lumetra::Result<qint64> r
-        = lumetra::fCargarDatos(strRaizBarra + QLatin1String("Lumetra.dat"),
-            lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
+    const lumetra::Result<qint64> r = lumetra::fCargarDatos(
+        strRaizBarra + QLatin1String("Lumetra.dat"), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
     if (!r)
         return fError(lumetra::fTextoError(r.error()));
     cargada.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
