@@ -26,6 +26,9 @@ void appendHex(std::string& out, std::string_view bytes);
 std::string hex(std::string_view bytes);
 
 bool isValidUtf8(std::string_view bytes);
+// The length of the valid UTF-8 sequence that begins bytes, or 0 when none does (an overlong form, a
+// surrogate, a code point past U+10FFFF, a missing or stray continuation byte, no bytes at all).
+size_t utf8SequenceLength(std::string_view bytes);
 
 // Each byte as the Windows-1252 character it stands for, written as UTF-8. The five bytes the code
 // page leaves undefined (81, 8D, 8F, 90, 9D) become U+0081... as Windows maps them.

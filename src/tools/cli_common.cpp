@@ -109,40 +109,13 @@ void holdStandardDescriptors()
     }
 }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of s, or 0 (an overlong form, a surrogate, a
-// code point past U+10FFFF, a missing or stray continuation byte).
-size_t validSequence(std::string_view s)
-{
-    const auto b = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto in
-        = [&](size_t i, unsigned lo, unsigned hi) { return i < s.size() && b(i) >= lo && b(i) <= hi; };
-    const unsigned c = b(0);
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        return in(1, 0x80, 0xBF) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return in(1, lo, hi) && in(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return in(1, lo, hi) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-} // namespace
-
 std::string_view pathAsText(std::string_view path, std::string& scratch)
 {
     if (text::isValidUtf8(path))
         return path;
     scratch.clear();
     while (!path.empty()) {
-        const size_t n = validSequence(path);
+        const size_t n = text::utf8SequenceLength(path);
         if (n == 0) {
             scratch += "\xEF\xBF\xBD";
             path.remove_prefix(1);

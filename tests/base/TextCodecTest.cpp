@@ -49,3 +49,39 @@ TEST(TextCodecTest, JsonStrings)
         EXPECT_EQ(out, "[" + c.json);
     }
 }
+
+// UTF-8 as its standard draws the line: overlong forms, surrogates and code points past U+10FFFF are
+// not UTF-8, nor is a sequence cut short or a continuation byte on its own.
+TEST(TextCodecTest, Utf8SequencesAsTheStandardDefinesThem)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t length; // of the sequence that begins the bytes
+    };
+    const Case cases[] = {
+        {"ASCII", "a", 1},
+        {"two bytes", "\xC3\xB1", 2},
+        {"three bytes", "\xE2\x82\xAC", 3},
+        {"four bytes", "\xF0\x9F\x98\x80", 4},
+        {"largest code point", "\xF4\x8F\xBF\xBF", 4},
+        {"overlong two", "\xC0\x80", 0},
+        {"overlong three", "\xE0\x80\x80", 0},
+        {"overlong four", "\xF0\x80\x80\x80", 0},
+        {"surrogate", "\xED\xA0\x80", 0},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"cut short", "\xE2\x82", 0},
+        {"stray continuation", "\x80", 0},
+        {"continuation missing",
+            "\xC3"
+            "a",
+            0},
+        {"nothing", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8SequenceLength(c.bytes), c.length);
+        EXPECT_EQ(isValidUtf8(c.bytes), c.length == c.bytes.size());
+        EXPECT_EQ(isValidUtf8("ok " + c.bytes + " ok"), c.length == c.bytes.size());
+    }
+}
