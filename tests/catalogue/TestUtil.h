@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers for the catalogue tests: files with given bytes and modification times.
+// Small helpers for the catalogue tests; files with given bytes and times come from the test support.
 
 #include "AsNobody.h"
+#include "TestFiles.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -14,25 +15,6 @@
 #include <unistd.h>
 
 namespace lumetra::test {
-
-inline void fEscribir(const QString& strRuta, const QByteArray& datos, const QDateTime& fecha = {})
-{
-    QDir().mkpath(QFileInfo(strRuta).absolutePath());
-    QFile f(strRuta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    f.write(datos);
-    f.flush(); // a later flush would move the time again
-    if (fecha.isValid())
-        f.setFileTime(fecha, QFileDevice::FileModificationTime);
-    f.close();
-}
-
-inline QByteArray fLeer(const QString& strRuta)
-{
-    QFile f(strRuta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Permission bits do not stop root.
 inline bool fSomosRoot()
@@ -47,23 +29,3 @@ inline void fAbrirATodos(const QString& strCarpeta, mode_t modo = 0777)
 }
 
 } // namespace lumetra::test
-
-// Readable failure messages for Qt texts.
-#include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& s, std::ostream* os)
-{
-    *os << '"';
-    for (char c : s) {
-        if (c == '\r')
-            *os << "\\r";
-        else if (c == '\n')
-            *os << "\\n";
-        else
-            *os << c;
-    }
-    *os << '"';
-}

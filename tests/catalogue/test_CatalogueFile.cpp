@@ -124,7 +124,7 @@ TEST_F(DatosEnDisco, LecturaPorPiezasComoLaDeTodoElArchivo)
     lf += "/r/espaciada.jpg\r\n" + QByteArray(2 * 1024 * 1024, '\n') + "2009/07/15 18:30:00\r\n 7 \r\n";
     lf += "/r/cortado.jpg\r\n2009/07/15"; // a last record cut short is left out
     for (const QByteArray* datos : {&lf, &cr}) {
-        fEscribir(raiz + "Lumetra.dat", *datos);
+        writeFile(raiz + "Lumetra.dat", *datos);
         CatalogueModel leida;
         const Result<qint64> n = fCargarDatos(raiz + "Lumetra.dat", fExtensiones(2), leida);
         const QStringList esperadas = fLeidos(*datos);
@@ -155,7 +155,7 @@ TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
                 [&](const QString& ruta, const QString& archivo) {
                     llamadas << ruta + " -> " + archivo;
                     EXPECT_FALSE(QFileInfo::exists(archivo)); // the scan makes it whole, nothing before
-                    fEscribir(archivo,
+                    writeFile(archivo,
                         fRegistro(raiz.toUtf8() + "a.jpg", "2009/07/15 18:30:00", " 1600 ")
                             + fRegistro(raiz.toUtf8() + "b.mp4", "2009/07/15 18:30:00", " 3000 ")
                             + fRegistro(raiz.toUtf8() + "X_no/c.jpg", "2009/07/15 18:30:00", " 9999 "));
@@ -181,7 +181,7 @@ TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
 TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
 {
     const QByteArray contenido = fRegistro(raiz.toUtf8() + "a.jpg");
-    fEscribir(raiz + "Lumetra.dat", contenido);
+    writeFile(raiz + "Lumetra.dat", contenido);
     CatalogueFile datos(raiz, false);
     const CatalogueLoadPlan plan = datos.fPlanLectura(true);
     EXPECT_TRUE(plan.bolSinPermiso);
@@ -190,7 +190,7 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
         datos.fLeerDatos(plan, fExtensiones(2), lista, [&](const QString&, const QString&) { ADD_FAILURE(); })
             .ok());
     EXPECT_EQ(lista.fFilas(), 1);
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), contenido);
+    EXPECT_EQ(readFile(raiz + "Lumetra.dat"), contenido);
 
     // No file and no permission: both messages, an empty list.
     QFile::remove(raiz + "Lumetra.dat");
@@ -204,8 +204,8 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
 
 TEST_F(DatosEnDisco, ArranqueBorraSoloTemporalesAbandonados)
 {
-    fEscribir(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
-    fEscribir(raiz + ".Lumetra.dat.tmpMUERTO", "de una construcción matada");
+    writeFile(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
+    writeFile(raiz + ".Lumetra.dat.tmpMUERTO", "de una construcción matada");
     const std::string dat = QFile::encodeName(raiz + "Lumetra.dat").toStdString();
     // A second instance still building: its file is locked and must survive this start.
     Result<AtomicFile> viva = AtomicFile::create(dat, ".Lumetra.dat.tmp");
@@ -234,7 +234,7 @@ TEST_F(DatosEnDisco, CatalogoIlegibleDaSuError)
 
 TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
 {
-    fEscribir(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
+    writeFile(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
     CatalogueFile datos(raiz, true);
     EXPECT_TRUE(datos.fAvisoIncidencias());
     EXPECT_FALSE(datos.fAvisoIncidencias());
@@ -294,11 +294,11 @@ TEST_F(DatosEnDisco, ReescrituraPorPiezasComoLaDeTodoElArchivo)
     cr += QByteArray(fRegistro(larga)).replace("\r\n", "\r");
     esperada += fRegistro(larga);
     for (const QByteArray* antes : {&crlf, &lf, &cr}) {
-        fEscribir(raiz + "Lumetra.dat", *antes);
+        writeFile(raiz + "Lumetra.dat", *antes);
         CatalogueFile datos(raiz, true);
         const Status r = datos.fActualizarDatos(cambios, nueva, QDateTime::currentDateTime());
         ASSERT_TRUE(r.ok()) << r.error().description();
-        const QByteArray despues = fLeer(raiz + "Lumetra.dat");
+        const QByteArray despues = readFile(raiz + "Lumetra.dat");
         ASSERT_EQ(despues.size(), esperada.size());
         ASSERT_TRUE(despues == esperada);
         ASSERT_TRUE(fReescribirDatos(*antes, cambios, nueva) == esperada);
@@ -310,17 +310,17 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
 {
     const QByteArray antes = fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
         + fRegistro(raiz.toUtf8() + "b.jpg", "2002/02/02 00:00:00", " 2 ");
-    fEscribir(raiz + "Lumetra.dat", antes);
+    writeFile(raiz + "Lumetra.dat", antes);
     const QDateTime ahora(QDate(2024, 3, 9), QTime(8, 7, 6));
-    fEscribir(raiz + "Lumetra.dat.20240309080706", "copia anterior");
+    writeFile(raiz + "Lumetra.dat.20240309080706", "copia anterior");
     CatalogueFile datos(raiz, true);
     const Status r = datos.fActualizarDatos(
         {{raiz + "b.jpg", raiz + "20090715_b.jpg"}}, QDateTime(QDate(2009, 7, 15), QTime(10, 0)), ahora);
     ASSERT_TRUE(r.ok()) << r.error().description();
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat.20240309080706"), "copia anterior");
+    EXPECT_EQ(readFile(raiz + "Lumetra.dat.20240309080706"), "copia anterior");
     EXPECT_EQ(datos.strUltimaCopia(), raiz + "Lumetra.dat.20240309080706.1");
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat.20240309080706.1"), antes);
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"),
+    EXPECT_EQ(readFile(raiz + "Lumetra.dat.20240309080706.1"), antes);
+    EXPECT_EQ(readFile(raiz + "Lumetra.dat"),
         fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
             + fRegistro(raiz.toUtf8() + "20090715_b.jpg", "2009/07/15 10:00:00", " 2 "));
     // Nothing else is left in the root: no temporary file.
@@ -340,13 +340,13 @@ TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
     EXPECT_EQ(QString::fromStdString(r.error().path), raiz + "Lumetra.dat");
     EXPECT_TRUE(QDir(raiz).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-    fEscribir(raiz + "Lumetra.dat", fRegistro("/r/a.jpg"));
+    writeFile(raiz + "Lumetra.dat", fRegistro("/r/a.jpg"));
     CatalogueFile sinPermiso(raiz, false);
     EXPECT_FALSE(sinPermiso
                      .fActualizarDatos({{"/r/a.jpg", "/r/b.jpg"}}, QDateTime::currentDateTime(),
                          QDateTime::currentDateTime())
                      .ok());
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), fRegistro("/r/a.jpg"));
+    EXPECT_EQ(readFile(raiz + "Lumetra.dat"), fRegistro("/r/a.jpg"));
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -359,13 +359,13 @@ TEST(DatosDiscoLleno, ReescrituraFallidaDejaElCatalogoEntero)
     QByteArray antes;
     for (int i = 0; i < 100; ++i)
         antes += fRegistro(raiz.toUtf8() + "IMG_" + QByteArray::number(i) + ".jpg");
-    fEscribir(raiz + "Lumetra.dat", antes);
+    writeFile(raiz + "Lumetra.dat", antes);
     fs.fill(0);
     CatalogueFile datos(raiz, true);
     const Status r = datos.fActualizarDatos({{raiz + "IMG_1.jpg", raiz + "20090715_IMG_1.jpg"}},
         QDateTime::currentDateTime(), QDateTime::currentDateTime());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().errnum, ENOSPC);
-    EXPECT_EQ(fLeer(raiz + "Lumetra.dat"), antes);
+    EXPECT_EQ(readFile(raiz + "Lumetra.dat"), antes);
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden), QStringList({".fill", "Lumetra.dat"}));
 }

@@ -12,7 +12,7 @@ TEST(Lector, FilasDeUnaRaizOrdenadasPorFecha)
 {
     QTemporaryDir dir;
     const QByteArray r = QFile::encodeName(fRutaBarra(dir.path()));
-    fEscribir(dir.filePath("Lumetra.dat"),
+    writeFile(dir.filePath("Lumetra.dat"),
         r + "c.jpg\r\n2009/07/15 18:30:00\r\n 10 \r\n" + r + "a.mp4\r\n2001/01/01 00:00:00\r\n 20 \r\n" + r
             + "b.jpg\r\n2009/07/15 18:30:00\r\n 30 \r\n" + r + "X_no/d.jpg\r\n1990/01/01 00:00:00\r\n 1 \r\n"
             + r + "Lumetra.ini\r\n1990/01/01 00:00:00\r\n 1 \r\n");

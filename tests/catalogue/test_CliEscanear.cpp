@@ -44,13 +44,13 @@ TEST(Cli, EscanearComoElCatalogo)
 {
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral(LUMETRA_CLI)));
     QTemporaryDir dir, dirSalida;
-    fEscribir(dir.filePath("a b/ñ.jpg"), "123");
-    fEscribir(dir.filePath("c.mp4"), "1");
+    writeFile(dir.filePath("a b/ñ.jpg"), "123");
+    writeFile(dir.filePath("c.mp4"), "1");
     WalkParams p;
     p.pstrRuta = fRutaBarra(dir.path());
     p.pstrFile = dirSalida.filePath("esperado.dat");
     ASSERT_TRUE(fEjecutarBusqueda(p));
-    const QByteArray esperado = fLeer(p.pstrFile);
+    const QByteArray esperado = readFile(p.pstrFile);
 
     Salida s = fCli({dir.path()});
     EXPECT_EQ(s.codigo, 0);
@@ -58,7 +58,7 @@ TEST(Cli, EscanearComoElCatalogo)
     s = fCli({dir.path(), dirSalida.filePath("salida.dat")});
     EXPECT_EQ(s.codigo, 0);
     EXPECT_EQ(s.out, "");
-    EXPECT_EQ(fLeer(dirSalida.filePath("salida.dat")), esperado);
+    EXPECT_EQ(readFile(dirSalida.filePath("salida.dat")), esperado);
 
     // A root that is not there cannot run, and leaves an existing SALIDA as it was.
     s = fCli({dir.filePath("no_existe"), dirSalida.filePath("salida.dat")});
@@ -67,7 +67,7 @@ TEST(Cli, EscanearComoElCatalogo)
         s.err.contains("2: No such file or directory\r\n" + QFile::encodeName(dir.filePath("no_existe"))))
         << s.err.toStdString();
     EXPECT_EQ(s.out, "");
-    EXPECT_EQ(fLeer(dirSalida.filePath("salida.dat")), esperado);
+    EXPECT_EQ(readFile(dirSalida.filePath("salida.dat")), esperado);
 
     // An output it cannot write: a missing folder, or a full standard output.
     s = fCli({dir.path(), dirSalida.filePath("falta/salida.dat")});
@@ -87,8 +87,8 @@ TEST(Cli, EscanearComoElCatalogo)
 TEST(Cli, EscanearNombresQueNoCabenNoSonUnFallo)
 {
     QTemporaryDir dir;
-    fEscribir(dir.filePath("a.jpg"), "1");
-    fEscribir(dir.path() + "/mal\nnombre.jpg", "1");
+    writeFile(dir.filePath("a.jpg"), "1");
+    writeFile(dir.path() + "/mal\nnombre.jpg", "1");
     // A Latin-1 folder name: made with the raw bytes, which no QString round trip would keep.
     const QByteArray latin = QFile::encodeName(dir.path()) + "/lat\xe9n";
     ASSERT_EQ(::mkdir(latin.constData(), 0755), 0);
@@ -108,22 +108,22 @@ TEST(Cli, EscanearMatadoDejaElCatalogoAnterior)
 {
     QTemporaryDir dir;
     for (int i = 0; i < 50; ++i)
-        fEscribir(dir.filePath(QString("f%1/IMG_%2.JPG").arg(i % 5).arg(i)), QByteArray(i, 'x'));
+        writeFile(dir.filePath(QString("f%1/IMG_%2.JPG").arg(i % 5).arg(i)), QByteArray(i, 'x'));
     const QString strDat = dir.filePath("Lumetra.dat");
     const QByteArray anterior = "/viejo/a.jpg\r\n2001/01/01 00:00:00\r\n 1 \r\n";
     for (const char* punto : {"walk-write", "atomic-before-sync", "atomic-before-rename"}) {
-        fEscribir(strDat, anterior);
+        writeFile(strDat, anterior);
         const Salida s = fCli({dir.path(), strDat}, punto);
         EXPECT_EQ(s.codigo, -1) << punto << " was not reached";
-        EXPECT_EQ(fLeer(strDat), anterior) << punto;
+        EXPECT_EQ(readFile(strDat), anterior) << punto;
     }
     // A killed build leaves its temporary file; each build clears those of the builds before it and
     // does not list them.
     EXPECT_EQ(QDir(dir.path()).entryList({".Lumetra.dat.tmp*"}, QDir::Files | QDir::Hidden).size(), 1);
-    fEscribir(strDat, anterior);
+    writeFile(strDat, anterior);
     const Salida s = fCli({dir.path(), strDat}, "atomic-after-rename");
     EXPECT_EQ(s.codigo, -1);
-    const QByteArray nuevo = fLeer(strDat);
+    const QByteArray nuevo = readFile(strDat);
     EXPECT_EQ(nuevo.count("\r\n"), 3 * 51); // 50 photos and the old catalogue itself
     EXPECT_TRUE(nuevo.contains("/Lumetra.dat\r\n"));
     EXPECT_FALSE(nuevo.contains(".tmp"));
@@ -134,8 +134,8 @@ TEST(Cli, EscanearMatadoDejaElCatalogoAnterior)
 TEST(Cli, EscanearCarpetaIlegibleSale1)
 {
     QTemporaryDir dir, dirSalida;
-    fEscribir(dir.filePath("a.jpg"), "1");
-    fEscribir(dir.filePath("prohibida/b.jpg"), "1");
+    writeFile(dir.filePath("a.jpg"), "1");
+    writeFile(dir.filePath("prohibida/b.jpg"), "1");
     ::chmod(QFile::encodeName(dir.filePath("prohibida")).constData(), 0);
     fAbrirATodos(dir.path(), 0755);
     fAbrirATodos(dirSalida.path());
@@ -148,7 +148,7 @@ TEST(Cli, EscanearCarpetaIlegibleSale1)
     });
     ::chmod(QFile::encodeName(dir.filePath("prohibida")).constData(), 0755);
     EXPECT_EQ(intCodigo, 1);
-    const QByteArray listado = fLeer(dirSalida.filePath("salida.dat"));
+    const QByteArray listado = readFile(dirSalida.filePath("salida.dat"));
     EXPECT_TRUE(listado.contains("/a.jpg\r\n"));
     EXPECT_FALSE(listado.contains("b.jpg"));
 }

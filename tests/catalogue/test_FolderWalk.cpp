@@ -37,7 +37,7 @@ Resultado fEscanear(WalkParams p, const QString& strSalida)
     d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
     d.fOmitido = [&](const QByteArray& ruta) { r.omitidos << ruta; };
     r.ok = bool(fEjecutarBusqueda(p, d));
-    r.salida = fLeer(strSalida);
+    r.salida = readFile(strSalida);
     return r;
 }
 
@@ -73,13 +73,13 @@ protected:
 TEST_F(Escaneo, OrdenYFormatoDelCatalogo)
 {
     const QDateTime fecha(QDate(2009, 7, 15), QTime(18, 30, 5));
-    fEscribir(raiz + "raiz.jpg", "12345", fecha);
-    fEscribir(raiz + "vacio.txt", "", fecha.addYears(-30));
-    fEscribir(raiz + "b/uno.jpg", QByteArray(1600, 'x'), fecha.addDays(200));
-    fEscribir(raiz + "b/c/dos.mp4", "x", fecha.addSecs(-86400 * 180));
-    fEscribir(raiz + "b/c/d/tres.JPG", "x", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)));
-    fEscribir(raiz + "a/cuatro.avi", "xy", fecha);
-    fEscribir(raiz + "a/.oculto", "xy", fecha);
+    writeFile(raiz + "raiz.jpg", "12345", fecha);
+    writeFile(raiz + "vacio.txt", "", fecha.addYears(-30));
+    writeFile(raiz + "b/uno.jpg", QByteArray(1600, 'x'), fecha.addDays(200));
+    writeFile(raiz + "b/c/dos.mp4", "x", fecha.addSecs(-86400 * 180));
+    writeFile(raiz + "b/c/d/tres.JPG", "x", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)));
+    writeFile(raiz + "a/cuatro.avi", "xy", fecha);
+    writeFile(raiz + "a/.oculto", "xy", fecha);
     QDir().mkpath(raiz + "vacia");
 
     const Resultado r = fEscanear(p, salida);
@@ -107,7 +107,7 @@ TEST_F(Escaneo, FechasLocalesEnVariasZonas)
     int n = 0;
     for (time_t t : instantes) {
         const QString strArchivo = raiz + QString("f%1.jpg").arg(n++);
-        fEscribir(strArchivo, "x");
+        writeFile(strArchivo, "x");
         const struct timespec ts[2] = {{t, 0}, {t, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(strArchivo).constData(), ts, 0), 0);
     }
@@ -139,10 +139,10 @@ TEST_F(Escaneo, FechasLocalesEnVariasZonas)
 
 TEST_F(Escaneo, NombresRarosYEnlaces)
 {
-    fEscribir(raiz + "con espacio y ñ á.jpg", "x");
-    fEscribir(raiz + "ok/a.jpg", "x");
+    writeFile(raiz + "con espacio y ñ á.jpg", "x");
+    writeFile(raiz + "ok/a.jpg", "x");
     ASSERT_TRUE(QDir().mkpath(raiz + "otra"));
-    fEscribir(raiz + "otra/b.jpg", "x");
+    writeFile(raiz + "otra/b.jpg", "x");
     const QByteArray r8 = QFile::encodeName(raiz);
     // Names the three-line format cannot hold.
     for (const QByteArray& nombre :
@@ -188,7 +188,7 @@ TEST_F(Escaneo, RaizQueFalta)
         QString ruta;
         const char* error;
     } casos[] = {{raiz + "no_existe/", "2: "}, {raiz + "archivo.txt", "20: "}, {raiz + "bucle/", "40: "}};
-    fEscribir(raiz + "archivo.txt", "x");
+    writeFile(raiz + "archivo.txt", "x");
     ASSERT_EQ(::symlink("bucle", QFile::encodeName(raiz + "bucle").constData()), 0);
     for (const Caso& c : casos) {
         p.pstrRuta = c.ruta;
@@ -200,7 +200,7 @@ TEST_F(Escaneo, RaizQueFalta)
         EXPECT_FALSE(QFileInfo::exists(salida)); // nothing to list: the output is not made
     }
     // An output that was there stays as it was.
-    fEscribir(salida, "anterior");
+    writeFile(salida, "anterior");
     for (const Caso& c : casos) {
         p.pstrRuta = c.ruta;
         EXPECT_EQ(fEscanear(p, salida).salida, "anterior");
@@ -217,11 +217,11 @@ TEST_F(Escaneo, RaizQueFalta)
 
 TEST_F(Escaneo, OtrosParametros)
 {
-    fEscribir(raiz + "a.jpg", "123");
-    fEscribir(raiz + "b.jp", "1");
-    fEscribir(raiz + "c.png", "1");
-    fEscribir(raiz + "sin", "1");
-    fEscribir(raiz + "sub/d.JPG", "1");
+    writeFile(raiz + "a.jpg", "123");
+    writeFile(raiz + "b.jp", "1");
+    writeFile(raiz + "c.png", "1");
+    writeFile(raiz + "sin", "1");
+    writeFile(raiz + "sub/d.JPG", "1");
 
     p.pstrFiltro = "JPG";
     p.pbolFecha = false;
@@ -252,11 +252,11 @@ TEST_F(Escaneo, OtrosParametros)
 
 TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
 {
-    fEscribir(raiz + "a.jpg", "1");
-    fEscribir(raiz + "x/y/z/prohibida/secreto.jpg", "1");
-    fEscribir(raiz + "x/y/z/prohibida/mas/hondo.jpg", "1");
-    fEscribir(raiz + "x/y/z/visible.jpg", "1");
-    fEscribir(raiz + "x/y/w/otra.jpg", "1");
+    writeFile(raiz + "a.jpg", "1");
+    writeFile(raiz + "x/y/z/prohibida/secreto.jpg", "1");
+    writeFile(raiz + "x/y/z/prohibida/mas/hondo.jpg", "1");
+    writeFile(raiz + "x/y/z/visible.jpg", "1");
+    writeFile(raiz + "x/y/w/otra.jpg", "1");
     ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0);
 
     // Permission bits do not stop root: then the walk runs in a child process as "nobody".
@@ -275,13 +275,13 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
         const QString strErrores = dirSalida.filePath("errores.txt");
         const int intOk = test::asNobody([&] {
             const Resultado h = fEscanear(p, salida);
-            fEscribir(strErrores, h.errores.join('|').toUtf8());
+            writeFile(strErrores, h.errores.join('|').toUtf8());
             return h.ok ? 1 : 0;
         });
         ASSERT_GE(intOk, 0) << "the child could not run the walk";
         r.ok = intOk == 1;
-        r.salida = fLeer(salida);
-        r.errores = QString::fromUtf8(fLeer(strErrores)).split('|', Qt::SkipEmptyParts);
+        r.salida = readFile(salida);
+        r.errores = QString::fromUtf8(readFile(strErrores)).split('|', Qt::SkipEmptyParts);
     }
     ::chmod(QFile::encodeName(raiz + "x/y/z/prohibida").constData(), 0755);
     EXPECT_FALSE(r.ok); // a folder was skipped: the listing is written, but not complete
@@ -300,9 +300,9 @@ TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
 {
     const QByteArray r8 = QFile::encodeName(raiz);
     for (int i = 0; i < 50; ++i)
-        fEscribir(raiz + QString("se_va_%1.jpg").arg(i), "x");
+        writeFile(raiz + QString("se_va_%1.jpg").arg(i), "x");
     for (int i = 0; i < 5; ++i)
-        fEscribir(raiz + QString("sub%1/queda.jpg").arg(i), "x");
+        writeFile(raiz + QString("sub%1/queda.jpg").arg(i), "x");
     // The first name left out deletes the others while the folder is being read.
     for (int i = 0; i < 10; ++i)
         ::close(::open((r8 + "malo\n" + QByteArray::number(i)).constData(), O_CREAT | O_WRONLY, 0644));
@@ -316,16 +316,16 @@ TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
     };
     EXPECT_TRUE(bool(fEjecutarBusqueda(p, d)));
     EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join('|').toStdString();
-    const QByteArray listado = fLeer(salida);
+    const QByteArray listado = readFile(salida);
     EXPECT_EQ(listado.count("/queda.jpg\r\n"), 5);
 }
 
 // An entry that cannot be examined is reported with its path and skipped alone.
 TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
 {
-    fEscribir(raiz + "a.jpg", "1");
-    fEscribir(raiz + "cerrada/x.jpg", "1");
-    fEscribir(raiz + "z/despues.jpg", "1");
+    writeFile(raiz + "a.jpg", "1");
+    writeFile(raiz + "cerrada/x.jpg", "1");
+    writeFile(raiz + "z/despues.jpg", "1");
     // Readable but not searchable: the names are listed, none of them can be examined.
     ::chmod(QFile::encodeName(raiz + "cerrada").constData(), 0444);
     fAbrirATodos(dir.path());
@@ -334,14 +334,14 @@ TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
     const QString strErrores = dirSalida.filePath("errores.txt");
     const int intOk = test::asNobody([&] {
         const Resultado h = fEscanear(p, salida);
-        fEscribir(strErrores, h.errores.join('|').toUtf8());
+        writeFile(strErrores, h.errores.join('|').toUtf8());
         return h.ok ? 1 : 0;
     });
     ::chmod(QFile::encodeName(raiz + "cerrada").constData(), 0755);
     ASSERT_GE(intOk, 0) << "the child could not run the walk";
     EXPECT_EQ(intOk, 0);
-    EXPECT_EQ(QString::fromUtf8(fLeer(strErrores)), "13: Permission denied\r\n" + raiz + "cerrada/x.jpg");
-    const QByteArray listado = fLeer(salida);
+    EXPECT_EQ(QString::fromUtf8(readFile(strErrores)), "13: Permission denied\r\n" + raiz + "cerrada/x.jpg");
+    const QByteArray listado = readFile(salida);
     EXPECT_TRUE(listado.contains("/a.jpg\r\n"));
     EXPECT_TRUE(listado.contains("/z/despues.jpg\r\n"));
 }
@@ -354,10 +354,10 @@ TEST(EscaneoDiscoLleno, ElCatalogoAnteriorQueda)
         GTEST_SKIP() << "no tmpfs";
     QTemporaryDir arbol;
     for (int i = 0; i < 300; ++i)
-        fEscribir(arbol.filePath(QString("carpeta_con_nombre_largo_%1/IMG_%2.JPG").arg(i % 10).arg(i)), "x");
+        writeFile(arbol.filePath(QString("carpeta_con_nombre_largo_%1/IMG_%2.JPG").arg(i % 10).arg(i)), "x");
     const QString strDat = QString::fromStdString(fs.path()) + "/Lumetra.dat";
     const QByteArray anterior = "/viejo/a.jpg\r\n2001/01/01 00:00:00\r\n 1 \r\n";
-    fEscribir(strDat, anterior);
+    writeFile(strDat, anterior);
     fs.fill(4096);
     WalkParams p;
     p.pstrRuta = fRutaBarra(arbol.path());

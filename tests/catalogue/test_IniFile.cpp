@@ -80,7 +80,7 @@ TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
     EXPECT_EQ(ini.fLeerTamMini(), 2);
     EXPECT_EQ(ini.fLeerFotoVideo(), 2);
     EXPECT_EQ(ini.fLeerSelec(), "");
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\nTAM_MINI=2\r\nFOTOVIDEO=2\r\n");
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\nTAM_MINI=2\r\nFOTOVIDEO=2\r\n");
 
     ASSERT_TRUE(ini.fEscribirSelec("/fotos/año 2009/niño.jpg").ok());
     ASSERT_TRUE(ini.fEscribirFotoVideo(0).ok());
@@ -90,9 +90,9 @@ TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
         QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList {"Lumetra.ini"}); // no temp left
 
     // An empty value reads as missing and gets the default written back.
-    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO=\r\n");
+    writeFile(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO=\r\n");
     EXPECT_EQ(ini.fLeerIni("GENERAL", "ANCHO", "3000"), "3000");
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\n");
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\n");
 }
 
 TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
@@ -101,14 +101,14 @@ TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
     const QString strRaiz = fRutaBarra(dir.path());
     const QByteArray contenido = "basura\r\n[GENERAL]\r\nANCHO=ancho\r\nTAM_MINI=7\r\nFOTOVIDEO=-1\r\n"
                                  "ANCHO=99999\r\nTAM_MINI=1\r\n";
-    fEscribir(strRaiz + "Lumetra.ini", contenido);
+    writeFile(strRaiz + "Lumetra.ini", contenido);
     IniFile ini(strRaiz, true);
     EXPECT_EQ(ini.fLeerAncho(), 3000);
     EXPECT_EQ(ini.fLeerTamMini(), 2);
     EXPECT_EQ(ini.fLeerFotoVideo(), 2);
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), contenido);
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), contenido);
 
-    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO= 2400 \r\nTAM_MINI=0\r\n");
+    writeFile(strRaiz + "Lumetra.ini", "[GENERAL]\r\nANCHO= 2400 \r\nTAM_MINI=0\r\n");
     EXPECT_EQ(ini.fLeerAncho(), 2400);
     EXPECT_EQ(ini.fLeerTamMini(), 0);
 }
@@ -117,7 +117,7 @@ TEST(Ini, ValoresLargosSeGuardanEnteros)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
-    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nSELEC=" + QByteArray(300, 'a') + "\r\n");
+    writeFile(strRaiz + "Lumetra.ini", "[GENERAL]\r\nSELEC=" + QByteArray(300, 'a') + "\r\n");
     IniFile ini(strRaiz, true);
     EXPECT_EQ(ini.fLeerSelec(), QString(300, 'a'));
     const QString strLarga = "/" + QString(4000, QChar(0xF1)) + "/x.jpg";
@@ -129,11 +129,11 @@ TEST(Ini, MarcaDeOrdenDeBytes)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
-    fEscribir(strRaiz + "Lumetra.ini", "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\n");
+    writeFile(strRaiz + "Lumetra.ini", "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\n");
     IniFile ini(strRaiz, true);
     EXPECT_EQ(ini.fLeerTamMini(), 1);
     ASSERT_TRUE(ini.fEscribirAncho(2000).ok());
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\nANCHO=2000\r\n");
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\nANCHO=2000\r\n");
 }
 
 TEST(Ini, UnValorQueNoCambiaNoReescribeElArchivo)
@@ -159,13 +159,13 @@ TEST(Ini, DiscoLlenoConservaElArchivo)
         GTEST_SKIP() << "no tmpfs";
     const QString strRaiz = fRutaBarra(QString::fromStdString(fs.path()));
     const QByteArray contenido = "[GENERAL]\r\nANCHO=2500\r\nTAM_MINI=1\r\nFOTOVIDEO=0\r\nSELEC=/r/a.jpg\r\n";
-    fEscribir(strRaiz + "Lumetra.ini", contenido);
+    writeFile(strRaiz + "Lumetra.ini", contenido);
     fs.fill(0);
     IniFile ini(strRaiz, true);
     // The start reads its settings and writes the ones it changes: none of it may empty the file.
     EXPECT_EQ(ini.fLeerAncho(), 2500);
     EXPECT_FALSE(ini.fEscribirSelec("/r/b.jpg").ok());
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), contenido);
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), contenido);
 
     // 8 KB free and a 100,000-byte value: the write is short, and it must fail, not half-replace.
     fs.unfill();
@@ -173,7 +173,7 @@ TEST(Ini, DiscoLlenoConservaElArchivo)
     const Status r = ini.fEscribirSelec(QString(100000, 'a'));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().errnum, ENOSPC);
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), contenido);
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), contenido);
     EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList({".fill", "Lumetra.ini"}));
 }
 
@@ -181,9 +181,9 @@ TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
-    fEscribir(strRaiz + "Lumetra.ini", "[GENERAL]\r\nTAM_MINI=0\r\n");
+    writeFile(strRaiz + "Lumetra.ini", "[GENERAL]\r\nTAM_MINI=0\r\n");
     IniFile ini(strRaiz, false);
     EXPECT_EQ(ini.fLeerTamMini(), 2);
     (void)ini.fEscribirTamMini(1); // what it answers matters less than the file left as it was
-    EXPECT_EQ(fLeer(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");
 }

@@ -42,7 +42,7 @@ TEST(Arranque, RaizEntrecomilladaNoEsValida)
     const QString strRaiz = fElegirRaiz({"___\"" + dir.path() + "\""}, "/prog");
     EXPECT_FALSE(fCarpetaValida(strRaiz));
     EXPECT_TRUE(fCarpetaValida(fElegirRaiz({"___" + dir.path()}, "/prog")));
-    fEscribir(dir.filePath("f.txt"), "x");
+    writeFile(dir.filePath("f.txt"), "x");
     EXPECT_FALSE(fCarpetaValida(dir.filePath("f.txt") + "/")); // a file, not a folder
     EXPECT_FALSE(fCarpetaValida(dir.filePath("nada") + "/"));
 }
@@ -65,9 +65,9 @@ TEST(Arranque, PermisoEscrituraNoDestruyeUnArchivoAjeno)
     EXPECT_TRUE(fPermisoEscritura(strRaiz));
     EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden).size(), 0); // nothing left behind
 
-    fEscribir(strRaiz + "prueba_escritura.txt", "notas del usuario");
+    writeFile(strRaiz + "prueba_escritura.txt", "notas del usuario");
     EXPECT_TRUE(fPermisoEscritura(strRaiz));
-    EXPECT_EQ(fLeer(strRaiz + "prueba_escritura.txt"), "notas del usuario");
+    EXPECT_EQ(readFile(strRaiz + "prueba_escritura.txt"), "notas del usuario");
     EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList {"prueba_escritura.txt"});
 
     EXPECT_FALSE(fPermisoEscritura(strRaiz + "no_existe/"));

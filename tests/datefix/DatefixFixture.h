@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "LocalTime.h"
 
+#include "QtPrint.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -22,14 +23,9 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
 #include <unistd.h>
 #include <vector>
-
-// Readable failures: gtest would print a QString as UTF-16 code units.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace lumetra {
 inline void PrintTo(const FileTime& t, std::ostream* os)

@@ -1,5 +1,8 @@
 #pragma once
-// Readable failure messages for Qt date values (found by GoogleTest through argument lookup).
+// Readable failure messages for Qt date values, and through QtPrint.h for texts (found by GoogleTest through
+// argument lookup).
+
+#include "QtPrint.h"
 
 #include <QDateTime>
 #include <ostream>
@@ -11,8 +14,4 @@ inline void PrintTo(const QDateTime& d, std::ostream* os)
 inline void PrintTo(const QDate& d, std::ostream* os)
 {
     *os << d.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-}
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
 }

@@ -3,6 +3,7 @@
 // child process that runs as an unprivileged user so that permissions bite when the tests run as root.
 
 #include "AsNobody.h"
+#include "TestFiles.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -17,25 +18,6 @@
 #include <unistd.h>
 
 namespace lumetra::test {
-
-inline void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& modified = {})
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    f.write(bytes);
-    f.flush();
-    if (modified.isValid())
-        f.setFileTime(modified, QFileDevice::FileModificationTime);
-    f.close();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every name in the folder, hidden ones included, sorted.
 inline QStringList names(const QString& folder)

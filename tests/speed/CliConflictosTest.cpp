@@ -53,7 +53,7 @@ CliRun runCli(const QString& root, const QString& outFile, int cpus, bool unpriv
     ::waitpid(pid, &st, 0);
     CliRun r;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.output = fLeer(outFile);
+    r.output = readFile(outFile);
     return r;
 }
 
@@ -92,7 +92,7 @@ TEST(ConflictosOnAllCpus, SameOutputAsOneCpu)
             c.intel = k % 2 == 0;
             c.dateTimeOriginal = taken.toString("yyyy:MM:dd HH:mm:ss").toStdString();
             const std::string bytes = kind == 9 ? std::string("RIFF") : exifbuild::fCameraPhoto(c);
-            fEscribir(path, QByteArray(bytes.data(), qsizetype(bytes.size())),
+            writeFile(path, QByteArray(bytes.data(), qsizetype(bytes.size())),
                 taken.addSecs(late || kind >= 8 ? 3 * 3600 : 600));
             fAbrirATodos(QFileInfo(path).path(), 0755);
             if (kind == 8) {
@@ -104,7 +104,7 @@ TEST(ConflictosOnAllCpus, SameOutputAsOneCpu)
         catalogue += QFile::encodeName(path) + "\r\n" + taken.toString("yyyy/MM/dd HH:mm:ss").toLatin1()
             + "\r\n 100 \r\n";
     }
-    fEscribir(root + "Lumetra.dat", catalogue);
+    writeFile(root + "Lumetra.dat", catalogue);
 
     const bool asRoot = fSomosRoot();
     const CliRun one = runCli(root, outDir.filePath("one.txt"), 1, true);

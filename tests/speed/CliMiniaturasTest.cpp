@@ -54,18 +54,18 @@ TEST(MiniaturasWarm, ValidEntryIsTakenWithoutDecodingItsPixels)
             entry = e;
     }
     ASSERT_FALSE(entry.isEmpty());
-    QByteArray png = fLeer(entry);
+    QByteArray png = readFile(entry);
     const qsizetype idat = png.indexOf("IDAT");
     ASSERT_GT(idat, 0);
     ASSERT_GT(png.size(), idat + 64);
     for (qsizetype i = idat + 4; i < idat + 64; ++i)
         png[i] = char(0xA5);
-    fEscribir(entry, png);
+    writeFile(entry, png);
     ASSERT_TRUE(QImage(entry).isNull()) << "the spoilt entry still decodes";
 
     EXPECT_EQ(runMiniaturas(cache, photo, &status), "ok " + QFile::encodeName(photo) + "\n");
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(fLeer(entry) == png) << "the entry was decoded and made again";
+    EXPECT_TRUE(readFile(entry) == png) << "the entry was decoded and made again";
 
     // A photo changed since its entry was made is made again, header or not.
     picture.fill(Qt::darkRed);
@@ -73,7 +73,7 @@ TEST(MiniaturasWarm, ValidEntryIsTakenWithoutDecodingItsPixels)
     const struct timespec yesterday[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 86400, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(photo).constData(), yesterday, 0), 0);
     EXPECT_EQ(runMiniaturas(cache, photo, &status), "ok " + QFile::encodeName(photo) + "\n");
-    EXPECT_FALSE(fLeer(entry) == png);
+    EXPECT_FALSE(readFile(entry) == png);
     EXPECT_FALSE(QImage(entry).isNull());
 }
 
@@ -83,7 +83,7 @@ TEST(MiniaturasVideo, WithoutTheVideoModuleAVideoIsNotRecordedAsUnreadable)
 {
     QTemporaryDir dir;
     const QString video = dir.filePath("clip.avi");
-    fEscribir(video, QByteArray(8192, 'v')); // no demuxer takes it
+    writeFile(video, QByteArray(8192, 'v')); // no demuxer takes it
     for (const bool bolSinModulo : {true, false}) {
         SCOPED_TRACE(bolSinModulo ? "without the module" : "with it");
         const QString cache = dir.filePath(bolSinModulo ? "sin" : "con");

@@ -55,7 +55,7 @@ Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = fal
     ::close(fd);
     r.complete = w.bolCompleto;
     r.written = w.salida.ok();
-    r.bytes = fLeer(out);
+    r.bytes = readFile(out);
     r.folders.sort();
     return r;
 }
@@ -255,9 +255,9 @@ TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
             for (int threads : {1, 2, 3, 8}) {
                 const QString base = outDir.filePath(QString::number(k++));
                 const Outcome o = scan(threads, p, base + ".dat");
-                fEscribir(base + ".msg",
+                writeFile(base + ".msg",
                     QByteArray(o.complete ? "1" : "0") + '\0' + o.messages.join(QChar(0)).toUtf8());
-                fEscribir(base + ".dirs", o.folders.join('\n').toUtf8());
+                writeFile(base + ".dirs", o.folders.join('\n').toUtf8());
             }
             return 0;
         });
@@ -265,12 +265,12 @@ TEST_F(ParallelScan, UnreadableFoldersGiveTheirMessagesInOrder)
         for (int k = 0; k < 4; ++k) {
             const QString base = outDir.filePath(QString::number(k));
             Outcome o;
-            o.bytes = fLeer(base + ".dat");
-            QStringList lines = QString::fromUtf8(fLeer(base + ".msg")).split(QChar(0));
+            o.bytes = readFile(base + ".dat");
+            QStringList lines = QString::fromUtf8(readFile(base + ".msg")).split(QChar(0));
             o.complete = lines.takeFirst() == "1";
             o.written = true;
             o.messages = lines;
-            o.folders = QString::fromUtf8(fLeer(base + ".dirs")).split('\n');
+            o.folders = QString::fromUtf8(readFile(base + ".dirs")).split('\n');
             (k == 0 ? one : many.emplace_back()) = o;
         }
     }
@@ -457,7 +457,7 @@ TEST_F(ParallelScan, ColdFileSystemGrowsThePool)
         ASSERT_GE(fd, 0);
         cold.complete = bool(ParallelWalk(kThreads).walk(p.pstrRuta, p, d, fd));
         ::close(fd);
-        cold.bytes = fLeer(p.pstrFile);
+        cold.bytes = readFile(p.pstrFile);
     }
     const Outcome one = scan(1, p, outDir.filePath("one.dat"));
     ::umount2(QFile::encodeName(mnt.path()).constData(), MNT_DETACH);

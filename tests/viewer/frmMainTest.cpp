@@ -9,6 +9,7 @@
 #include "FakePlatform.h"
 #include "InfoPanel.h"
 #include "MainMenu.h"
+#include "QtPrint.h"
 #include "WindowTest.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
@@ -29,16 +30,6 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-// Readable failures: gtest would print QString as UTF-16 code units.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
 
 using namespace lumetra;
 using lumetra::test::FakePlatform;
