@@ -82,6 +82,16 @@ Status AtomicFile::commit()
     return {};
 }
 
+Status AtomicFile::closePlaced(bool bolQuitarTemporal)
+{
+    if (bolQuitarTemporal && !m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    if (m_fd.valid() && !m_fd.close())
+        return lastError("close", m_target);
+    return {};
+}
+
 void AtomicFile::discard()
 {
     if (!m_temp.empty())

@@ -36,6 +36,10 @@ public:
     Status commit();
     // Removes the temporary file; the target is left as it was.
     void discard();
+    // For a caller that put the file in place by a means of its own (a rename, or a link under a new
+    // name, after which the temporary name still has to go): closes the file, reporting a close that
+    // fails (a deferred write error), and removes the temporary name when bolQuitarTemporal.
+    Status closePlaced(bool bolQuitarTemporal);
 
     // Removes files "<folder>/<prefix>*" that no live writer holds locked (a killed writer's leftovers).
     static void removeStale(const std::string& folder, const std::string& prefix);

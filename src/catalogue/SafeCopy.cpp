@@ -362,8 +362,10 @@ Result<CopyResult> PendingCopy::finish()
         if (s.n > 1)
             outcome = CopyOutcome::Renamed;
     }
-    // Renamed, the temporary name is gone already; linked, it goes now.
-    s.temp.discard();
+    // Renamed, the temporary name is gone already; linked, it goes now. The copy is in place; a close
+    // that fails still says it may be incomplete.
+    if (Status closed = s.temp.closePlaced(s.keepBoth()); !closed)
+        return closed.error();
     if (s.request.syncFolder) {
         if (auto synced = fileio::syncFolder(fileio::folderOf(s.target)); !synced)
             return synced.error();
