@@ -93,6 +93,21 @@ JpegHeader parseJpegHeader(std::string_view bytes)
     }
 }
 
+QSize fTamanoEscalado(QSize guardado, int d)
+{
+    return QSize((guardado.width() + d - 1) / d, (guardado.height() + d - 1) / d);
+}
+
+int fEscalaDct(QSize guardado, QSize wanted)
+{
+    for (int d : {8, 4, 2}) {
+        const QSize s = fTamanoEscalado(guardado, d);
+        if (s.width() >= wanted.width() && s.height() >= wanted.height())
+            return d;
+    }
+    return 1;
+}
+
 QImage fEnderezar(const QImage& imagen, int intOrientacion)
 {
     switch (intOrientacion) {

@@ -29,4 +29,9 @@ QImage fEnderezar(const QImage& imagen, int intOrientacion);
 // Stored size as it shows once upright.
 QSize fTamanoDerecho(QSize tamano, int intOrientacion);
 
+// libjpeg decodes at 1/1, 1/2, 1/4 or 1/8 of the stored size, rounding up: the size at scale 1/d,
+// and the smallest such scale (the largest d) whose picture is still at least wanted.
+QSize fTamanoEscalado(QSize guardado, int d);
+int fEscalaDct(QSize guardado, QSize wanted);
+
 } // namespace lumetra::jpeg

@@ -2,6 +2,7 @@
 
 #include "FileIo.h"
 #include "ImageLimits.h"
+#include "JpegHeader.h"
 
 #include <QFile>
 #include <QImageIOHandler>
@@ -19,11 +20,6 @@ bool fCabe(QSize s)
 {
     return qint64(s.width()) * s.height() * 4 <= qint64(QImageReader::allocationLimit()) * 1024 * 1024
         || QImageReader::allocationLimit() == 0;
-}
-
-QSize fEscalado(QSize crudo, int d)
-{
-    return QSize((crudo.width() + d - 1) / d, (crudo.height() + d - 1) / d);
 }
 
 } // namespace
@@ -55,22 +51,14 @@ PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool b
         // The scaled size is asked before the orientation is applied.
         const QSize m = girada ? minimo.transposed() : minimo;
         v.largest = 1;
-        while (v.largest < 8 && !fCabe(fEscalado(crudo, v.largest)))
+        while (v.largest < 8 && !fCabe(jpeg::fTamanoEscalado(crudo, v.largest)))
             v.largest *= 2;
-        int d = 1;
-        if (!bolLargest)
-            for (int denominador : {8, 4, 2}) {
-                const QSize s = fEscalado(crudo, denominador);
-                if (s.width() >= m.width() && s.height() >= m.height()) {
-                    d = denominador;
-                    break;
-                }
-            }
+        int d = bolLargest ? 1 : jpeg::fEscalaDct(crudo, m);
         // A photo too large for the limit at that scale is decoded at the largest scale that fits,
         // and shown enlarged, rather than not at all.
         d = std::max(d, v.largest);
         if (d > 1)
-            lector.setScaledSize(fEscalado(crudo, d));
+            lector.setScaledSize(jpeg::fTamanoEscalado(crudo, d));
         v.denominator = d;
     }
     v.image = lector.read();

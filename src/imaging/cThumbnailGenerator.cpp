@@ -157,16 +157,6 @@ cThumbnailGenerator::Output fDeMiniaturaSola(const Contexto& c, const lumetra::j
     return fOk(c, lumetra::jpeg::fEnderezar(mini, cab.intOrientacion));
 }
 
-// The DCT scale libjpeg will use for a decode at least this large (1, 2, 4 or 8).
-int fDenominador(QSize guardado, QSize decodificar)
-{
-    for (int d : {8, 4, 2})
-        if ((guardado.width() + d - 1) / d >= decodificar.width()
-            && (guardado.height() + d - 1) / d >= decodificar.height())
-            return d;
-    return 1;
-}
-
 cThumbnailGenerator::Output fDeFoto(Contexto& c)
 {
     QByteArray cabecera;
@@ -229,7 +219,7 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
     if (cab.bolJpeg && cab.tamano.isValid()) {
         const QSize pedido = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
         intNecesario = lumetra::estimateJpegDecodeBytes(
-            cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, fDenominador(guardado, pedido));
+            cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, lumetra::jpeg::fEscalaDct(guardado, pedido));
     }
     lumetra::DecodeBudget::Lease turno(lumetra::DecodeBudget::instance(), intNecesario);
     if (!turno.ok())
