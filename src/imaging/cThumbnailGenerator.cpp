@@ -286,11 +286,9 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
     if (::stat(ruta.constData(), &st) != 0)
         return {Outcome::NotListed, {}};
     // Not blocking on a FIFO named like a photo: only a regular file is read, through this descriptor.
-    auto abierto = lumetra::fileio::openRegular(ruta.toStdString());
+    auto abierto = lumetra::fileio::openRegular(ruta.toStdString(), lumetra::fileio::Links::Follow, 0, &st);
     if (!abierto)
         return {abierto.error().errnum == ENOENT ? Outcome::NotListed : Outcome::NoExtractor, {}};
-    if (::fstat(abierto->get(), &st) != 0)
-        return {Outcome::NoExtractor, {}};
 
     Contexto c;
     c.fd = std::move(*abierto);
