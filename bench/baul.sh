@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Añadir into the Baúl against cp, in one hyperfine run: 200 photos of 5 MB (1 GB), warm cache, both
 # copies durable (lumetra-cli syncs each copy; cp is followed by sync), into empty folders of the same
 # file system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue core figures: loading a Lumetra.dat into the sorted list model, sorting its columns,
 // and the folder walk. "bench_catalogue cargar FILE" loads once and prints the rows and the peak
 // resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google Benchmark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date correction's two figures, each against its reference in the same run:
 //  - E over 100,000 rows whose dates are all correct (the whole list scanned, warm cache), against
 //    `lumetra-cli fechas` over the same files pinned to the same single core;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date analysis of a photo against the EXIF reads it can be built on: the full tag list
 // (LoadExif) and the dates-only read it uses (LoadExifDates). Photos come from the folder named by
 // LUMETRA_FOTOS (every *.jpg in it); the figures to watch are the ratios Cargar / LoadExif and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EXIF reader speed over a folder of photos (LUMETRA_BENCH_PHOTOS), against the I/O floor of
 // reading each file's first 64 KiB in the same process; and the text conversions of a maker note
 // (random bytes, not UTF-8) through the shared tables, against a plain branch per byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full view of one large photo: fitted (what a change of row costs), and at 400 % (what a
 // repaint costs and how much memory it keeps). The photo is named by LUMETRA_BENCH_FOTO.
 //

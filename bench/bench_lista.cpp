@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue list with 200,000 rows: filling it and scrolling a page, against the same view over
 // a QStandardItemModel holding one item per cell (the per-row widget-item way).
 #include "CatalogueModel.h"

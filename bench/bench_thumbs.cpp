@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page of thumbnails as the grid makes it: the generator on each file, then the surface, its
 // picture and the QPixmap the button shows. Files come from three folders named by the environment
 // (thumbs.sh prepares them): LUMETRA_BENCH_FOTOS (photos with EXIF thumbnails), LUMETRA_BENCH_DESNUDAS

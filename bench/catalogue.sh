@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Loading a catalogue of the tree into the sorted list model against the floor reader in "mem"
 # mode, in one hyperfine run, pinned to one core; then the peak resident size of the load.
 # usage: bench/catalogue.sh BUILD_DIR TREE FLOORS_DIR [CORE]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # lumetra-cli conflictos over a tree of many photos on all cores, against jhead over the same files
 # on one core, warm and cold cache, in one hyperfine run each; and lumetra-cli on one core too.
 # usage: bench/conflictos.sh BUILD_DIR PHOTOS_DIR [COUNT] [CORE]

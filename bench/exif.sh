@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-command timing of the EXIF reader against the reference tools, in one hyperfine run.
 #   bench/exif.sh PHOTO_FOLDER [CLI]
 # PHOTO_FOLDER: the JPEGs to read (every *.JPG / *.jpg in it). CLI: the lumetra-cli to time

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-command comparison of the date analysis over a folder of photos:
 #   lumetra-cli fechas  vs  jhead  vs  exiv2 (the two date tags only).
 # Usage: bench/fechas.sh BUILD_DIR PHOTOS_DIR [CPU]

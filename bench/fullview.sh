@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Showing one large JPEG fitted in the full view (offscreen, a 1280 x 800 window, painted once),
 # against djpeg decoding the same file to nowhere; then the peak resident memory at 400 %.
 # Usage: bench/fullview.sh BUILD_DIR PHOTO [CPU]

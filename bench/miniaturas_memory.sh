@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak resident memory and time of lumetra-cli miniaturas over growing numbers of photos, cold
 # thumbnail cache then warm, against vipsthumbnail over the same files.
 # usage: bench/miniaturas_memory.sh BUILD_DIR PHOTOS_DIR [COUNT...]   (default counts 2000 10000)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The filter over a 200,000-file tree against the floor walker (one thread), warm cache, two ways:
 # 1. in process (bench_navigation): the dialog's work on a loaded list of the tree's every file, rows
 #    rebuilt and sorted again included, with the floor run in the same benchmark run;

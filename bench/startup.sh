@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole start of the program on a large catalogue, offscreen, until the first row is current,
 # against the floor reader of a catalogue (whole file in memory, line scan, media and X_ filter).
 # Usage: bench/startup.sh BUILD_DIR TREE READCAT_CPP [CPU]

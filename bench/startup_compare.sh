@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start to the first row of two builds of the program side by side, against the floor reader of a
 # catalogue, warm and cold cache; and the libraries each start loads.
 # usage: bench/startup_compare.sh OLD_BUILD NEW_BUILD TREE READCAT_CPP [CPU]

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thumbnail figures against the reference tools, in one run:
 #   photos with EXIF thumbnails, cold cache      vs vipsthumbnail --size 133
 #   photos without EXIF, cold cache, one thread  vs VIPS_CONCURRENCY=1 vipsthumbnail --size 133 (same core)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of one page of large progressive photos made by lumetra-cli miniaturas (the same workers
 # and budget as the window's page): four 30000 x 30000 and nine 12000 x 9000, 4:2:0, made here with vips.
 # Usage: thumbs_memory.sh BUILD   (BUILD holds src/tools/lumetra-cli; needs vips and GNU time)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The catalogue walk against the floor walker and find, in one hyperfine run, pinned to one core.
 # usage: bench/walk.sh BUILD_DIR TREE FLOORS_DIR [CORE]
 #   BUILD_DIR  a build of this project (holds src/tools/lumetra-cli)

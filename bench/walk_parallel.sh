@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The catalogue walk on all cores against fd and the floor walker on all cores, warm and cold cache,
 # and on one core against the floor walker on one core, each comparison in one hyperfine run.
 # usage: bench/walk_parallel.sh BUILD_DIR TREE FLOORS_DIR [CORE] [JOBS]

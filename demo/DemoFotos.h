@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The demo tree's contents: which files, their dates, and the bytes of each photo.
 

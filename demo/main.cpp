@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-demo DESTINO: writes a small, deterministic tree of photos and videos to try Lumetra on.
 // Photos carry EXIF dates, camera and orientation; some file dates disagree with EXIF on purpose,
 // some names carry dates, one folder is hidden by the X_ rule, and videos need ffmpeg.

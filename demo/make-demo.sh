@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds lumetra-demo and writes the demo tree: demo/make-demo.sh [DESTINO] [BUILD_DIR]
 # DESTINO (default: demo-tree beside the sources) must not exist yet or be empty; BUILD_DIR
 # defaults to build/, configured here when it is not yet.

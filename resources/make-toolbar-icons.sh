@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the toolbar's pictures (24 x 24): the go-to-first and go-to-last buttons red, the previous and
 # next buttons blue, the thumbnail grid, the EXIF "i" and the keyboard of "Teclas". Needs ImageMagick.
 set -euo pipefail

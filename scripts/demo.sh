@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, writes the demo tree and starts Lumetra on it.
 # Lumetra requires a day/month/four-digit-year short date; this run sets LC_TIME=en_GB.UTF-8 for itself.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Lumetra needs to build, test and run, when some are missing.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config make

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks every tracked C++ source against .clang-format without changing it; lists the files that
 # differ and fails if there is one. The style is clang-format 14's reading of the file (Debian 12's);
 # CLANG_FORMAT names another binary.

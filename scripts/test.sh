@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the sources' format, builds, and runs every test: the EXIF
 # reader's, the file utility's, the catalogue core's, the file commands' and the date correction's tests
 # under AddressSanitizer and UBSan, a short fuzz run of the reader, then the whole suite.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon sizes the desktop and the About window use from lumetra.svg (libvips, which
 # draws SVG through librsvg). The PNGs are committed; run this again after changing the SVG.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file written piece by piece under a temporary name in its folder and put in place by commit():
 // until then the target keeps its old content, whatever happens to the writer. The temporary file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Named points in the code that writes the user's files, where a test can have the process killed
 // (SIGKILL, as a crash or a power cut would stop it) to prove that every file is whole afterwards.

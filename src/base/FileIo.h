@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole reads and writes on POSIX descriptors, with every count and error checked. Opens never block
 // (a FIFO or a device at the path is refused, not waited on) and hand back regular files only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way a layer below the window reports failure: a value, or the SysError that kept it from
 // being made. Result<void> is a plain success or failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What went wrong in a system call on a file: the error number, the operation and the path. Every
 // layer below the window returns one of these; the window turns it into the user's message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte-to-text helpers shared by every layer: upper-case hexadecimal, JSON strings, UTF-8 checks and
 // the Windows-1252 reading of text that is not UTF-8. Standard library only.

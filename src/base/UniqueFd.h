@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file descriptor that closes itself. close() reports the error a deferred write may surface there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a move by folder, day, week, month or year lands, and where the go-to-date box lands. Pure
 // functions over row keys: a day key per row (its calendar day, fixed when the row was added) and a

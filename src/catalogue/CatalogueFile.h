@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue data file "Lumetra.dat" of a root folder: three CRLF lines a file (full path,
 // "yyyy/MM/dd HH:mm:ss", size as " 123 "). Reading it fills the catalogue list; a date correction

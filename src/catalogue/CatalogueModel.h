@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue list behind lstFotos: one row per shown file (name, date, size, folder, tick),
 // held compactly in a vector so that hundreds of thousands of rows load and sort quickly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Headless access to a root's catalogue: the rows the list would show for a root folder, read
 // from its Lumetra.dat with a media kind and the X_ rule, sorted by date ascending (stable).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file commands' walk over the ticked rows: each row's file is copied in list order and the
 // window is told after each one (it unticks the row) and may run its events between files. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date correction of a set of files under one root: each file gets a new modification time and,
 // usually, a new name; the root's catalogue is rewritten for the files changed. The journal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one form for a system error on a file: the error's number, ": ", the system's
 // description, then a line break and the file's path. Every window and lumetra-cli build their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Baúl: the user's exchange folder of plain copies, "Lumetra-" + login name in the temporary
 // folder. That folder is shared by every local user, who could make the name first as a link or a

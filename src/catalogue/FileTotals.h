@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of "Mostrar Total": how many files the list shows and what they take, in megabytes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the filter: what the date boxes accept, when a set of criteria is complete, which
 // names match the search terms, and which rows pass. No widget here: the dialog and lumetra-cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One folder of the scan, read: the records of its files, its subfolders, and what went wrong on
 // the way. The one-thread walk and the walk on a pool read every folder through it, so both give

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder scan: a depth-first walk recording each folder's files (in the order the file system
 // lists them) before its subfolders, as lines of an output file and optionally as a collection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's help: a small HTML page written afresh into the root folder on each request, one
 // heading or paragraph a line, every line ending with CR LF, in UTF-8 and declared so.

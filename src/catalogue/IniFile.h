@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file "Lumetra.ini" of a root folder: a small INI reader and writer in the manner of
 // the profile-string functions. Sections and keys match case-insensitively, every other line of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wall-clock dates typed by the user and their place on the file system's clock. A local time that
 // the zone skips (the hour lost when summer time starts) is no time at all; one that happens twice

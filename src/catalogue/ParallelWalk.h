@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder scan on all the CPUs this process may use. Folders are read on a pool, one task per
 // folder, through the one-thread walk's own folder step, and their records are written back in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copying one of the user's files into a folder so that the target name holds, at every moment, either
 // what it held before or the whole copy: the data goes to a locked ".lumetra-" temporary file beside

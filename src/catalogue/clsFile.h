@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // clsFile: the dates of one photo or video (file system, EXIF, file name) and the verdict on
 // whether the file's own date is believable. QtCore only; local time throughout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program-wide start-up helpers: the root folder, the write test and the date-format check. Pure
 // functions of their inputs, so start-up can be tested without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The advance modes of F11/F12 and the go-to-date box: the mode in force, its menu-bar indicator,
 // and the moves, each bracketed by the move flag every move shares.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date commands of the main window: E (fBuscarFechaIncorrecta), W and Shift+W (fModificarFecha),
 // the undo of the last correction, and the start-up recovery of one cut short. They see the window

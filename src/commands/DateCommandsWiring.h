@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date commands in the main window: E, W and Shift+W, "Deshacer última corrección" in the
 // "Opciones" menu, and the start-up recovery of a correction a crash left unfinished.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of the "Baúl" and "Opciones" menus that act on the user's files, the help page and the
 // About window. The file work itself is the core's (ExchangeFolder, safeCopy, writeHelpPage); this

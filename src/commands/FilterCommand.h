@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Putting and taking off the filter: the dialog run modally over the list, the re-sort of the rows
 // it kept, "Quitar Filtro" and its question, and the mark that keeps two of them from nesting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window: the program's logo, name and version, and its two links (the contact address and
 // the home page, fixed when the program is built). A click on the window or any key closes it; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts the file commands, the help and the About window into the main window: one call from frmMain
 // after its start-up values are fixed, before the first list load.

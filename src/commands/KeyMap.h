@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's keys: one command per key, run before the control that has the focus sees the
 // key, and the toolbar buttons that stand for keys. Commands of other parts of the program are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbar after its ThumbNail button: the four step buttons, the EXIF button and "Teclas" with
 // its drop-down of shortcut texts, separated into groups as the ten positions say.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as the moving and filtering commands see it, and the one call that installs them
 // on it: the window keeps the returned object for as long as it lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The moving and filtering commands of the main window in one piece: the key map read before the
 // focused control, the toolbar buttons, the advance modes, the selection entries, the filter, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the key map, the moves, the selection commands and the filter need of the main window. The
 // main window answers through a small adapter; tests answer with a fake list.

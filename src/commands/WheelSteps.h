@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns wheel angles into whole steps: one step per 120 units (one notch of a common wheel),
 // accumulated, so the many small events of a touchpad make the same steps as a wheel and never

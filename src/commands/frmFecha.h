@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmFecha, "Fechas": the modal dialog of the date correction. It offers the EXIF and name dates of
 // the chosen files, takes a typed one, and on accept has the catalogue core correct every file.

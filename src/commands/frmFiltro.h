@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The filter dialog: dates "Desde"/"Hasta" or search terms with AND/OR/NOR, over the rows the list
 // holds now. An accepted filter that keeps rows replaces the list's rows by them, rebuilt from the

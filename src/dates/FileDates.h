@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date analysis of one photo or video: the file's modification time, its EXIF dates and the dates
 // its name spells, and the verdict on whether the file's own date is believable. Standard library and

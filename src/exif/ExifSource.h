@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bytes the EXIF reader decodes from, either a buffer in memory or a file read on demand (a first
 // block, then more only when an offset needs it). Every read is bounds-checked.

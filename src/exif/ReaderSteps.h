@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal steps of the reader shared by its source files: they work on an ExifSource so that a file
 // and a buffer in memory take the same road.

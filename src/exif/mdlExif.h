@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // mdlExif: reads the EXIF block of JPEG and TIFF files into a list of named tags with readable
 // values. Standard library only. Every read is bounds-checked against the bytes in memory.

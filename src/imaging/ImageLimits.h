@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one image-size limit of the program and the memory budget of the decodes running at once.
 // The window and lumetra-cli's thumbnail module both apply the same limit, so a photo one of them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the thumbnailer needs from the first bytes of a JPEG file: the picture's stored size (its
 // frame header), the EXIF orientation and the embedded IFD1 thumbnail.

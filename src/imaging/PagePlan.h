@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which rows the buttons of a thumbnail page show and what each button must do to show it. Pure: it
 // reads the rows the buttons show now (their tags) and touches neither widgets nor files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The full view's picture of the current row, with no widget in it: the file decoded upright once per
 // row (at the smallest DCT scale that still covers the display while that is enough), a placeholder in

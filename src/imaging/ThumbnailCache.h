@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The freedesktop.org thumbnail cache shared with the desktop's file manager: entry names, the
 // validity test of an entry and the safe writing of new entries.

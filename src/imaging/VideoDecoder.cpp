@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video decoder: FFmpeg's libraries behind one C entry, built as a module of its own that
 // VideoFrame.cpp loads the first time a frame is wanted. The program does not pay for loading
 // FFmpeg and its codecs at start, nor a run that meets no video.

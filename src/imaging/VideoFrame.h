@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One frame of a video, at a tenth of its duration, as FFmpeg's libraries decode it: upright and
 // with square pixels, fitted into a box.

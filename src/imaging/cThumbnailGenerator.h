@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // cThumbnailGenerator: the thumbnail of a photo or video at a requested size, as the desktop's file
 // manager would show it: from the freedesktop.org thumbnail cache, else made here (EXIF thumbnail,

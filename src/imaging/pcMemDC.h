@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // pcMemDC: an off-screen drawing surface that takes copies of images and hands out independent
 // copies of any rectangle of itself. Its size only ever grows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What lumetra-abrir changes in the program's environment so that the program's natural users can start
 // it: Lumetra insists on a day/month/four-digit-year short date, which Spanish and many other locales do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-abrir: starts Lumetra on a folder, the way a desktop's application menu or file manager
 // starts programs. Given a folder (or a file, for its folder) it starts "lumetra ___FOLDER"; given
 // nothing it asks for the folder first, since an installed program's own folder is no catalogue.

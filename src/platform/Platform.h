@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam between Lumetra and the desktop: every question put to the user, every look at the
 // system's locale, clock, temporary folder or screen, and every "open with the system" goes

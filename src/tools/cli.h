@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // lumetra-cli: what the executable and its modules share. Standard library only: the executable
 // runs the commands that only read files (`exif`, `fechas`) without loading Qt, and loads a module

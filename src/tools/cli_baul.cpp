@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli baul [--vaciar] [FICHERO...]: the window's Baúl from the command line. With files, adds
 // each one as "Añadir" does and prints "ok PATH" or "fallo PATH<TAB>reason"; with --vaciar alone,
 // empties it; with nothing, prints its folder, a tab and its file count.

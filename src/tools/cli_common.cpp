@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by lumetra-cli and its modules.
 #include "cli.h"
 

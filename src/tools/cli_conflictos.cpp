@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli conflictos RAIZ: the full path of every listed file whose date is not correct, in
 // the list's date order.
 #include "cli_qt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli corregir / deshacer: the window's date correction for scripts and for the thousands of
 // files a copy between phones or disks left with the copy's date.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli escanear RAIZ [SALIDA]: the catalogue build's walk without a window.
 // Exit status: 0 everything listed; 1 the walk ran but a folder or file was skipped for an error;
 // 2 it could not run (a bad argument, a missing root, an output it could not write).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli exif [--json] FICHERO...: the EXIF report of each file, as the EXIF window shows it, or
 // one JSON object per line and file.
 #include "cli.h"

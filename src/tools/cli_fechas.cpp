@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli fechas FICHERO...: the date analysis of each file, one JSON object a line.
 #include "cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto "a,b"] [--modo and|or|nor]
 // [--carpeta]: the rows the filter dialog keeps of RAIZ's list, rebuilt as the dialog rebuilds them
 // (date and size read now, list order after the re-sort), in the catalogue file's three-line form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...: makes the thumbnails of the rows
 // the list would show for a root (or of the named files) into the shared thumbnail cache, so a
 // large tree browses at cache speed afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of the thumbnail module. The thumbnails need QtGui and FFmpeg, whose libraries take
 // far longer to load than a date or EXIF run over hundreds of files takes to do its work, so
 // lumetra-cli loads this module only for `miniaturas`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lumetra-cli subcommands built on the catalogue core (QtCore). They live in modules the
 // executable loads only when one of them is asked for: lumetra-cli-nucleo.so, and

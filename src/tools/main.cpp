@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli: the command-line companion, on the same layers as the program. The executable itself
 // is standard library only: `exif` and `fechas` read a few kilobytes of each file, and loading QtCore
 // and ICU would cost them more than the work. The other commands, on the catalogue core, live in

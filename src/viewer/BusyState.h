@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's busy state: while any long operation runs the main window takes no input and shows
 // the hourglass. Levels nest; only leaving the outermost one gives the window back to the user.

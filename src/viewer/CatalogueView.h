@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue list lstFotos: a report view over the catalogue model with a tick box per row. It
 // tells apart what the user does (a click, a tick, Shift released over a row) from what the program

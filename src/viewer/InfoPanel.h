@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The information panel over the toolbar row: position or status (txtInfo1), path, date and size of
 // the current file (txtInfo2), and the date-conflict notice (txtInfo3). None of the boxes keeps the focus.

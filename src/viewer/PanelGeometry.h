@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The viewing panel's geometry as pure functions in twips (15 to a screen pixel): the layout of the
 // window's controls, the thumbnail grid, the fitted and zoomed picture and its drag steps.

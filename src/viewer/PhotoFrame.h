@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmRecuadro, the full view's frame: clips imgFoto and reports button releases on its own area.
 

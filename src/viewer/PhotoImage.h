@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // imgFoto, the full view's picture: it stretches the staging picture (a PhotoDocument) to its own size
 // but paints only the part of it that is visible.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The splitter cmdAncho between the list and the panel. Pressing it starts the drag (a line follows
 // the pointer); releasing drops it on whatever control lies under the pointer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A thumbnail button of the grid (cmdMini): picture, caption and a background colour that tells the
 // row's state, and a tag holding the list position it shows (-1 for none), which makes the page a cache.

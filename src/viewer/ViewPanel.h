@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The viewing side of the main window: the thumbnail grid, the full view with zoom and pan, and
 // the layout of the window's controls with the splitter. frmMain owns one and delegates to it.

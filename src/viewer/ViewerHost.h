@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the viewing panel (thumbnail grid, full view, layout) needs of the main window. frmMain
 // implements it; tests implement it with a small fake list.

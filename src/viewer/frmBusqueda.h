@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small modal scan window "Analizando...": shows the folder being read while a folder walk runs
 // on a worker thread, shows the walk's error messages on the window's thread, and closes itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmExif: the modal window that shows a photo's EXIF report, one tag a line. Esc closes it,
 // also while the report has the focus.

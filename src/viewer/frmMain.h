@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: builds the list, the information panel, the menus and the viewing panel, runs
 // the start-up, and owns the current row, which every move in the program ends by setting.

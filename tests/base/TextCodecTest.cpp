@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared byte-to-text helpers: hexadecimal digits and JSON strings, as the EXIF reader, the
 // thumbnail cache and the command-line tool write them.
 #include "TextCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Must not compile: the catalogue core offers no widget headers.
 #include "CatalogueModel.h"
 #include <QWidget>

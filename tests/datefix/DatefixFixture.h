@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A root folder with photos of known times and a catalogue that lists them, and the checks that the
 // files on disk, their times and the catalogue agree.

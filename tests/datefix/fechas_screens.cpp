@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes pictures of the "Fechas" dialog for one correct file (green), one wrong file (red) and three
 // files (yellow) into the folder given, to look at under a real X server (xvfb-run).
 #include "DateCorrection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The E and W commands, the "Fechas" dialog and undo, on real files, with a recorded desktop and a
 // list that is a plain vector.
 #include "DateCommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date commands in the main window: W corrects the selected file and the list follows it, the
 // "Opciones" menu undoes it, E lands on a wrong date, and a crash's leftover is resolved at start-up.
 #include "CatalogueModel.h"

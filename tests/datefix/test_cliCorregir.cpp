@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli corregir and deshacer, run as a user runs them.
 #include "DatefixFixture.h"
 #include "ExifBuilder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files for the date tests: JPEG photos with chosen EXIF dates and an explicit modification time.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # lumetra-cli runs exif and fechas without loading Qt, and loads the core module for the commands on
 # a catalogue. Usage: cli_sin_qt.sh LUMETRA_CLI
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date layer on its own, without Qt: what only file names as bytes can show, and lumetra-cli
 // reading such a name.
 #include "ExifBuilder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date layer's calendar against the window's date type: clsFile hands its days to QDate and its
 // comparisons to the layer, so the two must agree on every day, the years before 1 included.
 #include "FileDates.h"

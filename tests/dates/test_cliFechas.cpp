@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli fechas and conflictos, run as a user runs them: output lines and exit status.
 #include "DatesFixture.h"
 

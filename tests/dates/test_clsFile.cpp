@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date analysis of one file: the name rule, the one-hour rule and the verdict on real files.
 #include "ImprimirQt.h"
 #include "clsFile.h"

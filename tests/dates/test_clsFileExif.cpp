@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verdict on photos with EXIF dates: which tag is used, the hour rule after cutting to minutes,
 // and the name rule rescuing a photo whose EXIF disagrees.
 #include "DatesFixture.h"

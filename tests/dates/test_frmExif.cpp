@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF window: its geometry in twips, the read-only report, and Esc from anywhere.
 #include "frmExif.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Malformed and edge-case inputs for the EXIF reader, built with ExifBuilder: the table of the
 // bad-input tests and the seed corpus of the fuzzer.

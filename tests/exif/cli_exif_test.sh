@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # lumetra-cli exif end to end: report text, "== " headers, JSON lines, exit statuses.
 #   cli_exif_test.sh LUMETRA_CLI EXIF_FIXTURES
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // exif_fixtures FOLDER: writes every fixture of the reader's tests as a file, named after it (the fuzzer's
 // seeds, the cli test's inputs).
 #include "ExifFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the reader, its report and the thumbnailer's look-ups on arbitrary bytes; the
 // dates-only read must give what the full read gives.
 #include "mdlExif.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli baul, run as users run it.
 #include "FilesTestUtil.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands as a user meets them: menu entries over a list of rows, the questions and
 // messages on the recorded desktop, and the files on disk.
 #include "FileCommands.h"

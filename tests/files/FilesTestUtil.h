@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixtures for the file commands' tests: files with given bytes and times, folder listings, and a
 // child process that runs as an unprivileged user so that permissions bite when the tests run as root.

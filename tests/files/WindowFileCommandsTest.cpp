@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands in the main window: the menu entries a user chooses, over a real catalogue.
 #include "CatalogueModel.h"
 #include "CatalogueView.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks what a desktop and its users find there: the three
 # programs, the thumbnail module lumetra-cli loads, a valid desktop entry that opens no folders by
 # default, valid AppStream metadata, the icon sizes, the man page, and a launcher that starts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of rows in memory that answers the commands as the main window would, and records what
 // they asked of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The jump rule of each advance mode both ways, and the go-to-date answer and landing.
 
 #include "AdvanceRule.h"

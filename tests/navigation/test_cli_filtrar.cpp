@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli filtrar, run as users run it: rows kept in the catalogue's three-line form, rebuilt
 // from the files as they are now, and grep's exit statuses.
 

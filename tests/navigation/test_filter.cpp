@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter's rules: the date boxes, the criteria check, the text match and the rows kept.
 
 #include "FilterRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter dialog as a user fills it: the date boxes' typing and checks, the messages that keep
 // it open, Accept, Cancel and Esc, the remembered values, and "Quitar Filtro".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key map, the toolbar, the advance modes and their indicator, the go-to-date box, the selection
 // entries and the wheel, driven as a user drives them, over a list in memory.
 

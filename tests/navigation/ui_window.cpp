@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on the real main window: held F11/F12 on a long list, the advance modes and their
 // indicator, "Seleccionar Pantalla" from the page drawn, and a filter put on and taken off.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window with the panel's controls over a small in-memory list, and a host that does what
 // frmMain's show-row does for the panel: record the row, empty the staging picture, invalidate the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli miniaturas on a warm cache: a valid cached thumbnail is taken from its PNG header and
 // text chunks, its pixels never decoded.
 #include "TestUtil.h"

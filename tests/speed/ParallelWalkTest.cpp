@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan on a pool must give what the one-thread walk gives: the same bytes, items, messages (in
 // order) and result, on ordinary and on hostile trees.
 #include "ParallelWalk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dlopen as on an installation that lacks the video module: that one module is not found, every
 // other library loads as usual.
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a piece of a test as the unprivileged user "nobody" in a child process, so that permission bits
 // bite even when the tests run as root. Supplementary groups are dropped too: root's group 0 would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ExifBuilder: writes TIFF blocks and JPEG files with EXIF data, in either byte order, for tests and
 // the demo tree. Standard library only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recorded desktop for tests: every call is logged as one line of text, and every question is
 // answered from a script queued beforehand. A question with no scripted answer fails the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tmpfs of a given size mounted on a fresh folder for one test, to see what the program does when
 // the disk fills. Mounting needs root (CI runs as root) or a user namespace; when neither is there,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files for the tests: a file with the bytes given and, when given, that modification time (its
 // folder made first), and the bytes of a file (empty when it cannot be read).

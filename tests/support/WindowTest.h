@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window started as "lumetra ___<root>" would start it, on a root folder of its own, with
 // the recorded fake of the desktop and an exchange folder in a temporary folder of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test runner for the layers below the widgets.
 #include <QCoreApplication>
 #include <QFile>

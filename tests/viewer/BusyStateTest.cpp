@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The busy state's levels held by guards: however a level is left, the window comes back once, when
 // the outermost one ends.
 

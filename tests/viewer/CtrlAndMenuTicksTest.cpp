@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ctrl key as the main window follows it, and the exclusive menu entries whose ticks must show
 // the choice in force whatever the menu itself toggled.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in a desktop's font and under a user's hands: every text fits its box, the list
 // keeps its letters for the program, a quick Shift-click still ticks, the focus comes back to the
 // list after a layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and scan window as the user meets them: what is said about the catalogue, the
 // names a walk leaves out, the date-format check, and the scan window's frame.
 
