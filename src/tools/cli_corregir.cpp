@@ -154,8 +154,11 @@ int fCliCorregir(const QStringList& args)
                 status = kExitSomeFailed;
                 continue;
             }
-            const clsFile::Reloj r
-                = analysis.fReloj(fromExif ? clsFile::Fecha::Exif : clsFile::Fecha::Nombre1);
+            // A name gives its year-first reading, else its day-first one (15032008_abuela.jpg), as
+            // the window's dialog offers them.
+            clsFile::Reloj r = analysis.fReloj(fromExif ? clsFile::Fecha::Exif : clsFile::Fecha::Nombre1);
+            if (fromName && r.bolVacia())
+                r = analysis.fReloj(clsFile::Fecha::Nombre2);
             if (!r.bolVacia()) {
                 const WallClock c {r.date.year(), r.date.month(), r.date.day(), fromExif ? r.time.hour() : 12,
                     fromExif ? r.time.minute() : 0, fromExif ? r.time.second() : 0};

@@ -89,7 +89,9 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
     DatefixRoot r(1);
     const QString photo = r.root + "a/DSC_0001.JPG";
     const QString video = r.root + "b/VID_20090716_101500.mp4";
-    for (const QString& p : {photo, video}) {
+    // Day first: the first reading (year 1503) gives no day, the second one does.
+    const QString dayFirst = r.root + "b/15032008_abuela.jpg";
+    for (const QString& p : {photo, video, dayFirst}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const std::string bytes = p == photo ? exifbuild::fCameraPhoto({}) : std::string("not a photo");
@@ -108,6 +110,7 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         {{"--desde", "nombre"}, video, r.root + "b/20090716_VID_20090716_101500.mp4", u"16/07/2009 12:00:00"},
         {{"--desde", "nombre", "--solo-fecha"}, video, video, u"16/07/2009 12:00:00"},
         {{"--desde", "nombre"}, photo, {}, nullptr}, // 0001: fewer than 8 digits
+        {{"--desde", "nombre"}, dayFirst, r.root + "b/20080315_15032008_abuela.jpg", u"15/03/2008 12:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.options.join(' ') + ' ' + c.file).toStdString());
