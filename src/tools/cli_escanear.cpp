@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli escanear RAIZ [SALIDA]: the catalogue build's walk without a window.
-// Exit status: 0 everything listed; 1 the walk ran but a folder or file was skipped for an error;
+// Exit status: 0 everything listed; 1 the walk ran but a folder or file was skipped (for an error,
+// or a name the catalogue cannot hold);
 // 2 it could not run (a bad argument, a missing root, an output it could not write).
 #include "cli_qt.h"
 
@@ -38,9 +39,12 @@ int fCliEscanear(const QStringList& args)
         p.pstrFile = args[1];
     lumetra::WalkObserver d;
     d.fError = [](const lumetra::SysError& e) { fAvisar(lumetra::fTextoError(e)); };
-    // Names the catalogue cannot hold are left out; saying which is not a failure.
-    d.fOmitido
-        = [](const QByteArray& ruta) { fAvisar(QStringLiteral("omitido: ") + lumetra::fRutaEscapada(ruta)); };
+    // Names the catalogue cannot hold are left out, said one by one: a file skipped, so status 1.
+    bool bolOmitidos = false;
+    d.fOmitido = [&bolOmitidos](const QByteArray& ruta) {
+        bolOmitidos = true;
+        fAvisar(QStringLiteral("omitido: ") + lumetra::fRutaEscapada(ruta));
+    };
     if (!lumetra::fCarpetaValida(p.pstrRuta)) {
         errno = ENOENT;
         fAvisar(
@@ -57,5 +61,5 @@ int fCliEscanear(const QStringList& args)
     }
     if (!r.salida)
         return kExitCouldNotRun;
-    return r.bolCompleto ? kExitOk : kExitSomeFailed;
+    return r.bolCompleto && !bolOmitidos ? kExitOk : kExitSomeFailed;
 }

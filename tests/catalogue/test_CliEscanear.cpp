@@ -85,7 +85,8 @@ TEST(Cli, EscanearComoElCatalogo)
     }
 }
 
-TEST(Cli, EscanearNombresQueNoCabenNoSonUnFallo)
+// Left out, said, and a skip: status 1.
+TEST(Cli, EscanearNombresQueNoCabenSeOmiten)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("a.jpg"), "1");
@@ -95,7 +96,7 @@ TEST(Cli, EscanearNombresQueNoCabenNoSonUnFallo)
     ASSERT_EQ(::mkdir(latin.constData(), 0755), 0);
     ::close(::open((latin + "/b.jpg").constData(), O_WRONLY | O_CREAT, 0644));
     const Salida s = fCli({dir.path()});
-    EXPECT_EQ(s.codigo, 0);
+    EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.err.contains("/mal\\nnombre.jpg\n")) << s.err.toStdString();
     EXPECT_TRUE(s.err.contains("/lat\\xE9n\n")) << s.err.toStdString();
     EXPECT_EQ(s.err.count('\n'), 2);
