@@ -142,6 +142,28 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+void appendEscapedPath(std::string& out, std::string_view path)
+{
+    while (!path.empty()) {
+        const unsigned char c = static_cast<unsigned char>(path[0]);
+        if (c == '\r' || c == '\n' || c == '\\') {
+            out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : "\\\\";
+            path.remove_prefix(1);
+            continue;
+        }
+        const size_t n = utf8SequenceLength(path);
+        if (n > 0 && c >= 0x20 && c != 0x7F) {
+            out.append(path.data(), n);
+            path.remove_prefix(n);
+            continue;
+        }
+        out += "\\x";
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
+        path.remove_prefix(1);
+    }
+}
+
 void appendWindows1252(std::string& out, std::string_view bytes)
 {
     static const PieceTable kTable = makeTable(false, true);

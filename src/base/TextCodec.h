@@ -31,6 +31,11 @@ bool isValidUtf8(std::string_view bytes);
 // surrogate, a code point past U+10FFFF, a missing or stray continuation byte, no bytes at all).
 size_t utf8SequenceLength(std::string_view bytes);
 
+// A file name's bytes for a one-line message: printable UTF-8 as it is, a line break as \r or \n, a
+// backslash doubled, and every other byte (a control character, DEL, a byte of no valid UTF-8
+// sequence) as \xHH, so that two different names never read alike.
+void appendEscapedPath(std::string& out, std::string_view path);
+
 // Each byte as the Windows-1252 character it stands for, written as UTF-8. The five bytes the code
 // page leaves undefined (81, 8D, 8F, 90, 9D) become U+0081... as Windows maps them.
 void appendWindows1252(std::string& out, std::string_view bytes);

@@ -10,9 +10,7 @@
 
 namespace lumetra {
 
-namespace {
-
-Result<std::vector<CatalogueRow>> fLeerFilas(const QString& pstrRuta, int pintFotoVideo)
+Result<std::vector<CatalogueRow>> loadCatalogueRows(const QString& pstrRuta, int pintFotoVideo)
 {
     const QString strArchivo = fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat");
     // The list's own model sorts, so the order is exactly the one the window shows.
@@ -27,12 +25,10 @@ Result<std::vector<CatalogueRow>> fLeerFilas(const QString& pstrRuta, int pintFo
     return filas;
 }
 
-} // namespace
-
 std::optional<std::vector<CatalogueRow>> readCatalogueRows(
     const QString& pstrRuta, int pintFotoVideo, QString* pstrError)
 {
-    Result<std::vector<CatalogueRow>> r = fLeerFilas(pstrRuta, pintFotoVideo);
+    Result<std::vector<CatalogueRow>> r = loadCatalogueRows(pstrRuta, pintFotoVideo);
     if (!r) {
         if (pstrError)
             *pstrError = fTextoError(r.error());

@@ -3,6 +3,8 @@
 // Headless access to a root's catalogue: the rows the list would show for a root folder, read
 // from its Lumetra.dat with a media kind and the X_ rule, sorted by date ascending (stable).
 
+#include "Result.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -20,5 +22,8 @@ struct CatalogueRow {
 // form of fTextoError (the error, then the file).
 std::optional<std::vector<CatalogueRow>> readCatalogueRows(
     const QString& pstrRuta, int pintFotoVideo = 2, QString* pstrError = nullptr);
+
+// The same, with the error itself when the data file cannot be read.
+Result<std::vector<CatalogueRow>> loadCatalogueRows(const QString& pstrRuta, int pintFotoVideo = 2);
 
 } // namespace lumetra

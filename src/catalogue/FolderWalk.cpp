@@ -6,8 +6,8 @@
 #include "FileIo.h"
 #include "FolderReader.h"
 #include "ParallelWalk.h"
+#include "TextCodec.h"
 
-#include <QByteArrayView>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -172,27 +172,9 @@ private:
 
 QString fRutaEscapada(const QByteArray& pRuta)
 {
-    QString t;
-    const char* p = pRuta.constData();
-    const char* const fin = p + pRuta.size();
-    while (p < fin) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\r' || c == '\n' || c == '\\') {
-            t += c == '\r' ? QLatin1String("\\r") : c == '\n' ? QLatin1String("\\n") : QLatin1String("\\\\");
-            ++p;
-            continue;
-        }
-        // The longest valid UTF-8 sequence starting here (one to four bytes), else one raw byte.
-        qsizetype n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        if (n > 0 && fin - p >= n && QByteArrayView(p, n).isValidUtf8() && c >= 0x20 && c != 0x7F) {
-            t += QString::fromUtf8(p, n);
-            p += n;
-            continue;
-        }
-        t += QString::asprintf("\\x%02X", unsigned(c));
-        ++p;
-    }
-    return t;
+    std::string t;
+    text::appendEscapedPath(t, std::string_view(pRuta.constData(), size_t(pRuta.size())));
+    return QString::fromStdString(t);
 }
 
 std::string fPrefijoTemporal(const QString& pstrFile)

@@ -4,27 +4,27 @@
 // runs the commands that only read files (`exif`, `fechas`) without loading Qt, and loads a module
 // for the others (cli_qt.h).
 //
-// Every subcommand takes the arguments after its own name and returns the exit status, one rule for
+// Every subcommand takes its command line (CommandLine.h) and returns the exit status, one rule for
 // all: 0 when everything was done, 1 when the command ran but some file failed or was skipped, 2 when
 // it could not run at all (a bad argument, a missing root, an output it could not write).
 
-#include <span>
+#include "CommandLine.h"
+
 #include <string>
 #include <string_view>
 
-// The arguments after the subcommand's name, as the system handed them over.
-using CliArgs = std::span<char* const>;
+namespace lumetra {
+struct SysError;
+}
 
-int fCliExif(CliArgs args); // exif [--json] FICHERO...
-int fCliFechas(CliArgs args); // fechas FICHERO...
+int fCliExif(const lumetra::cli::CommandLine& line); // exif [--json] FICHERO...
+int fCliFechas(const lumetra::cli::CommandLine& line); // fechas FICHERO...
 
 // The three exit statuses.
 constexpr int kExitOk = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitCouldNotRun = 2;
 
-// Shared by the subcommands.
-void fUso(); // prints the usage text to standard error
 bool fEsTerminal(int fd);
 
 namespace lumetra::cli {
@@ -33,8 +33,7 @@ namespace lumetra::cli {
 // once standard output has failed (the first error is kept, later writes are dropped), so a long run
 // can stop early. flushOut pushes what is buffered (before a message on standard error that must
 // follow it). closeOut, once at the end, flushes and closes standard output, reports the first
-// failure on standard error as "lumetra-cli: " and the error, and returns 2 if there was one,
-// otherwise status.
+// failure on standard error, and returns 2 if there was one, otherwise status.
 bool writeOut(std::string_view bytes);
 bool flushOut();
 bool outFailed();
@@ -45,10 +44,21 @@ int closeOut(int status);
 // that refuses writes, so the output's loss is reported instead of going unseen.
 void holdStandardDescriptors();
 
-// A path as UTF-8 text, for the JSON outputs: file names are bytes. A valid UTF-8 name is returned as
-// it is; any other is written into scratch with each byte that belongs to no valid sequence read
-// as U+FFFD, and scratch is returned.
-std::string_view pathAsText(std::string_view path, std::string& scratch);
+// Messages on standard error, one line each, always in one form: "lumetra-cli: PATH: text" about a
+// file, "lumetra-cli: text" otherwise. The path's bytes are escaped (text::appendEscapedPath) and
+// the text's line breaks become spaces, so that a message is one line whatever it holds.
+// messageLine makes the line (with its "\n"); message and pathMessage first flush standard output, so
+// that a message follows the results it concerns, then write it.
+std::string messageLine(std::string_view path, std::string_view text);
+void message(std::string_view text);
+void pathMessage(std::string_view path, std::string_view text);
+// A system error: its file, what (when given) and the system's description in the user's language.
+void errorMessage(const SysError& error, std::string_view what = {});
+
+// The refusal of a name that is not UTF-8: the program cannot carry it exactly, and a text that only
+// looks like it would name another file.
+inline constexpr std::string_view kNotUtf8
+    = "el nombre no es UTF-8 válido; se deja sin tocar para no confundirlo con otro archivo";
 
 } // namespace lumetra::cli
 

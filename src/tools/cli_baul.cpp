@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -33,30 +32,27 @@ QString fMotivo(const lumetra::SysError& e, const QString& strFuente)
 
 } // namespace
 
-int fCliBaul(const QStringList& args)
+int fCliBaul(const CommandLine& line)
 {
-    const bool bolVaciar = args.contains(QLatin1String("--vaciar"));
-    if (bolVaciar && args.size() != 1) {
-        fUso();
-        return kExitCouldNotRun;
-    }
+    const bool bolVaciar = line.has("--vaciar");
+    if (bolVaciar && !line.args.empty())
+        return lumetra::cli::usageError(*line.sub, "--vaciar no lleva archivos");
     lumetra::ExchangeFolder baul(lumetra::ExchangeFolder::defaultPath(QDir::tempPath()));
     if (const lumetra::Status usable = baul.check(); !usable) {
-        std::fprintf(stderr, "lumetra-cli baul: %s\n",
-            qPrintable(QStringLiteral("No se puede usar el Baúl: ") + lumetra::fTextoError(usable.error())));
+        lumetra::cli::errorMessage(usable.error(), "No se puede usar el Baúl");
         return kExitCouldNotRun;
     }
     if (bolVaciar) {
         if (const lumetra::Status vaciado = baul.empty(); !vaciado) {
-            std::fprintf(stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(vaciado.error())));
+            lumetra::cli::errorMessage(vaciado.error());
             return kExitSomeFailed;
         }
         return kExitOk;
     }
-    if (args.isEmpty()) {
+    if (line.args.empty()) {
         const auto cuenta = baul.count();
         if (!cuenta) {
-            std::fprintf(stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(cuenta.error())));
+            lumetra::cli::errorMessage(cuenta.error());
             return kExitCouldNotRun;
         }
         fLinea(baul.path() + QLatin1Char('\t') + QString::number(*cuenta));
@@ -64,16 +60,27 @@ int fCliBaul(const QStringList& args)
         return kExitOk;
     }
     if (const lumetra::Status preparado = baul.prepare(); !preparado) {
-        std::fprintf(stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(preparado.error())));
+        lumetra::cli::errorMessage(preparado.error());
         return kExitCouldNotRun;
     }
     int intSalida = kExitOk;
+    // Each file as given (for its line) and as the copy reads it; a name refused is left out.
+    QStringList args, rutas;
+    for (const std::string_view a : line.args) {
+        const std::optional<QString> ruta = lumetra::cli::argPath(a);
+        if (!ruta) {
+            intSalida = kExitSomeFailed;
+            continue;
+        }
+        args << lumetra::cli::argText(a);
+        rutas << *ruta;
+    }
     std::vector<qint64> filas;
     for (qint64 i = 0; i < args.size(); ++i)
         filas.push_back(i);
     lumetra::BatchSteps pasos;
     pasos.keepGoing = true;
-    pasos.path = [&args](qint64 i) { return QDir::current().absoluteFilePath(args[i]); };
+    pasos.path = [&rutas](qint64 i) { return rutas[i]; };
     pasos.begin = [&baul](const QString& s) { return baul.begin(s, false); };
     pasos.done = [&](qint64 i, const lumetra::CopyResult& r) {
         if (r.outcome == lumetra::CopyOutcome::SameFile) {
@@ -84,16 +91,14 @@ int fCliBaul(const QStringList& args)
         }
     };
     pasos.failed = [&](qint64 i, const lumetra::SysError& e) {
-        fLinea(QStringLiteral("fallo ") + args[i] + QLatin1Char('\t')
-            + fMotivo(e, QDir::current().absoluteFilePath(args[i])));
+        fLinea(QStringLiteral("fallo ") + args[i] + QLatin1Char('\t') + fMotivo(e, rutas[i]));
         intSalida = kExitSomeFailed;
     };
     pasos.events = [] { lumetra::cli::flushOut(); };
     (void)lumetra::copyRows(filas, pasos);
     lumetra::cli::flushOut();
     if (const lumetra::Status sincronizado = baul.sync(); !sincronizado) {
-        std::fprintf(
-            stderr, "lumetra-cli baul: %s\n", qPrintable(lumetra::fTextoError(sincronizado.error())));
+        lumetra::cli::errorMessage(sincronizado.error());
         return kExitSomeFailed;
     }
     return intSalida;

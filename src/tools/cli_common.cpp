@@ -11,22 +11,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-void fUso()
-{
-    std::fputs("uso: lumetra-cli escanear RAIZ [SALIDA]\n"
-               "     lumetra-cli exif [--json] FICHERO...\n"
-               "     lumetra-cli fechas FICHERO...\n"
-               "     lumetra-cli conflictos RAIZ\n"
-               "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo "
-               "and|or|nor] [--carpeta]\n"
-               "     lumetra-cli corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n"
-               "                          [--solo-fecha] [--aplicar] FICHERO...\n"
-               "     lumetra-cli deshacer RAIZ\n"
-               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n"
-               "     lumetra-cli baul [--vaciar] [FICHERO...]\n",
-        stderr);
-}
-
 bool fEsTerminal(int fd)
 {
     return isatty(fd) == 1;
@@ -88,12 +72,10 @@ int closeOut(int status)
         fail(errno);
     if (g_outErrno == 0)
         return status;
-    // The system's description in the user's language, as in the window's messages. Only a failure
-    // needs the locale, so a run that succeeds never loads it.
+    // The system's description in the user's language, as in the window's messages (the modules'
+    // Qt has set the locale already). Only a failure needs it, so a run that succeeds never loads it.
     std::setlocale(LC_ALL, "");
-    const std::string linea = "lumetra-cli: " + std::to_string(g_outErrno) + ": "
-        + SysError {g_outErrno, {}, {}}.description() + '\n';
-    std::fwrite(linea.data(), 1, linea.size(), stderr);
+    errorMessage(SysError {g_outErrno, "write", {}}, "error de escritura en la salida estándar");
     return kExitCouldNotRun;
 }
 
@@ -110,22 +92,46 @@ void holdStandardDescriptors()
     }
 }
 
-std::string_view pathAsText(std::string_view path, std::string& scratch)
+std::string messageLine(std::string_view path, std::string_view text)
 {
-    if (text::isValidUtf8(path))
-        return path;
-    scratch.clear();
-    while (!path.empty()) {
-        const size_t n = text::utf8SequenceLength(path);
-        if (n == 0) {
-            scratch += "\xEF\xBF\xBD";
-            path.remove_prefix(1);
+    std::string line = "lumetra-cli: ";
+    if (!path.empty()) {
+        text::appendEscapedPath(line, path);
+        line += ": ";
+    }
+    // "\r\n", "\n" or "\r" alike become one space.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            line += ' ';
         } else {
-            scratch.append(path.data(), n);
-            path.remove_prefix(n);
+            line += text[i];
         }
     }
-    return scratch;
+    line += '\n';
+    return line;
+}
+
+void pathMessage(std::string_view path, std::string_view text)
+{
+    flushOut();
+    const std::string line = messageLine(path, text);
+    (void)!std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void message(std::string_view text)
+{
+    pathMessage({}, text);
+}
+
+void errorMessage(const SysError& error, std::string_view what)
+{
+    std::string text(what);
+    if (!text.empty())
+        text += ": ";
+    text += error.description();
+    pathMessage(error.path, text);
 }
 
 } // namespace lumetra::cli

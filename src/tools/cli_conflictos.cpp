@@ -54,11 +54,8 @@ void analyse(const std::vector<lumetra::CatalogueRow>& rows, size_t from, size_t
         }
         // One that exists but cannot be read got its verdict without its EXIF dates.
         if (objFichero.bolDatos() && !objFichero.bolLegible()) {
-            add(r, true,
-                progress ? "\nlumetra-cli conflictos: no se puede leer "
-                         : "lumetra-cli conflictos: no se puede leer ");
-            add(r, true, v);
-            add(r, true, "\n");
+            // Below the progress line on a terminal, which goes on after it.
+            add(r, true, (progress ? "\n" : "") + lumetra::cli::messageLine(v, "no se puede leer"));
             r.failed = true;
         }
     }
@@ -80,17 +77,17 @@ bool write(const Run& r)
 
 } // namespace
 
-int fCliConflictos(const QStringList& args)
+int fCliConflictos(const CommandLine& line)
 {
-    if (args.size() != 1 || args.first().isEmpty()) {
-        fUso();
+    if (line.args[0].empty())
+        return lumetra::cli::usageError(*line.sub, "RAIZ vacía");
+    const std::optional<QString> raiz = lumetra::cli::argPath(line.args[0]);
+    if (!raiz)
         return kExitCouldNotRun;
-    }
     // Without its catalogue a root has no list to check: the command cannot run.
-    QString strError;
-    const auto filas = lumetra::readCatalogueRows(args.first(), 2, &strError);
+    const auto filas = lumetra::loadCatalogueRows(*raiz, 2);
     if (!filas) {
-        std::fprintf(stderr, "lumetra-cli conflictos: %s\n", qPrintable(strError));
+        lumetra::cli::errorMessage(filas.error());
         return kExitCouldNotRun;
     }
 

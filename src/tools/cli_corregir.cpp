@@ -25,10 +25,10 @@
 namespace lumetra {
 namespace {
 
+// Every message of the correction is one line; the window's texts may hold line breaks.
 void err(const QString& s)
 {
-    cli::flushOut();
-    std::fprintf(stderr, "%s\n", qPrintable(s));
+    cli::message(s);
 }
 
 void out(const QString& s)
@@ -66,19 +66,18 @@ int printReport(const CorrectionReport& report)
                 + (f.error ? fTextoError(f.error->errnum) : QString()));
     }
     if (report.catalogueError)
-        err(QStringLiteral("No se ha podido actualizar la lista de archivos:\n")
-            + fTextoError(*report.catalogueError));
+        cli::errorMessage(*report.catalogueError, "No se ha podido actualizar la lista de archivos");
     return report.failedCount() > 0 || report.catalogueError ? kExitSomeFailed : kExitOk;
 }
 
 bool rootUsable(const QString& root)
 {
     if (!QFileInfo(root).isDir()) {
-        err(QStringLiteral("%1: no es una carpeta").arg(root));
+        cli::pathMessage(root, QStringLiteral("no es una carpeta"));
         return false;
     }
     if (!QFileInfo::exists(root + QLatin1String("Lumetra.dat"))) {
-        err(QStringLiteral("%1: no hay catálogo (Lumetra.dat)").arg(root));
+        cli::pathMessage(root, QStringLiteral("no hay catálogo (Lumetra.dat)"));
         return false;
     }
     return true;
@@ -89,45 +88,26 @@ bool rootUsable(const QString& root)
 
 using namespace lumetra;
 
-int fCliCorregir(const QStringList& args)
+int fCliCorregir(const CommandLine& line)
 {
-    QString root, dateText, source;
-    bool onlyTime = false, apply = false, options = true;
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (options && a == QLatin1String("--")) {
-            options = false;
-        } else if (options
-            && (a == QLatin1String("--raiz") || a == QLatin1String("--fecha")
-                || a == QLatin1String("--desde"))) {
-            if (++i == args.size()) {
-                fUso();
-                return kExitCouldNotRun;
-            }
-            (a == QLatin1String("--raiz")           ? root
-                    : a == QLatin1String("--fecha") ? dateText
-                                                    : source)
-                = args[i];
-        } else if (options && a == QLatin1String("--solo-fecha")) {
-            onlyTime = true;
-        } else if (options && a == QLatin1String("--aplicar")) {
-            apply = true;
-        } else if (options && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            fUso();
-            return kExitCouldNotRun;
-        } else {
-            files << a;
-        }
-    }
-    const bool fromExif = source == QLatin1String("exif");
-    const bool fromName = source == QLatin1String("nombre");
-    if (root.isEmpty() || files.isEmpty() || dateText.isEmpty() == source.isEmpty()
-        || (!source.isEmpty() && !fromExif && !fromName)) {
-        fUso();
+    const std::optional<std::string_view> rootArg = line.value("--raiz"), dateArg = line.value("--fecha"),
+                                          sourceArg = line.value("--desde");
+    const bool onlyTime = line.has("--solo-fecha"), apply = line.has("--aplicar");
+    const bool fromExif = sourceArg == "exif";
+    const bool fromName = sourceArg == "nombre";
+    if (!rootArg || rootArg->empty())
+        return cli::usageError(*line.sub, "falta --raiz RAIZ");
+    if (dateArg.has_value() == sourceArg.has_value())
+        return cli::usageError(*line.sub, "hace falta --fecha o --desde, y solo una de las dos");
+    if (sourceArg && !fromExif && !fromName)
+        return cli::usageError(*line.sub, "--desde: exif o nombre");
+    if (dateArg && dateArg->empty())
+        return cli::usageError(*line.sub, "--fecha vacía");
+    const QString dateText = cli::argText(dateArg.value_or(""));
+    const std::optional<QString> rootPath = cli::argPath(*rootArg);
+    if (!rootPath)
         return kExitCouldNotRun;
-    }
-    root = fRutaBarra(fullPath(root));
+    const QString root = fRutaBarra(fullPath(*rootPath));
     if (!rootUsable(root))
         return kExitCouldNotRun;
 
@@ -144,8 +124,13 @@ int fCliCorregir(const QStringList& args)
     int status = kExitOk;
     std::vector<FileCorrection> plan;
     clsFile analysis;
-    for (const QString& arg : files) {
-        const QString path = fullPath(arg);
+    for (const std::string_view arg : line.args) {
+        const std::optional<QString> given = cli::argPath(arg);
+        if (!given) {
+            status = kExitSomeFailed;
+            continue;
+        }
+        const QString path = fullPath(*given);
         std::optional<std::int64_t> t = fixed;
         if (!t) {
             analysis.fCargar(path);
@@ -188,19 +173,20 @@ int fCliCorregir(const QStringList& args)
         return kExitCouldNotRun;
     Result<CorrectionReport> report = fix.correct(plan);
     if (!report) {
-        err(fTextoError(report.error()));
+        cli::errorMessage(report.error());
         return kExitCouldNotRun;
     }
     return std::max(status, printReport(*report));
 }
 
-int fCliDeshacer(const QStringList& args)
+int fCliDeshacer(const CommandLine& line)
 {
-    if (args.size() != 1) {
-        fUso();
+    if (line.args[0].empty())
+        return cli::usageError(*line.sub, "RAIZ vacía");
+    const std::optional<QString> rootPath = cli::argPath(line.args[0]);
+    if (!rootPath)
         return kExitCouldNotRun;
-    }
-    const QString root = fRutaBarra(fullPath(args[0]));
+    const QString root = fRutaBarra(fullPath(*rootPath));
     if (!rootUsable(root))
         return kExitCouldNotRun;
     CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
@@ -212,7 +198,7 @@ int fCliDeshacer(const QStringList& args)
         if (report.error().errnum == ENOENT)
             err(QStringLiteral("No hay ninguna corrección que deshacer."));
         else
-            err(fTextoError(report.error()));
+            cli::errorMessage(report.error());
         return kExitCouldNotRun;
     }
     return printReport(*report);

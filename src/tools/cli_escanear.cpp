@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// lumetra-cli escanear RAIZ [SALIDA]: the catalogue build's walk without a window.
+// lumetra-cli escanear RAIZ [SALIDA|-]: the catalogue build's walk without a window.
 // Exit status: 0 everything listed; 1 the walk ran but a folder or file was skipped (for an error,
 // or a name the catalogue cannot hold);
 // 2 it could not run (a bad argument, a missing root, an output it could not write).
 #include "cli_qt.h"
 
-#include "ErrorText.h"
 #include "FolderWalk.h"
 #include "ParallelWalk.h"
 #include "mdlMain.h"
@@ -14,48 +13,87 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Standard error is where the messages go; if it fails too there is nowhere left to say so.
-void fAvisar(const QString& strMensaje)
+// Where a SALIDA that is not a file to put in place goes: standard output for "-" and for a name of
+// standard output itself (/dev/stdout, /proc/self/fd/1), a descriptor of its own for a device or a
+// pipe (/dev/null, a FIFO), which a file renamed over the name would replace instead of reaching.
+// -1 for a file (or a name not there yet), written beside and renamed into place.
+int fSalidaDirecta(std::string_view strSalida)
 {
-    const QByteArray linea = strMensaje.toLocal8Bit() + '\n';
-    (void)!std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);
+    if (strSalida == "-")
+        return STDOUT_FILENO;
+    const std::string ruta(strSalida);
+    struct stat a, b;
+    if (::stat(ruta.c_str(), &a) != 0 || S_ISREG(a.st_mode) || S_ISDIR(a.st_mode))
+        return -1;
+    if (::fstat(STDOUT_FILENO, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return STDOUT_FILENO;
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return fd >= 0 ? fd : -2;
 }
 
 } // namespace
 
-int fCliEscanear(const QStringList& args)
+int fCliEscanear(const CommandLine& line)
 {
-    if (args.size() < 1 || args.size() > 2 || args.first().isEmpty()) {
-        fUso();
+    if (line.args[0].empty())
+        return lumetra::cli::usageError(*line.sub, "RAIZ vacía");
+    const std::optional<QString> raiz = lumetra::cli::argPath(line.args[0]);
+    if (!raiz)
+        return kExitCouldNotRun;
+    lumetra::WalkParams p;
+    p.pstrRuta = lumetra::fElegirRaiz({QStringLiteral("___") + *raiz}, QString());
+    const int fdDirecta = line.args.size() == 2 ? fSalidaDirecta(line.args[1]) : STDOUT_FILENO;
+    if (fdDirecta == -2) {
+        lumetra::cli::errorMessage(lumetra::lastError("open", std::string(line.args[1])));
         return kExitCouldNotRun;
     }
-    lumetra::WalkParams p;
-    p.pstrRuta = lumetra::fElegirRaiz({QStringLiteral("___") + args[0]}, QString());
-    if (args.size() == 2)
-        p.pstrFile = args[1];
+    const bool bolSalida = fdDirecta == -1;
+    if (bolSalida) {
+        const std::optional<QString> salida = lumetra::cli::argPath(line.args[1]);
+        if (!salida)
+            return kExitCouldNotRun;
+        p.pstrFile = *salida;
+    }
     lumetra::WalkObserver d;
-    d.fError = [](const lumetra::SysError& e) { fAvisar(lumetra::fTextoError(e)); };
+    const std::string strDirecta = fdDirecta == STDOUT_FILENO ? std::string() : std::string(line.args.back());
+    d.fError = [&strDirecta](const lumetra::SysError& e) {
+        // The walk names no file for a descriptor it was handed.
+        if (!e.path.empty())
+            lumetra::cli::errorMessage(e);
+        else if (strDirecta.empty())
+            lumetra::cli::errorMessage(e, "error de escritura en la salida estándar");
+        else
+            lumetra::cli::errorMessage({e.errnum, e.operation, strDirecta});
+    };
     // Names the catalogue cannot hold are left out, said one by one: a file skipped, so status 1.
     bool bolOmitidos = false;
     d.fOmitido = [&bolOmitidos](const QByteArray& ruta) {
         bolOmitidos = true;
-        fAvisar(QStringLiteral("omitido: ") + lumetra::fRutaEscapada(ruta));
+        lumetra::cli::pathMessage(std::string_view(ruta.constData(), size_t(ruta.size())),
+            "omitido: el nombre no cabe en el catálogo (un salto de línea o bytes que no son UTF-8)");
     };
     if (!lumetra::fCarpetaValida(p.pstrRuta)) {
         errno = ENOENT;
-        fAvisar(
-            lumetra::fTextoError(lumetra::lastError("opendir", QFile::encodeName(args[0]).toStdString())));
+        lumetra::cli::errorMessage(lumetra::lastError("opendir", std::string(line.args[0])));
         return kExitCouldNotRun;
     }
     lumetra::WalkResult r;
-    if (p.pstrFile.isEmpty()) {
-        // Written straight to the descriptor; main's closeOut closes it and reports a late failure.
-        // No fsync: a pipe or a terminal has none, and a caller that redirects to a file decides.
-        r = lumetra::ParallelWalk().walk(p.pstrRuta, p, d, STDOUT_FILENO);
+    if (!bolSalida) {
+        // Written straight to the descriptor; main's closeOut closes standard output and reports a
+        // late failure, a device's is closed here. No fsync: a pipe or a terminal has none, and a
+        // caller that redirects to a file decides.
+        r = lumetra::ParallelWalk().walk(p.pstrRuta, p, d, fdDirecta);
+        if (fdDirecta != STDOUT_FILENO && ::close(fdDirecta) != 0 && r.salida) {
+            const lumetra::SysError e = lumetra::lastError("close", strDirecta);
+            lumetra::cli::errorMessage(e);
+            r.salida = e;
+        }
     } else {
         r = lumetra::fEjecutarBusqueda(p, d);
     }

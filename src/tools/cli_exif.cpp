@@ -3,6 +3,7 @@
 // one JSON object per line and file.
 #include "cli.h"
 
+#include "TextCodec.h"
 #include "mdlExif.h"
 
 #include <cstdio>
@@ -21,22 +22,10 @@ bool fNoLeido(std::string_view strStatus)
 
 } // namespace
 
-int fCliExif(CliArgs args)
+int fCliExif(const lumetra::cli::CommandLine& line)
 {
-    bool bolJson = false;
-    std::vector<std::string_view> ficheros;
-    for (const std::string_view arg : args) {
-        if (arg == "--json" && ficheros.empty() && !bolJson)
-            bolJson = true;
-        else if (arg.starts_with("--") && ficheros.empty())
-            return fUso(), kExitCouldNotRun;
-        else
-            ficheros.push_back(arg);
-    }
-    if (ficheros.empty()) {
-        fUso();
-        return kExitCouldNotRun;
-    }
+    const bool bolJson = line.has("--json");
+    const std::vector<std::string_view>& ficheros = line.args;
     // A report is tens of kilobytes a photo, and each photo's entries are freed before the next is
     // read: without a pad at the top of the heap every file would give its memory back to the system
     // and fault it in again, and a small output buffer would cost several writes a photo.
@@ -46,7 +35,6 @@ int fCliExif(CliArgs args)
     std::setvbuf(stdout, salida, _IOFBF, sizeof salida);
     int intSalida = kExitOk;
     std::vector<mdlExif::ExifEntry> entries;
-    std::string strTexto;
     for (const std::string_view fichero : ficheros) {
         if (cli::outFailed())
             break; // nothing more can be shown
@@ -55,9 +43,14 @@ int fCliExif(CliArgs args)
         std::string strStatus;
         bool bolCompleto = false;
         if (bolJson) {
+            // A JSON string is text: a name that is not UTF-8 would read there as another file's.
+            if (!lumetra::text::isValidUtf8(fichero)) {
+                cli::pathMessage(fichero, cli::kNotUtf8);
+                intSalida = kExitSomeFailed;
+                continue;
+            }
             strStatus = mdlExif::fGetExif(strRuta, entries, header, &bolCompleto);
-            cli::writeOut(mdlExif::fExifJson(
-                cli::pathAsText(fichero, strTexto), strStatus, header, bolCompleto, entries));
+            cli::writeOut(mdlExif::fExifJson(fichero, strStatus, header, bolCompleto, entries));
             cli::writeOut("\n");
         } else {
             strStatus = mdlExif::fGetExif(strRuta, entries, header);
@@ -72,8 +65,7 @@ int fCliExif(CliArgs args)
                 cli::writeOut("\n");
         }
         if (fNoLeido(strStatus)) {
-            cli::flushOut(); // the report so far, then the message about this file
-            std::fprintf(stderr, "%s: %s\n", strRuta.c_str(), strStatus.c_str());
+            cli::pathMessage(fichero, strStatus); // after the report so far
             intSalida = kExitSomeFailed;
         }
     }

@@ -80,17 +80,19 @@ void fAnalizar(const std::vector<std::string_view>& ficheros, cTramo& t)
 {
     std::string& linea = t.salida;
     linea.reserve((t.hasta - t.desde) * 400);
-    std::string strRuta, strTexto;
+    std::string strRuta;
     for (size_t i = t.desde; i < t.hasta; ++i) {
         strRuta.assign(ficheros[i]);
-        const lumetra::dates::FileDates f = lumetra::dates::analyseFile(strRuta);
-        if (!f.hasData || !f.readable) {
-            t.errores += "lumetra-cli fechas: no se puede leer ";
-            t.errores += strRuta;
-            t.errores += '\n';
+        // A JSON string is text: a name that is not UTF-8 would read there as another file's.
+        if (!lumetra::text::isValidUtf8(strRuta)) {
+            t.errores += lumetra::cli::messageLine(strRuta, lumetra::cli::kNotUtf8);
+            continue;
         }
+        const lumetra::dates::FileDates f = lumetra::dates::analyseFile(strRuta);
+        if (!f.hasData || !f.readable)
+            t.errores += lumetra::cli::messageLine(strRuta, "no se puede leer");
         linea += "{\"path\":";
-        lumetra::text::appendJsonString(linea, lumetra::cli::pathAsText(strRuta, strTexto));
+        lumetra::text::appendJsonString(linea, strRuta);
         fAnadirBool(linea, "datos", f.hasData);
         fAnadirCampo(linea, "fichero", f.file);
         fAnadirCampo(linea, "exif_modificacion", f.exifModified);
@@ -117,26 +119,9 @@ size_t fCpusPermitidas()
 
 } // namespace
 
-int fCliFechas(CliArgs args)
+int fCliFechas(const lumetra::cli::CommandLine& line)
 {
-    std::vector<std::string_view> ficheros;
-    ficheros.reserve(args.size());
-    bool bolOpciones = true;
-    for (const std::string_view a : args) {
-        if (bolOpciones && a == "--") {
-            bolOpciones = false;
-            continue;
-        }
-        if (bolOpciones && a.starts_with('-') && a.size() > 1) {
-            fUso();
-            return kExitCouldNotRun;
-        }
-        ficheros.push_back(a);
-    }
-    if (ficheros.empty()) {
-        fUso();
-        return kExitCouldNotRun;
-    }
+    const std::vector<std::string_view>& ficheros = line.args;
 
     // Files are analysed in rounds of at most kRonda (so that the output of a long list is not held
     // in memory), each round in contiguous runs on as many threads as this process may use. Every run

@@ -7,7 +7,6 @@
 
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
-#include "ErrorText.h"
 #include "FilterRules.h"
 #include "IniFile.h"
 #include "MediaKinds.h"
@@ -16,62 +15,31 @@
 #include <QFile>
 #include <cstdio>
 
-namespace {
-
-int fError(const QString& strTexto)
+int fCliFiltrar(const CommandLine& line)
 {
-    std::fprintf(stderr, "lumetra-cli filtrar: %s\n", strTexto.toLocal8Bit().constData());
-    return kExitCouldNotRun;
-}
-
-} // namespace
-
-int fCliFiltrar(const QStringList& args)
-{
-    QString strRaiz, strDesde, strHasta, strTexto;
+    const auto texto
+        = [&line](std::string_view o) { return lumetra::cli::argText(line.value(o).value_or("")); };
+    const QString strDesde = texto("--desde"), strHasta = texto("--hasta"), strTexto = texto("--texto");
+    const bool bolCarpeta = line.has("--carpeta");
     lumetra::TextMode modo = lumetra::TextMode::And;
-    bool bolCarpeta = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool bolValor = i + 1 < args.size();
-        if (a == QLatin1String("--carpeta")) {
-            bolCarpeta = true;
-        } else if ((a == QLatin1String("--desde") || a == QLatin1String("--hasta")
-                       || a == QLatin1String("--texto") || a == QLatin1String("--modo"))
-            && !bolValor) {
-            fUso();
-            return kExitCouldNotRun;
-        } else if (a == QLatin1String("--desde")) {
-            strDesde = args[++i];
-        } else if (a == QLatin1String("--hasta")) {
-            strHasta = args[++i];
-        } else if (a == QLatin1String("--texto")) {
-            strTexto = args[++i];
-        } else if (a == QLatin1String("--modo")) {
-            const QString m = args[++i].toLower();
-            if (m == QLatin1String("and"))
-                modo = lumetra::TextMode::And;
-            else if (m == QLatin1String("or"))
-                modo = lumetra::TextMode::Or;
-            else if (m == QLatin1String("nor"))
-                modo = lumetra::TextMode::Nor;
-            else
-                return fError(QStringLiteral("--modo: and, or o nor"));
-        } else if (strRaiz.isEmpty() && !a.startsWith(QLatin1String("--"))) {
-            strRaiz = a;
-        } else {
-            fUso();
-            return kExitCouldNotRun;
-        }
-    }
-    if (strRaiz.isEmpty()) {
-        fUso();
+    if (const QString m = texto("--modo").toLower(); m == QLatin1String("or"))
+        modo = lumetra::TextMode::Or;
+    else if (m == QLatin1String("nor"))
+        modo = lumetra::TextMode::Nor;
+    else if (line.has("--modo") && m != QLatin1String("and"))
+        return lumetra::cli::usageError(*line.sub, "--modo: and, or o nor");
+    if (line.args[0].empty())
+        return lumetra::cli::usageError(*line.sub, "RAIZ vacía");
+    const std::optional<QString> raiz = lumetra::cli::argPath(line.args[0]);
+    if (!raiz)
         return kExitCouldNotRun;
-    }
+    const QString strRaiz = *raiz;
 
     const auto criterios = lumetra::validateFilter(strDesde, strHasta, strTexto, modo, bolCarpeta);
-    if (std::holds_alternative<const char*>(criterios))
-        return fError(QString::fromUtf8(std::get<const char*>(criterios)));
+    if (std::holds_alternative<const char*>(criterios)) {
+        lumetra::cli::message(std::string_view(std::get<const char*>(criterios)));
+        return kExitCouldNotRun;
+    }
 
     const QString strRaizBarra = lumetra::fRutaBarra(strRaiz);
     lumetra::IniFile ini(strRaizBarra, false);
@@ -79,8 +47,10 @@ int fCliFiltrar(const QStringList& args)
     lumetra::CatalogueModel cargada;
     const lumetra::Result<qint64> r = lumetra::fCargarDatos(
         strRaizBarra + QLatin1String("Lumetra.dat"), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
-    if (!r)
-        return fError(lumetra::fTextoError(r.error()));
+    if (!r) {
+        lumetra::cli::errorMessage(r.error());
+        return kExitCouldNotRun;
+    }
     cargada.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
 
     const std::vector<lumetra::CatalogueRow> pasan

@@ -8,8 +8,6 @@
 // output it could not write).
 #include "cli_qt.h"
 
-#include "ErrorText.h"
-
 #include "CatalogueRow.h"
 #include "IniFile.h"
 #include "cThumbnailGenerator.h"
@@ -24,6 +22,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -53,62 +52,43 @@ bool fLinea(const char* prefijo, const QString& ruta)
     return lumetra::cli::writeOut(std::string_view(linea.constData(), size_t(linea.size())));
 }
 
-void fError(const QString& texto)
-{
-    lumetra::cli::flushOut(); // the lines so far, then the message
-    std::fprintf(stderr, "lumetra-cli miniaturas: %s\n", qPrintable(QString(texto).replace("\r\n", " ")));
-}
-
-// A job's path: a name relative to the current folder is made absolute (lexically; links stay).
-QString fAbsoluta(const QString& ruta)
-{
-    return QDir::cleanPath(QDir::current().absoluteFilePath(ruta));
-}
-
 } // namespace
 
-int fCliMiniaturas(const QStringList& args)
+int fCliMiniaturas(const CommandLine& line)
 {
     int intLado = 133;
-    QStringList rutas;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--tamano")) {
-            if (i + 1 >= args.size()) {
-                fUso();
-                return kExitCouldNotRun;
-            }
-            const QString t = args[++i];
-            if (t != QLatin1String("66") && t != QLatin1String("100") && t != QLatin1String("133")) {
-                fUso();
-                return kExitCouldNotRun;
-            }
-            intLado = t.toInt();
-        } else if (args[i].startsWith(QLatin1String("--"))) {
-            fUso();
-            return kExitCouldNotRun;
-        } else {
-            rutas << args[i];
-        }
+    if (const std::optional<std::string_view> t = line.value("--tamano")) {
+        if (*t != "66" && *t != "100" && *t != "133")
+            return lumetra::cli::usageError(*line.sub, "--tamano: 66, 100 o 133");
+        intLado = lumetra::cli::argText(*t).toInt();
     }
-    if (rutas.isEmpty()) {
-        fUso();
-        return kExitCouldNotRun;
-    }
-
-    const bool bolRaiz = rutas.size() == 1 && QFileInfo(rutas.first()).isDir();
+    int intFallos = 0;
     QList<cThumbnailGenerator::Job> trabajos;
-    if (bolRaiz) {
-        QString strError;
-        const auto filas = lumetra::readCatalogueRows(rutas.first(), fFotoVideo(rutas.first()), &strError);
+    const std::optional<QString> primera
+        = line.args.size() == 1 ? lumetra::cli::argPath(line.args[0]) : std::optional<QString>();
+    if (line.args.size() == 1 && !primera) {
+        // A root refused leaves nothing to do; a file refused is a file without its thumbnail.
+        struct stat st;
+        return ::stat(std::string(line.args[0]).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kExitCouldNotRun
+                                                                                          : kExitSomeFailed;
+    }
+    if (primera && QFileInfo(*primera).isDir()) {
+        const auto filas = lumetra::loadCatalogueRows(*primera, fFotoVideo(*primera));
         if (!filas) {
-            fError(strError);
+            lumetra::cli::errorMessage(filas.error());
             return kExitCouldNotRun;
         }
         for (const lumetra::CatalogueRow& fila : *filas)
             trabajos.push_back({fila.strRuta, intLado, intLado, 36, true});
     } else {
-        for (const QString& r : rutas)
-            trabajos.push_back({fAbsoluta(r), intLado, intLado, 36, true});
+        for (const std::string_view a : line.args) {
+            // A name refused is a file without its thumbnail.
+            const std::optional<QString> ruta = primera ? primera : lumetra::cli::argPath(a);
+            if (ruta)
+                trabajos.push_back({QDir::cleanPath(*ruta), intLado, intLado, 36, true});
+            else
+                ++intFallos;
+        }
     }
 
     // Made in parallel, reported in list order as each one is ready, and forgotten once reported: a
@@ -165,7 +145,6 @@ int fCliMiniaturas(const QStringList& args)
             t.join();
     };
     const bool bolProgreso = fEsTerminal(2);
-    int intFallos = 0;
     bool bolCacheDicha = false;
     for (qsizetype i = 0; i < total; ++i) {
         Hecho h;
@@ -185,7 +164,7 @@ int fCliMiniaturas(const QStringList& args)
         cvVentana.notify_all();
         intFallos += h.ok ? 0 : 1;
         if (h.errorCache && !bolCacheDicha) {
-            fError(lumetra::fTextoError(*h.errorCache));
+            lumetra::cli::errorMessage(*h.errorCache);
             bolCacheDicha = true;
         }
         if (!fLinea(h.ok ? "ok " : "fallo ", trabajos[i].Filename)) {

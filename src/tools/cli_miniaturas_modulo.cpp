@@ -8,13 +8,28 @@
 
 #include <QGuiApplication>
 
-extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(int argc, char** argv)
+namespace {
+
+// Qt's own warnings take the form of every other message.
+void fMensajeQt(QtMsgType, const QMessageLogContext&, const QString& strTexto)
 {
+    lumetra::cli::message(strTexto);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(
+    int, char** argv, const CommandLine* line)
+{
+    qInstallMessageHandler(fMensajeQt);
     // Image codecs, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The command line is read already: Qt gets the program's name alone, so that it takes no
+    // argument for one of its own options ("-platform" after "--" is a file name).
+    int intArgs = 1;
+    QGuiApplication app(intArgs, argv);
     // The window's own limit, so the command stores no failure for a photo the window can show.
     lumetra::applyImageLimits();
-    return fCliMiniaturas(QCoreApplication::arguments().mid(2));
+    return fCliMiniaturas(*line);
 }

@@ -5,23 +5,34 @@
 
 #include <QCoreApplication>
 
-extern "C" __attribute__((visibility("default"))) int lumetra_cli_nucleo(int argc, char** argv)
+namespace {
+
+// Qt's own warnings take the form of every other message.
+void fMensajeQt(QtMsgType, const QMessageLogContext&, const QString& strTexto)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const QString strOrden = args.takeFirst();
-    if (strOrden == QLatin1String("escanear"))
-        return fCliEscanear(args);
-    if (strOrden == QLatin1String("conflictos"))
-        return fCliConflictos(args);
-    if (strOrden == QLatin1String("corregir"))
-        return fCliCorregir(args);
-    if (strOrden == QLatin1String("deshacer"))
-        return fCliDeshacer(args);
-    if (strOrden == QLatin1String("filtrar"))
-        return fCliFiltrar(args);
-    if (strOrden == QLatin1String("baul"))
-        return fCliBaul(args);
-    fUso();
-    return kExitCouldNotRun;
+    lumetra::cli::message(strTexto);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int lumetra_cli_nucleo(
+    int, char** argv, const CommandLine* line)
+{
+    qInstallMessageHandler(fMensajeQt);
+    // The command line is read already: Qt gets the program's name alone, so that it takes no
+    // argument for one of its own options ("-platform" after "--" is a file name).
+    int intArgs = 1;
+    QCoreApplication app(intArgs, argv);
+    const std::string_view strOrden = line->sub->name;
+    if (strOrden == "escanear")
+        return fCliEscanear(*line);
+    if (strOrden == "conflictos")
+        return fCliConflictos(*line);
+    if (strOrden == "corregir")
+        return fCliCorregir(*line);
+    if (strOrden == "deshacer")
+        return fCliDeshacer(*line);
+    if (strOrden == "filtrar")
+        return fCliFiltrar(*line);
+    return fCliBaul(*line);
 }

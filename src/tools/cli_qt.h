@@ -6,12 +6,34 @@
 
 #include "cli.h"
 
-#include <QStringList>
+#include <QString>
+#include <optional>
 
-int fCliEscanear(const QStringList& args); // escanear RAIZ [SALIDA]
-int fCliConflictos(const QStringList& args); // conflictos RAIZ
-int fCliCorregir(const QStringList& args); // corregir --raiz RAIZ (--fecha F | --desde exif|nombre) ...
-int fCliDeshacer(const QStringList& args); // deshacer RAIZ
-int fCliMiniaturas(const QStringList& args); // miniaturas [--tamano 66|100|133] RAIZ | FICHERO...
-int fCliFiltrar(const QStringList& args); // filtrar RAIZ [--desde D] [--hasta D] [--texto T] [--modo M]...
-int fCliBaul(const QStringList& args); // baul [--vaciar] [FICHERO...]
+using lumetra::cli::CommandLine;
+
+int fCliEscanear(const CommandLine& line); // escanear RAIZ [SALIDA|-]
+int fCliConflictos(const CommandLine& line); // conflictos RAIZ
+int fCliCorregir(const CommandLine& line); // corregir --raiz RAIZ (--fecha F | --desde exif|nombre) ...
+int fCliDeshacer(const CommandLine& line); // deshacer RAIZ
+int fCliMiniaturas(const CommandLine& line); // miniaturas [--tamano 66|100|133] RAIZ | FICHERO...
+int fCliFiltrar(const CommandLine& line); // filtrar RAIZ [--desde D] [--hasta D] [--texto T] [--modo M]...
+int fCliBaul(const CommandLine& line); // baul [--vaciar] [FICHERO...]
+
+namespace lumetra::cli {
+
+// An argument that is text (a date, search terms), decoded as the system's file names are.
+QString argText(std::string_view arg);
+
+// A file or folder named on the command line, as the core takes it: made absolute against the
+// current folder (".." left for the caller to clean or not), so that the catalogue's full paths hold. A
+// QString carries a name only when its bytes are UTF-8: any other name would come back from it as the bytes
+// of another file (X\xFF.JPG as X\xEF\xBF\xBD.JPG). So when the argument, or the current folder a relative
+// one hangs from, is not UTF-8, the name is refused with its message on standard error and no value comes
+// back: the caller skips that file (status 1) or cannot run (status 2).
+std::optional<QString> argPath(std::string_view arg);
+
+// The messages of cli.h for Qt texts and paths.
+void message(const QString& text);
+void pathMessage(const QString& path, const QString& text);
+
+} // namespace lumetra::cli

@@ -5,9 +5,9 @@
 // modules that are loaded only when one of them is asked for.
 #include "cli.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -16,7 +16,8 @@ namespace {
 
 // A module lies beside the executable in the build tree, in the library folder once installed. Not
 // finding it means the command cannot run.
-int fModulo(const char* strFichero, const char* strEntrada, int argc, char** argv)
+int fModulo(const char* strFichero, const char* strEntrada, int argc, char** argv,
+    const lumetra::cli::CommandLine& line)
 {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -29,27 +30,19 @@ int fModulo(const char* strFichero, const char* strEntrada, int argc, char** arg
 #endif
     void* modulo = dlopen(strModulo.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!modulo) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], dlerror());
-        return kExitCouldNotRun;
+        lumetra::cli::message(dlerror()); // names the module's file
+        return lumetra::cli::closeOut(kExitCouldNotRun);
     }
-    using Entrada = int (*)(int, char**);
+    using Entrada = int (*)(int, char**, const lumetra::cli::CommandLine*);
     auto entrada = reinterpret_cast<Entrada>(dlsym(modulo, strEntrada));
     auto cerrar = reinterpret_cast<int (*)(int)>(dlsym(modulo, "lumetra_cli_close_output"));
     if (!entrada || !cerrar) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], dlerror());
-        return kExitCouldNotRun;
+        lumetra::cli::message(dlerror());
+        return lumetra::cli::closeOut(kExitCouldNotRun);
     }
     // A module's static objects must outlive its Qt application object, so it is never unloaded. It
     // wrote through its own copy of the output state, so its own copy closes standard output.
-    return cerrar(entrada(argc, argv));
-}
-
-bool fEnNucleo(std::string_view strOrden)
-{
-    for (const std::string_view o : {"escanear", "conflictos", "corregir", "deshacer", "filtrar", "baul"})
-        if (strOrden == o)
-            return true;
-    return false;
+    return cerrar(entrada(argc, argv, &line));
 }
 
 } // namespace
@@ -57,16 +50,18 @@ bool fEnNucleo(std::string_view strOrden)
 int main(int argc, char** argv)
 {
     lumetra::cli::holdStandardDescriptors();
-    const std::string_view strOrden = argc > 1 ? argv[1] : "";
-    const CliArgs args(argv + std::min(argc, 2), argv + argc);
-    if (strOrden == "fechas")
-        return lumetra::cli::closeOut(fCliFechas(args));
-    if (strOrden == "exif")
-        return lumetra::cli::closeOut(fCliExif(args));
-    if (strOrden == "miniaturas")
-        return fModulo("lumetra-cli-miniaturas.so", "lumetra_cli_miniaturas", argc, argv);
-    if (fEnNucleo(strOrden))
-        return fModulo("lumetra-cli-nucleo.so", "lumetra_cli_nucleo", argc, argv);
-    fUso();
-    return lumetra::cli::closeOut(kExitCouldNotRun);
+    int intEstado = kExitOk;
+    const std::optional<lumetra::cli::CommandLine> line
+        = lumetra::cli::parseCommandLine(argc, argv, intEstado);
+    if (!line)
+        return lumetra::cli::closeOut(intEstado);
+    switch (line->sub->module) {
+    case lumetra::cli::Module::Thumbnails:
+        return fModulo("lumetra-cli-miniaturas.so", "lumetra_cli_miniaturas", argc, argv, *line);
+    case lumetra::cli::Module::Core:
+        return fModulo("lumetra-cli-nucleo.so", "lumetra_cli_nucleo", argc, argv, *line);
+    case lumetra::cli::Module::Executable:
+        break;
+    }
+    return lumetra::cli::closeOut(line->sub->name == "exif" ? fCliExif(*line) : fCliFechas(*line));
 }

@@ -64,25 +64,19 @@ TEST(Cli, EscanearComoElCatalogo)
     // A root that is not there cannot run, and leaves an existing SALIDA as it was.
     s = fCli({dir.filePath("no_existe"), dirSalida.filePath("salida.dat")});
     EXPECT_EQ(s.codigo, 2);
-    EXPECT_TRUE(
-        s.err.contains("2: No such file or directory\r\n" + QFile::encodeName(dir.filePath("no_existe"))))
-        << s.err.toStdString();
+    EXPECT_EQ(s.err,
+        "lumetra-cli: " + QFile::encodeName(dir.filePath("no_existe")) + ": No such file or directory\n");
     EXPECT_EQ(s.out, "");
     EXPECT_EQ(readFile(dirSalida.filePath("salida.dat")), esperado);
 
     // An output it cannot write: a missing folder, or a full standard output.
     s = fCli({dir.path(), dirSalida.filePath("falta/salida.dat")});
     EXPECT_EQ(s.codigo, 2);
-    EXPECT_TRUE(s.err.startsWith("2: ")) << s.err.toStdString();
+    EXPECT_TRUE(s.err.startsWith("lumetra-cli: ")) << s.err.toStdString();
+    EXPECT_TRUE(s.err.endsWith(": No such file or directory\n")) << s.err.toStdString();
     s = fCli({dir.path()}, {}, "/dev/full");
     EXPECT_EQ(s.codigo, 2);
-    EXPECT_TRUE(s.err.startsWith("28: ")) << s.err.toStdString();
-
-    for (const QStringList& args : {QStringList {}, QStringList {"a", "b", "c"}, QStringList {""}}) {
-        s = fCli(args);
-        EXPECT_EQ(s.codigo, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(s.err.contains("uso: lumetra-cli escanear RAIZ [SALIDA]"));
-    }
+    EXPECT_EQ(s.err, "lumetra-cli: error de escritura en la salida estándar: No space left on device\n");
 }
 
 // Left out, said, and a skip: status 1.
@@ -97,8 +91,9 @@ TEST(Cli, EscanearNombresQueNoCabenSeOmiten)
     ::close(::open((latin + "/b.jpg").constData(), O_WRONLY | O_CREAT, 0644));
     const Salida s = fCli({dir.path()});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.err.contains("/mal\\nnombre.jpg\n")) << s.err.toStdString();
-    EXPECT_TRUE(s.err.contains("/lat\\xE9n\n")) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains("/mal\\nnombre.jpg: omitido: ")) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains("/lat\\xE9n: omitido: ")) << s.err.toStdString();
+    EXPECT_EQ(s.err.count("lumetra-cli: "), 2);
     EXPECT_EQ(s.err.count('\n'), 2);
     EXPECT_TRUE(s.out.contains("/a.jpg\r\n"));
     EXPECT_FALSE(s.out.contains("b.jpg"));

@@ -147,7 +147,7 @@ Salida fLumetraCli(const std::string& dir, std::vector<std::string> args)
     return r;
 }
 
-TEST(FileDatesLayer, ANameThatIsNotUtf8IsReadAndShownAsValidText)
+TEST(FileDatesLayer, ANameThatIsNotUtf8IsReadAndNeverShownAsAnother)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -165,24 +165,26 @@ TEST(FileDatesLayer, ANameThatIsNotUtf8IsReadAndShownAsValidText)
     EXPECT_TRUE(f.matchesExif);
     EXPECT_TRUE(f.matchesName);
 
-    // The JSON outputs stay UTF-8: each stray byte reads as U+FFFD.
-    const std::string texto = "\"path\":\"" + dir.path + "/a\xEF\xBF\xBDo_\xEF\xBF\xBD_20090715.jpg\"";
-    const Salida fechas = fLumetraCli(dir.path, {"fechas", ruta});
-    EXPECT_EQ(fechas.status, 0) << fechas.err;
-    EXPECT_EQ(fechas.out,
-        "{" + texto
-            + ",\"datos\":true,\"fichero\":\"15/07/2009 18:40:00\",\"exif_modificacion\":\"\","
-              "\"exif_original\":\"15/07/2009 18:30:00\",\"exif\":\"15/07/2009 18:30:00\","
-              "\"nombre1\":\"15/07/2009 00:00:00\",\"nombre2\":\"20/09/0715 00:00:00\","
-              "\"coincide_exif\":true,\"coincide_nombre\":true,\"correcta\":true}\n");
-    const Salida exif = fLumetraCli(dir.path, {"exif", "--json", ruta});
+    // A JSON string holds text, where the name would read as another file's (each stray byte as
+    // U+FFFD): the JSON outputs refuse it, and the message shows its bytes.
+    const std::string refusal
+        = "lumetra-cli: " + dir.path + "/a\\xF1o_\\xFF_20090715.jpg: el nombre no es UTF-8";
+    for (const std::vector<std::string>& args :
+        {std::vector<std::string> {"fechas", ruta}, std::vector<std::string> {"exif", "--json", ruta}}) {
+        const Salida s = fLumetraCli(dir.path, args);
+        EXPECT_EQ(s.status, 1) << args[0];
+        EXPECT_EQ(s.out, "") << args[0];
+        EXPECT_EQ(s.err.rfind(refusal, 0), 0u) << s.err;
+        EXPECT_EQ(s.err.find('\n'), s.err.size() - 1) << s.err;
+    }
+    // The text report names the file as the system does, byte for byte.
+    const Salida exif = fLumetraCli(dir.path, {"exif", ruta, ruta});
     EXPECT_EQ(exif.status, 0) << exif.err;
-    EXPECT_EQ(exif.out.rfind("{" + texto + ",\"status\":\"\",", 0), 0u) << exif.out;
+    EXPECT_EQ(exif.out.rfind("== " + ruta + "\n", 0), 0u) << exif.out;
 
-    // Messages on standard error name the file as the system does, byte for byte.
-    const Salida falta = fLumetraCli(dir.path, {"fechas", ruta + ".no"});
+    const Salida falta = fLumetraCli(dir.path, {"fechas", dir.path + "/falta.jpg"});
     EXPECT_EQ(falta.status, 1);
-    EXPECT_EQ(falta.err, "lumetra-cli fechas: no se puede leer " + ruta + ".no\n");
+    EXPECT_EQ(falta.err, "lumetra-cli: " + dir.path + "/falta.jpg: no se puede leer\n");
 }
 
 } // namespace

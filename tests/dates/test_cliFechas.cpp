@@ -132,7 +132,9 @@ TEST(CliFechas, UsageErrors)
              QStringList {QStringLiteral("conflictos"), QStringLiteral("a"), QStringLiteral("b")}}) {
         const Salida s = fEjecutar(args);
         EXPECT_EQ(s.intEstado, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(s.error.contains("uso:"));
+        EXPECT_TRUE(s.error.startsWith("lumetra-cli: " + args.first().toUtf8() + ": "))
+            << s.error.toStdString();
+        EXPECT_TRUE(s.error.endsWith(" --help')\n")) << s.error.toStdString();
         EXPECT_TRUE(s.lineas.isEmpty());
     }
 }
@@ -430,9 +432,11 @@ TEST(CliEstado, OutputThatCannotBeWrittenIsAnErrorOfTheCommand)
         Destino destino;
         QByteArray mensaje;
     } destinos[] = {
-        {Destino::DevFull, "lumetra-cli: 28: No space left on device\n"},
-        {Destino::ClosedPipeSigpipeIgnored, "lumetra-cli: 32: Broken pipe\n"},
-        {Destino::Closed, "lumetra-cli: 9: Bad file descriptor\n"},
+        {Destino::DevFull,
+            "lumetra-cli: error de escritura en la salida estándar: No space left on device\n"},
+        {Destino::ClosedPipeSigpipeIgnored,
+            "lumetra-cli: error de escritura en la salida estándar: Broken pipe\n"},
+        {Destino::Closed, "lumetra-cli: error de escritura en la salida estándar: Bad file descriptor\n"},
     };
     for (const QStringList& orden : ordenes) {
         const QStringList args = arbol.fArgs(orden);
@@ -442,8 +446,7 @@ TEST(CliEstado, OutputThatCannotBeWrittenIsAnErrorOfTheCommand)
             ASSERT_TRUE(p.bolTermino) << que << " signal " << p.intSenal;
             EXPECT_EQ(p.intEstado, 2) << que << "\n" << p.err.toStdString();
             EXPECT_TRUE(p.err.endsWith(d.mensaje)) << que << "\n" << p.err.toStdString();
-            EXPECT_EQ(p.err.count("lumetra-cli: "), 1) << "reported once: " << que << "\n"
-                                                       << p.err.toStdString();
+            EXPECT_EQ(p.err.count(d.mensaje), 1) << "reported once: " << que << "\n" << p.err.toStdString();
         }
         // With SIGPIPE at its default a gone reader ends the command as it ends any other: by the
         // signal, never with a status of success.
@@ -482,14 +485,13 @@ TEST(CliManual, InstalledRendersCleanlyAndCoversEveryCommand)
     const QByteArray texto = pagina.readAll();
 
     // Each subcommand of the usage text has its section; the exit rule has its own.
-    const Salida uso = fEjecutar({});
-    ASSERT_EQ(uso.intEstado, 2);
+    const Salida uso = fEjecutar({QStringLiteral("--help")});
+    ASSERT_EQ(uso.intEstado, 0);
     int intOrdenes = 0;
-    for (const QByteArray& linea : uso.error.split('\n')) {
-        const qsizetype at = linea.indexOf("lumetra-cli ");
-        if (at < 0)
+    for (const QByteArray& linea : uso.lineas) {
+        if (!linea.startsWith("  lumetra-cli "))
             continue;
-        const QByteArray orden = linea.mid(at + 12).split(' ').first();
+        const QByteArray orden = linea.mid(14).split(' ').first();
         EXPECT_TRUE(texto.contains("\n.SS \"" + orden + ' ')) << orden.toStdString();
         ++intOrdenes;
     }
