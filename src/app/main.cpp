@@ -2,6 +2,7 @@
 #include "ImageLimits.h"
 #include "InfoPanel.h"
 #include "QtPlatform.h"
+#include "StartOptions.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ public:
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> intEstado = lumetra::answerStartOptions(argc, argv))
+        return *intEstado;
     QElapsedTimer reloj;
     reloj.start();
     QApplication app(argc, argv);

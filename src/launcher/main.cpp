@@ -3,33 +3,102 @@
 // starts programs. Given a folder (or a file, for its folder) it starts "lumetra ___FOLDER"; given
 // nothing it asks for the folder first, since an installed program's own folder is no catalogue.
 #include "LaunchEnvironment.h"
+#include "ProgramVersion.h"
+#include "TextCodec.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kHelp
+    = "Uso: lumetra-abrir [CARPETA|ARCHIVO]\n"
+      "Abre Lumetra sobre CARPETA (o sobre la carpeta de ARCHIVO). Sin nada, pregunta por la carpeta de\n"
+      "las fotos, empezando por la última elegida. Si el formato de fecha corta del sistema no es\n"
+      "día/mes/año con cuatro cifras, arranca Lumetra con LC_TIME=en_GB.UTF-8.\n"
+      "\n"
+      "      --help      muestra esta ayuda y termina\n"
+      "      --version   muestra la versión y termina\n"
+      "      --          termina las opciones: lo que sigue es la carpeta\n";
+
+int fImprimir(std::string_view strTexto)
+{
+    const bool bolOk = std::fwrite(strTexto.data(), 1, strTexto.size(), stdout) == strTexto.size();
+    if (std::fclose(stdout) == 0 && bolOk)
+        return 0;
+    std::fputs("lumetra-abrir: error de escritura en la salida estándar\n", stderr);
+    return 2;
+}
+
+// A name's bytes for a message (a line break or a byte that is not UTF-8 escaped).
+QString fEscapada(std::string_view strNombre)
+{
+    std::string s;
+    lumetra::text::appendEscapedPath(s, strNombre);
+    return QString::fromStdString(s);
+}
+
+// "lumetra-abrir: NAME: text" on standard error, one line.
+int fError(const QString& strNombre, const QString& strTexto)
+{
+    QString strLinea = QStringLiteral("lumetra-abrir: ") + strNombre + QStringLiteral(": ") + strTexto;
+    const QByteArray linea = strLinea.replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit() + '\n';
+    std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The options, then the one folder; "--" ends the options.
+    bool bolOpciones = true;
+    int intCarpeta = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (bolOpciones && a == "--") {
+            bolOpciones = false;
+        } else if (bolOpciones && a == "--help") {
+            return fImprimir(kHelp);
+        } else if (bolOpciones && a == "--version") {
+            return fImprimir(lumetra::versionText("lumetra-abrir"));
+        } else if (bolOpciones && a.starts_with('-') && a != "-") {
+            return fError(fEscapada(a), QStringLiteral("opción desconocida (véase 'lumetra-abrir --help')"));
+        } else if (intCarpeta != 0) {
+            return fError(fEscapada(a), QStringLiteral("sobra (véase 'lumetra-abrir --help')"));
+        } else {
+            intCarpeta = i;
+        }
+    }
     // A folder on the command line needs no window, and so no display.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1)
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    int intArgs = 1; // the command line is read: Qt takes none of it for an option of its own
+    if (intCarpeta > 0)
+        app = std::make_unique<QCoreApplication>(intArgs, argv);
     else
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QApplication>(intArgs, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Lumetra"));
 
     QString folder;
-    if (argc > 1) {
-        const QString given = QCoreApplication::arguments().at(1);
-        if (!QFileInfo::exists(given)) {
-            std::fprintf(stderr, "lumetra-abrir: %s: no existe\n", qPrintable(given));
-            return 2;
-        }
+    if (intCarpeta > 0) {
+        const QByteArray bytes(argv[intCarpeta]);
+        const QString given = QFile::decodeName(bytes);
+        // A name that is not UTF-8 would come back from the text as another folder's bytes.
+        if (QFile::encodeName(given) != bytes)
+            return fError(fEscapada(argv[intCarpeta]),
+                QStringLiteral(
+                    "el nombre no es UTF-8 válido; no se abre para no confundirlo con otra carpeta"));
+        if (!QFileInfo::exists(given))
+            return fError(fEscapada(argv[intCarpeta]), QStringLiteral("no existe"));
         folder = given;
     } else {
         const QString last = lumetra::readLastFolder();
@@ -49,10 +118,7 @@ int main(int argc, char** argv)
     process.setProgram(program);
     process.setArguments({lumetra::rootArgument(folder)});
     process.setProcessEnvironment(lumetra::launchEnvironment(QProcessEnvironment::systemEnvironment()));
-    if (!process.startDetached()) {
-        std::fprintf(
-            stderr, "lumetra-abrir: %s: %s\n", qPrintable(program), qPrintable(process.errorString()));
-        return 2;
-    }
+    if (!process.startDetached())
+        return fError(program, process.errorString());
     return 0;
 }
