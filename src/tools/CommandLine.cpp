@@ -242,7 +242,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& status)
     }
     const int n = int(line.args.size());
     if (n < sub.minArgs) {
-        status = usageError(sub, n == 0 ? "faltan los argumentos" : "faltan argumentos");
+        status = usageError(sub, "faltan argumentos");
         return std::nullopt;
     }
     if (sub.maxArgs >= 0 && n > sub.maxArgs) {

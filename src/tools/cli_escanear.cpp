@@ -29,10 +29,12 @@ int fSalidaDirecta(std::string_view strSalida)
         return STDOUT_FILENO;
     const std::string ruta(strSalida);
     struct stat a, b;
-    if (::stat(ruta.c_str(), &a) != 0 || S_ISREG(a.st_mode) || S_ISDIR(a.st_mode))
+    if (::stat(ruta.c_str(), &a) != 0)
         return -1;
     if (::fstat(STDOUT_FILENO, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         return STDOUT_FILENO;
+    if (S_ISREG(a.st_mode) || S_ISDIR(a.st_mode))
+        return -1;
     const int fd = ::open(ruta.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     return fd >= 0 ? fd : -2;
 }
