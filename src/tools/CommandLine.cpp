@@ -29,7 +29,7 @@ const std::array kSubcommands = {
     Subcommand {"exif", Module::Executable, "exif [--json] FICHERO...",
         "Muestra los datos EXIF de cada archivo como la ventana EXIF, o un objeto JSON por línea.\n"
         "\n"
-        "      --json    un objeto JSON por archivo y línea\n",
+        "      --json            un objeto JSON por archivo y línea\n",
         kExif, 1, -1},
     Subcommand {"fechas", Module::Executable, "fechas FICHERO...",
         "Analiza las fechas de cada archivo (la del archivo, las EXIF y las del nombre) y da un objeto\n"
@@ -40,39 +40,40 @@ const std::array kSubcommands = {
         "la lista.\n",
         {}, 1, 1},
     Subcommand {"filtrar", Module::Core,
-        "filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo and|or|nor] [--carpeta]",
+        "filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T]\n[--modo and|or|nor] [--carpeta]",
         "Escribe las filas de la lista de RAIZ que el filtro deja, con el formato de Lumetra.dat.\n"
         "Estado de salida como grep: 0 si queda alguna fila, 1 si ninguna, 2 si hay un error.\n"
         "\n"
-        "      --desde DDMMYY, --hasta DDMMYY   las fechas del archivo, ambos días incluidos\n"
-        "      --texto T    términos separados por comas, en el nombre sin la extensión\n"
-        "      --modo M     and (todos, por omisión), or (alguno) o nor (ninguno)\n"
-        "      --carpeta    busca los términos en la ruta completa\n",
+        "      --desde DDMMYY    desde ese día (incluido), por la fecha del archivo\n"
+        "      --hasta DDMMYY    hasta ese día (incluido)\n"
+        "      --texto T         términos separados por comas, en el nombre sin la extensión\n"
+        "      --modo M          and (todos, por omisión), or (alguno) o nor (ninguno)\n"
+        "      --carpeta         busca los términos en la ruta completa\n",
         kFiltrar, 1, 1},
     Subcommand {"miniaturas", Module::Thumbnails, "miniaturas [--tamano 66|100|133] RAIZ | FICHERO...",
         "Hace las miniaturas de la lista de RAIZ, o de los archivos dados, en la caché de miniaturas\n"
         "compartida.\n"
         "\n"
-        "      --tamano N   el lado en píxeles: 66, 100 o 133 (por omisión)\n",
+        "      --tamano N        el lado en píxeles: 66, 100 o 133 (por omisión)\n",
         kMiniaturas, 1, -1},
     Subcommand {"baul", Module::Core, "baul [--vaciar] [FICHERO...]",
         "Copia los archivos al Baúl como «Añadir»; sin archivos, escribe la carpeta del Baúl y cuántos\n"
         "archivos tiene.\n"
         "\n"
-        "      --vaciar     borra los archivos del Baúl\n",
+        "      --vaciar          borra los archivos del Baúl\n",
         kBaul, 0, -1},
     Subcommand {"corregir", Module::Core,
-        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre) [--solo-fecha] [--aplicar] FICHERO...",
+        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n[--solo-fecha] [--aplicar] FICHERO...",
         "La corrección de fechas de la ventana «Fechas»: cada archivo recibe la fecha como hora de\n"
         "modificación y como prefijo «yyyyMMdd_» de su nombre, y se reescribe el catálogo de RAIZ.\n"
         "Sin --aplicar solo dice lo que haría.\n"
         "\n"
-        "      --raiz RAIZ      la raíz cuyo catálogo lista los archivos\n"
-        "      --fecha FECHA    «dd/MM/yyyy[ HH:mm[:ss]]», la misma para todos\n"
-        "      --desde exif     la fecha EXIF de cada archivo\n"
-        "      --desde nombre   la fecha del nombre de cada archivo, a las 12:00:00\n"
-        "      --solo-fecha     cambia la hora del archivo y deja su nombre\n"
-        "      --aplicar        hace los cambios\n",
+        "      --raiz RAIZ       la raíz cuyo catálogo lista los archivos\n"
+        "      --fecha FECHA     «dd/MM/yyyy[ HH:mm[:ss]]», la misma para todos\n"
+        "      --desde exif      la fecha EXIF de cada archivo\n"
+        "      --desde nombre    la fecha del nombre de cada archivo, a las 12:00:00\n"
+        "      --solo-fecha      cambia la hora del archivo y deja su nombre\n"
+        "      --aplicar         hace los cambios\n",
         kCorregir, 1, -1},
     Subcommand {"deshacer", Module::Core, "deshacer RAIZ",
         "Deshace la última corrección de fechas de RAIZ (un nivel).\n", {}, 1, 1},
@@ -83,11 +84,19 @@ void print(std::string_view text)
     writeOut(text);
 }
 
+// A usage that does not fit one line goes on below, under the text after the subcommand's name.
 void printSynopsis(const Subcommand& s, std::string_view first)
 {
     print(first);
     print("lumetra-cli ");
-    print(s.synopsis);
+    const std::string indent(first.size() + 12 + s.name.size() + 1, ' ');
+    std::string_view rest = s.synopsis;
+    for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1)) {
+        print(rest.substr(0, nl));
+        print("\n");
+        print(indent);
+    }
+    print(rest);
     print("\n");
 }
 
@@ -98,9 +107,9 @@ void printHelp()
     for (const Subcommand& s : kSubcommands)
         printSynopsis(s, "  ");
     print("\n"
-          "      --help      muestra esta ayuda, o la de una orden tras su nombre, y termina\n"
-          "      --version   muestra la versión y termina\n"
-          "      --          termina las opciones: lo que sigue son nombres de archivo\n"
+          "      --help            muestra esta ayuda, o la de una orden tras su nombre, y termina\n"
+          "      --version         muestra la versión y termina\n"
+          "      --                termina las opciones: lo que sigue son nombres de archivo\n"
           "\n"
           "Estado de salida: 0 todo hecho; 1 algún archivo ha fallado o se ha omitido; 2 la orden no ha\n"
           "podido ejecutarse. filtrar sigue a grep.\n"
@@ -112,8 +121,8 @@ void printSubcommandHelp(const Subcommand& s)
     printSynopsis(s, "Uso: ");
     print(s.help);
     print("\n"
-          "      --help      muestra esta ayuda y termina\n"
-          "      --          termina las opciones\n");
+          "      --help            muestra esta ayuda y termina\n"
+          "      --                termina las opciones\n");
 }
 
 // The top level's own refusals: "lumetra-cli: problem (véase 'lumetra-cli --help')".
