@@ -60,11 +60,7 @@ std::tm toTm(const WallClock& c, int isDst)
 
 WallClock epochToLocal(std::int64_t sec)
 {
-    const std::time_t t = static_cast<std::time_t>(sec);
-    std::tm l {};
-    if (!localtime_r(&t, &l))
-        return {};
-    return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec == 60 ? 59 : l.tm_sec};
+    return localClock(sec).value_or(WallClock {});
 }
 
 std::optional<std::int64_t> localToEpoch(const WallClock& clock)

@@ -4,6 +4,8 @@
 // the zone skips (the hour lost when summer time starts) is no time at all; one that happens twice
 // (the hour repeated when it ends) is the earlier of the two.
 
+#include "LocalClock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -19,11 +21,6 @@ struct FileTime {
     friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 
-struct WallClock {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    friend bool operator==(const WallClock&, const WallClock&) = default;
-};
-
 // The dialog's completion of a typed date: 10 characters get " 12:00:00", 16 get ":00", 19 stay;
 // any other length comes back unchanged (and fails the pattern check).
 QString completeDateText(const QString& text);
@@ -36,7 +33,8 @@ std::optional<WallClock> parseDateText(QStringView text);
 // repeated one. Follows the process's zone (TZ).
 std::optional<std::int64_t> localToEpoch(const WallClock& clock);
 
-// The local reading of a moment (the clock of the catalogue's date line and the dialog's labels).
+// The local reading of a moment (the clock of the catalogue's date line and the dialog's labels);
+// all zeros when the system cannot express it.
 WallClock epochToLocal(std::int64_t sec);
 
 // parseDateText + localToEpoch: the time a correction gives for a typed date, or none when the text is
