@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalClock.h"
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -25,10 +26,12 @@ constexpr std::int64_t daysFromCivil(std::int64_t y, int m, int d)
     return era * 146097 + doe - 719468;
 }
 
-WallClock civilFromLocalSeconds(std::int64_t local)
+struct CivilDay {
+    int year, month, day;
+};
+
+CivilDay civilFromDays(std::int64_t days)
 {
-    std::int64_t days = floorDiv(local, 86400);
-    const int secs = static_cast<int>(local - days * 86400);
     days += 719468;
     const std::int64_t era = floorDiv(days, 146097);
     const std::int64_t doe = days - era * 146097;
@@ -38,7 +41,22 @@ WallClock civilFromLocalSeconds(std::int64_t local)
     const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    return {year, month, day, secs / 3600, secs / 60 % 60, secs % 60};
+    return {year, month, day};
+}
+
+WallClock civilFromLocalSeconds(std::int64_t local)
+{
+    const std::int64_t days = floorDiv(local, 86400);
+    const int secs = static_cast<int>(local - days * 86400);
+    // Files of one folder, and rows in date order, mostly share their day: its calendar reading is
+    // worked out once for a run of them (one per thread, as the cache is shared).
+    thread_local std::int64_t lastDays = INT64_MIN;
+    thread_local CivilDay last {};
+    if (days != lastDays) {
+        last = civilFromDays(days);
+        lastDays = days;
+    }
+    return {last.year, last.month, last.day, secs / 3600, secs / 60 % 60, secs % 60};
 }
 
 bool libraryReading(std::int64_t sec, std::tm& out)
@@ -60,10 +78,22 @@ bool readingOffset(std::int64_t sec, long& offset)
     return true;
 }
 
+// The two digits of 0 to 99.
+constexpr struct Pairs {
+    char d[200];
+    constexpr Pairs()
+        : d()
+    {
+        for (int i = 0; i < 100; ++i) {
+            d[2 * i] = char('0' + i / 10);
+            d[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+} kPairs;
+
 void two(char* p, int v)
 {
-    p[0] = char('0' + v / 10 % 10);
-    p[1] = char('0' + v % 10);
+    std::memcpy(p, kPairs.d + 2 * (unsigned(v) % 100), 2);
 }
 
 } // namespace
