@@ -89,6 +89,22 @@ std::optional<std::int64_t> dateTextToEpoch(QStringView text)
     return localToEpoch(*clock);
 }
 
+QString skippedTimeMessage(const WallClock& c)
+{
+    if (localToEpoch(c))
+        return {};
+    const QString hour = c.second == 0 ? QString::asprintf("%02d:%02d", c.hour, c.minute)
+                                       : QString::asprintf("%02d:%02d:%02d", c.hour, c.minute, c.second);
+    return QStringLiteral("La hora %1 del %2 no existe en la zona horaria local (cambio de hora).")
+        .arg(hour, QString::asprintf("%02d/%02d/%04d", c.day, c.month, c.year));
+}
+
+QString skippedTimeMessage(QStringView text)
+{
+    const std::optional<WallClock> clock = parseDateText(text);
+    return clock ? skippedTimeMessage(*clock) : QString();
+}
+
 QString formatDialog(const WallClock& c)
 {
     return QString::asprintf(

@@ -41,6 +41,14 @@ WallClock epochToLocal(std::int64_t sec);
 // not a date the dialog accepts.
 std::optional<std::int64_t> dateTextToEpoch(QStringView text);
 
+// Why a reading has no moment when the local zone skips it: "La hora 02:30 del 30/03/2008 no existe
+// en la zona horaria local (cambio de hora)." (the seconds too when they are not 0). Empty when the
+// zone has the reading.
+QString skippedTimeMessage(const WallClock& clock);
+// The same for a text: empty when it is no date at all (its refusal is the format's) or a time the
+// zone has.
+QString skippedTimeMessage(QStringView text);
+
 // "dd/MM/yyyy HH:mm:ss" and "yyyy/MM/dd HH:mm:ss" of a local reading.
 QString formatDialog(const WallClock& clock);
 QString formatCatalogue(const WallClock& clock);
