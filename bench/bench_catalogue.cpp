@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue core figures: loading a Lumetra.dat into the sorted list model, sorting its columns,
-// and the folder walk. "bench_catalogue cargar FILE" loads once and prints the rows and the peak
-// resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google Benchmark
-// runs with the data named by LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
+// the folder walk, and the walk's date lines (the local clock of each file's time) against the C
+// library's own reading and formatting of the same times. "bench_catalogue cargar FILE" loads once and prints
+// the rows and the peak resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google
+// Benchmark runs with the data named by LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
 #include "FolderWalk.h"
+#include "LocalClock.h"
 #include "MediaKinds.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <ftw.h>
+#include <vector>
 
 using namespace lumetra;
 
@@ -85,6 +90,63 @@ void BM_Escanear(benchmark::State& state)
         benchmark::DoNotOptimize(fEjecutarBusqueda(p));
 }
 BENCHMARK(BM_Escanear)->Unit(benchmark::kMillisecond);
+
+// The modification times of the tree's files, in the order a walk meets them.
+std::vector<long long> g_tiempos;
+int fAnotar(const char*, const struct stat* st, int tipo, struct FTW*)
+{
+    if (tipo == FTW_F)
+        g_tiempos.push_back(st->st_mtim.tv_sec);
+    return 0;
+}
+const std::vector<long long>* fTiempos()
+{
+    static const bool bolLeidos = [] {
+        const char* arbol = std::getenv("LUMETRA_BENCH_TREE");
+        return arbol && ::nftw(arbol, fAnotar, 64, FTW_PHYS) == 0 && !g_tiempos.empty();
+    }();
+    return bolLeidos ? &g_tiempos : nullptr;
+}
+
+void BM_LineasDeFecha(benchmark::State& state)
+{
+    const std::vector<long long>* tiempos = fTiempos();
+    if (!tiempos) {
+        state.SkipWithError("LUMETRA_BENCH_TREE not set");
+        return;
+    }
+    for (auto _ : state) {
+        LocalClockCache horas;
+        char linea[19];
+        for (const long long t : *tiempos) {
+            horas.format(t, linea);
+            benchmark::DoNotOptimize(linea);
+        }
+    }
+    state.counters["fechas"] = double(tiempos->size());
+}
+BENCHMARK(BM_LineasDeFecha)->Unit(benchmark::kMillisecond);
+
+// Reference: localtime_r and strftime for every time.
+void BM_LineasDeFechaBiblioteca(benchmark::State& state)
+{
+    const std::vector<long long>* tiempos = fTiempos();
+    if (!tiempos) {
+        state.SkipWithError("LUMETRA_BENCH_TREE not set");
+        return;
+    }
+    for (auto _ : state) {
+        char linea[20];
+        for (const long long t : *tiempos) {
+            const std::time_t s = std::time_t(t);
+            std::tm l;
+            localtime_r(&s, &l);
+            std::strftime(linea, sizeof linea, "%Y/%m/%d %H:%M:%S", &l);
+            benchmark::DoNotOptimize(linea);
+        }
+    }
+}
+BENCHMARK(BM_LineasDeFechaBiblioteca)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

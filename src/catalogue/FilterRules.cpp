@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FilterRules.h"
 
+#include "LocalClock.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTime>
 #include <algorithm>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,56 +235,18 @@ std::vector<CatalogueRow> filterRows(
         candidatas.push_back({fila.lngCarpeta, std::move(fila.strRuta), std::nullopt});
     }
     fConsultar(candidatas);
+    // The date lines as the walk writes them, through the same conversion.
+    LocalClockCache horas;
     std::vector<CatalogueRow> filas;
     for (const Candidata& k : candidatas) {
         // The name was tested above; only the file's presence and, with dates, its time remain.
         if (!k.ahora || (c.bolPorFecha && !rowPasses(c, k.strRuta, {}, k.ahora)))
             continue;
-        filas.push_back({k.strRuta, catalogueDateText(k.ahora->lngMtime), k.ahora->lngTamano});
+        char fecha[19];
+        horas.format(k.ahora->lngMtime, fecha);
+        filas.push_back({k.strRuta, QString::fromLatin1(fecha, sizeof fecha), k.ahora->lngTamano});
     }
     return filas;
-}
-
-QString catalogueDateText(qint64 lngSegundos)
-{
-    // localtime_r once per local hour: daylight-saving changes fall on hour boundaries.
-    thread_local bool bolHay = false;
-    thread_local time_t base = 0;
-    thread_local struct tm tmBase {
-    };
-    const time_t s = static_cast<time_t>(lngSegundos);
-    if (!bolHay || s < base || s >= base + 3600) {
-        localtime_r(&s, &tmBase);
-        base = s - tmBase.tm_min * 60 - tmBase.tm_sec;
-        bolHay = true;
-    }
-    const int r = static_cast<int>(s - base);
-    // yyyy/MM/dd HH:mm:ss, written digit by digit: this runs once for every row a filter keeps.
-    const int intAno = tmBase.tm_year + 1900;
-    if (intAno < 0 || intAno > 9999) {
-        char texto[48];
-        const int n = std::snprintf(texto, sizeof texto, "%04d/%02d/%02d %02d:%02d:%02d", intAno,
-            tmBase.tm_mon + 1, tmBase.tm_mday, tmBase.tm_hour, r / 60, r % 60);
-        return QString::fromLatin1(texto, n);
-    }
-    char16_t t[19];
-    auto dos = [&t](int pos, int v) {
-        t[pos] = char16_t(u'0' + v / 10);
-        t[pos + 1] = char16_t(u'0' + v % 10);
-    };
-    dos(0, intAno / 100);
-    dos(2, intAno % 100);
-    t[4] = u'/';
-    dos(5, tmBase.tm_mon + 1);
-    t[7] = u'/';
-    dos(8, tmBase.tm_mday);
-    t[10] = u' ';
-    dos(11, tmBase.tm_hour);
-    t[13] = u':';
-    dos(14, r / 60);
-    t[16] = u':';
-    dos(17, r % 60);
-    return QString(reinterpret_cast<const QChar*>(t), 19);
 }
 
 } // namespace lumetra

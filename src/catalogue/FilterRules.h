@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -96,8 +95,5 @@ struct RowText {
 };
 std::vector<CatalogueRow> filterRows(
     const FilterCriteria& c, qint64 lngFilas, const std::function<RowText(qint64)>& rowAt);
-
-// The local "yyyy/MM/dd HH:mm:ss" text of a time in seconds since the epoch.
-QString catalogueDateText(qint64 lngSegundos);
 
 } // namespace lumetra

@@ -16,31 +16,6 @@ namespace lumetra {
 
 namespace {
 
-void two(char* p, int v)
-{
-    p[0] = char('0' + v / 10 % 10);
-    p[1] = char('0' + v % 10);
-}
-
-void put(char* p, int year, int month, int day, int h, int m, int s)
-{
-    if (year < 0 || year > 9999)
-        year = 0;
-    p[0] = char('0' + year / 1000);
-    p[1] = char('0' + year / 100 % 10);
-    two(p + 2, year % 100);
-    p[4] = '/';
-    two(p + 5, month);
-    p[7] = '/';
-    two(p + 8, day);
-    p[10] = ' ';
-    two(p + 11, h);
-    p[13] = ':';
-    two(p + 14, m);
-    p[16] = ':';
-    two(p + 17, s);
-}
-
 bool isDotOrDotDot(const char* n)
 {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
@@ -61,7 +36,7 @@ bool isRepresentable(QByteArrayView name)
 
 // Numbers print with a blank in the sign position and one after the digits.
 void recordFile(FolderSink& sink, const WalkParams& p, std::string_view path, const struct stat& st,
-    LocalTimeCache& times)
+    LocalClockCache& times)
 {
     sink.text(path);
     if (p.pbolFecha) {
@@ -74,67 +49,6 @@ void recordFile(FolderSink& sink, const WalkParams& p, std::string_view path, co
 }
 
 } // namespace
-
-bool LocalTimeCache::cached(time_t hour, long& offset) const
-{
-    constexpr time_t bias = time_t(1) << (kHourBits - 1);
-    if (hour <= -bias || hour >= bias)
-        return false;
-    const quint64 e = m_entries[size_t(hour) & (kEntries - 1)].load(std::memory_order_relaxed);
-    if (e >> kOffsetBits != (quint64(1) << kHourBits | quint64(hour + bias)))
-        return false;
-    offset = long(e & ((quint64(1) << kOffsetBits) - 1)) - (long(1) << (kOffsetBits - 1));
-    return true;
-}
-
-void LocalTimeCache::remember(time_t hour, long offset)
-{
-    constexpr time_t bias = time_t(1) << (kHourBits - 1);
-    constexpr long offsetBias = long(1) << (kOffsetBits - 1);
-    if (hour <= -bias || hour >= bias || offset <= -offsetBias || offset >= offsetBias)
-        return;
-    m_entries[size_t(hour) & (kEntries - 1)].store(
-        (quint64(1) << kHourBits | quint64(hour + bias)) << kOffsetBits | quint64(offset + offsetBias),
-        std::memory_order_relaxed);
-}
-
-void LocalTimeCache::format(time_t t, char* out)
-{
-    const time_t hour = t >= 0 ? t / 3600 : (t - 3599) / 3600;
-    long offset;
-    if (!cached(hour, offset)) {
-        struct tm a, b;
-        const time_t start = hour * 3600;
-        const time_t end = start + 3599;
-        if (localtime_r(&start, &a) && localtime_r(&end, &b) && a.tm_gmtoff == b.tm_gmtoff) {
-            remember(hour, a.tm_gmtoff);
-            offset = a.tm_gmtoff;
-        } else {
-            struct tm c;
-            if (!localtime_r(&t, &c)) {
-                std::memcpy(out, "0000/00/00 00:00:00", 19);
-                return;
-            }
-            put(out, c.tm_year + 1900, c.tm_mon + 1, c.tm_mday, c.tm_hour, c.tm_min, c.tm_sec);
-            return;
-        }
-    }
-    const long long local = static_cast<long long>(t) + offset;
-    long long days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
-    const long long secs = local - days * 86400;
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long doe = days - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    put(out, year, month, day, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
-        static_cast<int>(secs % 60));
-}
 
 FolderReader::FolderReader(const WalkParams& p, bool reportOmitted)
     : m_p(p)
@@ -154,7 +68,7 @@ FolderReader::FolderReader(const WalkParams& p, bool reportOmitted)
 }
 
 FolderReader::Folder FolderReader::read(std::string& path, const std::function<bool(dev_t, ino_t)>& isOpen,
-    FolderSink& sink, LocalTimeCache& times, std::vector<std::string>& subfolders) const
+    FolderSink& sink, LocalClockCache& times, std::vector<std::string>& subfolders) const
 {
     Folder f;
     DIR* dir = ::opendir(path.c_str());

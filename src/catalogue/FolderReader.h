@@ -6,10 +6,9 @@
 // are read.
 
 #include "FolderWalk.h"
+#include "LocalClock.h"
 
 #include <QByteArray>
-#include <atomic>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,28 +17,6 @@
 #include <vector>
 
 namespace lumetra {
-
-// Local time of a file date as "yyyy/MM/dd HH:mm:ss". A time-zone lookup per file would be the
-// main cost of the date line, so the UTC offset is cached per UTC hour; an hour in which the offset
-// changes is not cached. One serves every reader of a walk: the lookup takes a lock inside the C
-// library, and readers that each filled a cache of their own would queue there for every hour that
-// each of them meets.
-class LocalTimeCache {
-public:
-    // Writes the 19 characters. Safe to call from several threads at once.
-    void format(time_t t, char* out);
-
-private:
-    bool cached(time_t hour, long& offset) const;
-    void remember(time_t hour, long offset);
-
-    // An entry is one word, the hour and its offset (both biased) under a bit that marks it used,
-    // so that readers need no lock: a torn entry cannot be read.
-    static constexpr int kOffsetBits = 20; // +-2^19 s, beyond any zone's offset
-    static constexpr int kHourBits = 43;
-    static constexpr size_t kEntries = 8192; // the hours of a few years of dates
-    std::vector<std::atomic<quint64>> m_entries = std::vector<std::atomic<quint64>>(kEntries);
-};
 
 // Where a folder's reading goes, in the order it happens.
 class FolderSink {
@@ -67,7 +44,7 @@ public:
     // folder is not read when isOpen says that the walk is inside it already (a loop through a
     // link). subfolders receives the names to walk into, in the order the file system lists them.
     Folder read(std::string& path, const std::function<bool(dev_t, ino_t)>& isOpen, FolderSink& sink,
-        LocalTimeCache& times, std::vector<std::string>& subfolders) const;
+        LocalClockCache& times, std::vector<std::string>& subfolders) const;
 
 private:
     bool passesFilter(const char* name, size_t length) const;

@@ -160,7 +160,7 @@ private:
     QList<QVariant>* m_col;
     FolderReader m_lector;
     std::string m_salida;
-    LocalTimeCache m_horas;
+    LocalClockCache m_horas;
     std::vector<std::pair<dev_t, ino_t>> m_pila;
     bool m_bolAbortado = false;
     bool m_bolFallos = false;

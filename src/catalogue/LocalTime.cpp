@@ -60,11 +60,7 @@ std::tm toTm(const WallClock& c, int isDst)
 
 WallClock epochToLocal(std::int64_t sec)
 {
-    const std::time_t t = static_cast<std::time_t>(sec);
-    std::tm l {};
-    if (!localtime_r(&t, &l))
-        return {};
-    return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec == 60 ? 59 : l.tm_sec};
+    return localClock(sec).value_or(WallClock {});
 }
 
 std::optional<std::int64_t> localToEpoch(const WallClock& clock)
@@ -91,6 +87,22 @@ std::optional<std::int64_t> dateTextToEpoch(QStringView text)
     if (!clock)
         return std::nullopt;
     return localToEpoch(*clock);
+}
+
+QString skippedTimeMessage(const WallClock& c)
+{
+    if (localToEpoch(c))
+        return {};
+    const QString hour = c.second == 0 ? QString::asprintf("%02d:%02d", c.hour, c.minute)
+                                       : QString::asprintf("%02d:%02d:%02d", c.hour, c.minute, c.second);
+    return QStringLiteral("La hora %1 del %2 no existe en la zona horaria local (cambio de hora).")
+        .arg(hour, QString::asprintf("%02d/%02d/%04d", c.day, c.month, c.year));
+}
+
+QString skippedTimeMessage(QStringView text)
+{
+    const std::optional<WallClock> clock = parseDateText(text);
+    return clock ? skippedTimeMessage(*clock) : QString();
 }
 
 QString formatDialog(const WallClock& c)

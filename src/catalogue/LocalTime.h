@@ -4,6 +4,8 @@
 // the zone skips (the hour lost when summer time starts) is no time at all; one that happens twice
 // (the hour repeated when it ends) is the earlier of the two.
 
+#include "LocalClock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -19,11 +21,6 @@ struct FileTime {
     friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 
-struct WallClock {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    friend bool operator==(const WallClock&, const WallClock&) = default;
-};
-
 // The dialog's completion of a typed date: 10 characters get " 12:00:00", 16 get ":00", 19 stay;
 // any other length comes back unchanged (and fails the pattern check).
 QString completeDateText(const QString& text);
@@ -36,12 +33,21 @@ std::optional<WallClock> parseDateText(QStringView text);
 // repeated one. Follows the process's zone (TZ).
 std::optional<std::int64_t> localToEpoch(const WallClock& clock);
 
-// The local reading of a moment (the clock of the catalogue's date line and the dialog's labels).
+// The local reading of a moment (the clock of the catalogue's date line and the dialog's labels);
+// all zeros when the system cannot express it.
 WallClock epochToLocal(std::int64_t sec);
 
 // parseDateText + localToEpoch: the time a correction gives for a typed date, or none when the text is
 // not a date the dialog accepts.
 std::optional<std::int64_t> dateTextToEpoch(QStringView text);
+
+// Why a reading has no moment when the local zone skips it: "La hora 02:30 del 30/03/2008 no existe
+// en la zona horaria local (cambio de hora)." (the seconds too when they are not 0). Empty when the
+// zone has the reading.
+QString skippedTimeMessage(const WallClock& clock);
+// The same for a text: empty when it is no date at all (its refusal is the format's) or a time the
+// zone has.
+QString skippedTimeMessage(QStringView text);
 
 // "dd/MM/yyyy HH:mm:ss" and "yyyy/MM/dd HH:mm:ss" of a local reading.
 QString formatDialog(const WallClock& clock);

@@ -374,7 +374,7 @@ private:
     const int m_fd;
     QList<QVariant>* const m_items;
     const FolderReader m_reader;
-    LocalTimeCache m_times; // the readers'
+    LocalClockCache m_times; // the readers'
     const std::string m_outPath;
 
     std::mutex m_mutex; // guards the nodes' states and children, the stack, the backlog

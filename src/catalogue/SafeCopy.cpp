@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "CrashPoint.h"
 #include "FileIo.h"
+#include "LocalClock.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -190,12 +191,9 @@ bool syncfsReportsErrors()
 
 std::string datePrefix(long long seconds)
 {
-    const std::time_t t = std::time_t(seconds);
-    std::tm local {};
-    ::localtime_r(&t, &local);
+    const WallClock c = localClock(seconds).value_or(WallClock {});
     char text[32];
-    std::snprintf(
-        text, sizeof text, "%04d.%02d.%02d.", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d.", c.year, c.month, c.day);
     return text;
 }
 

@@ -219,7 +219,10 @@ void frmFecha::fAceptar(int intIndice)
     // change to summer time; the earlier moment of a repeated hour).
     const std::optional<std::int64_t> t = dateTextToEpoch(strTexto);
     if (!t) {
-        m_platform.fMsgBox(fMensajeFechaNoValida(strTexto), MsgIcon::Exclamation, MsgButtons::Ok);
+        // A text in the right form whose hour the zone skips is told so, not sent to the formats.
+        const QString strSaltada = skippedTimeMessage(strTexto);
+        m_platform.fMsgBox(strSaltada.isEmpty() ? fMensajeFechaNoValida(strTexto) : strSaltada,
+            MsgIcon::Exclamation, MsgButtons::Ok);
         m_txtDateTime->setFocus();
         return;
     }

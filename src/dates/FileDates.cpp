@@ -2,10 +2,10 @@
 #include "FileDates.h"
 
 #include "FileIo.h"
+#include "LocalClock.h"
 #include "mdlExif.h"
 
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -51,15 +51,10 @@ CivilDateTime nameDay(int day, int month, int year)
 // The local wall-clock reading of a file time; empty when the system cannot express it.
 CivilDateTime localWallClock(time_t t)
 {
-    struct tm local { };
-    if (!localtime_r(&t, &local))
+    const std::optional<WallClock> c = localClock(t);
+    if (!c || !isValidDay(c->year, c->month, c->day))
         return {};
-    const int64_t year = int64_t(local.tm_year) + 1900;
-    if (year > INT_MAX || !isValidDay(int(year), local.tm_mon + 1, local.tm_mday))
-        return {};
-    // A leap second reads as the second before it.
-    return {int(year), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-        local.tm_sec == 60 ? 59 : local.tm_sec};
+    return {c->year, c->month, c->day, c->hour, c->minute, c->second};
 }
 
 } // namespace

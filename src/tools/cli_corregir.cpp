@@ -116,7 +116,8 @@ int fCliCorregir(const CommandLine& line)
         const QString completed = completeDateText(dateText);
         fixed = dateTextToEpoch(completed);
         if (!fixed) {
-            err(QStringLiteral("'%1' no es una fecha válida.").arg(completed));
+            const QString skipped = skippedTimeMessage(completed);
+            err(skipped.isEmpty() ? QStringLiteral("'%1' no es una fecha válida.").arg(completed) : skipped);
             return kExitCouldNotRun;
         }
     }

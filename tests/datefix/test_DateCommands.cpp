@@ -271,8 +271,7 @@ TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
         const char* typed;
         const char* shown;
     } cases[] = {{"15/3/2008", "15/3/2008"}, {"32/03/2008", "32/03/2008 12:00:00"},
-        {"29/02/2009", "29/02/2009 12:00:00"}, {"29/03/2009 02:30", "29/03/2009 02:30:00"},
-        {"00/00/0000 00:00:00", "00/00/0000 00:00:00"}};
+        {"29/02/2009", "29/02/2009 12:00:00"}, {"00/00/0000 00:00:00", "00/00/0000 00:00:00"}};
     QString sel;
     QTimer::singleShot(0, [&] {
         for (const auto& c : cases) {
@@ -291,6 +290,46 @@ TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
     });
     EXPECT_FALSE(d.fbolShow(one, sel));
     r.expectAsBefore();
+}
+
+TEST_F(DateCommandsTest, AnHourTheZoneSkipsIsRefusedForThatReason)
+{
+    // 02:00 to 03:00 of 30/03/2008 never happened in Madrid; 02:30 of 26/10/2008 happened twice and
+    // is taken (its first moment), as any other hour.
+    DatefixRoot r(1);
+    std::vector<clsFile> one(1);
+    one[0].fCargar(r.paths[0]);
+    DateCorrection fix = r.correction();
+    frmFecha d(r.platform, fix);
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"30/03/2008 02:30",
+            "La hora 02:30 del 30/03/2008 no existe en la zona horaria local (cambio de hora)."},
+        {"30/03/2008 02:00:01",
+            "La hora 02:00:01 del 30/03/2008 no existe en la zona horaria local (cambio de hora)."},
+    };
+    QString sel;
+    QTimer::singleShot(0, [&] {
+        for (const auto& c : cases) {
+            r.platform.registro.clear();
+            d.txtDateTime()->setText(QString::fromLatin1(c.typed));
+            d.cmdAceptar(0)->click();
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_EQ(r.platform.registro.size(), 1);
+            EXPECT_EQ(r.platform.registro[0], QStringLiteral("MsgBox[Exclamation,Ok] ") + c.message);
+        }
+        r.expectAsBefore();
+        r.platform.registro.clear();
+        d.txtDateTime()->setText(QStringLiteral("26/10/2008 02:30"));
+        d.cmdAceptar(1)->click();
+    });
+    EXPECT_TRUE(d.fbolShow(one, sel));
+    EXPECT_TRUE(r.platform.registro.isEmpty()) << r.platform.registro.join('\n').toStdString();
+    const std::int64_t t = *dateTextToEpoch(u"26/10/2008 02:30:00");
+    EXPECT_EQ(t, std::int64_t(1224981000)); // 00:30 UTC: summer time, the first of the two
+    EXPECT_EQ(onDisk(prefixedPath(r.paths[0], t)).mtime, (FileTime {t, 0}));
 }
 
 TEST_F(DateCommandsTest, AcceptListsTheFilesThatFailedAndStaysOnTheNeighbour)

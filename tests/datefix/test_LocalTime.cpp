@@ -65,6 +65,28 @@ TEST(LocalTime, ARepeatedHourIsTheEarlierOfItsTwoMoments)
     EXPECT_EQ(formatCatalogue(epochToLocal(*t)), QStringLiteral("2008/03/15 10:30:00"));
 }
 
+TEST(LocalTime, OnlyAReadingTheZoneSkipsIsToldSo)
+{
+    test::useMadridTime();
+    const struct {
+        const char16_t* text;
+        const char* message; // empty: no refusal of this kind
+    } cases[] = {
+        {u"30/03/2008 02:30:00",
+            "La hora 02:30 del 30/03/2008 no existe en la zona horaria local (cambio de hora)."},
+        {u"30/03/2008 02:59:59",
+            "La hora 02:59:59 del 30/03/2008 no existe en la zona horaria local (cambio de hora)."},
+        {u"30/03/2008 01:59:59", ""},
+        {u"30/03/2008 03:00:00", ""},
+        {u"26/10/2008 02:30:00", ""}, // repeated, not skipped
+        {u"31/02/2008 02:30:00", ""}, // no such day: the format's refusal
+        {u"30/03/2008 2:30", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(skippedTimeMessage(QStringView(c.text)), QString::fromUtf8(c.message))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
 TEST(LocalTime, ThePrefixIsTheLocalDayOfTheNewTime)
 {
     test::useMadridTime();

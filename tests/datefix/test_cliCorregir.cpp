@@ -136,11 +136,19 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
 TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
 {
     DatefixRoot r(1);
-    for (const char* bad : {"15/3/2008", "31/02/2008", "29/03/2009 02:30", "00/00/0000 00:00:00"}) {
+    for (const char* bad : {"15/3/2008", "31/02/2008", "00/00/0000 00:00:00"}) {
         const CliRun run = cli({"corregir", "--raiz", r.root, "--fecha", bad, "--aplicar", r.paths[0]});
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_TRUE(run.err.contains("no es una fecha válida")) << run.err.toStdString();
     }
+    // A date in the right form whose hour Madrid skips is refused for that reason.
+    const CliRun skipped
+        = cli({"corregir", "--raiz", r.root, "--fecha", "30/03/2008 02:30", "--aplicar", r.paths[0]});
+    EXPECT_EQ(skipped.status, 2);
+    EXPECT_TRUE(skipped.err.contains(
+        "La hora 02:30 del 30/03/2008 no existe en la zona horaria local (cambio de hora)."))
+        << skipped.err.toStdString();
+    EXPECT_FALSE(skipped.err.contains("no es una fecha válida"));
     QFile j(r.root + kJournalName);
     ASSERT_TRUE(j.open(QIODevice::WriteOnly));
     j.write("lumetra-fechas 1\nC 1\nnonsense\n");

@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,9 +21,11 @@ struct Salida {
     QByteArray out, err;
 };
 
-Salida fFiltrar(const QStringList& args)
+Salida fFiltrar(
+    const QStringList& args, const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(entorno);
     p.setProgram(QStringLiteral(LUMETRA_CLI));
     p.setArguments(QStringList {QStringLiteral("filtrar")} + args);
     p.start();
@@ -120,4 +127,58 @@ TEST_F(CliFiltrar, ExitStatuses)
     }
     const Salida s = fFiltrar({raiz.filePath("no_hay"), "--texto", "a"});
     EXPECT_EQ(s.codigo, 2);
+}
+
+TEST(CliFiltrarZona, RebuiltRowsReadTheFilesAsTheWalkDoesAcrossHalfHourChanges)
+{
+    // Lord Howe Island moves its clocks by half an hour, at 02:00 local time: on 06/04/2008 from
+    // +11:00 back to +10:30 (01:30 to 02:00 happens twice), on 05/10/2008 from +10:30 on to +11:00
+    // (02:00 to 02:30 never happens). The files sit on both sides of each change, in the hours
+    // around it, so that the list's date order visits them out of order of their moments.
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString r = raiz.path() + QLatin1Char('/');
+    const qint64 lngAtras = 1207407600; // 05/04/2008 15:00 UTC
+    const qint64 lngAdelante = 1223134200; // 04/10/2008 15:30 UTC
+    const qint64 instantes[] = {lngAtras - 1800 - 300, lngAtras - 1200, lngAtras - 60, lngAtras,
+        lngAtras + 600, lngAtras + 1790, lngAtras + 2400, lngAdelante - 1800 + 60, lngAdelante - 900,
+        lngAdelante - 1, lngAdelante + 300, lngAdelante + 2700};
+    for (size_t i = 0; i < std::size(instantes); ++i) {
+        const QByteArray ruta = QFile::encodeName(r + QStringLiteral("f%1.jpg").arg(i));
+        QFile f(QFile::decodeName(ruta));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const struct timespec ts[2] = {{time_t(instantes[i]), 0}, {time_t(instantes[i]), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, ruta.constData(), ts, 0), 0);
+    }
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("TZ"), QStringLiteral("Australia/Lord_Howe"));
+    QProcess escanear;
+    escanear.setProcessEnvironment(entorno);
+    escanear.start(
+        QStringLiteral(LUMETRA_CLI), {QStringLiteral("escanear"), r, r + QStringLiteral("Lumetra.dat")});
+    ASSERT_TRUE(escanear.waitForFinished(60000));
+    ASSERT_EQ(escanear.exitCode(), 0) << escanear.readAllStandardError().constData();
+    const Salida s = fFiltrar({r, "--desde", "010100"}, entorno);
+    ASSERT_EQ(s.codigo, 0) << s.err.constData();
+
+    // The catalogue's records and the filter's rows, each a path line, a date line and a size line.
+    const auto fRegistros = [](const QByteArray& texto) {
+        const QList<QByteArray> lineas = texto.split('\n');
+        std::map<std::string, std::string> fechas;
+        for (qsizetype i = 0; i + 2 < lineas.size(); i += 3)
+            if (lineas[i].endsWith(".jpg\r"))
+                fechas[lineas[i].chopped(1).toStdString()] = lineas[i + 1].chopped(1).toStdString();
+        return fechas;
+    };
+    QFile dat(r + QStringLiteral("Lumetra.dat"));
+    ASSERT_TRUE(dat.open(QIODevice::ReadOnly));
+    const std::map<std::string, std::string> escritas = fRegistros(dat.readAll());
+    EXPECT_EQ(escritas.size(), std::size(instantes));
+    EXPECT_EQ(fRegistros(s.out), escritas);
+    // And both are the local clock: the repeated half hour shows its two 01:40s.
+    EXPECT_EQ(escritas.at(QFile::encodeName(r + "f2.jpg").toStdString()), "2008/04/06 01:59:00");
+    EXPECT_EQ(escritas.at(QFile::encodeName(r + "f4.jpg").toStdString()), "2008/04/06 01:40:00");
+    EXPECT_EQ(escritas.at(QFile::encodeName(r + "f1.jpg").toStdString()), "2008/04/06 01:40:00");
+    EXPECT_EQ(escritas.at(QFile::encodeName(r + "f10.jpg").toStdString()), "2008/10/05 02:35:00");
 }

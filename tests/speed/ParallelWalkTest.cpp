@@ -497,7 +497,7 @@ TEST(LocalTimes, OneCacheSharedByThreadsGivesTheCLibrarysTimes)
             std::strftime(b, sizeof b, "%Y/%m/%d %H:%M:%S", &tm);
             expected.emplace_back(b);
         }
-        LocalTimeCache cache;
+        LocalClockCache cache;
         std::vector<std::vector<std::string>> got(8);
         std::vector<std::thread> threads;
         for (size_t k = 0; k < got.size(); ++k) {

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The local wall clock of a moment: the one conversion from a file's seconds since the epoch to the
+// reading the process's zone (TZ) shows, for the catalogue's date lines, the filter's rebuilt rows,
+// the date analysis and the correction's texts alike. Standard library and POSIX only.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace lumetra {
+
+// A reading of the wall clock, in no zone.
+struct WallClock {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    friend bool operator==(const WallClock&, const WallClock&) = default;
+};
+
+// The local reading of a moment as the C library gives it; none when it cannot express it. A leap
+// second reads as the second before it.
+std::optional<WallClock> localClock(std::int64_t sec);
+
+// The catalogue's date line, "yyyy/MM/dd HH:mm:ss", into out[0..18]. A year outside 0 to 9999 is
+// written as 0000, so that the line keeps its width; no reading at all gives "0000/00/00 00:00:00".
+void putCatalogueDate(const std::optional<WallClock>& clock, char* out);
+
+// localClock for many moments. A zone lookup per file would be the main cost of a walk's date line,
+// so the UTC offset is remembered per UTC hour; an hour in which the offset changes (on the hour or
+// at any other minute, as in zones that change by half an hour) is not remembered and each of its
+// moments is looked up. Safe to use from several threads at once: one serves every reader of a walk,
+// as the lookup takes a lock inside the C library that readers with caches of their own would queue
+// at for every hour each of them meets. Made for one operation: it does not follow a later change
+// of TZ.
+class LocalClockCache {
+public:
+    std::optional<WallClock> reading(std::int64_t sec);
+    void format(std::int64_t sec, char* out) { putCatalogueDate(reading(sec), out); }
+
+private:
+    bool cached(std::int64_t hour, long& offset) const;
+    void remember(std::int64_t hour, long offset);
+
+    // An entry is one word, the hour and its offset (both biased) under a bit that marks it used,
+    // so that readers need no lock: a torn entry cannot be read.
+    static constexpr int kOffsetBits = 20; // +-2^19 s, beyond any zone's offset
+    static constexpr int kHourBits = 43;
+    static constexpr std::size_t kEntries = 8192; // the hours of a few years of dates
+    std::vector<std::atomic<std::uint64_t>> m_entries = std::vector<std::atomic<std::uint64_t>>(kEntries);
+};
+
+} // namespace lumetra
