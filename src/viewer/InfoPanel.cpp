@@ -84,11 +84,37 @@ void InfoPanel::fMostrar(const QString& strPosicion, const QString& strRuta, con
     fAjustarDetalle();
 }
 
+const QString InfoPanel::kNombreLargo = QStringLiteral("\u2026/IMG_20080322_171500_HDR.JPG");
+
+QString InfoPanel::fRutaAbreviada(const QString& strRuta, const QFontMetrics& fm, int intAncho)
+{
+    if (fm.horizontalAdvance(strRuta) <= intAncho)
+        return strRuta;
+    const qsizetype intBarra = strRuta.lastIndexOf(QLatin1Char('/'));
+    const QString strNombre = strRuta.mid(intBarra + 1);
+    const int intNombre = fm.horizontalAdvance(strNombre);
+    if (intBarra >= 0 && intNombre < intAncho) {
+        // Qt elides to nothing, or to the ellipsis alone, when little room is left: the folders
+        // then show as the ellipsis and the "/" before the name.
+        const QString strCarpetas
+            = fm.elidedText(strRuta.left(intBarra + 1), Qt::ElideMiddle, intAncho - intNombre);
+        if (strCarpetas.size() > 1 && strCarpetas.endsWith(QLatin1Char('/')))
+            return strCarpetas + strNombre;
+        const QString strCorto = QStringLiteral("\u2026/") + strNombre;
+        if (fm.horizontalAdvance(strCorto) <= intAncho)
+            return strCorto;
+    }
+    return fm.elidedText(strNombre, Qt::ElideMiddle, intAncho);
+}
+
 void InfoPanel::fAjustarDetalle()
 {
     if (m_strRuta.isEmpty() && m_strResto.isEmpty())
         return;
-    const int intDerecha = m_txtInfo3->isVisibleTo(m_padre) ? m_txtInfo3->x() : m_padre->width();
+    // The notice covers box 2 only when both are on the same row.
+    const QRect r2 = m_txtInfo2->geometry(), r3 = m_txtInfo3->geometry();
+    const bool bolTapa = m_txtInfo3->isVisibleTo(m_padre) && r3.top() < r2.bottom() && r2.top() < r3.bottom();
+    const int intDerecha = bolTapa ? m_txtInfo3->x() : m_padre->width();
     const QMargins m = m_txtInfo2->textMargins() + m_txtInfo2->contentsMargins();
     // The box's own inner margin and the cursor take a few pixels more.
     const int intVisto = intDerecha - m_txtInfo2->x() - m.left() - m.right() - 6;
@@ -96,8 +122,7 @@ void InfoPanel::fAjustarDetalle()
     const QString strEntera = m_strRuta + m_strResto;
     QString strTexto = strEntera;
     if (fm.horizontalAdvance(strEntera) > intVisto)
-        strTexto = fm.elidedText(
-                       m_strRuta, Qt::ElideMiddle, std::max(0, intVisto - fm.horizontalAdvance(m_strResto)))
+        strTexto = fRutaAbreviada(m_strRuta, fm, std::max(0, intVisto - fm.horizontalAdvance(m_strResto)))
             + m_strResto;
     m_txtInfo2->setToolTip(strTexto == strEntera ? QString() : strEntera);
     if (m_txtInfo2->text() != strTexto) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QFontMetrics;
 class QLineEdit;
 class QWidget;
 
@@ -23,11 +24,19 @@ public:
 
     // A status text in box 1; box 2 emptied, the notice hidden; repainted at once.
     void fMensajeInfo(const QString& strTexto);
-    // Position in box 1; path, date and size in box 2, the path shortened in the middle when the
-    // whole line does not fit what is seen of the box (up to the notice when it shows, else the
-    // window's edge), so that the date and the size stay readable.
+    // Position in box 1; path, date and size in box 2, the path shortened when the whole line does
+    // not fit what is seen of the box (up to the notice when it shows beside it, else the window's
+    // edge), so that the date and the size stay readable: its folders give way first, in the middle,
+    // and the file name only when it alone is wider than the room.
     void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
         const QString& strTamano, bool bolConflicto);
+
+    // A long file name, as phones write them, with the folders' ellipsis: the room the layout keeps
+    // for the path beside the date and the size.
+    static const QString kNombreLargo;
+    // The path in at most intAncho pixels of fm: whole, or its folders elided in the middle before
+    // the name, or the name elided in the middle when even it does not fit.
+    static QString fRutaAbreviada(const QString& strRuta, const QFontMetrics& fm, int intAncho);
 
     // "5 de 1234" for row 4 of 1234 rows: the position shown counts from 1; no digit grouping.
     static QString fTextoPosicion(qint64 lngFila, qint64 lngTotal);

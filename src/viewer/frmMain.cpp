@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <optional>
 
 namespace lumetra {
@@ -67,7 +68,10 @@ frmMain::frmMain(
     m_info = new InfoPanel(m_ventana, m_lstFotos);
     m_menu = std::make_unique<MainMenu>(menuBar());
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
-    resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
+    // A screen narrower than that (a large scale factor on a small screen) gets the window as wide as
+    // itself: wider, the information panel's right end, the notice with it, would lie off the screen.
+    resize(std::min(kAnchoInicial / kTwipsPorPixel, std::max(m_platform.fAnchoPantalla(), 1)),
+        kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
     m_navegacion = installNavigation(*this, m_platform);
