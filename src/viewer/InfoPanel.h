@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QColor;
 class QFontMetrics;
 class QLineEdit;
 class QWidget;
@@ -38,6 +39,12 @@ public:
     // the name, or the name elided in the middle when even it does not fit.
     static QString fRutaAbreviada(const QString& strRuta, const QFontMetrics& fm, int intAncho);
 
+    // Box 1's dark red on a light background; on a dark one a red light enough to read, at least
+    // 4.5:1 against it by the WCAG measure, as is the dark red on a light one.
+    static QColor fRojoPosicion(const QColor& fondo);
+    // WCAG 2 contrast ratio of two opaque colours: 1 (same) to 21 (black and white).
+    static double fContraste(const QColor& a, const QColor& b);
+
     // "5 de 1234" for row 4 of 1234 rows: the position shown counts from 1; no digit grouping.
     static QString fTextoPosicion(qint64 lngFila, qint64 lngTotal);
     // The part of the detail line after the path: six blanks, "Fecha: " dd/MM/yyyy HH:mm:ss, six
@@ -50,6 +57,7 @@ protected:
 
 private:
     void fRepintar();
+    void fColorearPosicion();
     void fAjustarDetalle();
 
     QWidget* m_foco;

@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPalette>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +31,11 @@ namespace {
 
 class WindowTextsTest : public lumetra::test::WindowTest {
 protected:
-    void TearDown() override { QApplication::setFont(fuenteOriginal); }
+    void TearDown() override
+    {
+        QApplication::setFont(fuenteOriginal);
+        QApplication::setPalette(paletaOriginal);
+    }
 
     // Files of the given sizes in a folder as deep as a usual photo path, with dates a day apart.
     void fArchivos(const QStringList& nombres, qint64 bytes = 10)
@@ -63,6 +68,7 @@ protected:
     }
 
     const QFont fuenteOriginal = QApplication::font();
+    const QPalette paletaOriginal = QApplication::palette();
 };
 
 } // namespace
@@ -157,6 +163,65 @@ TEST_F(WindowTextsTest, LaRutaCedeSusCarpetasAntesQueElNombre)
     EXPECT_TRUE(strCorto.startsWith(QLatin1String("IMG"))) << strCorto.toStdString();
     EXPECT_TRUE(strCorto.contains(QChar(0x2026)));
     EXPECT_LT(ancho(strCorto), ancho(strNombre));
+}
+
+// The position's red reads on the desktop's colours, dark or light, also when they change while
+// the window is open: its strokes stand out of the box's background at least 4.5:1.
+TEST_F(WindowTextsTest, LaPosicionSeLeeConColoresOscurosYClaros)
+{
+    const auto paleta = [](QColor boton, QColor texto) {
+        QPalette p(boton);
+        p.setColor(QPalette::Button, boton);
+        p.setColor(QPalette::Window, boton);
+        p.setColor(QPalette::Base, boton.lighter(110));
+        p.setColor(QPalette::Text, texto);
+        p.setColor(QPalette::WindowText, texto);
+        p.setColor(QPalette::ButtonText, texto);
+        return p;
+    };
+    struct Caso {
+        const char* nombre;
+        QPalette paleta;
+    } casos[] = {
+        {"dark", paleta(QColor(0x35, 0x35, 0x35), Qt::white)},
+        {"light", paleta(QColor(0xEF, 0xEF, 0xEF), Qt::black)},
+        {"black", paleta(Qt::black, Qt::white)},
+        {"mid grey", paleta(QColor(0x80, 0x80, 0x80), Qt::black)},
+    };
+    // The strokes' colour against the background, read off the drawn box.
+    const auto contraste = [](QLineEdit* caja) {
+        const QImage img = caja->grab().toImage();
+        const QColor fondo = img.pixelColor(1, 1);
+        double mejor = 1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                mejor = std::max(mejor, InfoPanel::fContraste(img.pixelColor(x, y), fondo));
+        return mejor;
+    };
+    fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    for (const bool bolAlArrancar : {true, false}) {
+        SCOPED_TRACE(bolAlArrancar ? "set before the start" : "changed while open");
+        QApplication::setPalette(paletaOriginal);
+        std::unique_ptr<frmMain> v;
+        if (!bolAlArrancar)
+            v = fArrancar();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            QApplication::setPalette(c.paleta);
+            if (bolAlArrancar)
+                v = fArrancar();
+            QCoreApplication::processEvents();
+            QLineEdit* t1 = v->informacion().txtInfo1();
+            ASSERT_EQ(t1->text(), QStringLiteral("1 de 2"));
+            EXPECT_GE(contraste(t1), 4.5);
+            // Still a red.
+            const QColor rojo = InfoPanel::fRojoPosicion(c.paleta.color(QPalette::Button));
+            EXPECT_EQ(rojo.hslHue(), 0);
+            EXPECT_GE(InfoPanel::fContraste(rojo, c.paleta.color(QPalette::Button)), 4.5);
+        }
+    }
+    // The desktop's usual light colours keep the program's own dark red.
+    EXPECT_EQ(InfoPanel::fRojoPosicion(QColor(0xEF, 0xEF, 0xEF)), QColor(0x80, 0x00, 0x00));
 }
 
 TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)
