@@ -43,7 +43,8 @@ int fCliBaul(const QStringList& args)
     lumetra::ExchangeFolder baul(lumetra::ExchangeFolder::defaultPath(QDir::tempPath()));
     if (const lumetra::Status usable = baul.check(); !usable) {
         std::fprintf(stderr, "lumetra-cli baul: %s\n",
-            qPrintable(QStringLiteral("No se puede usar el Baúl: ") + lumetra::fTextoError(usable.error())));
+            qPrintable(QStringLiteral("No se puede usar el Baúl: ")
+                + lumetra::ExchangeFolder::describe(usable.error())));
         return kExitCouldNotRun;
     }
     if (bolVaciar) {
