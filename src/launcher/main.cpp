@@ -3,11 +3,11 @@
 // starts programs. Given a folder (or a file, for its folder) it starts "lumetra ___FOLDER"; given
 // nothing it asks for the folder first, since an installed program's own folder is no catalogue.
 #include "LaunchEnvironment.h"
+#include "QtPlatform.h"
+#include "RootChoice.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
@@ -32,13 +32,12 @@ int main(int argc, char** argv)
         }
         folder = given;
     } else {
-        const QString last = lumetra::readLastFolder();
-        folder = QFileDialog::getExistingDirectory(nullptr,
-            QStringLiteral("Selecciona la carpeta de tus fotos:"),
-            QFileInfo(last).isDir() ? last : QDir::homePath(), QFileDialog::ShowDirsOnly);
+        lumetra::QtPlatform platform;
+        folder = platform.fElegirCarpetaDesde(
+            QString::fromUtf8(lumetra::RootChoice::kTitle), lumetra::RootChoice::startFolder());
         if (folder.isEmpty())
             return 0;
-        lumetra::writeLastFolder(folder);
+        lumetra::RootChoice::rememberFolder(folder);
     }
 
     // The program installed beside the launcher, else the one on the PATH.

@@ -16,6 +16,7 @@
 #include "MainWindowNavigation.h"
 #include "MediaKinds.h"
 #include "Platform.h"
+#include "RootChoice.h"
 #include "ViewPanel.h"
 #include "cThumbnailGenerator.h"
 #include "clsFile.h"
@@ -123,6 +124,12 @@ bool frmMain::fCargar()
         m_platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
         return false;
     }
+    // Asked before the busy state, so the folder browser has the ordinary pointer; a cancel ends
+    // the program without a word, as the launcher's does.
+    const std::optional<QString> raiz = fRaizElegida();
+    if (!raiz)
+        return false;
+    m_strRuta = *raiz;
     m_ocupado->fReiniciar();
     const BusyState::Guard ocupado(*m_ocupado);
     m_bolIniciando = true;
@@ -138,7 +145,6 @@ bool frmMain::fCargar()
 bool frmMain::fInicializar()
 {
     m_strTituloBase = windowTitle();
-    m_strRuta = fElegirRaiz(m_argumentos, m_strCarpetaPrograma);
     if (!fCarpetaValida(m_strRuta)) {
         m_platform.fMsgBox(QString::fromUtf8(kMsgRutaNoValida), MsgIcon::Exclamation);
         return false;
@@ -184,6 +190,19 @@ bool frmMain::fInicializar()
     teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
     teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
     return true;
+}
+
+std::optional<QString> frmMain::fRaizElegida()
+{
+    if (!RootChoice::mustAsk(m_argumentos, m_strCarpetaPrograma, m_strCarpetaInstalada))
+        return fElegirRaiz(m_argumentos, m_strCarpetaPrograma);
+    const QString strCarpeta
+        = m_platform.fElegirCarpetaDesde(QString::fromUtf8(RootChoice::kTitle), RootChoice::startFolder());
+    if (strCarpeta.isEmpty())
+        return std::nullopt;
+    // Not remembered, the next start only begins the browser at the home folder.
+    (void)RootChoice::rememberFolder(strCarpeta);
+    return fElegirRaiz({QStringLiteral("___") + strCarpeta}, m_strCarpetaPrograma);
 }
 
 void frmMain::fOcupado(bool bolActivar)
