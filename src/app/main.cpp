@@ -39,6 +39,17 @@ public:
     }
 };
 
+// The bindir the program is installed into, compiled in: started from there without a root, it
+// asks for the folder of the photos.
+QString fCarpetaInstalada()
+{
+#ifdef LUMETRA_BINDIR
+    return QStringLiteral(LUMETRA_BINDIR);
+#else
+    return QString();
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -63,6 +74,7 @@ int main(int argc, char* argv[])
     // The command line as one text, the program name left out (the root comes after "___").
     lumetra::frmMain ventana(platform, app.arguments().mid(1), QCoreApplication::applicationDirPath());
     platform.fPropietario(&ventana);
+    ventana.setInstallFolder(fCarpetaInstalada());
     if (!ventana.fCargar())
         return 0;
     if (bolMedir) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeFolder.h"
 
+#include "ErrorText.h"
 #include "UniqueFd.h"
 
 #include <QFile>
@@ -22,6 +23,12 @@ std::string encoded(const QString& s)
     return QFile::encodeName(s).toStdString();
 }
 
+// The operations of the refusals that describe() puts in words.
+constexpr const char* kRefusedLink = "baul-link";
+constexpr const char* kRefusedNotFolder = "baul-not-folder";
+constexpr const char* kRefusedOwner = "baul-owner";
+constexpr const char* kRefusedOpen = "baul-open";
+
 // Without its trailing "/": with one, open() would follow a link at the last component even with
 // O_NOFOLLOW.
 std::string folderName(const QString& path)
@@ -42,16 +49,40 @@ Result<UniqueFd> openChecked(const std::string& folder)
             return lastError("mkdir", folder);
         fd.reset(::open(folder.c_str(), flags));
     }
-    if (!fd.valid())
-        return lastError("open", folder);
+    if (!fd.valid()) {
+        const SysError error = lastError("open", folder);
+        // What holds the name says more than the error of an open that would not follow it.
+        struct stat lst;
+        if (::lstat(folder.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+            return SysError {ENOTDIR, kRefusedLink, folder};
+        if (::lstat(folder.c_str(), &lst) == 0 && !S_ISDIR(lst.st_mode))
+            return SysError {ENOTDIR, kRefusedNotFolder, folder};
+        return error;
+    }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         return lastError("stat", folder);
     if (!S_ISDIR(st.st_mode))
-        return SysError {ENOTDIR, "open", folder};
-    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return SysError {EPERM, "open", folder};
+        return SysError {ENOTDIR, kRefusedNotFolder, folder};
+    if (st.st_uid != ::geteuid())
+        return SysError {EPERM, kRefusedOwner, folder};
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return SysError {EPERM, kRefusedOpen, folder};
     return fd;
+}
+
+// The Baúl's copies: a file of a name that is taken by a different file (another folder's photo of
+// the same name and day) goes under the first free "NAME (2).EXT"; the same file again is already
+// there, and nothing is written.
+CopyRequest baulRequest(const QString& pstrFuente, const std::string& folder)
+{
+    CopyRequest request;
+    request.source = encoded(pstrFuente);
+    request.folder = folder;
+    request.name = encoded(QFileInfo(pstrFuente).fileName());
+    request.datePrefix = true;
+    request.existing = ExistingName::KeepBoth;
+    return request;
 }
 
 bool isTemporary(const char* name)
@@ -156,12 +187,7 @@ Result<CopyResult> ExchangeFolder::add(const QString& pstrFuente, bool pbolSyncF
 
 Result<PendingCopy> ExchangeFolder::begin(const QString& pstrFuente, bool pbolSyncFolder) const
 {
-    CopyRequest request;
-    request.source = encoded(pstrFuente);
-    request.folder = folderName(m_strRuta);
-    request.name = encoded(QFileInfo(pstrFuente).fileName());
-    request.datePrefix = true;
-    request.existing = ExistingName::Replace;
+    CopyRequest request = baulRequest(pstrFuente, folderName(m_strRuta));
     request.syncFolder = pbolSyncFolder;
     return PendingCopy::begin(request);
 }
@@ -175,6 +201,20 @@ Status ExchangeFolder::empty() const
     Status result = deleteFilesIn(std::move(*fd), folder);
     removeStaleCopies(folder);
     return result;
+}
+
+QString ExchangeFolder::describe(const SysError& error)
+{
+    const QString strRuta = QFile::decodeName(QByteArray::fromStdString(error.path));
+    if (error.operation == kRefusedLink)
+        return strRuta + QStringLiteral(" es un enlace simbólico, no una carpeta tuya.");
+    if (error.operation == kRefusedNotFolder)
+        return strRuta + QStringLiteral(" no es una carpeta tuya, sino un archivo.");
+    if (error.operation == kRefusedOwner)
+        return strRuta + QStringLiteral(" no es una carpeta tuya: es de otro usuario.");
+    if (error.operation == kRefusedOpen)
+        return strRuta + QStringLiteral(" es una carpeta en la que también escriben otros usuarios.");
+    return fTextoError(error);
 }
 
 bool fBorrarArchivo(const QString& pstrPatron)

@@ -31,14 +31,20 @@ public:
     Result<qint64> count() const;
     // check(), then removes what a killed copy left. Run once before a series of add().
     Status prepare() const;
-    // Copies a file in as "yyyy.MM.dd." + its name, replacing an older copy of that name. In a series
-    // of copies the folder may be synced once at the end (pbolSyncFolder false, then sync()).
+    // Copies a file in as "yyyy.MM.dd." + its name. A different file of that name stays, and the copy
+    // takes the first free "NAME (2).EXT" (CopyOutcome::Renamed); a file of the same content is the
+    // copy already (Identical). In a series of copies the folder may be synced once at the end
+    // (pbolSyncFolder false, then sync()).
     Result<CopyResult> add(const QString& pstrFuente, bool pbolSyncFolder = true) const;
     // The first half of add(), for a series (see PendingCopy).
     Result<PendingCopy> begin(const QString& pstrFuente, bool pbolSyncFolder) const;
     Status sync() const;
     // Deletes every file in the folder, read-only ones too; subfolders stay. After check().
     Status empty() const;
+
+    // An error of these operations in the user's words: why the folder is refused ("... es un enlace
+    // simbólico, no una carpeta tuya."), or the error's number, description and path.
+    static QString describe(const SysError& error);
 
 private:
     QString m_strRuta;

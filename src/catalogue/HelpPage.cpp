@@ -102,8 +102,10 @@ constexpr Entry kEntradas[] = {
     {false,
         "Cuando se copia un archivo al Baúl, delante de su nombre se pone su fecha en la forma "
         "'aaaa.mm.dd.' (por ejemplo 2009.07.15.IMG_0001.JPG). Así, ordenados por nombre quedan ordenados "
-        "por fecha, y no chocan los archivos de cámaras distintas que tienen el mismo nombre. La copia "
-        "conserva la fecha de modificación del original."},
+        "por fecha. Dos archivos distintos con el mismo nombre y del mismo día (de dos cámaras, o de dos "
+        "carpetas) se guardan los dos: el segundo con otro nombre, como 2009.07.15.IMG_0001 (2).JPG, y "
+        "el programa te lo avisa. Si añades otra vez un archivo que ya está en el Baúl, no se copia de "
+        "nuevo. La copia conserva la fecha de modificación del original."},
     {false,
         "Dentro del mismo menú tenemos otras dos opciones: 'Mostrar' (tecla 'B'), que abre la carpeta del "
         "Baúl en el gestor de archivos, y 'Vacíar', que, después de preguntarte, borra todos los archivos "

@@ -24,16 +24,19 @@ QString fCarpetaDe(const QString& strRuta)
     return strCarpeta.endsWith(QLatin1Char('/')) ? strCarpeta : strCarpeta + QLatin1Char('/');
 }
 
-QString fAvisoRenombrados(qint64 n)
+// strDonde: "En la carpeta de destino" or "En el Baúl".
+QString fAvisoRenombrados(qint64 n, const QString& strDonde)
 {
     if (n == 1)
-        return QStringLiteral(
-            "En la carpeta de destino ya había un archivo distinto con el mismo nombre: no se "
-            "ha sustituido, y la copia se ha guardado con otro nombre, como \"NOMBRE (2).EXT\".");
-    return QStringLiteral(
-        "En la carpeta de destino ya había %1 archivos distintos con el mismo nombre: no se "
-        "han sustituido, y las copias se han guardado con otro nombre, como \"NOMBRE (2).EXT\".")
-        .arg(n);
+        return strDonde
+            + QStringLiteral(
+                " ya había un archivo distinto con el mismo nombre: no se "
+                "ha sustituido, y la copia se ha guardado con otro nombre, como \"NOMBRE (2).EXT\".");
+    return strDonde
+        + QStringLiteral(
+            " ya había %1 archivos distintos con el mismo nombre: no se "
+            "han sustituido, y las copias se han guardado con otro nombre, como \"NOMBRE (2).EXT\".")
+              .arg(n);
 }
 
 } // namespace
@@ -60,10 +63,11 @@ void FileCommands::fActualizarBaul()
 
 bool FileCommands::fBaulUsable()
 {
-    if (m_baul.check().ok())
+    const Status usable = m_baul.check();
+    if (usable.ok())
         return true;
     m_platform.fMsgBox(
-        QString::fromUtf8(kMsgBaulNoUsable) + QStringLiteral("\r\n") + m_baul.path(), MsgIcon::Exclamation);
+        QString::fromUtf8(kMsgBaulNoUsable) + ExchangeFolder::describe(usable.error()), MsgIcon::Exclamation);
     return false;
 }
 
@@ -108,14 +112,14 @@ void FileCommands::fAnadir()
             resultado.error = sincronizado.error();
     }
     m_host.showCurrentRow();
-    if (resultado.error) {
-        // The caption waits for the next refresh, as after any failed copy.
-        m_host.setBusy(false);
-        m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
-        return;
-    }
+    // The copies made before a failure are in the Baúl: the caption counts them at once.
     fActualizarBaul();
     m_host.setBusy(false);
+    if (resultado.error)
+        m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
+    if (resultado.lngRenombrados > 0)
+        m_platform.fMsgBox(
+            fAvisoRenombrados(resultado.lngRenombrados, QStringLiteral("En el Baúl")), MsgIcon::Information);
 }
 
 void FileCommands::fVaciar()
@@ -174,7 +178,9 @@ void FileCommands::fCopiarA()
         if (resultado.error)
             m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
         if (resultado.lngRenombrados > 0)
-            m_platform.fMsgBox(fAvisoRenombrados(resultado.lngRenombrados), MsgIcon::Information);
+            m_platform.fMsgBox(
+                fAvisoRenombrados(resultado.lngRenombrados, QStringLiteral("En la carpeta de destino")),
+                MsgIcon::Information);
     }
     m_host.showCurrentRow();
 }

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LaunchEnvironment.h"
 
-#include "FileIo.h"
 #include "mdlMain.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStandardPaths>
 
 namespace lumetra {
 
@@ -18,12 +14,6 @@ constexpr const char* kCategorias[]
     = {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
         "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
 constexpr const char* kFechaValida = "en_GB.UTF-8";
-
-QString lastFolderFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/lumetra/carpeta-elegida");
-}
 
 } // namespace
 
@@ -52,24 +42,6 @@ QProcessEnvironment launchEnvironment(const QProcessEnvironment& env)
     }
     out.insert(QStringLiteral("LC_TIME"), QString::fromLatin1(kFechaValida));
     return out;
-}
-
-QString readLastFolder()
-{
-    auto text = fileio::readFile(QFile::encodeName(lastFolderFile()).toStdString());
-    if (!text)
-        return {};
-    return QFile::decodeName(QByteArray::fromStdString(*text)).trimmed();
-}
-
-bool writeLastFolder(const QString& folder)
-{
-    const QString file = lastFolderFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return false;
-    return fileio::replaceAtomically(
-        QFile::encodeName(file).toStdString(), (QFile::encodeName(folder) + '\n').toStdString())
-        .ok();
 }
 
 QString rootArgument(const QString& pathGiven)

@@ -19,10 +19,6 @@ QString shortDatePattern(const QProcessEnvironment& env);
 // every other LC_* category.
 QProcessEnvironment launchEnvironment(const QProcessEnvironment& env);
 
-// The folder chosen last in the launcher's folder browser, kept in the user's configuration folder.
-QString readLastFolder();
-bool writeLastFolder(const QString& folder);
-
 // The root argument: "___" + the folder, or + the folder of a file.
 QString rootArgument(const QString& pathGiven);
 

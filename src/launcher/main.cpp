@@ -4,13 +4,13 @@
 // nothing it asks for the folder first, since an installed program's own folder is no catalogue.
 #include "LaunchEnvironment.h"
 #include "ProgramVersion.h"
+#include "QtPlatform.h"
+#include "RootChoice.h"
 #include "TextCodec.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
@@ -101,13 +101,12 @@ int main(int argc, char** argv)
             return fError(fEscapada(argv[intCarpeta]), QStringLiteral("no existe"));
         folder = given;
     } else {
-        const QString last = lumetra::readLastFolder();
-        folder = QFileDialog::getExistingDirectory(nullptr,
-            QStringLiteral("Selecciona la carpeta de tus fotos:"),
-            QFileInfo(last).isDir() ? last : QDir::homePath(), QFileDialog::ShowDirsOnly);
+        lumetra::QtPlatform platform;
+        folder = platform.fElegirCarpetaDesde(
+            QString::fromUtf8(lumetra::RootChoice::kTitle), lumetra::RootChoice::startFolder());
         if (folder.isEmpty())
             return 0;
-        lumetra::writeLastFolder(folder);
+        lumetra::RootChoice::rememberFolder(folder);
     }
 
     // The program installed beside the launcher, else the one on the PATH.

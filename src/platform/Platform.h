@@ -26,6 +26,12 @@ public:
         = 0;
     // The folder browser: the chosen folder, or an empty text on cancel.
     virtual QString fElegirCarpeta(const QString& strTitulo) = 0;
+    // The same, beginning at strInicio.
+    virtual QString fElegirCarpetaDesde(const QString& strTitulo, const QString& strInicio)
+    {
+        (void)strInicio;
+        return fElegirCarpeta(strTitulo);
+    }
     // Opens a file, folder or address with the system's program for it; the result is not checked.
     virtual void fAbrir(const QString& strRuta) = 0;
 

@@ -99,7 +99,12 @@ QString QtPlatform::fInputBox(const QString& strPregunta, const QString& strTitu
 
 QString QtPlatform::fElegirCarpeta(const QString& strTitulo)
 {
-    return QFileDialog::getExistingDirectory(m_owner, strTitulo, QString(), QFileDialog::ShowDirsOnly);
+    return fElegirCarpetaDesde(strTitulo, QString());
+}
+
+QString QtPlatform::fElegirCarpetaDesde(const QString& strTitulo, const QString& strInicio)
+{
+    return QFileDialog::getExistingDirectory(m_owner, strTitulo, strInicio, QFileDialog::ShowDirsOnly);
 }
 
 void QtPlatform::fAbrir(const QString& strRuta)

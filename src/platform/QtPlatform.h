@@ -18,6 +18,7 @@ public:
     QString fInputBox(
         const QString& strPregunta, const QString& strTitulo, const QString& strDefecto) override;
     QString fElegirCarpeta(const QString& strTitulo) override;
+    QString fElegirCarpetaDesde(const QString& strTitulo, const QString& strInicio) override;
     void fAbrir(const QString& strRuta) override;
     QString fFormatoFechaCorta() override;
     QChar fSeparadorMiles() override;

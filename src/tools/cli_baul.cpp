@@ -39,7 +39,8 @@ int fCliBaul(const CommandLine& line)
         return lumetra::cli::usageError(*line.sub, "--vaciar no lleva archivos");
     lumetra::ExchangeFolder baul(lumetra::ExchangeFolder::defaultPath(QDir::tempPath()));
     if (const lumetra::Status usable = baul.check(); !usable) {
-        lumetra::cli::errorMessage(usable.error(), "No se puede usar el Baúl");
+        lumetra::cli::message(
+            QStringLiteral("No se puede usar el Baúl: ") + lumetra::ExchangeFolder::describe(usable.error()));
         return kExitCouldNotRun;
     }
     if (bolVaciar) {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InfoPanel.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumetra {
 
@@ -31,8 +36,7 @@ InfoPanel::InfoPanel(QWidget* padre, QWidget* foco)
 {
     // Button-face background throughout; box 1 dark red bold centred, box 3 white on red.
     m_txtInfo1->setAlignment(Qt::AlignCenter);
-    m_txtInfo1->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); color: #800000; "
-                                             "font-weight: bold; }"));
+    fColorearPosicion();
     m_txtInfo2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_txtInfo2->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
     m_txtInfo3->setAlignment(Qt::AlignCenter);
@@ -49,6 +53,8 @@ bool InfoPanel::eventFilter(QObject* obj, QEvent* ev)
 {
     // What is seen of box 2 changes with the window's width, box 2's place and the notice.
     const QEvent::Type t = ev->type();
+    if (obj == m_padre && (t == QEvent::PaletteChange || t == QEvent::ApplicationPaletteChange))
+        fColorearPosicion();
     if ((obj == m_padre && t == QEvent::Resize)
         || ((obj == m_txtInfo2 || obj == m_txtInfo3)
             && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)))
@@ -61,6 +67,44 @@ bool InfoPanel::eventFilter(QObject* obj, QEvent* ev)
         QTimer::singleShot(0, m_foco, [f = m_foco] { f->setFocus(Qt::OtherFocusReason); });
     }
     return QObject::eventFilter(obj, ev);
+}
+
+void InfoPanel::fColorearPosicion()
+{
+    const QColor fondo = (m_padre ? m_padre->palette() : QApplication::palette()).color(QPalette::Button);
+    const QString strHoja
+        = QStringLiteral("QLineEdit { background: palette(button); color: %1; font-weight: bold; }")
+              .arg(fRojoPosicion(fondo).name());
+    if (m_txtInfo1->styleSheet() != strHoja)
+        m_txtInfo1->setStyleSheet(strHoja);
+}
+
+double InfoPanel::fContraste(const QColor& a, const QColor& b)
+{
+    const auto luminancia = [](const QColor& c) {
+        const auto canal
+            = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor InfoPanel::fRojoPosicion(const QColor& fondo)
+{
+    constexpr double kMinimo = 4.5;
+    const QColor rojoOscuro(0x80, 0x00, 0x00);
+    if (fContraste(rojoOscuro, fondo) >= kMinimo)
+        return rojoOscuro;
+    // Along the reds, from the dark one towards white or black, whichever side the background
+    // leaves more room on; the first that reads.
+    const bool bolAclarar = fContraste(Qt::white, fondo) >= fContraste(Qt::black, fondo);
+    for (int l = 64; l >= 0 && l <= 255; l += bolAclarar ? 4 : -4) {
+        const QColor c = QColor::fromHsl(0, 255, l);
+        if (fContraste(c, fondo) >= kMinimo)
+            return c;
+    }
+    return bolAclarar ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void InfoPanel::fMensajeInfo(const QString& strTexto)
@@ -84,11 +128,37 @@ void InfoPanel::fMostrar(const QString& strPosicion, const QString& strRuta, con
     fAjustarDetalle();
 }
 
+const QString InfoPanel::kNombreLargo = QStringLiteral("\u2026/IMG_20080322_171500_HDR.JPG");
+
+QString InfoPanel::fRutaAbreviada(const QString& strRuta, const QFontMetrics& fm, int intAncho)
+{
+    if (fm.horizontalAdvance(strRuta) <= intAncho)
+        return strRuta;
+    const qsizetype intBarra = strRuta.lastIndexOf(QLatin1Char('/'));
+    const QString strNombre = strRuta.mid(intBarra + 1);
+    const int intNombre = fm.horizontalAdvance(strNombre);
+    if (intBarra >= 0 && intNombre < intAncho) {
+        // Qt elides to nothing, or to the ellipsis alone, when little room is left: the folders
+        // then show as the ellipsis and the "/" before the name.
+        const QString strCarpetas
+            = fm.elidedText(strRuta.left(intBarra + 1), Qt::ElideMiddle, intAncho - intNombre);
+        if (strCarpetas.size() > 1 && strCarpetas.endsWith(QLatin1Char('/')))
+            return strCarpetas + strNombre;
+        const QString strCorto = QStringLiteral("\u2026/") + strNombre;
+        if (fm.horizontalAdvance(strCorto) <= intAncho)
+            return strCorto;
+    }
+    return fm.elidedText(strNombre, Qt::ElideMiddle, intAncho);
+}
+
 void InfoPanel::fAjustarDetalle()
 {
     if (m_strRuta.isEmpty() && m_strResto.isEmpty())
         return;
-    const int intDerecha = m_txtInfo3->isVisibleTo(m_padre) ? m_txtInfo3->x() : m_padre->width();
+    // The notice covers box 2 only when both are on the same row.
+    const QRect r2 = m_txtInfo2->geometry(), r3 = m_txtInfo3->geometry();
+    const bool bolTapa = m_txtInfo3->isVisibleTo(m_padre) && r3.top() < r2.bottom() && r2.top() < r3.bottom();
+    const int intDerecha = bolTapa ? m_txtInfo3->x() : m_padre->width();
     const QMargins m = m_txtInfo2->textMargins() + m_txtInfo2->contentsMargins();
     // The box's own inner margin and the cursor take a few pixels more.
     const int intVisto = intDerecha - m_txtInfo2->x() - m.left() - m.right() - 6;
@@ -96,8 +166,7 @@ void InfoPanel::fAjustarDetalle()
     const QString strEntera = m_strRuta + m_strResto;
     QString strTexto = strEntera;
     if (fm.horizontalAdvance(strEntera) > intVisto)
-        strTexto = fm.elidedText(
-                       m_strRuta, Qt::ElideMiddle, std::max(0, intVisto - fm.horizontalAdvance(m_strResto)))
+        strTexto = fRutaAbreviada(m_strRuta, fm, std::max(0, intVisto - fm.horizontalAdvance(m_strResto)))
             + m_strResto;
     m_txtInfo2->setToolTip(strTexto == strEntera ? QString() : strEntera);
     if (m_txtInfo2->text() != strTexto) {

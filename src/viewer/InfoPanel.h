@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QColor;
+class QFontMetrics;
 class QLineEdit;
 class QWidget;
 
@@ -23,11 +25,25 @@ public:
 
     // A status text in box 1; box 2 emptied, the notice hidden; repainted at once.
     void fMensajeInfo(const QString& strTexto);
-    // Position in box 1; path, date and size in box 2, the path shortened in the middle when the
-    // whole line does not fit what is seen of the box (up to the notice when it shows, else the
-    // window's edge), so that the date and the size stay readable.
+    // Position in box 1; path, date and size in box 2, the path shortened when the whole line does
+    // not fit what is seen of the box (up to the notice when it shows beside it, else the window's
+    // edge), so that the date and the size stay readable: its folders give way first, in the middle,
+    // and the file name only when it alone is wider than the room.
     void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
         const QString& strTamano, bool bolConflicto);
+
+    // A long file name, as phones write them, with the folders' ellipsis: the room the layout keeps
+    // for the path beside the date and the size.
+    static const QString kNombreLargo;
+    // The path in at most intAncho pixels of fm: whole, or its folders elided in the middle before
+    // the name, or the name elided in the middle when even it does not fit.
+    static QString fRutaAbreviada(const QString& strRuta, const QFontMetrics& fm, int intAncho);
+
+    // Box 1's dark red on a light background; on a dark one a red light enough to read, at least
+    // 4.5:1 against it by the WCAG measure, as is the dark red on a light one.
+    static QColor fRojoPosicion(const QColor& fondo);
+    // WCAG 2 contrast ratio of two opaque colours: 1 (same) to 21 (black and white).
+    static double fContraste(const QColor& a, const QColor& b);
 
     // "5 de 1234" for row 4 of 1234 rows: the position shown counts from 1; no digit grouping.
     static QString fTextoPosicion(qint64 lngFila, qint64 lngTotal);
@@ -41,6 +57,7 @@ protected:
 
 private:
     void fRepintar();
+    void fColorearPosicion();
     void fAjustarDetalle();
 
     QWidget* m_foco;

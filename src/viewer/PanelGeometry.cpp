@@ -22,9 +22,16 @@ InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPan
     c.info3 = {intAnchoVentana - ancho3, INFO3_ARRIBA, ancho3, std::max(INFO3_ALTO, m.intAlto3)};
     // The row keeps the margin it has under box 1, the tallest box, at the smallest font.
     const int margen = ALTO_BARRA - INFO1_ARRIBA - INFO1_ALTO;
-    const int bajo = std::max(
-        {c.info1.top + c.info1.height, c.info2.top + c.info2.height, c.info3.top + c.info3.height});
-    c.intAltoBarra = std::max(ALTO_BARRA, bajo + margen);
+    const bool bolDosFilas = c.info2.left + m.intAncho2 > c.info3.left;
+    const Rect& bajo2 = bolDosFilas ? c.info1 : c.info2;
+    const int bajo
+        = std::max({c.info1.top + c.info1.height, bajo2.top + bajo2.height, c.info3.top + c.info3.height});
+    c.intAltoHerramientas = c.intAltoBarra = std::max(ALTO_BARRA, bajo + margen);
+    if (bolDosFilas) {
+        c.info2.left = INFO2_FILA2_IZQUIERDA;
+        c.info2.top = c.intAltoHerramientas;
+        c.intAltoBarra = c.info2.top + c.info2.height + margen;
+    }
     return c;
 }
 

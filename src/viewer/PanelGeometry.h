@@ -34,16 +34,21 @@ struct Rect {
 // The information boxes and the toolbar row under them. The placement above is for a small font;
 // each box grows to what its text needs in the font in use (never shrinks), the path box moves
 // right by what the position box grew, and the toolbar row grows with the tallest box, so the list
-// and the panel start lower by as much.
+// and the panel start lower by as much. When the row has no room between the position and the
+// notice for the path box's date, size and a long file name, the path box takes a second row of
+// its own under the toolbar, as wide as the window.
 struct InfoBoxes {
     Rect info1, info2, info3;
-    int intAltoBarra = ALTO_BARRA;
+    int intAltoBarra = ALTO_BARRA; // where the list and the panel start
+    int intAltoHerramientas = ALTO_BARRA; // the toolbar's own height: the first row
     bool operator==(const InfoBoxes&) const = default;
 };
 struct InfoTextSizes {
     int intAlto1 = 0, intAlto2 = 0, intAlto3 = 0; // heights the texts need, twips
     int intAncho1 = 0, intAncho3 = 0; // widths of the longest texts of boxes 1 and 3
+    int intAncho2 = 0; // what box 2 must show beside the notice; 0 asks for no room
 };
+inline constexpr int INFO2_FILA2_IZQUIERDA = 90; // box 2 on a row of its own
 InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPantalla);
 
 // Twips to pixels, once, where a widget is placed; pixels to twips for mouse positions.

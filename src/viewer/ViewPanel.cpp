@@ -264,7 +264,7 @@ void ViewPanel::fIniciar(int intAncho, int intTamMini)
 
     d->fColocarCajas();
     if (d->w.toolBar && d->w.toolBar->parentWidget() == d->w.ventana)
-        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), d->cajas.intAltoBarra});
+        Impl::fColocar(d->w.toolBar, {0, 0, d->fAnchoVentana(), d->cajas.intAltoHerramientas});
     d->rLista = {0, d->cajas.intAltoBarra, d->fAnchoVisto(), 0};
     d->rFondo = {d->fAnchoVisto(), d->cajas.intAltoBarra, 0, 0};
     d->fAlturas();
@@ -297,8 +297,15 @@ InfoTextSizes ViewPanel::Impl::fMedirCajas() const
             {InfoPanel::fTextoPosicion(n - 1, n), QStringLiteral("Analizando..."), kProcesando})
             m.intAncho1 = std::max(m.intAncho1, fAnchoEnCaja(w.txtInfo1, t));
     }
-    if (w.txtInfo2)
+    if (w.txtInfo2) {
         m.intAlto2 = fAltoCaja(w.txtInfo2);
+        // Beside the notice box 2 must hold the date and the size whole and still a long file name
+        // (a phone's); wherever that does not fit, it gets a row of its own.
+        m.intAncho2 = fAnchoEnCaja(w.txtInfo2,
+            InfoPanel::kNombreLargo
+                + InfoPanel::fTextoFechaTamano(
+                    QStringLiteral("2008/08/28 08:08:08"), QStringLiteral("9.999.999 KB")));
+    }
     if (w.txtInfo3) {
         m.intAlto3 = fAltoCaja(w.txtInfo3);
         m.intAncho3 = fAnchoEnCaja(w.txtInfo3, w.txtInfo3->text());
@@ -369,7 +376,7 @@ void ViewPanel::Impl::fDistribuir()
 
     if (w.toolBar) {
         if (w.toolBar->parentWidget() == w.ventana)
-            fColocar(w.toolBar, {0, 0, anchoS, cajas.intAltoBarra});
+            fColocar(w.toolBar, {0, 0, anchoS, cajas.intAltoHerramientas});
         w.toolBar->setFocus();
     }
     for (QLineEdit* t : {w.txtInfo1, w.txtInfo2, w.txtInfo3})
@@ -475,6 +482,10 @@ int ViewPanel::intAncho() const
 void ViewPanel::fPintarVista(bool bolReconstruir)
 {
     d->fColocarCajas(); // the row count, and with it the position text, may have changed
+    // A wider position text can send the path box to a row of its own, or back: the list and the
+    // panel move with it, in the layout that follows a resize.
+    if (d->cajas.intAltoBarra != d->rFondo.top && d->rFondo.top != 0)
+        d->Timer1.start();
     if (d->host.fModoMiniaturas())
         d->fPintarMiniaturas(bolReconstruir);
     else

@@ -16,6 +16,7 @@
 #include "MainWindowNavigation.h"
 #include "MediaKinds.h"
 #include "Platform.h"
+#include "RootChoice.h"
 #include "ViewPanel.h"
 #include "cThumbnailGenerator.h"
 #include "clsFile.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <optional>
 
 namespace lumetra {
@@ -67,7 +69,10 @@ frmMain::frmMain(
     m_info = new InfoPanel(m_ventana, m_lstFotos);
     m_menu = std::make_unique<MainMenu>(menuBar());
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
-    resize(kAnchoInicial / kTwipsPorPixel, kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
+    // A screen narrower than that (a large scale factor on a small screen) gets the window as wide as
+    // itself: wider, the information panel's right end, the notice with it, would lie off the screen.
+    resize(std::min(kAnchoInicial / kTwipsPorPixel, std::max(m_platform.fAnchoPantalla(), 1)),
+        kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
     m_navegacion = installNavigation(*this, m_platform);
@@ -119,6 +124,12 @@ bool frmMain::fCargar()
         m_platform.fMsgBox(QString::fromUtf8(kMsgFormatoFecha), MsgIcon::Critical, MsgButtons::Ok);
         return false;
     }
+    // Asked before the busy state, so the folder browser has the ordinary pointer; a cancel ends
+    // the program without a word, as the launcher's does.
+    const std::optional<QString> raiz = fRaizElegida();
+    if (!raiz)
+        return false;
+    m_strRuta = *raiz;
     m_ocupado->fReiniciar();
     const BusyState::Guard ocupado(*m_ocupado);
     m_bolIniciando = true;
@@ -134,7 +145,6 @@ bool frmMain::fCargar()
 bool frmMain::fInicializar()
 {
     m_strTituloBase = windowTitle();
-    m_strRuta = fElegirRaiz(m_argumentos, m_strCarpetaPrograma);
     if (!fCarpetaValida(m_strRuta)) {
         m_platform.fMsgBox(QString::fromUtf8(kMsgRutaNoValida), MsgIcon::Exclamation);
         return false;
@@ -180,6 +190,19 @@ bool frmMain::fInicializar()
     teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
     teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
     return true;
+}
+
+std::optional<QString> frmMain::fRaizElegida()
+{
+    if (!RootChoice::mustAsk(m_argumentos, m_strCarpetaPrograma, m_strCarpetaInstalada))
+        return fElegirRaiz(m_argumentos, m_strCarpetaPrograma);
+    const QString strCarpeta
+        = m_platform.fElegirCarpetaDesde(QString::fromUtf8(RootChoice::kTitle), RootChoice::startFolder());
+    if (strCarpeta.isEmpty())
+        return std::nullopt;
+    // Not remembered, the next start only begins the browser at the home folder.
+    (void)RootChoice::rememberFolder(strCarpeta);
+    return fElegirRaiz({QStringLiteral("___") + strCarpeta}, m_strCarpetaPrograma);
 }
 
 void frmMain::fOcupado(bool bolActivar)

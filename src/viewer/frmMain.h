@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLineEdit;
@@ -38,8 +39,13 @@ public:
         QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The folder the program is installed into (its bindir), before fCargar: started from there
+    // without a root, the program asks for the folder instead of taking its own.
+    void setInstallFolder(const QString& strCarpeta) { m_strCarpetaInstalada = strCarpeta; }
+
     // The load event: the whole start-up, ending with the first list load. False when the program
-    // must end at once (date format refused, root folder missing); the window is then never shown.
+    // must end at once (date format refused, root folder missing, no folder chosen); the window is
+    // then never shown.
     bool fCargar();
 
     void fOcupado(bool bolActivar);
@@ -101,11 +107,15 @@ protected:
 private:
     void fFijarNavegando(bool bolNavegando) override { m_bolNavegando = bolNavegando; }
     bool fInicializar();
+    // The root: fElegirRaiz's, or the folder the user chooses when the program's own is none (see
+    // RootChoice); nothing when the user chose none.
+    std::optional<QString> fRaizElegida();
     void fConectar();
 
     Platform& m_platform;
     QStringList m_argumentos;
     QString m_strCarpetaPrograma;
+    QString m_strCarpetaInstalada;
 
     QWidget* m_ventana;
     QToolBar* m_toolBar;

@@ -14,6 +14,7 @@ namespace {
 struct CliRun {
     int exit;
     QString out;
+    QString err;
 };
 
 CliRun cli(const QString& tmp, const QStringList& args, const QString& cwd)
@@ -27,7 +28,7 @@ CliRun cli(const QString& tmp, const QStringList& args, const QString& cwd)
     p.start(LUMETRA_CLI, QStringList {"baul"} + args);
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-        QString::fromUtf8(p.readAllStandardOutput())};
+        QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -58,6 +59,27 @@ TEST(CliBaul, AddsListsAndEmptiesWithTheProgramsExitRule)
     EXPECT_EQ(cli(tmp, {}, dir.path()).out, baul + "\t0\n");
 }
 
+// Two folders' photos of one name and day both get a copy; the same photo again adds none.
+TEST(CliBaul, ADifferentFileOfTheSameNameAndDayGetsAFreeName)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QDateTime dia(QDate(2009, 7, 15), QTime(10, 0));
+    writeFile(dir.path() + "/a/IMG_1.JPG", "one", dia);
+    writeFile(dir.path() + "/b/IMG_1.JPG", "other", dia.addSecs(3600));
+    const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name) + '/';
+
+    CliRun r = cli(tmp, {"a/IMG_1.JPG", "b/IMG_1.JPG", "a/IMG_1.JPG"}, dir.path());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "ok a/IMG_1.JPG\nok b/IMG_1.JPG\nok a/IMG_1.JPG\n");
+    EXPECT_EQ(readFile(baul + "2009.07.15.IMG_1.JPG"), "one");
+    EXPECT_EQ(readFile(baul + "2009.07.15.IMG_1 (2).JPG"), "other");
+    r = cli(tmp, {"b/IMG_1.JPG"}, dir.path());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(cli(tmp, {}, dir.path()).out, baul + "\t2\n");
+}
+
 TEST(CliBaul, ABaulTakenByALinkCannotRunAndNothingIsWrittenThrough)
 {
     QTemporaryDir dir;
@@ -67,12 +89,17 @@ TEST(CliBaul, ABaulTakenByALinkCannotRunAndNothingIsWrittenThrough)
     writeFile(dir.path() + "/fotos/IMG_1.JPG", "one");
     const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
     ASSERT_EQ(::symlink(enc(dir.path() + "/theirs").c_str(), enc(baul).c_str()), 0);
-    EXPECT_EQ(cli(tmp, {"fotos/IMG_1.JPG"}, dir.path()).exit, 2);
+    const CliRun r = cli(tmp, {"fotos/IMG_1.JPG"}, dir.path());
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.err,
+        "lumetra-cli: No se puede usar el Baúl: " + baul + " es un enlace simbólico, no una carpeta tuya.\n");
     EXPECT_EQ(cli(tmp, {}, dir.path()).exit, 2);
     EXPECT_EQ(cli(tmp, {"--vaciar"}, dir.path()).exit, 2);
     EXPECT_TRUE(names(dir.path() + "/theirs").isEmpty());
 }
 
+// The Baúl holds other files of the copies' names ("old copy"): they are never touched, and each
+// copy, under its free name, is missing or whole.
 TEST(CliBaul, AKillAtAnyStepOfASeriesLeavesEachCopyOldOrWhole)
 {
     QTemporaryDir dir;
@@ -86,8 +113,7 @@ TEST(CliBaul, AKillAtAnyStepOfASeriesLeavesEachCopyOldOrWhole)
         writeFile(dir.path() + '/' + name, QByteArray((2 << 20) + i, char('a' + i)), day);
         files << name;
     }
-    for (const char* point :
-        {"copy-data", "atomic-before-sync", "atomic-before-rename", "atomic-after-rename"}) {
+    for (const char* point : {"copy-data", "atomic-before-sync", "copy-before-link", "copy-after-link"}) {
         int kills = 0;
         // One Baúl for every run of a point: each killed run starts from what the one before left.
         QDir(baul).removeRecursively();
@@ -107,16 +133,18 @@ TEST(CliBaul, AKillAtAnyStepOfASeriesLeavesEachCopyOldOrWhole)
             ASSERT_TRUE(p.waitForFinished(30000));
             const bool killed = p.exitStatus() == QProcess::CrashExit;
             for (int i = 1; i <= 3; ++i) {
-                const QByteArray now = readFile(baul + QString("2009.07.15.IMG_%1.JPG").arg(i));
-                EXPECT_TRUE(now == "old copy" || now == readFile(dir.path() + '/' + files[i - 1])) << i;
-                if (!killed) {
-                    EXPECT_EQ(now, readFile(dir.path() + '/' + files[i - 1]));
+                EXPECT_EQ(readFile(baul + QString("2009.07.15.IMG_%1.JPG").arg(i)), "old copy") << i;
+                const QString copy = baul + QString("2009.07.15.IMG_%1 (2).JPG").arg(i);
+                if (QFileInfo::exists(copy)) {
+                    EXPECT_EQ(readFile(copy), readFile(dir.path() + '/' + files[i - 1])) << i;
+                } else {
+                    EXPECT_TRUE(killed) << i;
                 }
             }
             if (!killed) {
                 EXPECT_EQ(p.exitCode(), 0);
                 // What the killed runs left is gone after this whole one.
-                EXPECT_EQ(names(baul).size(), 3) << names(baul).join(' ').toStdString();
+                EXPECT_EQ(names(baul).size(), 6) << names(baul).join(' ').toStdString();
                 break;
             }
             ++kills;

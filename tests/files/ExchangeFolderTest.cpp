@@ -29,33 +29,38 @@ TEST(ExchangeFolder, OnlyARealFolderOfOursThatNobodyElseCanWriteIsUsed)
         const char* what;
         std::function<void(const QString& path, const QString& elsewhere)> make;
         bool usable;
+        const char* why; // what the refusal says after the path
     };
     const Case cases[] = {
-        {"missing: made, private", [](const QString&, const QString&) {}, true},
+        {"missing: made, private", [](const QString&, const QString&) {}, true, ""},
         {"ours, 0755",
-            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0755); }, true},
+            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0755); }, true,
+            ""},
         {"group-writable",
-            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0770); }, false},
+            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 0770); }, false,
+            " es una carpeta en la que también escriben otros usuarios."},
         {"world-writable",
-            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 01777); },
-            false},
+            [](const QString& p, const QString&) { QDir().mkpath(p), ::chmod(enc(p).c_str(), 01777); }, false,
+            " es una carpeta en la que también escriben otros usuarios."},
         {"a link to a folder of ours",
             [](const QString& p, const QString& e) {
                 QDir().mkpath(e);
                 ::chmod(enc(e).c_str(), 0700);
                 ::symlink(enc(e).c_str(), enc(p).c_str());
             },
-            false},
+            false, " es un enlace simbólico, no una carpeta tuya."},
         {"a dangling link",
-            [](const QString& p, const QString& e) { ::symlink(enc(e).c_str(), enc(p).c_str()); }, false},
-        {"a file", [](const QString& p, const QString&) { writeFile(p, "x"); }, false},
+            [](const QString& p, const QString& e) { ::symlink(enc(e).c_str(), enc(p).c_str()); }, false,
+            " es un enlace simbólico, no una carpeta tuya."},
+        {"a file", [](const QString& p, const QString&) { writeFile(p, "x"); }, false,
+            " no es una carpeta tuya, sino un archivo."},
         {"another user's folder",
             [](const QString& p, const QString&) {
                 QDir().mkpath(p);
                 ::chmod(enc(p).c_str(), 0700);
                 ::chown(enc(p).c_str(), ::geteuid() == 0 ? 65534 : ::geteuid(), -1);
             },
-            ::geteuid() != 0},
+            ::geteuid() != 0, " no es una carpeta tuya: es de otro usuario."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,6 +73,9 @@ TEST(ExchangeFolder, OnlyARealFolderOfOursThatNobodyElseCanWriteIsUsed)
         EXPECT_EQ(baul.count().ok(), c.usable);
         EXPECT_EQ(baul.prepare().ok(), c.usable);
         EXPECT_EQ(baul.empty().ok(), c.usable);
+        if (const Status st = baul.check(); !st) {
+            EXPECT_EQ(ExchangeFolder::describe(st.error()), path + QString::fromUtf8(c.why));
+        }
         if (c.usable) {
             EXPECT_EQ(lstatOf(path).st_mode & 022, 0u);
         }

@@ -132,11 +132,39 @@ TEST(FileCommands, AFailedCopyStopsTheAddLeavingTheFailingRowAndTheRestTicked)
     ASSERT_EQ(s.desktop.registro.size(), 1);
     EXPECT_EQ(s.desktop.registro[0],
         "MsgBox[Exclamation,Ok] 2: No such file or directory\r\n" + s.list.rows[1].path);
-    // The caption is brought up to date at the next refresh, not now.
-    EXPECT_EQ(s.menu.title(), "Baúl (0)");
-    EXPECT_EQ(s.list.busy, 0);
-    s.commands->fActualizarBaul();
+    // The caption counts the copy made before the failure at once.
     EXPECT_EQ(s.menu.title(), "Baúl (1)");
+    EXPECT_TRUE(s.vaciar->isEnabled());
+    EXPECT_EQ(s.list.busy, 0);
+}
+
+// Another folder's photo of the same name and day is a different file: it gets the first free
+// name and the user is told, as "Copiar a ..." does; the same photo again is already there, adds no
+// copy and no count.
+TEST(FileCommands, AddKeepsADifferentFileOfTheSameNameAndDayUnderAFreeName)
+{
+    Session s;
+    s.addPhoto("a/IMG_1.JPG", "one", true);
+    s.addPhoto("b/IMG_1.JPG", "other", true);
+    s.commands->fAnadir();
+    EXPECT_EQ(names(s.baul()), (QStringList {"2009.07.15.IMG_1 (2).JPG", "2009.07.15.IMG_1.JPG"}));
+    EXPECT_EQ(readFile(s.baul() + "2009.07.15.IMG_1.JPG"), "one");
+    EXPECT_EQ(readFile(s.baul() + "2009.07.15.IMG_1 (2).JPG"), "other");
+    EXPECT_EQ(s.menu.title(), "Baúl (2)");
+    EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, false}));
+    EXPECT_EQ(s.desktop.registro,
+        QStringList {
+            "MsgBox[Information,Ok] En el Baúl ya había un archivo distinto con el mismo nombre: no se "
+            "ha sustituido, y la copia se ha guardado con otro nombre, como \"NOMBRE (2).EXT\"."});
+
+    s.desktop.registro.clear();
+    for (qint64 r : {0, 1}) {
+        s.list.rows[size_t(r)].ticked = true;
+        s.commands->fAnadir();
+    }
+    EXPECT_EQ(names(s.baul()).size(), 2);
+    EXPECT_EQ(s.menu.title(), "Baúl (2)");
+    EXPECT_TRUE(s.desktop.registro.isEmpty()) << s.desktop.registro.join('\n').toStdString();
 }
 
 TEST(FileCommands, ABaulThatIsNotOursIsRefusedByEveryCommandAndShownEmpty)
@@ -153,7 +181,8 @@ TEST(FileCommands, ABaulThatIsNotOursIsRefusedByEveryCommandAndShownEmpty)
     EXPECT_FALSE(s.vaciar->isEnabled());
     EXPECT_TRUE(s.desktop.registro.isEmpty());
 
-    const QString refused = "MsgBox[Exclamation,Ok] No se puede usar el Baúl: \r\n" + s.baul();
+    const QString refused = "MsgBox[Exclamation,Ok] No se puede usar el Baúl: " + s.baul().chopped(1)
+        + " es un enlace simbólico, no una carpeta tuya.";
     s.commands->fAnadir();
     s.commands->fMostrarBaul();
     s.commands->fVaciar();

@@ -63,6 +63,9 @@ TEST(HelpPage, LayoutLineByLineInUtf8WithCrLf)
     // The page says how to start on a folder here, not how to copy a program file into it.
     EXPECT_TRUE(line(2 + 5).contains("___"));
     EXPECT_FALSE(page.contains(".exe"));
+    // The date prefix does not keep two photos of one name and day apart: the page says what does.
+    EXPECT_TRUE(line(2 + 25).contains("2009.07.15.IMG_0001 (2).JPG")) << line(2 + 25).toStdString();
+    EXPECT_FALSE(line(2 + 25).contains("no chocan"));
 }
 
 TEST(HelpPage, WrittenAgainOverAnOldOrReadOnlyPage)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LaunchEnvironment.h"
+#include "FilesTestUtil.h"
+#include "RootChoice.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
+using namespace lumetra::test;
 
 namespace {
 
@@ -69,6 +72,50 @@ TEST(LaunchEnvironment, RootArgumentAndTheLastFolderChosen)
     EXPECT_EQ(rootArgument(dir.path() + "/fotos"), "___" + dir.path() + "/fotos");
     EXPECT_EQ(rootArgument(dir.path() + "/fotos/IMG_1.JPG"), "___" + dir.path() + "/fotos");
     // Test mode keeps this inside a test folder, not the user's configuration.
-    ASSERT_TRUE(writeLastFolder(dir.path() + "/fotos"));
-    EXPECT_EQ(readLastFolder(), dir.path() + "/fotos");
+    ASSERT_TRUE(RootChoice::rememberFolder(dir.path() + "/fotos"));
+    EXPECT_EQ(RootChoice::lastFolder(), dir.path() + "/fotos");
+    EXPECT_EQ(RootChoice::startFolder(), dir.path() + "/fotos");
+    // A folder that has gone since: the browser begins at home.
+    QDir(dir.path() + "/fotos").removeRecursively();
+    EXPECT_EQ(RootChoice::startFolder(), QDir::homePath());
+}
+
+// Without "___" the program's own folder is the root, unless it is the bindir it was installed into
+// (through a link too) or one the user cannot write.
+TEST(RootChoice, AsksOnlyWhenTheProgramsFolderIsItsBindirOrNotWritable)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.path() + "/usr/bin";
+    const QString tree = dir.path() + "/fotos";
+    const QString locked = dir.path() + "/locked";
+    for (const QString& d : {bin, tree, locked})
+        ASSERT_TRUE(QDir().mkpath(d));
+    // Reachable by the ordinary user the cases run as; the tree writable by them.
+    ASSERT_EQ(::chmod(enc(dir.path()).c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(enc(tree).c_str(), 0777), 0);
+    ASSERT_EQ(::symlink(enc(dir.path() + "/usr/bin").c_str(), enc(dir.path() + "/bin").c_str()), 0);
+    ASSERT_EQ(::chmod(enc(locked).c_str(), 0555), 0);
+    struct Case {
+        const char* what;
+        QStringList args;
+        QString program;
+        QString bindir;
+        bool ask;
+    } cases[] = {
+        {"installed", {}, bin, bin, true},
+        {"installed, reached through a link", {}, dir.path() + "/bin", bin, true},
+        {"installed, the bindir given with a slash", {}, bin, bin + "/", true},
+        {"installed, a root given", {"___" + tree}, bin, bin, false},
+        {"installed, another command line", {tree}, bin, bin, true},
+        {"a copy in a photo tree", {}, tree, bin, false},
+        {"a copy in a tree, no bindir compiled in", {}, tree, QString(), false},
+        {"a folder the user cannot write", {}, locked, bin, true},
+        {"a folder that is not there", {}, dir.path() + "/gone", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As an ordinary user, for whom permissions count.
+        EXPECT_EQ(asUnprivileged([&] { return RootChoice::mustAsk(c.args, c.program, c.bindir) ? 1 : 0; }),
+            c.ask ? 1 : 0);
+    }
 }

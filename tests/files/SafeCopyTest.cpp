@@ -50,7 +50,9 @@ TEST(SafeCopy, TheBaulCopyCarriesTheDayOfTheSourceAndKeepsItsTimeAndBytes)
     EXPECT_EQ(names(t.baul()), QStringList {"2009.07.15.IMG_0001.JPG"});
 }
 
-TEST(SafeCopy, TheSameFileTwiceAndTwoOfOneNameAndDayLeaveOneCopyTheLaterOne)
+// The same file twice leaves one copy; another folder's file of the same name and day is another
+// photo, kept under a free name beside the first.
+TEST(SafeCopy, TheSameFileTwiceLeavesOneCopyAndTwoOfOneNameAndDayTwo)
 {
     Tree t;
     writeFile(t.at("a/IMG_0001.JPG"), "first camera", kJulio);
@@ -60,9 +62,16 @@ TEST(SafeCopy, TheSameFileTwiceAndTwoOfOneNameAndDayLeaveOneCopyTheLaterOne)
     ASSERT_TRUE(baul.add(t.at("a/IMG_0001.JPG")).ok());
     ASSERT_TRUE(baul.add(t.at("a/IMG_0001.JPG")).ok());
     EXPECT_EQ(*baul.count(), 1);
-    ASSERT_TRUE(baul.add(t.at("b/IMG_0001.JPG")).ok());
-    EXPECT_EQ(*baul.count(), 1);
-    EXPECT_EQ(readFile(t.baul() + "2009.07.15.IMG_0001.JPG"), "second camera");
+    auto otra = baul.add(t.at("b/IMG_0001.JPG"));
+    ASSERT_TRUE(otra.ok());
+    EXPECT_EQ(otra->outcome, CopyOutcome::Renamed);
+    EXPECT_EQ(*baul.count(), 2);
+    EXPECT_EQ(readFile(t.baul() + "2009.07.15.IMG_0001.JPG"), "first camera");
+    EXPECT_EQ(readFile(t.baul() + "2009.07.15.IMG_0001 (2).JPG"), "second camera");
+    auto again = baul.add(t.at("b/IMG_0001.JPG"));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->outcome, CopyOutcome::Identical);
+    EXPECT_EQ(*baul.count(), 2);
 }
 
 TEST(SafeCopy, ATargetNameThatIsNoRegularFileIsAnErrorAndStaysAsItWas)
@@ -240,7 +249,7 @@ TEST(SafeCopy, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)
     auto intoBaul = baul.add(t.at("fotos/IMG_0001.JPG"));
     ASSERT_FALSE(intoBaul.ok());
     EXPECT_EQ(intoBaul.error().errnum, ENOSPC);
-    EXPECT_EQ(QString::fromStdString(intoBaul.error().path), baul.path() + "2009.07.15.IMG_0001.JPG");
+    EXPECT_EQ(QString::fromStdString(intoBaul.error().path), baul.path() + "2009.07.15.IMG_0001 (2).JPG");
     EXPECT_EQ(readFile(baul.path() + "2009.07.15.IMG_0001.JPG"), "old copy");
     EXPECT_EQ(names(baul.path()), QStringList {"2009.07.15.IMG_0001.JPG"});
 
@@ -252,7 +261,8 @@ TEST(SafeCopy, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)
 
     fs.unfill();
     ASSERT_TRUE(baul.add(t.at("fotos/IMG_0001.JPG")).ok());
-    EXPECT_EQ(readFile(baul.path() + "2009.07.15.IMG_0001.JPG"), big);
+    EXPECT_EQ(readFile(baul.path() + "2009.07.15.IMG_0001.JPG"), "old copy");
+    EXPECT_EQ(readFile(baul.path() + "2009.07.15.IMG_0001 (2).JPG"), big);
 }
 
 namespace {
@@ -279,23 +289,15 @@ int copyOnce(void* arg)
 void expectOldOrWhole(int n, bool killed, void* arg)
 {
     auto* job = static_cast<KillJob*>(arg);
-    const QString plain = job->folder + (job->baul ? "2009.07.15.IMG_0001.JPG" : "IMG_0001.JPG");
-    const QByteArray now = readFile(plain);
-    if (job->baul) {
-        EXPECT_TRUE(now == job->oldBytes || now == job->newBytes) << "step " << n;
-        if (!killed) {
-            EXPECT_EQ(now, job->newBytes);
-        }
-    } else {
-        // The file that was there is never touched; the numbered copy is absent or whole.
-        EXPECT_EQ(now, job->oldBytes) << "step " << n;
-        const QString numbered = job->folder + "IMG_0001 (2).JPG";
-        if (QFileInfo::exists(numbered)) {
-            EXPECT_EQ(readFile(numbered), job->newBytes) << "step " << n;
-        }
-        if (!killed) {
-            EXPECT_EQ(readFile(numbered), job->newBytes);
-        }
+    // The file that was there is never touched; the numbered copy is absent or whole.
+    const QString prefix = job->baul ? "2009.07.15." : "";
+    EXPECT_EQ(readFile(job->folder + prefix + "IMG_0001.JPG"), job->oldBytes) << "step " << n;
+    const QString numbered = job->folder + prefix + "IMG_0001 (2).JPG";
+    if (QFileInfo::exists(numbered)) {
+        EXPECT_EQ(readFile(numbered), job->newBytes) << "step " << n;
+    }
+    if (!killed) {
+        EXPECT_EQ(readFile(numbered), job->newBytes);
     }
     // The next copy into the folder clears what the killed one left.
     removeStaleCopies(enc(job->folder));
@@ -318,7 +320,7 @@ TEST(SafeCopy, AKillAtAnyStepLeavesTheOldFileOrTheWholeCopy)
         std::vector<const char*> points;
     };
     const Run runs[] = {
-        {true, {"copy-data", "atomic-before-sync", "atomic-before-rename", "atomic-after-rename"}},
+        {true, {"copy-data", "atomic-before-sync", "copy-before-link", "copy-after-link"}},
         {false, {"copy-data", "atomic-before-sync", "copy-before-link", "copy-after-link"}},
     };
     for (const Run& run : runs) {

@@ -67,15 +67,19 @@ void PanelFixture::fCrear(int anchoPx, int altoPx, int intTamMini)
     w.toolBar = new QToolBar(ventana.get());
     w.lstFotos = lstFotos = new QTreeView(ventana.get());
     // Frameless, as the program's boxes are, in a font small enough for the boxes' smallest
-    // placement: the toolbar row keeps its 360 twips (tests that need a larger font set one).
+    // placement: the toolbar row keeps its 360 twips, and box 2's line fits between the position
+    // and the notice in this narrow window, so it keeps its row (tests that need a larger font set
+    // one).
     QFont pequena = ventana->font();
     pequena.setPixelSize(10);
+    QFont diminuta = pequena;
+    diminuta.setPixelSize(4);
     int n = 0;
     for (QLineEdit** caja : {&w.txtInfo1, &w.txtInfo2, &w.txtInfo3}) {
         *caja = new QLineEdit(ventana.get());
         (*caja)->setObjectName(QStringLiteral("txtInfo%1").arg(++n));
         (*caja)->setFrame(false);
-        (*caja)->setFont(pequena);
+        (*caja)->setFont(caja == &w.txtInfo2 ? diminuta : pequena);
     }
     w.mnuFoto = mnuFoto = new QMenu(QStringLiteral("Foto"), ventana.get());
     mnuFoto->addAction(QStringLiteral("Miniaturas"));

@@ -116,10 +116,18 @@ TEST(PanelGeometry, CajasDeInformacionCrecenConSuTexto)
             {{3150, 90, 1425, 255}, {4695, 90, 19200, 195}, {12000 - 1845, 90, 1845, 195}, 360}},
         // Taller texts: every box as tall as its text, the row 15 twips under the tallest.
         {"tall font", {300, 285, 270, 900, 1200},
-            {{3150, 90, 1425, 300}, {4695, 90, 19200, 285}, {12000 - 1845, 90, 1845, 270}, 405}},
+            {{3150, 90, 1425, 300}, {4695, 90, 19200, 285}, {12000 - 1845, 90, 1845, 270}, 405, 405}},
         // A wider position text pushes the path box right by as much; a wider notice grows leftwards.
         {"wide texts", {180, 150, 150, 2025, 2400},
             {{3150, 90, 2025, 255}, {5295, 90, 19200, 195}, {12000 - 2400, 90, 2400, 195}, 360}},
+        // Box 2 needs just the room between the position and the notice: it stays on the row.
+        {"path box just fits", {180, 150, 150, 900, 1200, 12000 - 1845 - 4695},
+            {{3150, 90, 1425, 255}, {4695, 90, 19200, 195}, {12000 - 1845, 90, 1845, 195}, 360}},
+        // One twip more: box 2 goes under the toolbar, as wide as the window, and the list and the
+        // panel start under it with the same margin.
+        {"path box on a row of its own", {180, 285, 150, 900, 1200, 12000 - 1845 - 4695 + 1},
+            {{3150, 90, 1425, 255}, {90, 360, 19200, 285}, {12000 - 1845, 90, 1845, 195}, 360 + 285 + 15,
+                360}},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(infoBoxes(c.medidas, 12000, 19200), c.esperadas) << c.nombre;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolBar>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -553,7 +554,8 @@ TEST_F(ThumbnailGrid, VentanaMasEstrechaQueLaLista)
 }
 
 // The information boxes take the room their texts need: box 1 the position text of the whole list,
-// every box the height of its font, and the toolbar row all of them.
+// every box the height of its font, and the toolbar row all of them. In this narrow window box 2's
+// line no longer fits beside the notice: it goes to a row of its own under the other two.
 TEST_F(ThumbnailGrid, CajasDeInformacionALaMedidaDelTexto)
 {
     QStringList rutas;
@@ -577,7 +579,11 @@ TEST_F(ThumbnailGrid, CajasDeInformacionALaMedidaDelTexto)
     EXPECT_GT(cajas[0]->width(), fm.horizontalAdvance(QStringLiteral("30000 de 30000")));
     EXPECT_GT(cajas[2]->width(), fm.horizontalAdvance(QStringLiteral("CONFLICTO FECHAS")));
     EXPECT_EQ(cajas[2]->x() + cajas[2]->width(), ventana->width());
-    EXPECT_GE(cajas[1]->x(), cajas[0]->x() + cajas[0]->width());
+    EXPECT_GE(cajas[1]->y(), cajas[0]->y() + cajas[0]->height());
+    EXPECT_GE(cajas[1]->y(), cajas[2]->y() + cajas[2]->height());
+    EXPECT_LT(cajas[1]->x(), cajas[0]->x());
+    const QToolBar* barra = ventana->findChild<QToolBar*>();
+    EXPECT_LE(barra->y() + barra->height(), cajas[1]->y()) << "the toolbar keeps the first row";
     for (QLineEdit* c : cajas) {
         EXPECT_GE(c->height(), fm.height() + 2);
         EXPECT_LE(c->y() + c->height(), lstFotos->y());

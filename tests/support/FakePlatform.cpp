@@ -88,6 +88,13 @@ QString FakePlatform::fElegirCarpeta(const QString& strTitulo)
     return {};
 }
 
+QString FakePlatform::fElegirCarpetaDesde(const QString& strTitulo, const QString& strInicio)
+{
+    const QString s = fElegirCarpeta(strTitulo);
+    registro.last() += QStringLiteral(" [%1]").arg(strInicio);
+    return s;
+}
+
 void FakePlatform::fAbrir(const QString& strRuta)
 {
     registro << QStringLiteral("Abrir %1").arg(strRuta);

@@ -29,6 +29,8 @@ public:
     QString fInputBox(
         const QString& strPregunta, const QString& strTitulo, const QString& strDefecto) override;
     QString fElegirCarpeta(const QString& strTitulo) override;
+    // Recorded as "ElegirCarpeta TITLE [START]".
+    QString fElegirCarpetaDesde(const QString& strTitulo, const QString& strInicio) override;
     void fAbrir(const QString& strRuta) override;
 
     QString fFormatoFechaCorta() override { return formatoFecha; }

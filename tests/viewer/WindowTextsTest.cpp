@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPalette>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +31,11 @@ namespace {
 
 class WindowTextsTest : public lumetra::test::WindowTest {
 protected:
-    void TearDown() override { QApplication::setFont(fuenteOriginal); }
+    void TearDown() override
+    {
+        QApplication::setFont(fuenteOriginal);
+        QApplication::setPalette(paletaOriginal);
+    }
 
     // Files of the given sizes in a folder as deep as a usual photo path, with dates a day apart.
     void fArchivos(const QStringList& nombres, qint64 bytes = 10)
@@ -63,49 +68,160 @@ protected:
     }
 
     const QFont fuenteOriginal = QApplication::font();
+    const QPalette paletaOriginal = QApplication::palette();
 };
 
 } // namespace
 
+// The date, the size, the position and the notice are never cut, and the path keeps at least its
+// whole file name: at the window's first size in the font a 96-dpi and a 144-dpi desktop give, on a
+// screen as narrow as a scale factor of 2 makes it, and in a wide window, where the path box stays
+// beside the notice.
 TEST_F(WindowTextsTest, CadaTextoCabeEnSuCaja)
 {
-    fFuenteGrande();
-    fArchivos({QStringLiteral("IMG_0073.JPG"), QStringLiteral("DSC_0001.JPG")});
-    auto v = fArrancar();
-    v->resize(1200, 600);
-    QTest::qWait(300); // the deferred layout
-    QCoreApplication::processEvents();
+    const QString strNombre = QStringLiteral("IMG_20080322_171500.jpg");
+    const QString strResto = QStringLiteral("      Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB");
+    struct Caso {
+        const char* nombre;
+        int intPixelesFuente;
+        int intAnchoPantalla;
+        int intAnchoVentana; // 0: as it first opens
+        bool bolUnaFila;
+    } casos[] = {
+        {"first size, 96 dpi", 12, 1920, 0, false},
+        {"first size, 144 dpi", 18, 1920, 0, false},
+        {"scale factor 2 on a 1280-pixel screen", 12, 640, 0, false},
+        {"wide window, 144 dpi", 18, 1920, 1900, true},
+    };
+    fArchivos({strNombre, QStringLiteral("DSC_0001.JPG")});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFont f = fuenteOriginal;
+        f.setPixelSize(c.intPixelesFuente);
+        QApplication::setFont(f);
+        platform.anchoPantalla = c.intAnchoPantalla;
+        auto v = fArrancar();
+        v->show();
+        if (c.intAnchoVentana > 0)
+            v->resize(c.intAnchoVentana, 600);
+        QTest::qWait(300); // the deferred layout
+        QCoreApplication::processEvents();
+        EXPECT_LE(v->width(), c.intAnchoPantalla);
 
-    const InfoPanel& info = v->informacion();
-    for (const QLineEdit* caja : {info.txtInfo1(), info.txtInfo2(), info.txtInfo3()}) {
-        SCOPED_TRACE(caja->objectName().toStdString());
-        // Descenders included: the font's whole height inside the box.
-        EXPECT_GE(caja->height(), caja->fontMetrics().height() + 2);
-        EXPECT_LE(caja->y() + caja->height(), v->lstFotos()->y()) << "the list starts under the boxes";
+        const InfoPanel& info = v->informacion();
+        const QLineEdit *t1 = info.txtInfo1(), *t2 = info.txtInfo2(), *t3 = info.txtInfo3();
+        ASSERT_EQ(t1->text(), QStringLiteral("1 de 2"));
+        ASSERT_FALSE(t3->isHidden()) << "no EXIF, no name date on 01/07/2009: the notice shows";
+        for (const QLineEdit* caja : {t1, t2, t3}) {
+            SCOPED_TRACE(caja->objectName().toStdString());
+            // Descenders included: the font's whole height inside the box.
+            EXPECT_GE(caja->height(), caja->fontMetrics().height() + 2);
+            EXPECT_LE(caja->y() + caja->height(), v->lstFotos()->y()) << "the list starts under the boxes";
+        }
+        EXPECT_LT(fAnchoNecesario(t1, t1->text()), t1->width());
+        EXPECT_LT(fAnchoNecesario(t3, t3->text()), t3->width());
+        EXPECT_LE(t3->x() + t3->width(), t3->parentWidget()->width()) << "the notice inside the window";
+        EXPECT_LE(t1->x() + t1->width(), t3->x());
+
+        const bool bolUnaFila = t2->y() < t3->y() + t3->height();
+        EXPECT_EQ(bolUnaFila, c.bolUnaFila);
+        if (bolUnaFila)
+            EXPECT_LE(t1->x() + t1->width(), t2->x());
+        else
+            EXPECT_GE(t2->y(), t1->y() + t1->height());
+        const QString strLinea = t2->text();
+        EXPECT_TRUE(strLinea.endsWith(QLatin1Char('/') + strNombre + strResto)) << strLinea.toStdString();
+        const int intDerecha = bolUnaFila ? t3->x() : t2->parentWidget()->width();
+        EXPECT_LE(t2->x() + fAnchoNecesario(t2, strLinea), intDerecha) << strLinea.toStdString();
+        if (strLinea.contains(QChar(0x2026)))
+            EXPECT_TRUE(t2->toolTip().startsWith(raiz.path())) << "the whole line as tooltip";
+        else
+            EXPECT_TRUE(strLinea.startsWith(raiz.path()));
     }
-    EXPECT_EQ(v->findChild<QToolBar*>(QStringLiteral("toolBar"))->height(), v->lstFotos()->y());
-    EXPECT_LT(fAnchoNecesario(info.txtInfo1(), info.txtInfo1()->text()), info.txtInfo1()->width());
-    EXPECT_LT(fAnchoNecesario(info.txtInfo3(), info.txtInfo3()->text()), info.txtInfo3()->width());
-    EXPECT_LE(info.txtInfo1()->x() + info.txtInfo1()->width(), info.txtInfo2()->x());
+}
 
-    // The notice shows (no EXIF, no date in the name) and covers the right of box 2: the date and
-    // the size stay clear of it, the path gives way in the middle.
-    ASSERT_FALSE(info.txtInfo3()->isHidden());
-    const QString strLinea = info.txtInfo2()->text();
-    EXPECT_TRUE(strLinea.endsWith(QStringLiteral("Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB")))
-        << strLinea.toStdString();
-    EXPECT_TRUE(strLinea.contains(QChar(0x2026))) << strLinea.toStdString();
-    EXPECT_TRUE(
-        strLinea.endsWith(QStringLiteral("0073.JPG      Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB")))
-        << strLinea.toStdString();
-    EXPECT_LE(info.txtInfo2()->x() + fAnchoNecesario(info.txtInfo2(), strLinea), info.txtInfo3()->x());
-    EXPECT_TRUE(info.txtInfo2()->toolTip().startsWith(raiz.path())) << "the whole line as tooltip";
+// Room for the path: the whole path; then its folders give way in the middle; then all of them but
+// the "/" before the name; the name itself only when even it does not fit.
+TEST_F(WindowTextsTest, LaRutaCedeSusCarpetasAntesQueElNombre)
+{
+    const QFontMetrics fm(fuenteOriginal);
+    const QString strRuta = QStringLiteral("/home/ana/Fotos/2009/Vacaciones/IMG_0073.JPG");
+    const QString strNombre = QStringLiteral("IMG_0073.JPG");
+    const auto ancho = [&](const QString& t) { return fm.horizontalAdvance(t); };
+    EXPECT_EQ(InfoPanel::fRutaAbreviada(strRuta, fm, ancho(strRuta)), strRuta);
 
-    // A window wide enough shows the whole path again.
-    v->resize(1900, 600);
-    QTest::qWait(300);
-    EXPECT_FALSE(info.txtInfo2()->text().contains(QChar(0x2026))) << info.txtInfo2()->text().toStdString();
-    EXPECT_TRUE(info.txtInfo2()->text().startsWith(raiz.path()));
+    const QString strMitad = InfoPanel::fRutaAbreviada(strRuta, fm, ancho(strRuta) * 3 / 4);
+    EXPECT_TRUE(strMitad.startsWith(QLatin1String("/home"))) << strMitad.toStdString();
+    EXPECT_TRUE(strMitad.endsWith(QLatin1Char('/') + strNombre)) << strMitad.toStdString();
+    EXPECT_TRUE(strMitad.contains(QChar(0x2026)));
+    EXPECT_LE(ancho(strMitad), ancho(strRuta) * 3 / 4);
+
+    const QString strSolo = QStringLiteral("\u2026/") + strNombre;
+    EXPECT_EQ(InfoPanel::fRutaAbreviada(strRuta, fm, ancho(strSolo)), strSolo);
+
+    const QString strCorto = InfoPanel::fRutaAbreviada(strRuta, fm, ancho(strNombre) - 1);
+    EXPECT_TRUE(strCorto.startsWith(QLatin1String("IMG"))) << strCorto.toStdString();
+    EXPECT_TRUE(strCorto.contains(QChar(0x2026)));
+    EXPECT_LT(ancho(strCorto), ancho(strNombre));
+}
+
+// The position's red reads on the desktop's colours, dark or light, also when they change while
+// the window is open: its strokes stand out of the box's background at least 4.5:1.
+TEST_F(WindowTextsTest, LaPosicionSeLeeConColoresOscurosYClaros)
+{
+    const auto paleta = [](QColor boton, QColor texto) {
+        QPalette p(boton);
+        p.setColor(QPalette::Button, boton);
+        p.setColor(QPalette::Window, boton);
+        p.setColor(QPalette::Base, boton.lighter(110));
+        p.setColor(QPalette::Text, texto);
+        p.setColor(QPalette::WindowText, texto);
+        p.setColor(QPalette::ButtonText, texto);
+        return p;
+    };
+    struct Caso {
+        const char* nombre;
+        QPalette paleta;
+    } casos[] = {
+        {"dark", paleta(QColor(0x35, 0x35, 0x35), Qt::white)},
+        {"light", paleta(QColor(0xEF, 0xEF, 0xEF), Qt::black)},
+        {"black", paleta(Qt::black, Qt::white)},
+        {"mid grey", paleta(QColor(0x80, 0x80, 0x80), Qt::black)},
+    };
+    // The strokes' colour against the background, read off the drawn box.
+    const auto contraste = [](QLineEdit* caja) {
+        const QImage img = caja->grab().toImage();
+        const QColor fondo = img.pixelColor(1, 1);
+        double mejor = 1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                mejor = std::max(mejor, InfoPanel::fContraste(img.pixelColor(x, y), fondo));
+        return mejor;
+    };
+    fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    for (const bool bolAlArrancar : {true, false}) {
+        SCOPED_TRACE(bolAlArrancar ? "set before the start" : "changed while open");
+        QApplication::setPalette(paletaOriginal);
+        std::unique_ptr<frmMain> v;
+        if (!bolAlArrancar)
+            v = fArrancar();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            QApplication::setPalette(c.paleta);
+            if (bolAlArrancar)
+                v = fArrancar();
+            QCoreApplication::processEvents();
+            QLineEdit* t1 = v->informacion().txtInfo1();
+            ASSERT_EQ(t1->text(), QStringLiteral("1 de 2"));
+            EXPECT_GE(contraste(t1), 4.5);
+            // Still a red.
+            const QColor rojo = InfoPanel::fRojoPosicion(c.paleta.color(QPalette::Button));
+            EXPECT_EQ(rojo.hslHue(), 0);
+            EXPECT_GE(InfoPanel::fContraste(rojo, c.paleta.color(QPalette::Button)), 4.5);
+        }
+    }
+    // The desktop's usual light colours keep the program's own dark red.
+    EXPECT_EQ(InfoPanel::fRojoPosicion(QColor(0xEF, 0xEF, 0xEF)), QColor(0x80, 0x00, 0x00));
 }
 
 TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)

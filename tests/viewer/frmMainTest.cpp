@@ -11,6 +11,7 @@
 #include "InfoPanel.h"
 #include "MainMenu.h"
 #include "QtPrint.h"
+#include "RootChoice.h"
 #include "WindowTest.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -204,6 +206,60 @@ TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
         EXPECT_FALSE(v.isVisible());
         EXPECT_EQ(QDir(fRaiz()).entryList(QDir::Files), QStringList {"a.jpg"});
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// Started with no root from the folder it is installed into, the program asks for the folder as
+// the launcher does, from the folder chosen last; a cancel ends it with nothing written. A copy in
+// a photo folder it can write still takes that folder.
+TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString strTitulo = QStringLiteral("ElegirCarpeta Selecciona la carpeta de tus fotos: ");
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/lumetra/carpeta-elegida"));
+    {
+        frmMain v(platform, {}, bin.path());
+        v.setInstallFolder(bin.path());
+        platform.fResponderTexto(raiz.path());
+        ASSERT_TRUE(v.fCargar());
+        EXPECT_EQ(v.strRuta(), fRaiz());
+        EXPECT_EQ(v.lngUltimaFila(), 0);
+        EXPECT_EQ(
+            platform.registro.value(0), strTitulo + QLatin1Char('[') + QDir::homePath() + QLatin1Char(']'));
+        EXPECT_EQ(RootChoice::lastFolder(), raiz.path());
+    }
+    // The next start begins where this one chose, and a cancel there ends the program.
+    platform.registro.clear();
+    {
+        frmMain v(platform, {}, bin.path() + QStringLiteral("/"));
+        v.setInstallFolder(bin.path());
+        platform.fResponderTexto(QString());
+        EXPECT_FALSE(v.fCargar());
+        EXPECT_EQ(
+            platform.registro, QStringList {strTitulo + QLatin1Char('[') + raiz.path() + QLatin1Char(']')});
+        EXPECT_FALSE(v.isVisible());
+    }
+    EXPECT_TRUE(QDir(bin.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    // A "___" root is never asked for.
+    platform.registro.clear();
+    {
+        frmMain v(platform, {QStringLiteral("___") + fRaiz()}, bin.path());
+        v.setInstallFolder(bin.path());
+        ASSERT_TRUE(v.fCargar());
+        EXPECT_EQ(v.strRuta(), fRaiz());
+        EXPECT_FALSE(platform.registro.join(QLatin1Char('\n')).contains(QLatin1String("ElegirCarpeta")));
+    }
+    // A copy of the program inside the tree, which the user can write: its own folder, no question.
+    platform.registro.clear();
+    {
+        frmMain v(platform, {}, raiz.path());
+        v.setInstallFolder(bin.path());
+        ASSERT_TRUE(v.fCargar());
+        EXPECT_EQ(v.strRuta(), fRaiz());
+        EXPECT_FALSE(platform.registro.join(QLatin1Char('\n')).contains(QLatin1String("ElegirCarpeta")));
     }
 }
 
