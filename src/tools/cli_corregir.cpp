@@ -43,17 +43,18 @@ QString fullPath(const QString& arg)
     return QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
 }
 
-// The recovery every run begins with, as the window's start-up does. False when the journal is refused.
-bool recoverFirst(DateCorrection& fix)
+// The recovery every run begins with, as the window's start-up does. Empty when the journal is
+// refused; otherwise what it did, if anything.
+std::optional<std::optional<DateCorrection::Recovery>> recoverFirst(DateCorrection& fix)
 {
     Result<std::optional<DateCorrection::Recovery>> r = fix.recover();
     if (!r) {
         err(journalRefusedMessage(r.error()));
-        return false;
+        return std::nullopt;
     }
     if (*r)
         err(recoveryMessage(**r));
-    return true;
+    return *r;
 }
 
 int printReport(const CorrectionReport& report)
@@ -63,7 +64,7 @@ int printReport(const CorrectionReport& report)
             out(QStringLiteral("ok ") + f.path);
         else
             out(QStringLiteral("fallo ") + f.path + QLatin1Char('\t')
-                + (f.error ? fTextoError(f.error->errnum) : QString()));
+                + (f.error ? fTextoMotivo(*f.error) : QString()));
     }
     if (report.catalogueError)
         err(QStringLiteral("No se ha podido actualizar la lista de archivos:\n")
@@ -146,6 +147,11 @@ int fCliCorregir(const QStringList& args)
     clsFile analysis;
     for (const QString& arg : files) {
         const QString path = fullPath(arg);
+        if (const QString why = fileRefusal(root, path); !why.isEmpty()) {
+            out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + why);
+            status = kExitSomeFailed;
+            continue;
+        }
         std::optional<std::int64_t> t = fixed;
         if (!t) {
             analysis.fCargar(path);
@@ -202,9 +208,15 @@ int fCliDeshacer(const QStringList& args)
         return kExitCouldNotRun;
     CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
     DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
-    if (!recoverFirst(fix))
+    const std::optional<std::optional<DateCorrection::Recovery>> recovered = recoverFirst(fix);
+    if (!recovered)
         return kExitCouldNotRun;
     Result<CorrectionReport> report = fix.undoLast();
+    // An undo cut short is what this run was asked for: the recovery has just finished it.
+    const auto* undo = *recovered && (**recovered).undo ? &**recovered : nullptr;
+    if (!report && undo && report.error().errnum == ENOENT)
+        return undo->failed || undo->putBack || undo->missing || undo->catalogueError ? kExitSomeFailed
+                                                                                      : kExitOk;
     if (!report) {
         if (report.error().errnum == ENOENT)
             err(QStringLiteral("No hay ninguna corrección que deshacer."));

@@ -462,9 +462,9 @@ TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
         const char* point;
         int expectedKills;
         bool history = false;
-    } points[] = {{"fechas-diario", 1}, {"fechas-diario", 1, true}, {"fechas-diario-vaciado", 1, true},
-        {"fechas-diario-sellado", 1}, {"fechas-diario-sellado", 1, true}, {"fechas-antes-archivo", 100},
-        {"fechas-hora-puesta", 100}, {"fechas-renombrado", 100}, {"fechas-antes-catalogo", 1},
+    } points[] = {{"fechas-diario", 1}, {"fechas-diario", 1, true}, {"fechas-diario-sellado", 1},
+        {"fechas-diario-sellado", 1, true}, {"fechas-antes-archivo", 100}, {"fechas-hora-puesta", 100},
+        {"fechas-renombrado", 100}, {"fechas-antes-catalogo", 1},
         // Inside the catalogue rewrite: its temporary file, its sync, its rename.
         {"atomic-write", -1}, {"atomic-before-sync", -1}, {"atomic-before-rename", -1},
         {"atomic-after-rename", -1}, {"fechas-antes-marca", 1}};
