@@ -883,6 +883,9 @@ Result<CorrectionReport> DateCorrection::undoLast()
 Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 {
     const std::string path = enc(journalPath());
+    // Most starts find nothing to do, and need not wait while another window or lumetra-cli works.
+    if (Result<JournalState> s = state(); s && !s->unfinished)
+        return std::optional<Recovery>();
     Result<RootLock> lock = RootLock::acquire(enc(m_root));
     if (!lock)
         return lock.error();

@@ -681,21 +681,34 @@ TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
 {
     const std::int64_t t = at(u"15/03/2008 12:00:00");
     DatefixRoot r(3);
-    ASSERT_TRUE(r.correction().correct(r.plan(t, 1)));
-    r.before[prefixedPath(r.paths[0], t)] = onDisk(prefixedPath(r.paths[0], t));
-    const QByteArray catalogue = onDisk(r.catalogueFile()).bytes;
-    const QByteArray journal = onDisk(r.root + kJournalName).bytes;
+    const std::vector<FileCorrection> plan = r.plan(t);
+    // A correction cut after its first file: an entry for the recovery.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
+        (void)r.correction().correct(plan);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto snapshot = [&] {
+        std::vector<QByteArray> v {onDisk(r.catalogueFile()).bytes, onDisk(r.root + kJournalName).bytes};
+        for (const FileCorrection& f : plan)
+            v.push_back(
+                QByteArray::number(onDisk(f.path).mtime.sec) + QByteArray::number(QFile::exists(f.newPath)));
+        return v;
+    };
+    const std::vector<QByteArray> before = snapshot();
     Result<RootLock> held = RootLock::acquire(r.root);
     ASSERT_TRUE(held);
-    std::vector<FileCorrection> rest = r.plan(t);
-    rest.erase(rest.begin());
     const struct {
         const char* name;
         std::function<std::optional<SysError>()> write;
     } writers[] = {
         {"correction",
             [&]() -> std::optional<SysError> {
-                Result<CorrectionReport> x = r.correction().correct(rest);
+                Result<CorrectionReport> x = r.correction().correct(plan);
                 return x ? std::nullopt : std::optional(x.error());
             }},
         {"undo",
@@ -727,14 +740,13 @@ TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
         EXPECT_EQ(
             fTextoMotivo(*e), QStringLiteral("Otra ventana u orden de Lumetra está cambiando esta carpeta."));
         EXPECT_EQ(QDir::cleanPath(QFile::decodeName(e->path.c_str())), QDir::cleanPath(r.root));
-        EXPECT_EQ(onDisk(r.catalogueFile()).bytes, catalogue);
-        EXPECT_EQ(onDisk(r.root + kJournalName).bytes, journal);
-        for (size_t i = 1; i < r.paths.size(); ++i)
-            EXPECT_EQ(onDisk(r.paths[i]).mtime, r.before[r.paths[i]].mtime);
+        EXPECT_EQ(snapshot(), before);
     }
     held->release();
-    ASSERT_TRUE(r.correction().undoLast());
-    r.expectAsBefore();
+    Result<std::optional<DateCorrection::Recovery>> rec = r.correction().recover();
+    ASSERT_TRUE(rec && *rec);
+    EXPECT_EQ((*rec)->keptChanged, 1);
+    EXPECT_EQ(r.expectConsistent(plan), 1);
 }
 
 } // namespace
