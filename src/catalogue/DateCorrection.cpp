@@ -884,8 +884,13 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 {
     const std::string path = enc(journalPath());
     // Most starts find nothing to do, and need not wait while another window or lumetra-cli works.
-    if (Result<JournalState> s = state(); s && !s->unfinished)
+    if (Result<std::string> data = fileio::readFile(path, fileio::Links::Refuse); !data) {
+        if (data.error().errnum == ENOENT)
+            return std::optional<Recovery>();
+    } else if (Result<Journal> j = parseJournal(*data, path);
+               j && j->tornAt < 0 && (j->entries.empty() || j->entries.back().finished)) {
         return std::optional<Recovery>();
+    }
     Result<RootLock> lock = RootLock::acquire(enc(m_root));
     if (!lock)
         return lock.error();
