@@ -561,12 +561,14 @@ TEST_F(DateCorrectionTest, AnUndoKilledAtEveryStepIsFinishedByTheRecovery)
         UndoKillRun k;
         k.fresh();
         const int kills = test::killAtEachStep(p.point, undoInChild, &k, recoverTheUndo, &k);
-        if (p.expectedKills < 0)
+        if (p.expectedKills < 0) {
             EXPECT_GE(kills, 1);
-        else
+        } else {
             EXPECT_EQ(kills, p.expectedKills);
-        if (p.recovered)
+        }
+        if (p.recovered) {
             EXPECT_EQ(k.finishedByRecovery, kills);
+        }
     }
 }
 
