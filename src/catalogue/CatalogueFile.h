@@ -93,7 +93,8 @@ public:
     // first match) get strFilePathNew and the new date; all others are copied unchanged. The new
     // file is written beside the old one first; the old one is kept as
     // "Lumetra.dat.yyyyMMddHHmmss" (stamp pdatAhora; a ".N" suffix when that name is taken). On
-    // failure the old file stays in place and the error names the file concerned.
+    // failure the old file stays in place and the error names the file concerned. The caller holds
+    // the root's writers' lock (the date correction does).
     Status fActualizarDatos(
         const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva, const QDateTime& pdatAhora);
     // The backup file the last successful rewrite left.

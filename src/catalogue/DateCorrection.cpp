@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateCorrection.h"
 
+#include "AtomicFile.h"
 #include "CatalogueFile.h"
 #include "CrashPoint.h"
 #include "ErrorText.h"
 #include "FileIo.h"
+#include "RootLock.h"
 #include "UniqueFd.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <algorithm>
@@ -35,9 +38,15 @@
 // are written "\\", "\t", "\n" and "\r". The C/U and F lines go to disk and are synced before any
 // file is touched, then the P line and another sync; an entry without its P line was cut before any
 // file changed and is dropped. An entry with P and no D was cut while files were changing: the
-// start-up recovery resolves it from the disk. A final line without its LF is ignored as torn;
-// anything else that does not read is a corrupt journal and nothing is done with it. Only the last
-// entry matters (one level of undo), so a new entry replaces the finished ones before it.
+// recovery resolves it, a correction from the disk as the crash left it, an undo by finishing it. A
+// final line without its LF is ignored as torn; anything else that does not read is a corrupt journal
+// and nothing is done with it.
+//
+// One level of undo: deshacer acts on the last entry that changed a file (a non-empty D line), so an
+// entry that changed nothing (refused, rolled back, or cut before its first change) leaves the one
+// before it in force. A new entry is appended after the old ones; only once it has changed a file is
+// the journal replaced, atomically, by that entry alone. An undo that could not put every file back
+// leaves the rest to the next deshacer: its entry's files missing from its D line are still corrected.
 
 namespace lumetra {
 
@@ -310,51 +319,69 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
     return j;
 }
 
-// The journal, open and locked for one operation.
+// The journal, open for one operation (under the root's lock). fd is invalid when there is none yet.
 struct OpenJournal {
     UniqueFd fd;
+    bool writable = false;
     Journal journal;
     std::string text; // as read
 };
 
-Result<OpenJournal> openJournal(const std::string& path, bool create)
+Result<OpenJournal> openJournal(const std::string& path)
 {
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_APPEND;
-    if (create)
-        flags |= O_CREAT;
-    UniqueFd fd(::open(path.c_str(), flags, 0644));
-    if (!fd.valid()) {
-        if (!create && errno == ENOENT)
-            return OpenJournal {};
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_APPEND;
+    OpenJournal o;
+    o.fd.reset(::open(path.c_str(), O_RDWR | flags));
+    o.writable = o.fd.valid();
+    if (!o.fd.valid()) {
+        if (errno == ENOENT)
+            return o;
         // A read-only root can still be read: state() and a refusal need no writing.
         if (errno != EACCES && errno != EROFS)
             return lastError("open", path);
-        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        if (!fd.valid())
-            return (!create && errno == ENOENT) ? Result<OpenJournal>(OpenJournal {})
-                                                : lastError("open", path);
+        o.fd.reset(::open(path.c_str(), O_RDONLY | flags));
+        if (!o.fd.valid())
+            return errno == ENOENT ? Result<OpenJournal>(std::move(o)) : lastError("open", path);
     }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(o.fd.get(), &st) != 0)
         return lastError("fstat", path);
     if (!S_ISREG(st.st_mode))
-        return SysError {EINVAL, "open", path};
-    // One correction at a time per root, the window's or lumetra-cli's.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return lastError("flock", path);
-    if (::lseek(fd.get(), 0, SEEK_SET) < 0)
-        return lastError("lseek", path);
-    Result<std::string> data = fileio::readAll(fd.get(), path);
+        return SysError {EINVAL, kOpNoRegular, path};
+    Result<std::string> data = fileio::readAll(o.fd.get(), path);
     if (!data)
         return data.error();
     Result<Journal> j = parseJournal(*data, path);
     if (!j)
         return j.error();
-    OpenJournal o;
-    o.fd = std::move(fd);
     o.journal = std::move(*j);
     o.text = std::move(*data);
     return o;
+}
+
+// The refusal of a root that cannot be written, before anything is looked at.
+Status rootWritable(const std::string& root)
+{
+    if (::faccessat(AT_FDCWD, root.c_str(), W_OK, AT_EACCESS) != 0)
+        return SysError {errno, kOpRaizSinEscritura, root};
+    return {};
+}
+
+// A journal open for writing, created when there is none.
+Status makeWritable(OpenJournal& o, const std::string& path)
+{
+    if (o.writable)
+        return {};
+    if (o.fd.valid())
+        return SysError {EACCES, "open", path}; // the root is writable, the journal itself is not
+    o.fd.reset(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_APPEND, 0644));
+    if (!o.fd.valid())
+        return lastError("open", path);
+    o.writable = true;
+    o.journal = Journal {};
+    o.text.clear();
+    return {};
 }
 
 Status syncFd(int fd, const std::string& path)
@@ -506,6 +533,104 @@ DateCorrection::DateCorrection(QString root, CatalogueRewrite rewrite)
 {
 }
 
+namespace {
+
+constexpr const char* kCompactPrefix = ".Lumetra.fechas.log.tmp";
+
+// An entry's C/U and F lines.
+std::string entryLines(char kind, const std::vector<JournalFile>& files)
+{
+    std::string text(1, kind);
+    text += ' ' + std::to_string(files.size()) + '\n';
+    for (const JournalFile& f : files)
+        text += "F " + escapePath(f.oldPath) + '\t' + escapePath(f.newPath) + '\t' + formatTime(f.oldTime)
+            + '\t' + formatTime(f.newTime) + '\n';
+    return text;
+}
+
+std::string sealLine(std::string_view lines)
+{
+    char seal[24];
+    std::snprintf(seal, sizeof seal, "P %016llx\n", static_cast<unsigned long long>(fnv1a(lines)));
+    return seal;
+}
+
+// What deshacer acts on: the last entry that changed a file, and which of its files: for a
+// correction the files it changed, for an undo those it has not put back yet.
+struct UndoTarget {
+    const Entry* entry = nullptr;
+    std::vector<int> files;
+};
+
+std::optional<UndoTarget> undoTarget(const Journal& j)
+{
+    if (j.entries.empty() || !j.entries.back().finished)
+        return std::nullopt;
+    for (auto it = j.entries.rbegin(); it != j.entries.rend(); ++it) {
+        if (it->done.empty())
+            continue; // changed nothing: the entry before is still the last change
+        UndoTarget t {&*it, {}};
+        if (it->kind == 'C') {
+            t.files = it->done;
+        } else {
+            std::vector<bool> undone(it->files.size());
+            for (const int i : it->done)
+                undone[size_t(i)] = true;
+            for (size_t i = 0; i < undone.size(); ++i)
+                if (!undone[i])
+                    t.files.push_back(int(i));
+        }
+        if (t.files.empty())
+            return std::nullopt;
+        return t;
+    }
+    return std::nullopt;
+}
+
+// Each file of the target from the name the entry left it with back to the one before the correction.
+std::vector<FileCorrection> undoPlan(const UndoTarget& t)
+{
+    std::vector<FileCorrection> back;
+    for (const int i : t.files) {
+        const JournalFile& f = t.entry->files[size_t(i)];
+        if (t.entry->kind == 'C')
+            back.push_back({dec(f.newPath), dec(f.oldPath), f.oldTime});
+        else // the undo's own step for it, not made yet
+            back.push_back({dec(f.oldPath), dec(f.newPath), f.newTime});
+    }
+    return back;
+}
+
+// Lexically inside the root (which ends with "/"), as the catalogue lists its files.
+bool insideRoot(const QString& root, const QString& path)
+{
+    return path.size() > root.size() && path.startsWith(root) && QDir::cleanPath(path) == path;
+}
+
+// The journal as it was before an entry that changed nothing: cut back, or gone if it was empty.
+void forgetEntry(OpenJournal& o, off_t before, const std::string& path)
+{
+    if (before == 0) {
+        ::unlink(path.c_str());
+    } else if (::ftruncate(o.fd.get(), before) == 0) {
+        ::fsync(o.fd.get());
+    }
+    o.journal.size = before;
+}
+
+// The journal replaced by one finished entry, once it has changed a file: the entries before it are
+// of no more use (one level of undo). Atomic, so a crash leaves one journal or the other, both good;
+// a failure leaves the longer one.
+void compactTo(const std::string& path, const std::string& lines, const std::vector<int>& done)
+{
+    fileio::ReplaceOptions options;
+    options.tempPrefix = kCompactPrefix;
+    (void)fileio::replaceAtomically(
+        path, std::string(kHeader) + '\n' + lines + sealLine(lines) + doneLine(done), options);
+}
+
+} // namespace
+
 Result<JournalState> DateCorrection::state() const
 {
     const std::string path = enc(journalPath());
@@ -521,11 +646,12 @@ Result<JournalState> DateCorrection::state() const
     JournalState s;
     if (j->entries.empty())
         return s;
-    const Entry& last = j->entries.back();
     s.exists = true;
-    s.unfinished = !last.finished;
-    s.canUndo = last.finished && last.kind == 'C' && !last.done.empty();
-    s.lastFileCount = int(last.done.size());
+    s.unfinished = !j->entries.back().finished;
+    if (const std::optional<UndoTarget> t = undoTarget(*j)) {
+        s.canUndo = true;
+        s.lastFileCount = int(t->files.size());
+    }
     return s;
 }
 
@@ -533,6 +659,7 @@ namespace {
 
 struct Engine {
     const std::string& journalPath;
+    const QString& root;
     const CatalogueRewrite& rewrite;
 
     Result<CorrectionReport> run(OpenJournal& o, char kind, std::span<const FileCorrection> files)
@@ -542,8 +669,8 @@ struct Engine {
         CorrectionReport report;
         report.files.resize(files.size());
 
-        // Look at every file first: one that is gone, is not a regular file, or whose new name is
-        // taken fails here and is not in the entry.
+        // Look at every file first: one outside the root, gone, not a regular file, or whose new name
+        // is taken fails here and is not in the entry.
         Entry e;
         e.kind = kind;
         std::vector<size_t> where; // position in files of each entry line
@@ -555,13 +682,17 @@ struct Engine {
             out.newPath = files[i].newPath;
             const std::string from = enc(files[i].path);
             const std::string to = enc(files[i].newPath);
+            if (!insideRoot(root, files[i].path) || !insideRoot(root, files[i].newPath)) {
+                out.error = SysError {EPERM, kOpFueraDeRaiz, from};
+                continue;
+            }
             struct stat st;
             if (::lstat(from.c_str(), &st) != 0) {
                 out.error = lastError("stat", from);
                 continue;
             }
             if (!S_ISREG(st.st_mode)) {
-                out.error = SysError {EINVAL, "stat", from};
+                out.error = SysError {EINVAL, kOpNoRegular, from};
                 continue;
             }
             if (files[i].newTime.nsec < 0 || files[i].newTime.nsec > 999999999) {
@@ -589,52 +720,30 @@ struct Engine {
             where.push_back(i);
             inodes.push_back(st.st_ino);
         }
+        // Nothing to change writes nothing, not even an empty journal.
         if (e.files.empty())
             return report;
 
-        // The entry, on disk before the first file is touched. It replaces the entries before it,
-        // all finished: only the last one can be undone, and a journal that kept every correction
-        // would be read whole at every start and every correction.
-        const bool bolNuevo = o.journal.size == 0;
+        // The entry, on disk before the first file is touched, after the entries before it: they stay
+        // in force until this one has changed a file.
+        if (Status s = makeWritable(o, journalPath); !s)
+            return s.error();
         if (Status s = dropTorn(o, journalPath); !s)
             return s.error();
-        // The whole entries so far, put back if the new one cannot be written.
-        const std::string anteriores = o.text.substr(0, size_t(o.journal.size));
-        const bool bolCompactar = !o.journal.entries.empty();
-        if (bolCompactar) {
-            if (::ftruncate(o.fd.get(), 0) != 0)
-                return lastError("ftruncate", journalPath);
-            o.journal.size = 0;
-            o.journal.hasHeader = false;
-            crashPoint("fechas-diario-vaciado");
-        }
-        std::string text = o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n';
-        const size_t entryStart = text.size();
-        text += kind;
-        text += ' ' + std::to_string(e.files.size()) + '\n';
-        for (const JournalFile& f : e.files)
-            text += "F " + escapePath(f.oldPath) + '\t' + escapePath(f.newPath) + '\t' + formatTime(f.oldTime)
-                + '\t' + formatTime(f.newTime) + '\n';
-        char seal[24];
-        std::snprintf(seal, sizeof seal, "P %016llx\n",
-            static_cast<unsigned long long>(fnv1a(std::string_view(text).substr(entryStart))));
         const off_t before = o.journal.size;
-        Status s = fileio::writeAll(o.fd.get(), text, journalPath);
+        const std::string lines = entryLines(kind, e.files);
+        Status s = fileio::writeAll(o.fd.get(),
+            (o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n') + lines, journalPath);
         if (s)
             s = syncFd(o.fd.get(), journalPath);
-        if (s && bolNuevo)
+        if (s && before == 0)
             s = fileio::syncFolder(fileio::folderOf(journalPath));
         crashPoint("fechas-diario");
         if (s)
-            s = appendLine(o.fd.get(), seal, journalPath);
+            s = appendLine(o.fd.get(), sealLine(lines), journalPath);
         if (!s) {
-            // Whatever part of the entry reached the disk is a torn entry; cut it off now, and put
-            // back the entries it was to replace, so that the last correction can still be undone.
-            if (::ftruncate(o.fd.get(), before) == 0) {
-                if (bolCompactar)
-                    (void)fileio::writeAll(o.fd.get(), anteriores, journalPath);
-                ::fsync(o.fd.get());
-            }
+            // Whatever part of the entry reached the disk is a torn entry: cut off now.
+            forgetEntry(o, before, journalPath);
             return s.error();
         }
         crashPoint("fechas-diario-sellado");
@@ -676,9 +785,16 @@ struct Engine {
             }
             crashPoint("fechas-antes-marca");
         }
+        if (done.empty()) {
+            // It changed nothing: the journal is as it was, the last change still the one to undo.
+            forgetEntry(o, before, journalPath);
+            return report;
+        }
         // Not synced, and a failure to write it is no failure of the correction: files and catalogue
         // agree already, and an entry found open at the next start is confirmed from the disk.
         (void)fileio::writeAll(o.fd.get(), doneLine(done), journalPath);
+        if (before > 0)
+            compactTo(journalPath, lines, done);
         return report;
     }
 
@@ -712,65 +828,110 @@ struct Engine {
     }
 };
 
+// The writers' lock, then the root's own refusal when it cannot be written.
+Result<RootLock> lockForWriting(const QString& root)
+{
+    Result<RootLock> lock = RootLock::acquire(enc(root));
+    if (!lock)
+        return lock.error();
+    if (Status w = rootWritable(enc(root)); !w)
+        return w.error();
+    AtomicFile::removeStale(enc(root), kCompactPrefix);
+    return lock;
+}
+
 } // namespace
 
 Result<CorrectionReport> DateCorrection::correct(std::span<const FileCorrection> files)
 {
+    if (files.empty())
+        return CorrectionReport {};
     const std::string path = enc(journalPath());
-    Result<OpenJournal> o = openJournal(path, true);
+    Result<RootLock> lock = lockForWriting(m_root);
+    if (!lock)
+        return lock.error();
+    Result<OpenJournal> o = openJournal(path);
     if (!o)
         return o.error();
-    Engine engine {path, m_rewrite};
+    Engine engine {path, m_root, m_rewrite};
     return engine.run(*o, 'C', files);
 }
 
 Result<CorrectionReport> DateCorrection::undoLast()
 {
     const std::string path = enc(journalPath());
-    Result<OpenJournal> o = openJournal(path, false);
+    Result<RootLock> lock = RootLock::acquire(enc(m_root));
+    if (!lock)
+        return lock.error();
+    Result<OpenJournal> o = openJournal(path);
     if (!o)
         return o.error();
     const auto& entries = o->journal.entries;
-    if (o->fd.valid() && !entries.empty() && !entries.back().finished)
+    if (!entries.empty() && !entries.back().finished)
         return SysError {EBUSY, "open", path};
-    if (!o->fd.valid() || entries.empty() || entries.back().kind != 'C' || entries.back().done.empty())
+    const std::optional<UndoTarget> target = undoTarget(o->journal);
+    if (!target)
         return SysError {ENOENT, "open", path};
-    const Entry& last = entries.back();
-    std::vector<FileCorrection> back;
-    for (const int i : last.done) {
-        const JournalFile& f = last.files[size_t(i)];
-        back.push_back({dec(f.newPath), dec(f.oldPath), f.oldTime});
-    }
-    Engine engine {path, m_rewrite};
+    const std::vector<FileCorrection> back = undoPlan(*target);
+    if (Status w = rootWritable(enc(m_root)); !w)
+        return w.error();
+    AtomicFile::removeStale(enc(m_root), kCompactPrefix);
+    Engine engine {path, m_root, m_rewrite};
     return engine.run(*o, 'U', back);
 }
 
 Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 {
     const std::string path = enc(journalPath());
-    Result<OpenJournal> o = openJournal(path, false);
+    // Most starts find nothing to do, and need not wait while another window or lumetra-cli works.
+    if (Result<std::string> data = fileio::readFile(path, fileio::Links::Refuse); !data) {
+        if (data.error().errnum == ENOENT)
+            return std::optional<Recovery>();
+    } else if (Result<Journal> j = parseJournal(*data, path);
+               j && j->tornAt < 0 && (j->entries.empty() || j->entries.back().finished)) {
+        return std::optional<Recovery>();
+    }
+    Result<RootLock> lock = RootLock::acquire(enc(m_root));
+    if (!lock)
+        return lock.error();
+    Result<OpenJournal> o = openJournal(path);
     if (!o)
         return o.error();
     if (!o->fd.valid())
         return std::optional<Recovery>();
-    if (Status s = dropTorn(*o, path); !s)
-        return s.error();
+    if (o->writable) {
+        if (Status s = dropTorn(*o, path); !s)
+            return s.error();
+    }
     if (o->journal.entries.empty() || o->journal.entries.back().finished)
         return std::optional<Recovery>();
+    if (Status w = rootWritable(enc(m_root)); !w)
+        return w.error();
+    if (!o->writable)
+        return SysError {EACCES, "open", path};
 
     const Entry& e = o->journal.entries.back();
     Recovery r;
+    r.undo = e.kind == 'U';
     std::vector<int> done;
     std::set<std::string> folders;
+    const auto fNotar = [&r](const SysError& error) {
+        if (!r.fileError)
+            r.fileError = error;
+    };
     // A step that fails leaves its file as the crash left it: counted apart, and the entry stays open
     // so that the next start tries again.
-    const auto fFallo = [&r](const Status& s) {
+    const auto fFallo = [&](const Status& s) {
         if (s)
             return false;
-        if (!r.fileError)
-            r.fileError = s.error();
+        fNotar(s.error());
         ++r.failed;
         return true;
+    };
+    // The file under the entry's old name, given its old time back (as before the entry).
+    const auto fDevolver = [&](const JournalFile& f, const struct stat& st) {
+        if (sameTime(st, f.oldTime) || !fFallo(setTime(f.oldPath, f.oldTime)))
+            ++r.putBack;
     };
     for (size_t k = 0; k < e.files.size(); ++k) {
         const JournalFile& f = e.files[k];
@@ -779,14 +940,20 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
         const bool atOld
             = f.newPath != f.oldPath && ::lstat(f.oldPath.c_str(), &stOld) == 0 && S_ISREG(stOld.st_mode);
         if (f.newPath == f.oldPath) {
-            if (atNew && sameTime(stNew, f.newTime)) {
+            if (!atNew) {
+                ++r.missing;
+            } else if (sameTime(stNew, f.newTime)) {
                 done.push_back(int(k));
                 ++r.keptChanged;
-            } else if (atNew) {
-                if (!fFallo(setTime(f.oldPath, f.oldTime)))
-                    ++r.putBack;
+            } else if (!r.undo) {
+                fDevolver(f, stNew);
+            } else if (Status t = setTime(f.newPath, f.newTime); t) {
+                // An undo is finished: this file's old time back.
+                done.push_back(int(k));
+                ++r.keptChanged;
             } else {
-                ++r.missing;
+                fNotar(t.error());
+                fDevolver(f, stNew);
             }
             continue;
         }
@@ -799,10 +966,25 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
                 continue;
             done.push_back(int(k));
             ++r.keptChanged;
+        } else if (atOld && r.undo && !atNew) {
+            // An undo is finished: the file not put back yet is put back now, never replacing one.
+            const std::optional<SysError> err = Engine::correctOne(f, stOld.st_ino);
+            if (!err) {
+                done.push_back(int(k));
+                ++r.keptChanged;
+                continue;
+            }
+            fNotar(*err);
+            struct stat st;
+            if (::lstat(f.oldPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                fDevolver(f, st);
+            else
+                ++r.missing;
         } else if (atOld) {
             // Under its old name (its new name free, or taken by another file): the old time back.
-            if (!fFallo(setTime(f.oldPath, f.oldTime)))
-                ++r.putBack;
+            if (atNew && r.undo)
+                fNotar(SysError {EEXIST, "rename", f.newPath});
+            fDevolver(f, stOld);
         } else if (atNew) {
             if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
                 continue;
@@ -825,24 +1007,37 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
     if (r.failed == 0) {
         if (Status s = appendLine(o->fd.get(), doneLine(done), path); !s)
             r.catalogueError = s.error();
+        else if (!done.empty() && o->journal.entries.size() > 1)
+            compactTo(path, entryLines(e.kind, e.files), done);
     }
     return std::optional<Recovery>(r);
 }
 
 QString recoveryMessage(const DateCorrection::Recovery& r)
 {
-    QString s
-        = QStringLiteral("La última corrección de fechas no terminó. Ficheros que quedan cambiados: %1. "
-                         "Ficheros devueltos a su estado anterior: %2.")
-              .arg(r.keptChanged)
-              .arg(r.putBack);
+    QString s;
+    if (r.undo) {
+        s = QStringLiteral("Deshacer la última corrección de fechas no terminó; ahora ha terminado. Ficheros "
+                           "devueltos a su estado anterior: %1.")
+                .arg(r.keptChanged);
+        if (r.putBack)
+            s += QStringLiteral("\r\nFicheros que siguen corregidos, porque no se han podido devolver (se "
+                                "puede volver a deshacer): %1.")
+                     .arg(r.putBack);
+    } else {
+        s = QStringLiteral("La última corrección de fechas no terminó. Ficheros que quedan cambiados: %1. "
+                           "Ficheros devueltos a su estado anterior: %2.")
+                .arg(r.keptChanged)
+                .arg(r.putBack);
+    }
     if (r.missing)
         s += QStringLiteral("\r\nFicheros no encontrados: %1.").arg(r.missing);
     if (r.failed)
         s += QStringLiteral("\r\nFicheros que no se han podido arreglar (se intentará de nuevo al volver a "
-                            "empezar): %1.\r\n")
-                 .arg(r.failed)
-            + fTextoError(*r.fileError);
+                            "empezar): %1.")
+                 .arg(r.failed);
+    if (r.fileError && (r.failed || r.putBack))
+        s += QStringLiteral("\r\n") + fTextoError(*r.fileError);
     if (r.catalogueError)
         s += QStringLiteral("\r\n\r\nNo se ha podido actualizar la lista de archivos:\r\n")
             + fTextoError(*r.catalogueError);
@@ -851,9 +1046,24 @@ QString recoveryMessage(const DateCorrection::Recovery& r)
 
 QString journalRefusedMessage(const SysError& error)
 {
+    // The program's own refusals (another writer at work, a read-only root) say it all themselves.
+    if (error.operation == kOpCarpetaOcupada || error.operation == kOpRaizSinEscritura)
+        return fTextoError(error);
     return QStringLiteral("No se puede leer el registro de correcciones de fechas; no se ha cambiado "
                           "ningún fichero.\r\n")
         + fTextoError(error);
+}
+
+QString fileRefusal(const QString& root, const QString& path)
+{
+    if (!insideRoot(root, path))
+        return fTextoMotivo(SysError {EPERM, kOpFueraDeRaiz, {}});
+    struct stat st;
+    if (::lstat(enc(path).c_str(), &st) != 0)
+        return fTextoError(errno);
+    if (!S_ISREG(st.st_mode))
+        return fTextoMotivo(SysError {EINVAL, kOpNoRegular, {}});
+    return QString();
 }
 
 } // namespace lumetra

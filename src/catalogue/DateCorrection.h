@@ -3,7 +3,8 @@
 // The date correction of a set of files under one root: each file gets a new modification time and,
 // usually, a new name; the root's catalogue is rewritten for the files changed. The journal
 // "Lumetra.fechas.log" in the root is written before any file is touched, so a crash at any step is
-// resolved at the next start (recover), and the last correction can be undone (undoLast).
+// resolved at the next start (recover), and the last correction can be undone (undoLast). Each of
+// the three holds the root's writers' lock (RootLock) while it works.
 //
 // A file's correction is all or nothing: time set, time read back, name changed (never replacing a
 // file); when any of that fails, the old time is put back and the file keeps its old name.
@@ -76,8 +77,9 @@ QString prefixedPath(const QString& path, std::int64_t newTimeSec);
 struct JournalState {
     bool exists = false; // a journal with at least one entry
     bool unfinished = false; // the last entry was cut short by a crash: recover first
-    bool canUndo = false; // the last entry is a finished correction not yet undone
-    int lastFileCount = 0; // files done by the last finished entry
+    // The last correction that changed a file is not undone yet (or an undo of it left files corrected).
+    bool canUndo = false;
+    int lastFileCount = 0; // files an undo would put back
 };
 
 class DateCorrection {
@@ -88,22 +90,31 @@ public:
     // The journal's state; fails when the journal cannot be read or is corrupt.
     Result<JournalState> state() const;
 
-    // Corrects the files. Fails as a whole, touching nothing, when the journal cannot be read, is
-    // corrupt, holds an unfinished entry, is in use by another correction, or cannot be written.
+    // Corrects the files. Fails as a whole, touching nothing, when another writer holds the root
+    // (isRootBusy), the root cannot be written (kOpRaizSinEscritura), or the journal cannot be read,
+    // is corrupt, holds an unfinished entry, or cannot be written. A file outside the root, gone, not
+    // a regular file or whose new name is taken fails alone. When no file changes, nothing is
+    // written, and the last correction stays the one undoLast undoes.
     Result<CorrectionReport> correct(std::span<const FileCorrection> files);
 
-    // Puts the names and times of the last finished correction back (one level).
+    // Puts the names and times of the last correction that changed a file back (one level); after an
+    // undo that could not put every file back, the files it left. ENOENT when there is none.
     Result<CorrectionReport> undoLast();
 
-    // The start-up step: an entry left unfinished by a crash is resolved from the disk. A torn last
-    // entry (cut while it was being written, before any file was touched) is dropped. Returns nothing
-    // to do (nullopt) or what was kept changed and put back.
+    // The start-up step: an entry left unfinished by a crash is resolved. A correction is resolved
+    // from the disk, each file kept as the crash left it; an undo is finished. A torn last entry (cut
+    // while it was being written, before any file was touched) is dropped. Returns nothing to do
+    // (nullopt) or what became of the entry's files.
     struct Recovery {
+        bool undo = false; // the entry was an undo
+        // Files left as the entry meant them: corrected, or for an undo, back as before the correction.
         int keptChanged = 0;
+        // Files left as before the entry: uncorrected, or for an undo, still corrected (its file could
+        // not be put back; undoLast tries again).
         int putBack = 0;
         int missing = 0; // found under neither name
         int failed = 0; // a step that puts it right failed: the entry stays open for the next start
-        std::optional<SysError> fileError; // the first such failure
+        std::optional<SysError> fileError; // the first failure, of a step or of an undo's file
         std::optional<SysError> catalogueError;
     };
     Result<std::optional<Recovery>> recover();
@@ -117,7 +128,13 @@ private:
 
 // The recovery message shown at start-up.
 QString recoveryMessage(const DateCorrection::Recovery& recovery);
-// "No se puede leer el registro de correcciones ..." with the error in the program's form.
+// "No se puede leer el registro de correcciones ..." with the error in the program's form; the
+// program's own refusals (another writer at work, a read-only root) as they are.
 QString journalRefusedMessage(const SysError& error);
+
+// Why a file named by the user (lumetra-cli) cannot be corrected under root, before anything is
+// read from it: outside the root (lexically, as the catalogue lists it), gone, or not a regular file
+// (a FIFO, a folder, a link, a device); empty when it can. A clause: "no es un fichero normal".
+QString fileRefusal(const QString& root, const QString& path);
 
 } // namespace lumetra

@@ -6,6 +6,7 @@
 #include "FileIo.h"
 #include "FolderReader.h"
 #include "ParallelWalk.h"
+#include "RootLock.h"
 #include "TextCodec.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,6 +228,16 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
         return fFallo(lastError("opendir", raiz));
     }
     const std::string destino = QFile::encodeName(p.pstrFile).toStdString();
+    // A catalogue is built under its root's writers' lock, from before the walk to the commit: a date
+    // correction cannot rename files after the walk saw them and before the old names are put in place.
+    std::optional<RootLock> bloqueo;
+    if (destino.size() >= 11 && destino.compare(destino.size() - 11, 11, "Lumetra.dat") == 0
+        && (destino.size() == 11 || destino[destino.size() - 12] == '/')) {
+        Result<RootLock> l = RootLock::acquire(fileio::folderOf(destino));
+        if (!l)
+            return fFallo(l.error());
+        bloqueo.emplace(std::move(*l));
+    }
     // What killed builds left behind (never a file a live build holds locked) is neither kept nor
     // listed.
     AtomicFile::removeStale(fileio::folderOf(destino), fPrefijoTemporal(p.pstrFile));

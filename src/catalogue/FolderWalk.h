@@ -57,7 +57,9 @@ std::string fPrefijoTemporal(const QString& pstrFile);
 // of its own listing, walks pstrRuta, and renames the file over pstrFile only when the walk ended
 // and every byte was written; pstrFile is otherwise untouched. A start folder that cannot be read
 // leaves pstrFile untouched too. pcolDatos, when given, receives every recorded item in order
-// (texts as QString, sizes as qint64).
+// (texts as QString, sizes as qint64). An output named "Lumetra.dat" is its folder's catalogue: it is
+// built under that folder's writers' lock (RootLock), and a lock another writer keeps fails the
+// scan with the lock's refusal, through fError, before anything is walked or written.
 //
 // The walk runs on every CPU the process may use (ParallelWalk): fCarpeta is then called from the
 // pool's threads, one call at a time; the other callbacks on the calling thread, in fRecorrer's order.

@@ -177,7 +177,8 @@ void DateCommands::fRecuperar()
     }
     if (*r)
         m_platform.fMsgBox(recoveryMessage(**r),
-            (*r)->catalogueError ? MsgIcon::Exclamation : MsgIcon::Information, MsgButtons::Ok);
+            (*r)->catalogueError || (*r)->fileError ? MsgIcon::Exclamation : MsgIcon::Information,
+            MsgButtons::Ok);
 }
 
 } // namespace lumetra

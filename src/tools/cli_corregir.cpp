@@ -43,17 +43,18 @@ QString fullPath(const QString& arg)
     return QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
 }
 
-// The recovery every run begins with, as the window's start-up does. False when the journal is refused.
-bool recoverFirst(DateCorrection& fix)
+// The recovery every run begins with, as the window's start-up does. Empty when the journal is
+// refused; otherwise what it did, if anything.
+std::optional<std::optional<DateCorrection::Recovery>> recoverFirst(DateCorrection& fix)
 {
     Result<std::optional<DateCorrection::Recovery>> r = fix.recover();
     if (!r) {
         err(journalRefusedMessage(r.error()));
-        return false;
+        return std::nullopt;
     }
     if (*r)
         err(recoveryMessage(**r));
-    return true;
+    return *r;
 }
 
 int printReport(const CorrectionReport& report)
@@ -63,10 +64,11 @@ int printReport(const CorrectionReport& report)
             out(QStringLiteral("ok ") + f.path);
         else
             out(QStringLiteral("fallo ") + f.path + QLatin1Char('\t')
-                + (f.error ? fTextoError(f.error->errnum) : QString()));
+                + (f.error ? fTextoMotivo(*f.error) : QString()));
     }
     if (report.catalogueError)
-        cli::errorMessage(*report.catalogueError, "No se ha podido actualizar la lista de archivos");
+        cli::coreError(
+            *report.catalogueError, QStringLiteral("No se ha podido actualizar la lista de archivos"));
     return report.failedCount() > 0 || report.catalogueError ? kExitSomeFailed : kExitOk;
 }
 
@@ -132,6 +134,11 @@ int fCliCorregir(const CommandLine& line)
             continue;
         }
         const QString path = fullPath(*given);
+        if (const QString why = fileRefusal(root, path); !why.isEmpty()) {
+            out(QStringLiteral("omitido ") + path + QLatin1Char('	') + why);
+            status = kExitSomeFailed;
+            continue;
+        }
         std::optional<std::int64_t> t = fixed;
         if (!t) {
             analysis.fCargar(path);
@@ -174,7 +181,7 @@ int fCliCorregir(const CommandLine& line)
         return kExitCouldNotRun;
     Result<CorrectionReport> report = fix.correct(plan);
     if (!report) {
-        cli::errorMessage(report.error());
+        cli::coreError(report.error());
         return kExitCouldNotRun;
     }
     return std::max(status, printReport(*report));
@@ -192,14 +199,20 @@ int fCliDeshacer(const CommandLine& line)
         return kExitCouldNotRun;
     CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
     DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
-    if (!recoverFirst(fix))
+    const std::optional<std::optional<DateCorrection::Recovery>> recovered = recoverFirst(fix);
+    if (!recovered)
         return kExitCouldNotRun;
     Result<CorrectionReport> report = fix.undoLast();
+    // An undo cut short is what this run was asked for: the recovery has just finished it.
+    const auto* undo = *recovered && (**recovered).undo ? &**recovered : nullptr;
+    if (!report && undo && report.error().errnum == ENOENT)
+        return undo->failed || undo->putBack || undo->missing || undo->catalogueError ? kExitSomeFailed
+                                                                                      : kExitOk;
     if (!report) {
         if (report.error().errnum == ENOENT)
             err(QStringLiteral("No hay ninguna corrección que deshacer."));
         else
-            cli::errorMessage(report.error());
+            cli::coreError(report.error());
         return kExitCouldNotRun;
     }
     return printReport(*report);

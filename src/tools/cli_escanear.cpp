@@ -67,7 +67,7 @@ int fCliEscanear(const CommandLine& line)
     d.fError = [&strDirecta](const lumetra::SysError& e) {
         // The walk names no file for a descriptor it was handed.
         if (!e.path.empty())
-            lumetra::cli::errorMessage(e);
+            lumetra::cli::coreError(e);
         else if (strDirecta.empty())
             lumetra::cli::errorMessage(e, "error de escritura en la salida estándar");
         else

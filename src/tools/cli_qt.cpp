@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli_qt.h"
 
+#include "ErrorText.h"
+
 #include <QFile>
 #include <cerrno>
 #include <climits>
@@ -66,6 +68,14 @@ void message(const QString& text)
 void pathMessage(const QString& path, const QString& text)
 {
     pathMessage(QFile::encodeName(path).toStdString(), text.toStdString());
+}
+
+void coreError(const SysError& error, const QString& what)
+{
+    const QString motivo = fTextoMotivo(error);
+    QString text = what.isEmpty() ? QString() : what + QLatin1String(": ");
+    text += motivo == fTextoError(error.errnum) ? QString::fromLocal8Bit(error.description()) : motivo;
+    pathMessage(error.path, text.toStdString());
 }
 
 } // namespace lumetra::cli

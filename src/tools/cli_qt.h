@@ -35,5 +35,9 @@ std::optional<QString> argPath(std::string_view arg);
 // The messages of cli.h for Qt texts and paths.
 void message(const QString& text);
 void pathMessage(const QString& path, const QString& text);
+// errorMessage for a failure reported by the core: its own refusals (another Lumetra changing the
+// folder, a root that cannot be written, a file that is not a regular one) in their words, not as the
+// errno they carry.
+void coreError(const SysError& error, const QString& what = {});
 
 } // namespace lumetra::cli

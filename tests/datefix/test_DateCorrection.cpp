@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DatefixFixture.h"
+#include "ErrorText.h"
+#include "FolderWalk.h"
+#include "RootLock.h"
 #include "SmallTmpfs.h"
 
 #include <QDirIterator>
@@ -462,9 +465,9 @@ TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
         const char* point;
         int expectedKills;
         bool history = false;
-    } points[] = {{"fechas-diario", 1}, {"fechas-diario", 1, true}, {"fechas-diario-vaciado", 1, true},
-        {"fechas-diario-sellado", 1}, {"fechas-diario-sellado", 1, true}, {"fechas-antes-archivo", 100},
-        {"fechas-hora-puesta", 100}, {"fechas-renombrado", 100}, {"fechas-antes-catalogo", 1},
+    } points[] = {{"fechas-diario", 1}, {"fechas-diario", 1, true}, {"fechas-diario-sellado", 1},
+        {"fechas-diario-sellado", 1, true}, {"fechas-antes-archivo", 100}, {"fechas-hora-puesta", 100},
+        {"fechas-renombrado", 100}, {"fechas-antes-catalogo", 1},
         // Inside the catalogue rewrite: its temporary file, its sync, its rename.
         {"atomic-write", -1}, {"atomic-before-sync", -1}, {"atomic-before-rename", -1},
         {"atomic-after-rename", -1}, {"fechas-antes-marca", 1}};
@@ -489,6 +492,263 @@ TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
             EXPECT_EQ(k.kept, 100);
         }
     }
+}
+
+// An undo killed at every step: the recovery finishes it (or, cut before its entry was whole, leaves
+// the correction to undo), so every file ends as it was before the correction.
+struct UndoKillRun {
+    std::unique_ptr<DatefixRoot> root;
+    std::vector<FileCorrection> plan;
+    int runs = 0, finishedByRecovery = 0;
+
+    void fresh()
+    {
+        root = std::make_unique<DatefixRoot>(100);
+        plan = root->plan(at(u"15/03/2008 12:00:00"));
+        ASSERT_TRUE(root->correction().correct(plan));
+    }
+};
+
+int undoInChild(void* arg)
+{
+    Result<CorrectionReport> report = static_cast<UndoKillRun*>(arg)->root->correction().undoLast();
+    return report && report->doneCount() == 100 ? 0 : 1;
+}
+
+void recoverTheUndo(int n, bool killed, void* arg)
+{
+    auto* k = static_cast<UndoKillRun*>(arg);
+    SCOPED_TRACE(n);
+    ++k->runs;
+    DateCorrection fix = k->root->correction();
+    Result<std::optional<DateCorrection::Recovery>> rec = fix.recover();
+    ASSERT_TRUE(rec) << rec.error().description();
+    if (*rec) {
+        EXPECT_TRUE((*rec)->undo);
+        EXPECT_EQ((*rec)->keptChanged, 100);
+        EXPECT_EQ((*rec)->putBack, 0);
+        EXPECT_FALSE((*rec)->catalogueError);
+        ++k->finishedByRecovery;
+    } else if (killed) {
+        // Cut before its entry was sealed, or after it was done: the correction is undone or undoable.
+        Result<JournalState> s = fix.state();
+        ASSERT_TRUE(s);
+        if (s->canUndo) {
+            EXPECT_EQ(s->lastFileCount, 100);
+            ASSERT_TRUE(fix.undoLast());
+        }
+    }
+    k->root->expectAsBefore();
+    Result<JournalState> s = fix.state();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->canUndo);
+    EXPECT_FALSE(s->unfinished);
+    k->fresh();
+}
+
+TEST_F(DateCorrectionTest, AnUndoKilledAtEveryStepIsFinishedByTheRecovery)
+{
+    const struct {
+        const char* point;
+        int expectedKills; // -1: at least one
+        bool recovered; // every kill leaves an undo for the recovery to finish
+    } points[] = {{"fechas-diario", 1, false}, {"fechas-diario-sellado", 1, true},
+        {"fechas-antes-archivo", 100, true}, {"fechas-hora-puesta", 100, true},
+        {"fechas-renombrado", 100, true}, {"fechas-antes-catalogo", 1, true},
+        {"atomic-before-rename", -1, false}, {"fechas-antes-marca", 1, true}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        UndoKillRun k;
+        k.fresh();
+        const int kills = test::killAtEachStep(p.point, undoInChild, &k, recoverTheUndo, &k);
+        if (p.expectedKills < 0) {
+            EXPECT_GE(kills, 1);
+        } else {
+            EXPECT_EQ(kills, p.expectedKills);
+        }
+        if (p.recovered) {
+            EXPECT_EQ(k.finishedByRecovery, kills);
+        }
+    }
+}
+
+// A correction that changed no file leaves the correction before it the one to undo: cut before its
+// entry was whole, before its first file, or rolled back whole; so does an undo cut before its entry
+// was whole or rolled back (one cut later is finished by the recovery, as above).
+struct SecondRun {
+    DatefixRoot* root;
+    std::function<void()> run;
+};
+
+int secondInChild(void* arg)
+{
+    static_cast<SecondRun*>(arg)->run();
+    return 0;
+}
+
+void ignoreStep(int, bool, void*) { }
+
+TEST_F(DateCorrectionTest, WhatChangedNoFileLeavesTheLastCorrectionToUndo)
+{
+    const std::int64_t t1 = at(u"15/03/2008 12:00:00");
+    const std::int64_t t2 = at(u"16/03/2008 12:00:00");
+    const auto failingRewrite = [](std::span<const CatalogueChange>) -> Status {
+        return SysError {EIO, "write", "Lumetra.dat"};
+    };
+    const struct {
+        const char* name;
+        const char* killAt; // nullptr: not killed
+        bool undo; // the second run is an undo, not a correction
+        bool catalogueFails = false;
+    } cases[] = {{"correction cut before its seal", "fechas-diario", false},
+        {"correction cut before its first file", "fechas-diario-sellado", false},
+        {"correction cut at its first file", "fechas-antes-archivo", false},
+        {"correction rolled back: catalogue not written", nullptr, false, true},
+        {"undo cut before its seal", "fechas-diario", true},
+        {"undo rolled back: catalogue not written", nullptr, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatefixRoot r(6);
+        const std::vector<FileCorrection> all = r.plan(t1);
+        const std::vector<FileCorrection> first(all.begin(), all.begin() + 3);
+        ASSERT_TRUE(r.correction().correct(first));
+        std::vector<FileCorrection> second;
+        for (size_t i = 3; i < 6; ++i)
+            second.push_back({r.paths[i], prefixedPath(r.paths[i], t2), {t2, 0}});
+        SecondRun run {&r, [&] {
+                           DateCorrection fix
+                               = c.catalogueFails ? DateCorrection(r.root, failingRewrite) : r.correction();
+                           if (c.undo)
+                               (void)fix.undoLast();
+                           else
+                               (void)fix.correct(second);
+                       }};
+        if (c.killAt) {
+            EXPECT_EQ(test::killAtEachStep(c.killAt, secondInChild, &run, ignoreStep, nullptr, 1), 1);
+        } else {
+            run.run();
+        }
+        DateCorrection fix = r.correction();
+        ASSERT_TRUE(fix.recover());
+        Result<JournalState> s = fix.state();
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->canUndo);
+        EXPECT_EQ(s->lastFileCount, 3);
+        Result<CorrectionReport> undo = fix.undoLast();
+        ASSERT_TRUE(undo) << undo.error().description();
+        EXPECT_EQ(undo->doneCount(), 3);
+        r.expectAsBefore();
+    }
+}
+
+TEST_F(DateCorrectionTest, ACorrectionThatChangesNothingWritesNothingAndAFileOutsideTheRootIsRefused)
+{
+    const std::int64_t t = at(u"15/03/2008 12:00:00");
+    DatefixRoot r(2);
+    DatefixRoot other(1);
+    std::vector<FileCorrection> plan = r.plan(t);
+    QFile::remove(plan[0].path);
+    QFile::remove(plan[1].path);
+    plan.push_back({other.paths[0], prefixedPath(other.paths[0], t), {t, 0}});
+    Result<CorrectionReport> report = r.correction().correct(plan);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->doneCount(), 0);
+    ASSERT_TRUE(report->files[2].error);
+    EXPECT_EQ(report->files[2].error->operation, kOpFueraDeRaiz);
+    EXPECT_EQ(fTextoError(*report->files[2].error),
+        "No está dentro de la carpeta raíz\r\n" + QFile::encodeName(other.paths[0]));
+    other.expectAsBefore();
+    EXPECT_FALSE(QFile::exists(r.root + kJournalName));
+    EXPECT_TRUE(backups(r.root).isEmpty());
+
+    // Every file fails after the entry was written (the catalogue cannot be rewritten): the journal
+    // goes again, and one that was there is left byte for byte.
+    DatefixRoot q(2);
+    const auto failing = [](std::span<const CatalogueChange>) -> Status {
+        return SysError {EIO, "write", "x"};
+    };
+    ASSERT_TRUE(DateCorrection(q.root, failing).correct(q.plan(t)));
+    EXPECT_FALSE(QFile::exists(q.root + kJournalName));
+    ASSERT_TRUE(q.correction().correct(q.plan(t, 1)));
+    const test::DiskFile journal = onDisk(q.root + kJournalName);
+    std::vector<FileCorrection> rest = q.plan(t);
+    rest.erase(rest.begin());
+    ASSERT_TRUE(DateCorrection(q.root, failing).correct(rest));
+    EXPECT_EQ(onDisk(q.root + kJournalName).bytes, journal.bytes);
+}
+
+// Every writer of the root's catalogue and journal waits for the root's lock, then says plainly that
+// another Lumetra is at work, having changed nothing.
+TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
+{
+    const std::int64_t t = at(u"15/03/2008 12:00:00");
+    DatefixRoot r(3);
+    const std::vector<FileCorrection> plan = r.plan(t);
+    // A correction cut after its first file: an entry for the recovery.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
+        (void)r.correction().correct(plan);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto snapshot = [&] {
+        std::vector<QByteArray> v {onDisk(r.catalogueFile()).bytes, onDisk(r.root + kJournalName).bytes};
+        for (const FileCorrection& f : plan)
+            v.push_back(
+                QByteArray::number(onDisk(f.path).mtime.sec) + QByteArray::number(QFile::exists(f.newPath)));
+        return v;
+    };
+    const std::vector<QByteArray> before = snapshot();
+    Result<RootLock> held = RootLock::acquire(r.root);
+    ASSERT_TRUE(held);
+    const struct {
+        const char* name;
+        std::function<std::optional<SysError>()> write;
+    } writers[] = {
+        {"correction",
+            [&]() -> std::optional<SysError> {
+                Result<CorrectionReport> x = r.correction().correct(plan);
+                return x ? std::nullopt : std::optional(x.error());
+            }},
+        {"undo",
+            [&]() -> std::optional<SysError> {
+                Result<CorrectionReport> x = r.correction().undoLast();
+                return x ? std::nullopt : std::optional(x.error());
+            }},
+        {"recovery",
+            [&]() -> std::optional<SysError> {
+                auto x = r.correction().recover();
+                return x ? std::nullopt : std::optional(x.error());
+            }},
+        {"catalogue build",
+            [&]() -> std::optional<SysError> {
+                WalkParams p;
+                p.pstrRuta = r.root;
+                p.pstrFile = r.catalogueFile();
+                std::optional<SysError> e;
+                WalkObserver d;
+                d.fError = [&](const SysError& x) { e = x; };
+                return fEjecutarBusqueda(p, d) ? std::nullopt : e;
+            }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::optional<SysError> e = w.write();
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(isRootBusy(*e));
+        EXPECT_EQ(
+            fTextoMotivo(*e), QStringLiteral("Otra ventana u orden de Lumetra está cambiando esta carpeta."));
+        EXPECT_EQ(QDir::cleanPath(QFile::decodeName(e->path.c_str())), QDir::cleanPath(r.root));
+        EXPECT_EQ(snapshot(), before);
+    }
+    held->release();
+    Result<std::optional<DateCorrection::Recovery>> rec = r.correction().recover();
+    ASSERT_TRUE(rec && *rec);
+    EXPECT_EQ((*rec)->keptChanged, 1);
+    EXPECT_EQ(r.expectConsistent(plan), 1);
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 using namespace lumetra;
@@ -136,6 +138,51 @@ TEST_F(DateWindowTest, ELandsOnTheNearestWrongDateAbove)
     EXPECT_EQ(v->fCelda(1, Cell::Path), r.paths[0]);
     EXPECT_FALSE(v->bolNavegando());
     EXPECT_EQ(v->intOcupado(), 0);
+}
+
+// Another Lumetra at work on the root (its writers' lock held, as a correction holds it): the start-up
+// recovery and F5 wait for it, then say so plainly, and the catalogue stays as it was.
+TEST_F(DateWindowTest, AnotherLumetraAtWorkIsSaidPlainly)
+{
+    DatefixRoot r(3);
+    const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
+        (void)r.correction().correct(plan);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)); // an entry left for the start-up recovery
+    const QByteArray catalogue = test::onDisk(r.catalogueFile()).bytes;
+    const int other = ::open(QFile::encodeName(r.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    auto v = start(r);
+    v->fCargarLista(true, QString()); // F5
+    const QStringList said = messages();
+    ::close(other);
+    // The list names the file the cut correction renamed: the stale-list warning comes too.
+    const QStringList busy
+        = said.filter(QStringLiteral("MsgBox[Exclamation,Ok] Otra ventana u orden de Lumetra está cambiando "
+                                     "esta carpeta.\r\n"));
+    EXPECT_EQ(busy.size(), 2) << said.join('|').toStdString();
+    EXPECT_TRUE(said.filter("Resource temporarily unavailable").isEmpty()) << said.join('|').toStdString();
+    EXPECT_EQ(test::onDisk(r.catalogueFile()).bytes, catalogue);
+
+    // Once it is free, the next start resolves the entry and F5 rebuilds.
+    v.reset();
+    platform.registro.clear();
+    v = start(r);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains("La última corrección de fechas no terminó."))
+        << messages()[0].toStdString();
+    EXPECT_EQ(r.expectConsistent(plan), 1);
+    platform.registro.clear();
+    v->fCargarLista(true, QString());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_NE(test::onDisk(r.catalogueFile()).bytes, catalogue);
 }
 
 } // namespace

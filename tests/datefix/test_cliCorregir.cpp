@@ -2,9 +2,16 @@
 // lumetra-cli corregir and deshacer, run as a user runs them.
 #include "DatefixFixture.h"
 #include "ExifBuilder.h"
+#include "SmallTmpfs.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QSet>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 
 using namespace lumetra;
 using test::DatefixRoot;
@@ -201,6 +208,244 @@ TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
         for (const FileCorrection& f : plan)
             EXPECT_FALSE(QFile::exists(f.newPath));
     }
+}
+
+QStringList corregirArgs(const DatefixRoot& r, const char* date)
+{
+    QStringList a {"corregir", "--raiz", r.root, "--fecha", date, "--aplicar"};
+    for (const QString& p : r.paths)
+        a << p;
+    return a;
+}
+
+// An undo killed half-way (at its 1,000th of 2,000 renames) is finished by the next deshacer, and by
+// the next start. The recovery's message counts the files the undo put back as such; a file it could
+// not put back (its old name taken meanwhile) stays corrected and the next deshacer tries it again.
+TEST_F(CliCorregir, AnUndoKilledHalfWayIsFinished)
+{
+    DatefixRoot r(2000);
+    const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+    ASSERT_EQ(cli(corregirArgs(r, "15/03/2008")).status, 0);
+    const QStringList kill1000 {QStringLiteral("LUMETRA_KILL_AT=fechas-renombrado:1000")};
+    EXPECT_EQ(cli({"deshacer", r.root}, kill1000).status, -1);
+    CliRun again = cli({"deshacer", r.root});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("Ficheros devueltos a su estado anterior: 2000."))
+        << again.err.toStdString();
+    EXPECT_FALSE(again.err.contains("quedan cambiados")) << again.err.toStdString();
+    r.expectAsBefore();
+
+    // The next start: the window's recovery finishes it too; here one file's old name is taken first.
+    ASSERT_EQ(cli(corregirArgs(r, "15/03/2008")).status, 0);
+    EXPECT_EQ(cli({"deshacer", r.root}, kill1000).status, -1);
+    const QString blocked = r.paths[1999];
+    ASSERT_FALSE(QFile::exists(blocked));
+    QFile taker(blocked);
+    ASSERT_TRUE(taker.open(QIODevice::WriteOnly));
+    taker.close();
+    Result<std::optional<DateCorrection::Recovery>> rec = r.correction().recover();
+    ASSERT_TRUE(rec && *rec);
+    const QString message = recoveryMessage(**rec);
+    EXPECT_TRUE(message.contains("Ficheros devueltos a su estado anterior: 1999.")) << message.toStdString();
+    EXPECT_TRUE(message.contains("siguen corregidos")) << message.toStdString();
+    EXPECT_TRUE(message.contains(": 1.")) << message.toStdString();
+    EXPECT_TRUE(QFile::exists(plan[1999].newPath));
+    CliRun retry = cli({"deshacer", r.root});
+    EXPECT_EQ(retry.status, 1);
+    EXPECT_EQ(retry.lines, QStringList("fallo " + plan[1999].newPath + "\t17: File exists"));
+    QFile::remove(blocked);
+    retry = cli({"deshacer", r.root});
+    EXPECT_EQ(retry.status, 0) << retry.err.toStdString();
+    EXPECT_EQ(retry.lines, QStringList("ok " + plan[1999].newPath));
+    r.expectAsBefore();
+    EXPECT_EQ(cli({"deshacer", r.root}).status, 2); // one level
+}
+
+// The same kill from outside the program, at the system call: strace stops it at its 1,000th rename.
+TEST_F(CliCorregir, AnUndoKilledAtARenameByStraceIsFinished)
+{
+    if (QProcess::execute("strace", {"-o", "/dev/null", "true"}) != 0)
+        GTEST_SKIP() << "strace cannot run here";
+    DatefixRoot r(2000);
+    ASSERT_EQ(cli(corregirArgs(r, "15/03/2008")).status, 0);
+    QProcess p;
+    p.start("strace",
+        {"-f", "-o", "/dev/null", "-e", "inject=renameat2:signal=KILL:when=1000", QStringLiteral(LUMETRA_CLI),
+            "deshacer", r.root});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    Result<std::optional<DateCorrection::Recovery>> rec = r.correction().recover();
+    ASSERT_TRUE(rec && *rec);
+    EXPECT_TRUE((*rec)->undo);
+    EXPECT_EQ((*rec)->keptChanged, 2000);
+    r.expectAsBefore();
+}
+
+// A correction cut before its first change leaves the correction before it the one to undo.
+TEST_F(CliCorregir, ACorrectionCutBeforeItsFirstChangeLeavesTheLastOneToUndo)
+{
+    for (const char* point : {"fechas-diario", "fechas-diario-sellado"}) {
+        SCOPED_TRACE(point);
+        DatefixRoot r(2);
+        ASSERT_EQ(
+            cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar", r.paths[0]}).status, 0);
+        EXPECT_EQ(cli({"corregir", "--raiz", r.root, "--fecha", "16/03/2008", "--aplicar", r.paths[1]},
+                      {QStringLiteral("LUMETRA_KILL_AT=") + point})
+                      .status,
+            -1);
+        const CliRun undo = cli({"deshacer", r.root});
+        EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
+        r.expectAsBefore();
+    }
+}
+
+// A child lumetra-cli that the test can see stop at a LUMETRA_STOP_AT point and let go on.
+struct Stoppable {
+    pid_t pid = -1;
+    explicit Stoppable(const QStringList& args, const QString& stopAt)
+    {
+        std::vector<std::string> a {LUMETRA_CLI};
+        for (const QString& s : args)
+            a.push_back(QFile::encodeName(s).toStdString());
+        std::vector<char*> argv;
+        for (std::string& s : a)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> e;
+        for (char** v = environ; *v; ++v)
+            e.emplace_back(*v);
+        e.push_back("LUMETRA_STOP_AT=" + stopAt.toStdString());
+        std::vector<char*> envp;
+        for (std::string& s : e)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    // True once it has stopped at its point (false when it ended first).
+    bool stopped()
+    {
+        int status = 0;
+        return ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+    }
+    int finish()
+    {
+        ::kill(pid, SIGCONT);
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid)
+            return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// The photos the catalogue lists are exactly the photos on disk.
+void expectCatalogueMatchesDisk(const DatefixRoot& r)
+{
+    QStringList listed, onDiskNow;
+    for (const test::Record& rec : test::readCatalogue(r.catalogueFile()))
+        if (rec.path.endsWith(".JPG"))
+            listed << rec.path;
+    QDirIterator it(r.root, {"*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        onDiskNow << it.next();
+    const QSet<QString> a(listed.begin(), listed.end()), b(onDiskNow.begin(), onDiskNow.end());
+    EXPECT_EQ(listed.size(), a.size()) << "a file listed twice";
+    EXPECT_EQ(QSet<QString>(a).subtract(b).size(), 0) << "listed, not on disk";
+    EXPECT_EQ(QSet<QString>(b).subtract(a).size(), 0) << "on disk, not listed";
+}
+
+// A rebuild racing a correction, both the real program: whichever holds the root first goes on, the
+// other waits, then says so and changes nothing; the catalogue ends listing the names on disk.
+TEST_F(CliCorregir, ARebuildAndACorrectionNeverInterleave)
+{
+    DatefixRoot r(2000);
+    ASSERT_EQ(cli({"escanear", r.root, r.catalogueFile()}).status, 0);
+    r.catalogueBefore = test::readCatalogue(r.catalogueFile());
+    const QString busy = QStringLiteral("Otra ventana u orden de Lumetra está cambiando esta carpeta.");
+    {
+        SCOPED_TRACE("a rebuild that walked the tree, about to put its catalogue in place");
+        Stoppable scan({"escanear", r.root, r.catalogueFile()}, "atomic-before-rename");
+        ASSERT_TRUE(scan.stopped());
+        const CliRun fix = cli(corregirArgs(r, "15/03/2008"));
+        EXPECT_EQ(fix.status, 2);
+        EXPECT_TRUE(fix.err.contains(busy)) << fix.err.toStdString();
+        r.expectAsBefore();
+        EXPECT_EQ(scan.finish(), 0);
+        expectCatalogueMatchesDisk(r);
+    }
+    {
+        SCOPED_TRACE("a correction half-way");
+        Stoppable fix(corregirArgs(r, "15/03/2008"), "fechas-renombrado:1000");
+        ASSERT_TRUE(fix.stopped());
+        const QByteArray catalogue = onDisk(r.catalogueFile()).bytes;
+        const CliRun scan = cli({"escanear", r.root, r.catalogueFile()});
+        EXPECT_EQ(scan.status, 2);
+        EXPECT_TRUE(scan.err.contains(busy)) << scan.err.toStdString();
+        EXPECT_EQ(onDisk(r.catalogueFile()).bytes, catalogue);
+        EXPECT_EQ(fix.finish(), 0);
+        expectCatalogueMatchesDisk(r);
+        EXPECT_EQ(cli({"escanear", r.root, r.catalogueFile()}).status, 0);
+        expectCatalogueMatchesDisk(r);
+    }
+}
+
+// Refusals say what happened, and a run that changes nothing writes nothing.
+TEST_F(CliCorregir, RefusalsSayWhatHappenedAndWriteNothing)
+{
+    DatefixRoot r(2);
+    DatefixRoot other(1);
+    const QString fifo = r.root + "a/CANAL.JPG";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct {
+        QStringList options;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {{"--desde", "exif"}, fifo, "no es un fichero normal"},
+        {{"--desde", "nombre"}, fifo, "no es un fichero normal"},
+        {{"--fecha", "15/03/2008"}, fifo, "no es un fichero normal"},
+        {{"--fecha", "15/03/2008"}, other.paths[0], "no está dentro de la carpeta raíz"},
+        {{"--desde", "nombre"}, r.paths[0], "sin fecha en el nombre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.options.join(' ') + ' ' + c.file).toStdString());
+        const CliRun run
+            = cli(QStringList {"corregir", "--raiz", r.root, "--aplicar"} << c.options << c.file);
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_EQ(run.lines, QStringList("omitido " + c.file + '\t' + c.reason));
+        EXPECT_FALSE(QFile::exists(r.root + kJournalName));
+    }
+    r.expectAsBefore();
+    other.expectAsBefore();
+}
+
+TEST_F(CliCorregir, AReadOnlyRootIsSaidSo)
+{
+    test::SmallTmpfs fs(4 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    DatefixRoot r(2, QString::fromStdString(fs.path()));
+    ASSERT_EQ(
+        cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar", r.paths[0]}).status, 0);
+    ASSERT_EQ(::mount(nullptr, fs.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const QString refusal = "No se puede escribir en la carpeta raíz (30: Read-only file system).";
+    for (const QStringList& args :
+        {QStringList {"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar", r.paths[1]},
+            QStringList {"deshacer", r.root}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.startsWith("lumetra-cli: ") && run.err.contains(refusal))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(kJournalName)) << run.err.toStdString();
+    }
+    ASSERT_EQ(::mount(nullptr, fs.path().c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    EXPECT_EQ(cli({"deshacer", r.root}).status, 0);
+    r.expectAsBefore();
 }
 
 } // namespace
