@@ -16,13 +16,14 @@ void fUso()
     std::fputs("uso: lumetra-cli escanear RAIZ [SALIDA]\n"
                "     lumetra-cli exif [--json] FICHERO...\n"
                "     lumetra-cli fechas FICHERO...\n"
-               "     lumetra-cli conflictos RAIZ\n"
+               "     lumetra-cli conflictos [--formatos todos|jpg] RAIZ\n"
                "     lumetra-cli filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T] [--modo "
                "and|or|nor] [--carpeta]\n"
+               "                         [--formatos todos|jpg]\n"
                "     lumetra-cli corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n"
                "                          [--solo-fecha] [--aplicar] FICHERO...\n"
                "     lumetra-cli deshacer RAIZ\n"
-               "     lumetra-cli miniaturas [--tamano 66|100|133] RAIZ | FICHERO...\n"
+               "     lumetra-cli miniaturas [--tamano 66|100|133] [--formatos todos|jpg] RAIZ | FICHERO...\n"
                "     lumetra-cli baul [--vaciar] [FICHERO...]\n",
         stderr);
 }

@@ -80,15 +80,18 @@ bool write(const Run& r)
 
 } // namespace
 
-int fCliConflictos(const QStringList& args)
+int fCliConflictos(const QStringList& pArgs)
 {
-    if (args.size() != 1 || args.first().isEmpty()) {
+    QStringList args = pArgs;
+    std::optional<bool> formatos;
+    if (!fTomarFormatos(args, formatos) || args.size() != 1 || args.first().isEmpty()) {
         fUso();
         return kExitCouldNotRun;
     }
     // Without its catalogue a root has no list to check: the command cannot run.
     QString strError;
-    const auto filas = lumetra::readCatalogueRows(args.first(), 2, &strError);
+    const auto filas
+        = lumetra::readCatalogueRows(args.first(), 2, &strError, fFormatosDe(formatos, args.first()));
     if (!filas) {
         std::fprintf(stderr, "lumetra-cli conflictos: %s\n", qPrintable(strError));
         return kExitCouldNotRun;

@@ -26,8 +26,14 @@ int fError(const QString& strTexto)
 
 } // namespace
 
-int fCliFiltrar(const QStringList& args)
+int fCliFiltrar(const QStringList& pArgs)
 {
+    QStringList args = pArgs;
+    std::optional<bool> formatos;
+    if (!fTomarFormatos(args, formatos)) {
+        fUso();
+        return kExitCouldNotRun;
+    }
     QString strRaiz, strDesde, strHasta, strTexto;
     lumetra::TextMode modo = lumetra::TextMode::And;
     bool bolCarpeta = false;
@@ -77,8 +83,8 @@ int fCliFiltrar(const QStringList& args)
     lumetra::IniFile ini(strRaizBarra, false);
     // The list as the window loads it: its data file, its media kind, date order.
     lumetra::CatalogueModel cargada;
-    const lumetra::Result<qint64> r = lumetra::fCargarDatos(
-        strRaizBarra + QLatin1String("Lumetra.dat"), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
+    const lumetra::Result<qint64> r = lumetra::fCargarDatos(strRaizBarra + QLatin1String("Lumetra.dat"),
+        lumetra::fExtensiones(ini.fLeerFotoVideo(), fFormatosDe(formatos, strRaizBarra)), cargada);
     if (!r)
         return fError(lumetra::fTextoError(r.error()));
     cargada.fOrdenar(lumetra::CatalogueModel::ColFecha, false);

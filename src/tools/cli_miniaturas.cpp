@@ -67,8 +67,14 @@ QString fAbsoluta(const QString& ruta)
 
 } // namespace
 
-int fCliMiniaturas(const QStringList& args)
+int fCliMiniaturas(const QStringList& pArgs)
 {
+    QStringList args = pArgs;
+    std::optional<bool> formatos;
+    if (!fTomarFormatos(args, formatos)) {
+        fUso();
+        return kExitCouldNotRun;
+    }
     int intLado = 133;
     QStringList rutas;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -99,7 +105,8 @@ int fCliMiniaturas(const QStringList& args)
     QList<cThumbnailGenerator::Job> trabajos;
     if (bolRaiz) {
         QString strError;
-        const auto filas = lumetra::readCatalogueRows(rutas.first(), fFotoVideo(rutas.first()), &strError);
+        const auto filas = lumetra::readCatalogueRows(
+            rutas.first(), fFotoVideo(rutas.first()), &strError, fFormatosDe(formatos, rutas.first()));
         if (!filas) {
             fError(strError);
             return kExitCouldNotRun;

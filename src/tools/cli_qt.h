@@ -7,6 +7,7 @@
 #include "cli.h"
 
 #include <QStringList>
+#include <optional>
 
 int fCliEscanear(const QStringList& args); // escanear RAIZ [SALIDA]
 int fCliConflictos(const QStringList& args); // conflictos RAIZ
@@ -15,3 +16,9 @@ int fCliDeshacer(const QStringList& args); // deshacer RAIZ
 int fCliMiniaturas(const QStringList& args); // miniaturas [--tamano 66|100|133] RAIZ | FICHERO...
 int fCliFiltrar(const QStringList& args); // filtrar RAIZ [--desde D] [--hasta D] [--texto T] [--modo M]...
 int fCliBaul(const QStringList& args); // baul [--vaciar] [FICHERO...]
+
+// --formatos todos|jpg, taken out of args wherever it stands: whether the photos of a root's list
+// include HEIC, HEIF, JPEG, JPE, PNG and WEBP. False for a missing or unknown value.
+bool fTomarFormatos(QStringList& args, std::optional<bool>& elegido);
+// What was chosen, or else what the root's Lumetra.ini says (FORMATOS).
+bool fFormatosDe(const std::optional<bool>& elegido, const QString& strRaiz);

@@ -28,6 +28,9 @@ public:
     // window's edge), so that the date and the size stay readable.
     void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
         const QString& strTamano, bool bolConflicto);
+    // A notice in box 2 in place of the current file's line, while that file stays current (a
+    // redraw of the same row keeps it; another row ends it).
+    void fAviso(const QString& strTexto);
 
     // "5 de 1234" for row 4 of 1234 rows: the position shown counts from 1; no digit grouping.
     static QString fTextoPosicion(qint64 lngFila, qint64 lngTotal);
@@ -49,6 +52,7 @@ private:
     QLineEdit* m_txtInfo3;
     QWidget* m_padre;
     QString m_strRuta, m_strResto; // box 2 whole: the path, then date and size
+    QString m_strAviso, m_strAvisoRuta; // the notice, and the file current when it came
 };
 
 } // namespace lumetra

@@ -50,6 +50,7 @@ public:
     void fActualizarBaul();
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
+    void fOpcionFormatos(bool bolIncluir);
 
     // ViewerHost
     QString fCelda(qint64 lngFila, Cell celda) const override;
@@ -102,6 +103,8 @@ private:
     void fFijarNavegando(bool bolNavegando) override { m_bolNavegando = bolNavegando; }
     bool fInicializar();
     void fConectar();
+    // Once per root, while those photos are left out: how many the catalogue holds, in the panel.
+    void fAvisarFormatos();
 
     Platform& m_platform;
     QStringList m_argumentos;
