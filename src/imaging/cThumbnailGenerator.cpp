@@ -3,6 +3,7 @@
 
 #include "BoxFit.h"
 #include "FileIo.h"
+#include "HeifImage.h"
 #include "ImageLimits.h"
 #include "JpegHeader.h"
 #include "MediaKinds.h"
@@ -239,6 +240,27 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
     return fOk(c, imagen);
 }
 
+// A HEIF photo: its thumbnail item when that covers what is to be made, else its primary image; both
+// upright as their transformations say (the EXIF orientation is not theirs to apply again).
+cThumbnailGenerator::Output fDeHeif(Contexto& c)
+{
+    const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
+    const lumetra::heif::Picture p = lumetra::heif::decodeThumbnail(c.fd.get(), QSize(lado, lado));
+    switch (p.status) {
+    case lumetra::heif::Status::Ok:
+        break;
+    case lumetra::heif::Status::NoDecoder:
+        c.bolSinDecodificador = true;
+        return {Outcome::NoExtractor, {}};
+    case lumetra::heif::Status::NoMemory:
+        return {Outcome::NoPicture, {}};
+    case lumetra::heif::Status::Refused:
+        return {Outcome::NoExtractor, {}};
+    }
+    fGuardar(c, p.image);
+    return fOk(c, p.image);
+}
+
 cThumbnailGenerator::Output fDeVideo(Contexto& c)
 {
     const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
@@ -317,7 +339,9 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
             return {Outcome::NoExtractor, {}};
     }
 
-    Output s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
+    Output s = lumetra::fEsVideo(c.strRuta)     ? fDeVideo(c)
+        : lumetra::heif::isHeifFile(c.fd.get()) ? fDeHeif(c)
+                                                : fDeFoto(c);
     // A picture that could not be made (memory, or no video module in this installation) may well be
     // made next time: only files found unreadable are remembered.
     if (c.bolCache && s.resultado == Outcome::NoExtractor && !c.bolSinDecodificador) {

@@ -249,16 +249,23 @@ std::optional<ImageParts> fPrimaryParts(std::string_view s)
     if (!pitm || !iinf || !iloc || !iprp)
         return std::nullopt;
     const bool pitmWide = s[pitm->payload] != 0;
-    const uint32_t primary = pitmWide ? fRead32(s, pitm->payload + 4) : fRead16(s, pitm->payload + 4);
+    uint32_t primary = pitmWide ? fRead32(s, pitm->payload + 4) : fRead16(s, pitm->payload + 4);
     ImageParts parts;
     const bool iinfWide = s[iinf->payload] != 0;
+    // A primary image derived from another (a small picture padded into a grid of one tile): the
+    // first coded image stands for it.
+    uint32_t coded = 0;
     for (const Span& infe : fChildren(s, iinf->payload + 4 + (iinfWide ? 4 : 2), iinf->end)) {
         const int v = s[infe.payload];
         const size_t at = infe.payload + 4;
         const uint32_t id = v == 2 ? fRead16(s, at) : fRead32(s, at);
-        if (id == primary)
-            parts.itemType = std::string(s.substr(at + (v == 2 ? 4 : 6), 4));
+        const std::string type(s.substr(at + (v == 2 ? 4 : 6), 4));
+        if ((type == "hvc1" || type == "av01") && (coded == 0 || id == primary)) {
+            coded = id;
+            parts.itemType = type;
+        }
     }
+    primary = coded;
     // iloc: the primary item's extents, in the file (construction method 0).
     {
         const int v = s[iloc->payload];
