@@ -222,6 +222,9 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
         const QSize pedido = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
         intNecesario = lumetra::estimateJpegDecodeBytes(
             cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, lumetra::jpeg::fEscalaDct(guardado, pedido));
+    } else if (guardado.isValid()) {
+        // PNG, WebP: decoded whole at 32 bits a pixel, then the converted copy.
+        intNecesario = 2 * std::int64_t(guardado.width()) * guardado.height() * 4;
     }
     lumetra::DecodeBudget::Lease turno(lumetra::DecodeBudget::instance(), intNecesario);
     if (!turno.ok())

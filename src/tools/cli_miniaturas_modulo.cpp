@@ -6,14 +6,15 @@
 
 #include "ImageLimits.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(int argc, char** argv)
 {
-    // Image codecs, never a display.
+    // Image codecs, never a display: QImage and its readers need no platform plugin, and starting one
+    // (with its font configuration) took a third of a small run's time.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     // The window's own limit, so the command stores no failure for a photo the window can show.
     lumetra::applyImageLimits();
     return fCliMiniaturas(QCoreApplication::arguments().mid(2));

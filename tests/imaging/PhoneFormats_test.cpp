@@ -172,7 +172,8 @@ TEST_F(Telefono, ExifOfHeicPngAndWebpAgreesWithTheirJpg)
         EXPECT_EQ(mdlExif::fExifReport(s), informe);
         // The pictures themselves open too (Qt's readers for PNG and WebP, libheif for HEIC).
         const lumetra::PhotoDecode v = lumetra::decodePhoto(r, 0, QSize(1280, 800), false);
-        EXPECT_EQ(v.image.size(), QSize(320, 240)) << "the EXIF orientation of these files is not applied";
+        // Qt's readers leave PNG and WebP as stored; a HEIC's EXIF orientation is never applied.
+        EXPECT_EQ(v.image.size(), QSize(320, 240));
         const auto m = fMiniatura(r, 100);
         EXPECT_EQ(m.resultado, Outcome::Ok);
         EXPECT_EQ(m.imagen.size(), QSize(100, 75));
