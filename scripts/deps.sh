@@ -5,6 +5,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config make
       qt6-base-dev libgl-dev qt6-qpa-plugins
       libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+      libheif-dev libheif-examples qt6-image-formats-plugins
       googletest libgtest-dev libbenchmark-dev
       clang-14 libclang-rt-14-dev clang-format-14
       libvips-tools desktop-file-utils appstream

@@ -10,12 +10,13 @@
 
 namespace lumetra {
 
-Result<std::vector<CatalogueRow>> loadCatalogueRows(const QString& pstrRuta, int pintFotoVideo)
+Result<std::vector<CatalogueRow>> loadCatalogueRows(
+    const QString& pstrRuta, int pintFotoVideo, bool pbolFormatos)
 {
     const QString strArchivo = fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat");
     // The list's own model sorts, so the order is exactly the one the window shows.
     CatalogueModel lista;
-    if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo), lista); !r)
+    if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo, pbolFormatos), lista); !r)
         return r.error();
     lista.fOrdenar(CatalogueModel::ColFecha, false);
     std::vector<CatalogueRow> filas;
@@ -26,9 +27,9 @@ Result<std::vector<CatalogueRow>> loadCatalogueRows(const QString& pstrRuta, int
 }
 
 std::optional<std::vector<CatalogueRow>> readCatalogueRows(
-    const QString& pstrRuta, int pintFotoVideo, QString* pstrError)
+    const QString& pstrRuta, int pintFotoVideo, QString* pstrError, bool pbolFormatos)
 {
-    Result<std::vector<CatalogueRow>> r = loadCatalogueRows(pstrRuta, pintFotoVideo);
+    Result<std::vector<CatalogueRow>> r = loadCatalogueRows(pstrRuta, pintFotoVideo, pbolFormatos);
     if (!r) {
         if (pstrError)
             *pstrError = fTextoError(r.error());

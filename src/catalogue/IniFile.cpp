@@ -250,6 +250,25 @@ QString IniFile::fLeerSelec()
     return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), {});
 }
 
+bool IniFile::fLeerFormatos()
+{
+    return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("FORMATOS"), {}).trimmed()
+        == QLatin1String("1");
+}
+bool IniFile::fLeerAvisoFormatos()
+{
+    return fLeerIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("AVISO_FORMATOS"), {}).trimmed()
+        == QLatin1String("1");
+}
+bool IniFile::fFormatosDeRaiz(const QString& pstrRuta)
+{
+    QString strRuta = pstrRuta;
+    if (!strRuta.endsWith(QLatin1Char('/')))
+        strRuta += QLatin1Char('/');
+    const Result<QByteArray> contenido = IniFile(strRuta, true).fContenido();
+    return contenido && fValorIni(*contenido, kSeccionGeneral, "FORMATOS").trimmed() == "1";
+}
+
 Status IniFile::fEscribirAncho(int intValor)
 {
     return fEscribirIni(
@@ -268,6 +287,16 @@ Status IniFile::fEscribirFotoVideo(int intValor)
 Status IniFile::fEscribirSelec(const QString& pstrRuta)
 {
     return fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
+}
+Status IniFile::fEscribirFormatos(bool bolIncluir)
+{
+    return fEscribirIni(QString::fromLatin1(kSeccionGeneral), QStringLiteral("FORMATOS"),
+        bolIncluir ? QStringLiteral("1") : QStringLiteral("0"));
+}
+Status IniFile::fEscribirAvisoFormatos()
+{
+    return fEscribirIni(
+        QString::fromLatin1(kSeccionGeneral), QStringLiteral("AVISO_FORMATOS"), QStringLiteral("1"));
 }
 
 } // namespace lumetra

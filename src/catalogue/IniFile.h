@@ -31,10 +31,21 @@ public:
     int fLeerTamMini(); // TAM_MINI, 0..2, default 2
     int fLeerFotoVideo(); // FOTOVIDEO, 0..2, default 2
     QString fLeerSelec(); // SELEC, default empty
+    // FORMATOS: 1 lists HEIC, HEIF, JPEG, JPE, PNG and WEBP photos too; missing or anything else is
+    // off, and reading it never writes it (a file of an older version stays as it is).
+    bool fLeerFormatos();
+    // AVISO_FORMATOS: 1 once the panel has said that such photos are left out.
+    bool fLeerAvisoFormatos();
     Status fEscribirAncho(int intValor);
     Status fEscribirTamMini(int intValor);
     Status fEscribirFotoVideo(int intValor);
     Status fEscribirSelec(const QString& pstrRuta);
+    Status fEscribirFormatos(bool bolIncluir);
+    Status fEscribirAvisoFormatos();
+
+    // FORMATOS of a root's settings file read as it stands, whether or not the root is writable, and
+    // without writing anything: for lumetra-cli, which only reads a root's settings.
+    static bool fFormatosDeRaiz(const QString& pstrRuta);
 
     bool bolEscritura() const { return m_bolEscritura; }
     const QString& strArchivo() const { return m_strArchivo; }

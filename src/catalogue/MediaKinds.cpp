@@ -3,15 +3,16 @@
 
 namespace lumetra {
 
-QString fExtensiones(int pintIndice)
+QString fExtensiones(int pintIndice, bool pbolFormatos)
 {
+    const QString strFotos = QString::fromLatin1(pbolFormatos ? kSetFotosFormatos : kSetFotos);
     switch (pintIndice) {
     case 0:
-        return QString::fromLatin1(kSetFotos);
+        return strFotos;
     case 1:
         return QString::fromLatin1(kSetVideos);
     case 2:
-        return QString::fromLatin1(kSetTodos);
+        return strFotos + QLatin1Char(' ') + QString::fromLatin1(kSetVideos);
     default:
         return {};
     }
@@ -54,6 +55,11 @@ bool fEnConjunto(QStringView pstrRuta, QStringView pstrConjunto)
 bool fEsVideo(const QString& pstrRuta)
 {
     return fEnConjunto(pstrRuta, QString::fromLatin1(kSetVideos));
+}
+
+bool fEsHeif(QStringView pstrRuta)
+{
+    return fEnConjunto(pstrRuta, u"/HEIC/HEIF/");
 }
 
 } // namespace lumetra

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mdlExif.h"
 
+#include "ContainerExif.h"
 #include "FileIo.h"
 #include "ReaderSteps.h"
 #include "TextCodec.h"
@@ -268,7 +269,14 @@ std::string fReadHeader(ExifSource& src, ExifHeader& header)
         if (!strStatus.empty())
             return strStatus;
     } else {
-        return std::string(kUnrecognised);
+        // Containers that carry the block as a chunk or an item of their own.
+        const Container kind = fContainerKind(src);
+        if (kind == Container::None)
+            return std::string(kUnrecognised);
+        const ContainerExif found = fFindContainerExif(src, kind);
+        if (!found.tiffOffset)
+            return std::string(kNoExif);
+        header.TiffOffset = static_cast<int64_t>(*found.tiffOffset);
     }
     // TIFF header: byte order (2), 42 (2), offset of IFD0 (4).
     const unsigned char* h = src.read(static_cast<uint64_t>(header.TiffOffset), 8);

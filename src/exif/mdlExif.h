@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// mdlExif: reads the EXIF block of JPEG and TIFF files into a list of named tags with readable
-// values. Standard library only. Every read is bounds-checked against the bytes in memory.
+// mdlExif: reads the EXIF block of JPEG, TIFF, HEIF, PNG and WebP files into a list of named tags with
+// readable values. Standard library only. Every read is bounds-checked against the bytes in memory.
 
 #include <cstdint>
 #include <optional>

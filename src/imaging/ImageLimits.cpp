@@ -27,6 +27,16 @@ std::int64_t estimateJpegDecodeBytes(
     return bytes;
 }
 
+std::int64_t estimateHeifDecodeBytes(QSize size, int bitsPerPixel, bool alpha)
+{
+    if (size.isEmpty())
+        return 0;
+    const std::int64_t px = std::int64_t(size.width()) * size.height();
+    const std::int64_t muestra = bitsPerPixel > 8 ? 2 : 1;
+    // Planes as decoded (4:4:4 at worst, alpha a plane of its own), then the output and the copy.
+    return px * (3 * muestra + (alpha ? muestra : 0) + (alpha ? 4 : 3) + 4);
+}
+
 DecodeBudget& DecodeBudget::instance()
 {
     static DecodeBudget budget([] {

@@ -23,6 +23,11 @@ void applyImageLimits();
 std::int64_t estimateJpegDecodeBytes(
     QSize stored, std::int64_t coefficients, bool progressive, int denominator);
 
+// Bytes a HEIF decode of a picture of this (upright) size holds at its peak, from its size property
+// alone: the decoded planes (16 bits a sample above 8 bits), the interleaved output, and a 32-bit copy
+// when the caller converts or scales it.
+std::int64_t estimateHeifDecodeBytes(QSize size, int bitsPerPixel, bool alpha);
+
 // What the decodes running at once in this process may hold: the smaller of a quarter of the RAM and
 // 3 GB. acquire() waits until the bytes are free and returns false, at once, for a request larger than
 // the whole budget (that decode would not fit even alone).

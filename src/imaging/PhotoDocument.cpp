@@ -2,6 +2,7 @@
 #include "PhotoDocument.h"
 
 #include "FileIo.h"
+#include "HeifImage.h"
 #include "ImageLimits.h"
 #include "JpegHeader.h"
 
@@ -31,6 +32,15 @@ PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool b
     auto fd = fileio::openRegular(QFile::encodeName(strPath).toStdString());
     if (!fd)
         return v;
+    // A HEIF file has no reduced decode: its primary image whole and upright, whatever the zoom.
+    if (heif::isHeifFile(fd->get())) {
+        heif::Picture p = heif::decodePrimary(fd->get());
+        if (p.status == heif::Status::Ok) {
+            v.image = std::move(p.image);
+            v.natural = v.image.size();
+        }
+        return v;
+    }
     QFile archivo;
     if (!archivo.open(fd->get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return v;

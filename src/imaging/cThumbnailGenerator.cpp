@@ -3,6 +3,7 @@
 
 #include "BoxFit.h"
 #include "FileIo.h"
+#include "HeifImage.h"
 #include "ImageLimits.h"
 #include "JpegHeader.h"
 #include "MediaKinds.h"
@@ -221,6 +222,9 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
         const QSize pedido = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
         intNecesario = lumetra::estimateJpegDecodeBytes(
             cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, lumetra::jpeg::fEscalaDct(guardado, pedido));
+    } else if (guardado.isValid()) {
+        // PNG, WebP: decoded whole at 32 bits a pixel, then the converted copy.
+        intNecesario = 2 * std::int64_t(guardado.width()) * guardado.height() * 4;
     }
     lumetra::DecodeBudget::Lease turno(lumetra::DecodeBudget::instance(), intNecesario);
     if (!turno.ok())
@@ -237,6 +241,27 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
     }
     fGuardar(c, imagen);
     return fOk(c, imagen);
+}
+
+// A HEIF photo: its thumbnail item when that covers what is to be made, else its primary image; both
+// upright as their transformations say (the EXIF orientation is not theirs to apply again).
+cThumbnailGenerator::Output fDeHeif(Contexto& c)
+{
+    const int lado = std::max(fLargo(c.caja), c.bolCache ? kLadoLarge : 0);
+    const lumetra::heif::Picture p = lumetra::heif::decodeThumbnail(c.fd.get(), QSize(lado, lado));
+    switch (p.status) {
+    case lumetra::heif::Status::Ok:
+        break;
+    case lumetra::heif::Status::NoDecoder:
+        c.bolSinDecodificador = true;
+        return {Outcome::NoExtractor, {}};
+    case lumetra::heif::Status::NoMemory:
+        return {Outcome::NoPicture, {}};
+    case lumetra::heif::Status::Refused:
+        return {Outcome::NoExtractor, {}};
+    }
+    fGuardar(c, p.image);
+    return fOk(c, p.image);
 }
 
 cThumbnailGenerator::Output fDeVideo(Contexto& c)
@@ -317,7 +342,9 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
             return {Outcome::NoExtractor, {}};
     }
 
-    Output s = lumetra::fEsVideo(c.strRuta) ? fDeVideo(c) : fDeFoto(c);
+    Output s = lumetra::fEsVideo(c.strRuta)     ? fDeVideo(c)
+        : lumetra::heif::isHeifFile(c.fd.get()) ? fDeHeif(c)
+                                                : fDeFoto(c);
     // A picture that could not be made (memory, or no video module in this installation) may well be
     // made next time: only files found unreadable are remembered.
     if (c.bolCache && s.resultado == Outcome::NoExtractor && !c.bolSinDecodificador) {

@@ -13,9 +13,10 @@ namespace lumetra::cli {
 namespace {
 
 constexpr OptionSpec kExif[] = {{"--json"}};
-constexpr OptionSpec kFiltrar[]
-    = {{"--desde", true}, {"--hasta", true}, {"--texto", true}, {"--modo", true}, {"--carpeta"}};
-constexpr OptionSpec kMiniaturas[] = {{"--tamano", true}};
+constexpr OptionSpec kConflictos[] = {{"--formatos", true}};
+constexpr OptionSpec kFiltrar[] = {{"--desde", true}, {"--hasta", true}, {"--texto", true}, {"--modo", true},
+    {"--carpeta"}, {"--formatos", true}};
+constexpr OptionSpec kMiniaturas[] = {{"--tamano", true}, {"--formatos", true}};
 constexpr OptionSpec kBaul[] = {{"--vaciar"}};
 constexpr OptionSpec kCorregir[]
     = {{"--raiz", true}, {"--fecha", true}, {"--desde", true}, {"--solo-fecha"}, {"--aplicar"}};
@@ -35,12 +36,16 @@ const std::array kSubcommands = {
         "Analiza las fechas de cada archivo (la del archivo, las EXIF y las del nombre) y da un objeto\n"
         "JSON por archivo y línea, con el veredicto que muestra «CONFLICTO FECHAS».\n",
         {}, 1, -1},
-    Subcommand {"conflictos", Module::Core, "conflictos RAIZ",
+    Subcommand {"conflictos", Module::Core, "conflictos [--formatos todos|jpg] RAIZ",
         "Escribe la ruta de cada archivo de la lista de RAIZ cuya fecha no es correcta, en el orden de\n"
-        "la lista.\n",
-        {}, 1, 1},
+        "la lista.\n"
+        "\n"
+        "      --formatos F      todos (también HEIC, JPEG, PNG y WEBP) o jpg; por omisión, lo que diga\n"
+        "                        el Lumetra.ini de RAIZ\n",
+        kConflictos, 1, 1},
     Subcommand {"filtrar", Module::Core,
-        "filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T]\n[--modo and|or|nor] [--carpeta]",
+        "filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T]\n[--modo and|or|nor] [--carpeta] "
+        "[--formatos todos|jpg]",
         "Escribe las filas de la lista de RAIZ que el filtro deja, con el formato de Lumetra.dat.\n"
         "Estado de salida como grep: 0 si queda alguna fila, 1 si ninguna, 2 si hay un error.\n"
         "\n"
@@ -48,13 +53,18 @@ const std::array kSubcommands = {
         "      --hasta DDMMYY    hasta ese día (incluido)\n"
         "      --texto T         términos separados por comas, en el nombre sin la extensión\n"
         "      --modo M          and (todos, por omisión), or (alguno) o nor (ninguno)\n"
-        "      --carpeta         busca los términos en la ruta completa\n",
+        "      --carpeta         busca los términos en la ruta completa\n"
+        "      --formatos F      todos (también HEIC, JPEG, PNG y WEBP) o jpg; por omisión, lo que diga\n"
+        "                        el Lumetra.ini de RAIZ\n",
         kFiltrar, 1, 1},
-    Subcommand {"miniaturas", Module::Thumbnails, "miniaturas [--tamano 66|100|133] RAIZ | FICHERO...",
+    Subcommand {"miniaturas", Module::Thumbnails,
+        "miniaturas [--tamano 66|100|133] [--formatos todos|jpg]\nRAIZ | FICHERO...",
         "Hace las miniaturas de la lista de RAIZ, o de los archivos dados, en la caché de miniaturas\n"
         "compartida.\n"
         "\n"
-        "      --tamano N        el lado en píxeles: 66, 100 o 133 (por omisión)\n",
+        "      --tamano N        el lado en píxeles: 66, 100 o 133 (por omisión)\n"
+        "      --formatos F      con RAIZ: todos (también HEIC, JPEG, PNG y WEBP) o jpg; por omisión,\n"
+        "                        lo que diga el Lumetra.ini de RAIZ\n",
         kMiniaturas, 1, -1},
     Subcommand {"baul", Module::Core, "baul [--vaciar] [FICHERO...]",
         "Copia los archivos al Baúl como «Añadir»; sin archivos, escribe la carpeta del Baúl y cuántos\n"

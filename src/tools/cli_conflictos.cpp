@@ -85,7 +85,10 @@ int fCliConflictos(const CommandLine& line)
     if (!raiz)
         return kExitCouldNotRun;
     // Without its catalogue a root has no list to check: the command cannot run.
-    const auto filas = lumetra::loadCatalogueRows(*raiz, 2);
+    const std::optional<bool> formatos = fFormatosDe(line, *raiz);
+    if (!formatos)
+        return kExitCouldNotRun;
+    const auto filas = lumetra::loadCatalogueRows(*raiz, 2, *formatos);
     if (!filas) {
         lumetra::cli::errorMessage(filas.error());
         return kExitCouldNotRun;

@@ -45,8 +45,11 @@ int fCliFiltrar(const CommandLine& line)
     lumetra::IniFile ini(strRaizBarra, false);
     // The list as the window loads it: its data file, its media kind, date order.
     lumetra::CatalogueModel cargada;
-    const lumetra::Result<qint64> r = lumetra::fCargarDatos(
-        strRaizBarra + QLatin1String("Lumetra.dat"), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
+    const std::optional<bool> formatos = fFormatosDe(line, strRaizBarra);
+    if (!formatos)
+        return kExitCouldNotRun;
+    const lumetra::Result<qint64> r = lumetra::fCargarDatos(strRaizBarra + QLatin1String("Lumetra.dat"),
+        lumetra::fExtensiones(ini.fLeerFotoVideo(), *formatos), cargada);
     if (!r) {
         lumetra::cli::errorMessage(r.error());
         return kExitCouldNotRun;

@@ -73,7 +73,10 @@ int fCliMiniaturas(const CommandLine& line)
                                                                                           : kExitSomeFailed;
     }
     if (primera && QFileInfo(*primera).isDir()) {
-        const auto filas = lumetra::loadCatalogueRows(*primera, fFotoVideo(*primera));
+        const std::optional<bool> formatos = fFormatosDe(line, *primera);
+        if (!formatos)
+            return kExitCouldNotRun;
+        const auto filas = lumetra::loadCatalogueRows(*primera, fFotoVideo(*primera), *formatos);
         if (!filas) {
             lumetra::cli::errorMessage(filas.error());
             return kExitCouldNotRun;

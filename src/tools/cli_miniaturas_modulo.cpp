@@ -6,7 +6,7 @@
 
 #include "ImageLimits.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace {
 
@@ -22,13 +22,14 @@ extern "C" __attribute__((visibility("default"))) int lumetra_cli_miniaturas(
     int, char** argv, const CommandLine* line)
 {
     qInstallMessageHandler(fMensajeQt);
-    // Image codecs, never a display.
+    // Image codecs, never a display: QImage and its readers need no platform plugin, and starting one
+    // (with its font configuration) took a third of a small run's time.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The command line is read already: Qt gets the program's name alone, so that it takes no
     // argument for one of its own options ("-platform" after "--" is a file name).
     int intArgs = 1;
-    QGuiApplication app(intArgs, argv);
+    QCoreApplication app(intArgs, argv);
     // The window's own limit, so the command stores no failure for a photo the window can show.
     lumetra::applyImageLimits();
     return fCliMiniaturas(*line);

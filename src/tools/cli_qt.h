@@ -41,3 +41,8 @@ void pathMessage(const QString& path, const QString& text);
 void coreError(const SysError& error, const QString& what = {});
 
 } // namespace lumetra::cli
+
+// --formatos todos|jpg when given, else what the root's Lumetra.ini says (FORMATOS): whether the photos
+// of a root's list include HEIC, HEIF, JPEG, JPE, PNG and WEBP. No value for another word, whose usage
+// error is then said.
+std::optional<bool> fFormatosDe(const CommandLine& line, const QString& strRaiz);

@@ -122,9 +122,24 @@ void InfoPanel::fMostrar(const QString& strPosicion, const QString& strRuta, con
     const QString& strTamano, bool bolConflicto)
 {
     m_txtInfo1->setText(strPosicion);
-    m_strRuta = strRuta;
-    m_strResto = fTextoFechaTamano(strFecha, strTamano);
     m_txtInfo3->setVisible(bolConflicto);
+    if (!m_strAviso.isEmpty() && strRuta == m_strAvisoRuta) {
+        m_strRuta.clear();
+        m_strResto = m_strAviso;
+    } else {
+        m_strAviso.clear();
+        m_strRuta = strRuta;
+        m_strResto = fTextoFechaTamano(strFecha, strTamano);
+    }
+    fAjustarDetalle();
+}
+
+void InfoPanel::fAviso(const QString& strTexto)
+{
+    m_strAviso = strTexto;
+    m_strAvisoRuta = m_strRuta;
+    m_strRuta.clear();
+    m_strResto = strTexto;
     fAjustarDetalle();
 }
 

@@ -31,6 +31,9 @@ public:
     // and the file name only when it alone is wider than the room.
     void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
         const QString& strTamano, bool bolConflicto);
+    // A notice in box 2 in place of the current file's line, while that file stays current (a
+    // redraw of the same row keeps it; another row ends it).
+    void fAviso(const QString& strTexto);
 
     // A long file name, as phones write them, with the folders' ellipsis: the room the layout keeps
     // for the path beside the date and the size.
@@ -66,6 +69,7 @@ private:
     QLineEdit* m_txtInfo3;
     QWidget* m_padre;
     QString m_strRuta, m_strResto; // box 2 whole: the path, then date and size
+    QString m_strAviso, m_strAvisoRuta; // the notice, and the file current when it came
 };
 
 } // namespace lumetra

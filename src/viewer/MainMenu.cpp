@@ -70,6 +70,8 @@ MainMenu::MainMenu(QMenuBar* barra)
         {QStringLiteral("Mostrar solo Fotos"), QStringLiteral("Mostrar solo Vídeos"),
             QStringLiteral("Mostrar Fotos y Vídeos")},
         true);
+    mnuOpcionesFormatos = fEntrada(mnuOpciones, "mnuOpcionesFormatos", QString::fromUtf8(kTextoFormatos));
+    mnuOpcionesFormatos->setCheckable(true);
     mnuOpciones->addSeparator();
     mnuOpcionesThump = fGrupo(mnuOpciones, "mnuOpcionesThump",
         {QStringLiteral("Thumbnail Pequeño"), QStringLiteral("Thumbnail Medio"),

@@ -10,6 +10,9 @@ class QMenuBar;
 
 namespace lumetra {
 
+// The entry that lists the photos of phones and the web too; the information panel names it.
+inline constexpr const char* kTextoFormatos = "Incluir HEIC, JPEG, PNG y WEBP";
+
 struct MainMenu {
     explicit MainMenu(QMenuBar* barra);
 
@@ -32,6 +35,7 @@ struct MainMenu {
     QAction* mnuOpcionesFiltrar;
     QAction* mnuOpcionesQuitarFiltro;
     QVector<QAction*> mnuOpcionesFotosVideos;
+    QAction* mnuOpcionesFormatos; // HEIC, HEIF, JPEG, PNG and WebP photos listed too
     QVector<QAction*> mnuOpcionesThump;
     QVector<QAction*> mnuSeleccion;
 

@@ -9,6 +9,7 @@
 #include "ErrorText.h"
 #include "ExchangeFolder.h"
 #include "FileCommands.h"
+#include "FileTotals.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
 #include "InstallFileCommands.h"
@@ -104,6 +105,7 @@ void frmMain::fConectar()
             [this, i] { m_panel->fZoom(MainMenu::intValores[i]); });
     for (int i = 0; i < m.mnuOpcionesFotosVideos.size(); ++i)
         connect(m.mnuOpcionesFotosVideos[i], &QAction::triggered, this, [this, i] { fOpcionFotosVideos(i); });
+    connect(m.mnuOpcionesFormatos, &QAction::triggered, this, [this](bool b) { fOpcionFormatos(b); });
     for (int i = 0; i < m.mnuOpcionesThump.size(); ++i)
         connect(
             m.mnuOpcionesThump[i], &QAction::triggered, this, [this, i] { m_panel->fTamanoMiniatura(i); });
@@ -160,6 +162,7 @@ bool frmMain::fInicializar()
     const int intTamMini = m_ini->fLeerTamMini();
     MainMenu::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
+    m_menu->mnuOpcionesFormatos->setChecked(m_ini->fLeerFormatos());
 
     objGenerador = std::make_unique<cThumbnailGenerator>(m_platform);
     objGenerador->Options = 36;
@@ -232,12 +235,13 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
     if (plan.bolSinPermiso)
         m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
-    const Result<qint64> leidos
-        = m_datos->fLeerDatos(plan, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
-            *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
-                frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true,
-                    true, pstrFile, nullptr);
-            });
+    const Result<qint64> leidos = m_datos->fLeerDatos(plan,
+        fExtensiones(
+            MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos), m_menu->mnuOpcionesFormatos->isChecked()),
+        *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
+            frmBusqueda::fbolShow(
+                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
+        });
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
@@ -249,6 +253,7 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         m_intColumnaOrden = 2;
         m_bolOrdenDescendente = true;
         fOrdenarLista(2, !strElegida.isEmpty(), strElegida);
+        fAvisarFormatos();
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
@@ -350,6 +355,32 @@ void frmMain::fOpcionFotosVideos(int i)
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, i);
     (void)m_ini->fEscribirFotoVideo(i); // a failed write leaves the file as it was
     fCargarLista(false, QString());
+}
+
+void frmMain::fOpcionFormatos(bool bolIncluir)
+{
+    m_menu->mnuOpcionesFormatos->setChecked(bolIncluir);
+    (void)m_ini->fEscribirFormatos(bolIncluir); // a failed write leaves the file as it was
+    fCargarLista(false, QString());
+}
+
+void frmMain::fAvisarFormatos()
+{
+    // Only while photos are listed and those are not, and only until the root has been told once.
+    if (m_menu->mnuOpcionesFormatos->isChecked() || MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos) == 1
+        || m_ini->fLeerAvisoFormatos())
+        return;
+    CatalogueModel ocultas;
+    const Result<qint64> n
+        = fCargarDatos(m_datos->strArchivo(), QString::fromLatin1(kSetFormatosNuevos), ocultas);
+    if (!n || *n == 0)
+        return;
+    const QString strN = fFormatoNumero(double(*n), 0, m_platform.fSeparadorMiles(), QLatin1Char(','));
+    m_info->fAviso((*n == 1 ? QStringLiteral("Hay 1 foto HEIC, JPEG, PNG o WEBP que no se muestra: ")
+                            : QStringLiteral("Hay ") + strN
+                               + QStringLiteral(" fotos HEIC, JPEG, PNG o WEBP que no se muestran: "))
+        + QStringLiteral("Opciones > ") + QString::fromUtf8(kTextoFormatos));
+    (void)m_ini->fEscribirAvisoFormatos();
 }
 
 QString frmMain::fCelda(qint64 lngFila, Cell celda) const

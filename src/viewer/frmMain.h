@@ -56,6 +56,7 @@ public:
     void fActualizarBaul();
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
+    void fOpcionFormatos(bool bolIncluir);
 
     // ViewerHost
     QString fCelda(qint64 lngFila, Cell celda) const override;
@@ -111,6 +112,8 @@ private:
     // RootChoice); nothing when the user chose none.
     std::optional<QString> fRaizElegida();
     void fConectar();
+    // Once per root, while those photos are left out: how many the catalogue holds, in the panel.
+    void fAvisarFormatos();
 
     Platform& m_platform;
     QStringList m_argumentos;

@@ -188,3 +188,39 @@ TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
     (void)ini.fEscribirTamMini(1); // what it answers matters less than the file left as it was
     EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");
 }
+
+TEST(Ini, FormatosDesactivadosSinLaClaveYSinEscribirla)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    IniFile ini(strRaiz, true);
+    struct Caso {
+        QByteArray contenido;
+        bool formatos;
+    } casos[] = {
+        {"", false},
+        {"[GENERAL]\r\nANCHO=3000\r\n", false},
+        {"[GENERAL]\r\nFORMATOS=\r\n", false},
+        {"[GENERAL]\r\nFORMATOS=0\r\n", false},
+        {"[GENERAL]\r\nFORMATOS=si\r\n", false},
+        {"[GENERAL]\r\nFORMATOS= 1 \r\n", true},
+        {"[general]\r\nformatos=1\r\n", true},
+    };
+    for (const Caso& c : casos) {
+        writeFile(strRaiz + "Lumetra.ini", c.contenido);
+        EXPECT_EQ(ini.fLeerFormatos(), c.formatos) << c.contenido.constData();
+        EXPECT_EQ(IniFile::fFormatosDeRaiz(dir.path()), c.formatos) << c.contenido.constData();
+        EXPECT_FALSE(ini.fLeerAvisoFormatos());
+        EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), c.contenido); // reading wrote nothing
+    }
+    ASSERT_TRUE(ini.fEscribirFormatos(true).ok());
+    ASSERT_TRUE(ini.fEscribirAvisoFormatos().ok());
+    EXPECT_TRUE(ini.fLeerFormatos());
+    EXPECT_TRUE(ini.fLeerAvisoFormatos());
+    ASSERT_TRUE(ini.fEscribirFormatos(false).ok());
+    EXPECT_FALSE(ini.fLeerFormatos());
+    // lumetra-cli reads a root it may not write: the setting still counts.
+    writeFile(strRaiz + "Lumetra.ini", "[GENERAL]\r\nFORMATOS=1\r\n");
+    EXPECT_FALSE(IniFile(strRaiz, false).fLeerFormatos());
+    EXPECT_TRUE(IniFile::fFormatosDeRaiz(strRaiz));
+}

@@ -41,6 +41,37 @@ TEST(Medios, ConjuntosYClaves)
     }
 }
 
+TEST(Medios, FormatosDeTelefonosSoloCuandoSeIncluyen)
+{
+    EXPECT_EQ(fExtensiones(0, true), "/JPG/HEIC/HEIF/JPEG/JPE/PNG/WEBP/");
+    EXPECT_EQ(fExtensiones(1, true), fExtensiones(1));
+    EXPECT_EQ(fExtensiones(2, true), "/JPG/HEIC/HEIF/JPEG/JPE/PNG/WEBP/ /MPG/AVI/WMV/3GP/FLV/MOV/MP4/");
+    struct Caso {
+        const char* ruta;
+        bool foto; // with the option; without it only .jpg is a photo
+        bool heif;
+    } casos[] = {
+        {"/f/IMG_0001.HEIC", true, true},
+        {"/f/a.heif", true, true},
+        {"/f/a.jpeg", true, false},
+        {"/f/a.JPE", true, false},
+        {"/f/Captura.png", true, false},
+        {"/f/a.webp", true, false},
+        {"/f/a.jpg", true, false},
+        {"/f/a.jp", false, false},
+        {"/f/a.heics", false, false},
+        {"/f/a.pn", false, false},
+        {"/f/a.gif", false, false},
+        {"/f/a.mov", false, false},
+    };
+    for (const Caso& c : casos) {
+        const QString r = QString::fromUtf8(c.ruta);
+        EXPECT_EQ(fEnConjunto(r, fExtensiones(0, true)), c.foto) << c.ruta;
+        EXPECT_EQ(fEnConjunto(r, fExtensiones(0)), c.foto && r.endsWith(QLatin1String(".jpg"))) << c.ruta;
+        EXPECT_EQ(fEsHeif(r), c.heif) << c.ruta;
+    }
+}
+
 TEST(Lista, CeldaDeTamano)
 {
     struct Caso {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExifFixtures.h"
 
+#include "ContainerBuilder.h"
 #include "ExifBuilder.h"
 
 namespace exiftest {
@@ -25,6 +26,29 @@ std::string fTwoEntryTiff(bool intel)
     Tiff t {.intel = intel};
     t.chain = {Ifd {{fAscii(0x010F, "Maker"), fShort(0x0112, {6})}}};
     return fBuildTiff(t).bytes;
+}
+
+// A HEIF file: a stand-in coded image (item 1) and the Exif item (item 2) describing it.
+heifbuild::Heif fHeif(const std::string& tiff)
+{
+    using namespace heifbuild;
+    Heif h;
+    h.properties = {fIspe(64, 48)};
+    h.items = {{.id = 1, .type = "hvc1", .data = std::string(40, '\x11'), .properties = {1}},
+        {.id = 2, .type = "Exif", .data = fExifPayload(tiff)}};
+    h.references = {{"cdsc", 2, {1}}};
+    return h;
+}
+
+std::string fCameraTiffBytes(bool intel)
+{
+    return fBuildTiff(fCameraTiff({.intel = intel, .orientation = 6})).bytes;
+}
+
+// The first top-level box of this type in a built file: where its 4-byte size field is.
+size_t fBoxPos(const std::string& file, std::string_view type)
+{
+    return file.find(type) - 4;
 }
 
 } // namespace
@@ -195,6 +219,105 @@ std::vector<BadInput> fBadInputs()
             v.push_back({"4000 entries claiming 2 GB" + o, fBuildTiff(t).bytes, "", false, 0});
         }
     }
+    for (auto& c : fContainerFaults())
+        v.push_back(std::move(c));
+    return v;
+}
+
+std::vector<BadInput> fContainerFaults()
+{
+    using namespace heifbuild;
+    const std::string tiff = fCameraTiffBytes(true);
+    std::vector<BadInput> v;
+    {
+        Heif h = fHeif(tiff);
+        h.items.pop_back();
+        h.references.clear();
+        v.push_back({"HEIF without an Exif item", fBuildHeif(h), kNoExif, {}, 0});
+    }
+    v.push_back({"HEIF ftyp alone", fBox("ftyp", "heic" + fBe32(0) + "mif1"), kNoExif, {}, 0});
+    v.push_back({"video ftyp", fBox("ftyp", "isom" + fBe32(0) + "isomavc1") + fBox("mdat", "x"),
+        kUnrecognised, {}, 0});
+    const std::string good = fBuildHeif(fHeif(tiff));
+    {
+        std::string s = good;
+        const size_t meta = fBoxPos(s, "meta");
+        fPut32(s, meta, 0x7FFFFFF0u, false);
+        v.push_back({"HEIF meta longer than the file", s, kNoExif, {}, 0});
+        fPut32(s, meta, 4, false);
+        v.push_back({"HEIF meta shorter than its header", s, kNoExif, {}, 0});
+        fPut32(s, meta, 1, false); // a 64-bit size follows: here the meta's own version and hdlr
+        v.push_back({"HEIF meta with a 64-bit size past the end", s, kNoExif, {}, 0});
+        fPut32(s, fBoxPos(s, "ftyp"), 0, false); // the first box takes the whole file
+        v.push_back({"HEIF ftyp running to the end", s, kNoExif, {}, 0});
+    }
+    {
+        // The meta box written with a 64-bit size: read as any other (the Exif item in idat, so that
+        // the 8 bytes more move nothing it points to).
+        Heif h = fHeif(tiff);
+        h.items[1].inIdat = true;
+        std::string s = fBuildHeif(h);
+        const size_t meta = fBoxPos(s, "meta");
+        const uint32_t size = uint32_t(static_cast<unsigned char>(s[meta + 2])) << 8
+            | static_cast<unsigned char>(s[meta + 3]);
+        s.replace(meta, 8, fBe32(1) + "meta" + fBe32(0) + fBe32(size + 8));
+        v.push_back({"HEIF meta with a 64-bit size", s, "", true, {}});
+    }
+    {
+        // The meta box of size 0 runs to the end of the file, mdat and all.
+        std::string s = good;
+        fPut32(s, fBoxPos(s, "meta"), 0, false);
+        v.push_back({"HEIF meta running to the end", s, "", true, {}});
+    }
+    {
+        std::string s = good;
+        const size_t iloc = s.find("iloc");
+        // iloc v1: version(1) flags(3) sizes(2) count(2), then item 1 id(2) method(2) ref(2) n(2)
+        // offset(4) length(4), then item 2.
+        const size_t item2 = iloc + 4 + 8 + 16 + 8;
+        fPut32(s, item2, 0xFFFFFF00u, false);
+        v.push_back({"HEIF Exif extent past the end", s, kNoExif, {}, 0});
+        s = good;
+        fPut32(s, item2 + 4, 0xFFFFFFF0u, false);
+        v.push_back({"HEIF Exif extent longer than the file", s, kNoExif, {}, 0});
+        s = good;
+        fPut16(s, iloc + 4 + 6, 0xFFFF, false);
+        v.push_back({"HEIF iloc counting 65535 items", s, "", true, {}});
+        s = good;
+        fPut16(s, iloc + 4 + 8 + 6, 0xFFFF, false); // item 1 claims 65535 extents
+        v.push_back({"HEIF iloc extents past the box", s, kNoExif, {}, 0});
+        s = good;
+        s[iloc + 8] = 0x34; // 3-byte offsets: no such size
+        v.push_back({"HEIF iloc offset size 3", s, kNoExif, {}, 0});
+        s = good;
+        fPut32(s, fBoxPos(s, "iinf") + 14, 0xFFFFFFFFu, false); // first infe's size
+        v.push_back({"HEIF infe longer than iinf", s, kNoExif, {}, 0});
+    }
+    {
+        Heif h = fHeif(tiff);
+        h.items[1].data = fBe32(0xFFFFFFF0u) + tiff;
+        v.push_back({"HEIF Exif header offset past the item", fBuildHeif(h), kNoExif, {}, 0});
+        h.items[1].data = fBe32(0) + "Exif" + tiff;
+        v.push_back({"HEIF Exif item not TIFF", fBuildHeif(h), kNotTiff, {}, 0});
+        h.items[1].data = fExifPayload(tiff);
+        h.items[1].extents = 2;
+        h.items[1].gap = 3;
+        v.push_back({"HEIF Exif in two extents apart", fBuildHeif(h), kNoExif, {}, 0});
+    }
+    {
+        std::string png = fPngWithExif("", tiff);
+        std::string none = png;
+        none.replace(none.find("eXIf"), 4, "tEXt");
+        v.push_back({"PNG without eXIf", none, kNoExif, {}, 0});
+        fPut32(png, png.find("eXIf") - 4, 0x7FFFFFF0u, false);
+        v.push_back({"PNG eXIf longer than the file", png, kNoExif, {}, 0});
+    }
+    {
+        std::string webp = fWebPWithExif("", tiff, 64, 48);
+        fPut32(webp, webp.find("EXIF") + 4, 0x7FFFFFF0u, true);
+        v.push_back({"WebP EXIF longer than the file", webp, kNoExif, {}, 0});
+        v.push_back({"AVI", "RIFF" + std::string("\x10\0\0\0", 4) + "AVI LIST", kUnrecognised, {}, 0});
+    }
     return v;
 }
 
@@ -235,6 +358,42 @@ std::vector<std::pair<std::string, std::string>> fGoodInputs()
         v.emplace_back("camera" + o, fCameraPhoto({.intel = intel, .thumbnail = fJpeg("")}));
         v.emplace_back("camera jfif" + o, fCameraPhoto({.intel = intel, .orientation = 6, .jfif = true}));
         v.emplace_back("tiff" + o, fTwoEntryTiff(intel));
+    }
+    for (auto& c : fContainerFiles())
+        v.push_back(std::move(c));
+    return v;
+}
+
+} // namespace exiftest
+
+namespace exiftest {
+
+std::vector<std::pair<std::string, std::string>> fContainerFiles()
+{
+    using namespace heifbuild;
+    std::vector<std::pair<std::string, std::string>> v;
+    for (const bool intel : {true, false}) {
+        const std::string o = fOrder(intel);
+        const std::string tiff = fCameraTiffBytes(intel);
+        v.emplace_back("HEIF Exif in mdat" + o, fBuildHeif(fHeif(tiff)));
+        Heif h = fHeif(tiff);
+        h.items[1].inIdat = true;
+        v.emplace_back("HEIF Exif in idat" + o, fBuildHeif(h));
+        h = fHeif(tiff);
+        h.ilocVersion = 2;
+        h.infeVersion = 3;
+        v.emplace_back("HEIF iloc v2 infe v3" + o, fBuildHeif(h));
+        h = fHeif(tiff);
+        h.ilocVersion = 0;
+        h.items[1].extents = 3;
+        v.emplace_back("HEIF Exif in three extents" + o, fBuildHeif(h));
+        h = fHeif(tiff);
+        h.items[1].data = fExifPayload(tiff, 0);
+        v.emplace_back("HEIF Exif without identifier" + o, fBuildHeif(h));
+        h.items[1].data = fBe32(0) + std::string("Exif\0\0", 6) + tiff;
+        v.emplace_back("HEIF Exif identifier not counted" + o, fBuildHeif(h));
+        v.emplace_back("PNG eXIf" + o, fPngWithExif("", tiff));
+        v.emplace_back("WebP EXIF" + o, fWebPWithExif("", tiff, 64, 48));
     }
     return v;
 }

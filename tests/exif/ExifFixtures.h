@@ -19,6 +19,8 @@ struct BadInput {
 };
 
 std::vector<BadInput> fBadInputs();
+// The damaged HEIF, PNG and WebP files among them.
+std::vector<BadInput> fContainerFaults();
 
 // JPEG files whose segment chain is broken before the EXIF segment (stray bytes, wrong lengths), with
 // the status and APP1 position the reader finds in them.
@@ -32,5 +34,7 @@ std::vector<SegmentFault> fSegmentFaults();
 
 // A few well-formed files in both byte orders (camera photos, a TIFF), for seeds.
 std::vector<std::pair<std::string, std::string>> fGoodInputs();
+// The HEIF, PNG and WebP files among them: each holds the camera photo's EXIF block (orientation 6).
+std::vector<std::pair<std::string, std::string>> fContainerFiles();
 
 } // namespace exiftest

@@ -834,3 +834,43 @@ TEST(ExifThumbnailTest, EmbeddedJpegAndOrientation)
             std::nullopt);
     }
 }
+
+// ---- HEIF, PNG and WebP ----
+
+TEST(ContainerExifTest, EveryContainerGivesTheBlockAJpegGives)
+{
+    for (const auto& [name, bytes] : exiftest::fContainerFiles()) {
+        SCOPED_TRACE(name);
+        const bool intel = name.ends_with("II");
+        const std::string tiff = fBuildTiff(fCameraTiff({.intel = intel, .orientation = 6})).bytes;
+        const Read jpeg = fRead(fJpeg(tiff));
+        const Read r = fRead(bytes);
+        ASSERT_EQ(r.status, "");
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(r.header.App1Position, -1);
+        EXPECT_EQ(r.header.IntelOrder, intel);
+        // The TIFF header is where the block was put.
+        EXPECT_EQ(bytes.substr(size_t(r.header.TiffOffset), tiff.size()), tiff);
+        EXPECT_EQ(fExifReport(r.entries), fExifReport(jpeg.entries));
+        EXPECT_EQ(fOrientation(bytes), 6);
+        const ExifDates d = fExifDatesFromBytes(bytes);
+        EXPECT_EQ(d.DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+    }
+}
+
+TEST(ContainerExifTest, DamagedBoxesAndChunksEndTheSearch)
+{
+    // Each is in the bad-input table too (time, partial lists, file and memory alike); here the
+    // statuses of the table are checked to name the reason, so that a case that passes by luck shows.
+    std::set<std::string> statuses;
+    for (const exiftest::BadInput& c : exiftest::fContainerFaults()) {
+        SCOPED_TRACE(c.name);
+        const Read r = fRead(c.bytes);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status.empty()) {
+            EXPECT_EQ(fExifDatesFromBytes(c.bytes).DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+        }
+        statuses.insert(r.status);
+    }
+    EXPECT_EQ(statuses.size(), 4u); // found, no EXIF, not TIFF, not a photo at all
+}

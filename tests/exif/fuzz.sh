@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fuzzes the EXIF reader with libFuzzer for N seconds (default 60), seeded with the test fixtures.
+# Fuzzes the EXIF reader (with its HEIF box and PNG/WebP chunk readers) with libFuzzer for N seconds
+# (default 60), seeded with the test fixtures.
 #   tests/exif/fuzz.sh [SECONDS] [BUILD_DIR]
 # Needs clang-14 and libclang-rt-14-dev. Crashes are written to BUILD_DIR/fuzz-artifacts/.
 set -eu

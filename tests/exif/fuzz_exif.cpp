@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer target: the reader, its report and the thumbnailer's look-ups on arbitrary bytes; the
-// dates-only read must give what the full read gives.
+// libFuzzer target: the reader (JPEG segments, TIFF, and the boxes and chunks of HEIF, PNG and WebP
+// files), its report and the thumbnailer's look-ups on arbitrary bytes; the dates-only read must give
+// what the full read gives. The seeds hold well-formed and damaged files of every kind.
 #include "mdlExif.h"
 
 #include <cstddef>

@@ -12,6 +12,7 @@
 #include "MainMenu.h"
 #include "QtPrint.h"
 #include "RootChoice.h"
+#include "TestFiles.h"
 #include "WindowTest.h"
 #include "frmBusqueda.h"
 #include "frmExif.h"
@@ -423,6 +424,44 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
 }
 
+TEST_F(MainWindowTest, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot)
+{
+    fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"IMG_0001.HEIC", "2008/01/02 00:00:00", 10},
+        {"b.jpeg", "2008/01/03 00:00:00", 10}, {"Captura.png", "2008/01/04 00:00:00", 10},
+        {"web.webp", "2008/01/05 00:00:00", 10}, {"c.mp4", "2008/01/06 00:00:00", 10}});
+    auto v = fArrancar();
+    EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "c.mp4"}));
+    EXPECT_FALSE(v->menu().mnuOpcionesFormatos->isChecked());
+    const QString strAviso
+        = QStringLiteral("Hay 4 fotos HEIC, JPEG, PNG o WEBP que no se muestran: Opciones > Incluir HEIC, "
+                         "JPEG, PNG y WEBP");
+    const QLineEdit* txtInfo2 = v->informacion().txtInfo2();
+    EXPECT_TRUE(txtInfo2->text() == strAviso || txtInfo2->toolTip() == strAviso)
+        << txtInfo2->text().toStdString();
+    EXPECT_EQ(fMensajes(), QStringList {kMsgCrear}) << "a line in the panel, no message box";
+    // Another row replaces the line with the file's own.
+    fClicFila(*v, 1);
+    EXPECT_TRUE(txtInfo2->text().contains(QStringLiteral("Fecha: 06/01/2008")))
+        << txtInfo2->text().toStdString();
+
+    v->menu().mnuOpcionesFormatos->trigger();
+    EXPECT_EQ(
+        fNombres(*v), (QStringList {"a.jpg", "IMG_0001.HEIC", "b.jpeg", "Captura.png", "web.webp", "c.mp4"}));
+    EXPECT_TRUE(lumetra::test::readFile(fRaiz() + QStringLiteral("Lumetra.ini")).contains("FORMATOS=1\r\n"));
+    v.reset();
+    v = fArrancar();
+    EXPECT_TRUE(v->menu().mnuOpcionesFormatos->isChecked());
+    EXPECT_EQ(fNombres(*v).size(), 6);
+
+    // Off again: the line was already given for this root, so it is not repeated.
+    v->menu().mnuOpcionesFormatos->trigger();
+    EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "c.mp4"}));
+    v.reset();
+    v = fArrancar();
+    EXPECT_FALSE(v->informacion().txtInfo2()->text().contains(QStringLiteral("Hay ")));
+    EXPECT_FALSE(v->informacion().txtInfo2()->toolTip().contains(QStringLiteral("Hay ")));
+}
+
 TEST_F(MainWindowTest, DateNoticeFollowsTheCurrentFile)
 {
     fCrear({{"20080101_bien.jpg", "2008/01/01 10:00:00", 10}, {"mal.jpg", "2008/01/02 10:00:00", 10}});
@@ -524,7 +563,8 @@ TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
             "Baúl (0): Añadir, Vacíar, Mostrar",
             "Opciones: Abrir carpeta contenedora, Copiar a ..., Mostrar Total, Actualizar lista de "
             "archivos[F5], —, Filtrar, Quitar Filtro, —, Mostrar solo Fotos, Mostrar solo Vídeos, "
-            "Mostrar Fotos y Vídeos, —, Thumbnail Pequeño, Thumbnail Medio, Thumbnail Grande, —, "
+            "Mostrar Fotos y Vídeos, Incluir HEIC, JPEG, PNG y WEBP, —, Thumbnail Pequeño, Thumbnail Medio, "
+            "Thumbnail Grande, —, "
             "Seleccionar Todo, Seleccionar Pantalla, Deseleccionar Todo, Invertir Seleccion",
             "Ayuda: Ayuda[F1], Acerca de ...",
             "[avance]: ",
