@@ -63,6 +63,10 @@ TEST(HelpPage, LayoutLineByLineInUtf8WithCrLf)
     // The page says how to start on a folder here, not how to copy a program file into it.
     EXPECT_TRUE(line(2 + 5).contains("___"));
     EXPECT_FALSE(page.contains(".exe"));
+    // The menu entries it names are spelled as the menus spell them, and the prose is written correctly.
+    for (const char* text :
+        {"'Invertir Selección'", "'Vaciar'", "con un solo fichero", "Otra forma de detectarlas es pulsando"})
+        EXPECT_TRUE(page.contains(text)) << text;
 }
 
 TEST(HelpPage, WrittenAgainOverAnOldOrReadOnlyPage)
