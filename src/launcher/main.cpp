@@ -3,6 +3,7 @@
 // starts programs. Given a folder (or a file, for its folder) it starts "lumetra ___FOLDER"; given
 // nothing it asks for the folder first, since an installed program's own folder is no catalogue.
 #include "LaunchEnvironment.h"
+#include "QtSpanish.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     else
         app = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::installQtSpanish();
 
     QString folder;
     if (argc > 1) {
