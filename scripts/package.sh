@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package (dpkg-buildpackage -b, as a packager would) in a scratch copy of the
+# tracked sources, since dpkg-buildpackage writes its results beside the source folder; puts
+# lumetra_*.deb with its .changes and .buildinfo into build-deb/ (or the folder given), and fails on
+# any lintian error or warning. The tests are not built: CI runs the suite before this (nocheck).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build-deb}
+version=$(dpkg-parsechangelog -S Version)
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-deb-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+src="$work/lumetra-$version"
+mkdir "$src"
+git ls-files -z --cached | tar --null -T - -cf - | tar -xf - -C "$src"
+(
+    cd "$src"
+    DEB_BUILD_OPTIONS="nocheck parallel=${LUMETRA_JOBS:-$(nproc)} ${DEB_BUILD_OPTIONS:-}" \
+        dpkg-buildpackage -us -uc -b -Pnocheck
+)
+rm -rf "$out"
+mkdir -p "$out"
+cp "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/
+lintian --fail-on error,warning "$out"/*.changes
+echo "package: $(cd "$out" && ls ./*.deb)"
