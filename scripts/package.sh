@@ -3,7 +3,8 @@
 # Builds the Debian package (dpkg-buildpackage -b, as a packager would) in a scratch copy of the
 # tracked sources, since dpkg-buildpackage writes its results beside the source folder; puts
 # lumetra_*.deb with its .changes and .buildinfo into build-deb/ (or the folder given), and fails on
-# any lintian error or warning. The tests are not built: CI runs the suite before this (nocheck).
+# any lintian error or warning or if the packaged lumetra-cli does not run. The tests are not built:
+# CI runs the suite before this (nocheck).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-deb}
@@ -22,4 +23,12 @@ rm -rf "$out"
 mkdir -p "$out"
 cp "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/
 lintian --fail-on error,warning "$out"/*.changes
+
+# The packaged lumetra-cli runs from the package's own tree and finds its catalogue module there
+# (Lumetra.dat's lines end in CR LF).
+dpkg-deb -x "$out/lumetra_${version}_$(dpkg --print-architecture).deb" "$work/root"
+mkdir -p "$work/fotos/2009"
+: >"$work/fotos/2009/IMG_0001.JPG"
+"$work/root/usr/bin/lumetra-cli" escanear "$work/fotos" "$work/catalogo"
+grep -qxF "$work/fotos/2009/IMG_0001.JPG"$'\r' "$work/catalogo" || { echo "package: escanear failed" >&2; exit 1; }
 echo "package: $(cd "$out" && ls ./*.deb)"
