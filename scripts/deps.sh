@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages Lumetra needs to build, test and run, when some are missing.
+# Installs the Debian packages Lumetra needs to build, test and run, when some are missing, and those
+# that build its Debian package and check it (scripts/package.sh).
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config make
       qt6-base-dev libgl-dev qt6-qpa-plugins
@@ -9,7 +10,9 @@ PKGS=(cmake ninja-build g++ pkg-config make
       googletest libgtest-dev libbenchmark-dev
       clang-14 libclang-rt-14-dev clang-format-14
       libvips-tools desktop-file-utils appstream
-      xvfb xauth)
+      xvfb xauth
+      qt6-translations-l10n
+      debhelper dpkg-dev lintian)
 missing=()
 for p in "${PKGS[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 #include "ImageLimits.h"
 #include "InfoPanel.h"
 #include "QtPlatform.h"
+#include "QtSpanish.h"
 #include "StartOptions.h"
 #include "frmMain.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
     QElapsedTimer reloj;
     reloj.start();
     QApplication app(argc, argv);
+    lumetra::installQtSpanish();
     lumetra::applyImageLimits();
     // The program's title is its name, which message boxes show; a display name is not set, because on
     // X11 Qt would append it to every window caption ("Lumetra 1.3 — Lumetra").

@@ -80,7 +80,7 @@ constexpr Entry kEntradas[] = {
         "miniaturas funciona igual."},
     {false,
         "De todos modos, en el menú 'Opciones' tienes 'Seleccionar Todo', 'Seleccionar Pantalla' (las "
-        "miniaturas que se ven), 'Deseleccionar Todo' e 'Invertir Seleccion'."},
+        "miniaturas que se ven), 'Deseleccionar Todo' e 'Invertir Selección'."},
     {true, "Visualización"},
     {false,
         "Como ya he indicado, el Lumetra te permite ver varios archivos a la vez (modo thumbnail) o uno "
@@ -108,7 +108,7 @@ constexpr Entry kEntradas[] = {
         "nuevo. La copia conserva la fecha de modificación del original."},
     {false,
         "Dentro del mismo menú tenemos otras dos opciones: 'Mostrar' (tecla 'B'), que abre la carpeta del "
-        "Baúl en el gestor de archivos, y 'Vacíar', que, después de preguntarte, borra todos los archivos "
+        "Baúl en el gestor de archivos, y 'Vaciar', que, después de preguntarte, borra todos los archivos "
         "del Baúl."},
     {true, "Filtro"},
     {false,
@@ -126,7 +126,7 @@ constexpr Entry kEntradas[] = {
         "foto, ni su día con una fecha escrita en su nombre. Al mostrar un archivo así aparece en rojo el "
         "aviso 'Conflicto fechas'."},
     {false,
-        "Otra forma de detectarlas, es pulsando la tecla 'E', que lleva al archivo más cercano con la "
+        "Otra forma de detectarlas es pulsando la tecla 'E', que lleva al archivo más cercano con la "
         "fecha incorrecta."},
     {false,
         "Una vez detectado un fichero con conflicto de fechas, pulsa 'W' (o Mayús + 'W' para cambiarla "
@@ -134,7 +134,7 @@ constexpr Entry kEntradas[] = {
         "tú escribas. La fecha elegida pasa a ser la fecha de modificación del archivo y se pone delante "
         "de su nombre (aaaaMMdd_). "},
     {false,
-        "Esta opción de modificar fechas funciona tanto con un sólo fichero como con varios a la vez: si "
+        "Esta opción de modificar fechas funciona tanto con un solo fichero como con varios a la vez: si "
         "marcas varios, todos reciben la misma fecha. "},
     {true, "Otras opciones"},
     {false,

@@ -79,7 +79,7 @@ private:
 
 // The program's texts.
 inline constexpr const char* kMsgBaulNoUsable = "No se puede usar el Baúl: ";
-inline constexpr const char* kMsgVaciarBaul = "¿Quieres vaciar el Baul?";
+inline constexpr const char* kMsgVaciarBaul = "¿Quieres vaciar el Baúl?";
 inline constexpr const char* kMsgActualizar = "¿Actualizar lista de archivos?";
 inline constexpr const char* kTituloCopiar = "Selecciona carpeta de destino:";
 inline constexpr const char* kTituloTotales = "Totales";

@@ -109,7 +109,7 @@ FileCommands* installFileCommands(frmMain& ventana, Platform& platform)
     };
     for (const auto& [accion, orden] : entradas) {
         QObject::connect(accion, &QAction::triggered, c, orden);
-        // "Vacíar" follows the Baúl's count (fActualizarBaul).
+        // "Vaciar" follows the Baúl's count (fActualizarBaul).
         if (accion != m.mnuBaulVaciar)
             accion->setEnabled(true);
     }

@@ -38,7 +38,7 @@ MainToolBar::MainToolBar(QToolBar* pBarra, KeyMap& teclas, QObject* pContexto)
         {3, "Primera", "btnPrimera.png"},
         {4, "Anterior", "btnAnterior.png"},
         {5, "Siguiente", "btnSiguiente.png"},
-        {6, "Ultima", "btnUltima.png"},
+        {6, "Última", "btnUltima.png"},
         {8, "Información EXIF", "btnExif.png"},
     };
     int intSiguiente = 2;

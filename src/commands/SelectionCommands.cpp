@@ -8,7 +8,7 @@ namespace lumetra {
 QStringList fTextosSeleccion()
 {
     return {QStringLiteral("Seleccionar Todo"), QStringLiteral("Seleccionar Pantalla"),
-        QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Seleccion")};
+        QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Selección")};
 }
 
 void fSeleccion(NavigationHost& host, int i)

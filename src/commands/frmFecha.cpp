@@ -207,7 +207,7 @@ QString frmFecha::fMensajeFechaNoValida(const QString& strTexto)
 {
     return QStringLiteral("'") + strTexto
         + QStringLiteral(
-            "' no es una fecha válida.\r\n\r\nFormato permitidos:\r\n- 'dd/mm/yyyy hh:mm:ss'\r\n- "
+            "' no es una fecha válida.\r\n\r\nFormatos permitidos:\r\n- 'dd/mm/yyyy hh:mm:ss'\r\n- "
             "'dd/mm/yyyy hh:mm'\r\n- 'dd/mm/yyyy'");
 }
 

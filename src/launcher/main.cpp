@@ -5,6 +5,7 @@
 #include "LaunchEnvironment.h"
 #include "ProgramVersion.h"
 #include "QtPlatform.h"
+#include "QtSpanish.h"
 #include "RootChoice.h"
 #include "TextCodec.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     else
         app = std::make_unique<QApplication>(intArgs, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::installQtSpanish();
 
     QString folder;
     if (intCarpeta > 0) {

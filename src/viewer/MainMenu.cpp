@@ -50,7 +50,7 @@ MainMenu::MainMenu(QMenuBar* barra)
 
     mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("Baúl (0)"));
     mnuBaulAnadir = fEntrada(mnuBaul, "mnuBaulAñadir", QStringLiteral("Añadir"));
-    mnuBaulVaciar = fEntrada(mnuBaul, "mnuBaulVaciar", QStringLiteral("Vacíar"));
+    mnuBaulVaciar = fEntrada(mnuBaul, "mnuBaulVaciar", QStringLiteral("Vaciar"));
     mnuBaulAbrir = fEntrada(mnuBaul, "mnuBaulAbrir", QStringLiteral("Mostrar"));
 
     mnuOpciones = fMenu(barra, "mnuOpciones", QStringLiteral("Opciones"));
@@ -80,7 +80,7 @@ MainMenu::MainMenu(QMenuBar* barra)
     mnuOpciones->addSeparator();
     mnuSeleccion = fGrupo(mnuOpciones, "mnuSeleccion",
         {QStringLiteral("Seleccionar Todo"), QStringLiteral("Seleccionar Pantalla"),
-            QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Seleccion")},
+            QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Selección")},
         false);
 
     mnuAyuda = fMenu(barra, "mnuAyuda", QStringLiteral("Ayuda"));

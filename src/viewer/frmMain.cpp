@@ -109,7 +109,7 @@ void frmMain::fConectar()
     for (int i = 0; i < m.mnuOpcionesThump.size(); ++i)
         connect(
             m.mnuOpcionesThump[i], &QAction::triggered, this, [this, i] { m_panel->fTamanoMiniatura(i); });
-    // Commands that are not built yet are shown but cannot be chosen. "Vacíar" follows the Baúl count
+    // Commands that are not built yet are shown but cannot be chosen. "Vaciar" follows the Baúl count
     // (fActualizarBaul) but has no command behind it yet.
     for (QAction* a : {m.mnuBaulAnadir, m.mnuBaulVaciar, m.mnuBaulAbrir, m.mnuAbrirCarpetaContenedora,
              m.mnuOpcionesCopiar, m.mnuOpcionesTotal, m.mnuOpcionesActualizar, m.mnuOpcionesFiltrar,

@@ -283,7 +283,7 @@ TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
             ASSERT_EQ(r.platform.registro.size(), 1);
             EXPECT_EQ(r.platform.registro[0],
                 QStringLiteral("MsgBox[Exclamation,Ok] '") + c.shown
-                    + "' no es una fecha válida.\r\n\r\nFormato permitidos:\r\n- 'dd/mm/yyyy hh:mm:ss'\r\n- "
+                    + "' no es una fecha válida.\r\n\r\nFormatos permitidos:\r\n- 'dd/mm/yyyy hh:mm:ss'\r\n- "
                       "'dd/mm/yyyy hh:mm'\r\n- 'dd/mm/yyyy'");
         }
         QTest::keyClick(d.txtDateTime(), Qt::Key_Escape);

@@ -68,7 +68,7 @@ struct Session {
     Desktop desktop;
     Rows list;
     QMenu menu {QStringLiteral("Baúl (0)")};
-    QAction* vaciar = menu.addAction(QStringLiteral("Vacíar"));
+    QAction* vaciar = menu.addAction(QStringLiteral("Vaciar"));
     std::unique_ptr<FileCommands> commands;
 
     explicit Session(bool writable = true)
@@ -205,7 +205,7 @@ TEST(FileCommands, EmptyAsksWithCancelAsDefault)
     EXPECT_EQ(s.menu.title(), "Baúl (0)");
     EXPECT_FALSE(s.vaciar->isEnabled());
     EXPECT_TRUE(names(s.baul()).isEmpty());
-    EXPECT_EQ(s.desktop.registro.value(0), "MsgBox[Question,OkCancel] ¿Quieres vaciar el Baul?");
+    EXPECT_EQ(s.desktop.registro.value(0), "MsgBox[Question,OkCancel] ¿Quieres vaciar el Baúl?");
     EXPECT_EQ(s.desktop.defaults, (QList<MsgResult> {MsgResult::Cancel, MsgResult::Cancel}));
     // Emptying it again says nothing more than the question.
     s.desktop.fResponder(MsgResult::Ok);

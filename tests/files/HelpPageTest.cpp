@@ -66,6 +66,10 @@ TEST(HelpPage, LayoutLineByLineInUtf8WithCrLf)
     // The date prefix does not keep two photos of one name and day apart: the page says what does.
     EXPECT_TRUE(line(2 + 25).contains("2009.07.15.IMG_0001 (2).JPG")) << line(2 + 25).toStdString();
     EXPECT_FALSE(line(2 + 25).contains("no chocan"));
+    // The menu entries it names are spelled as the menus spell them, and the prose is written correctly.
+    for (const char* text :
+        {"'Invertir Selección'", "'Vaciar'", "con un solo fichero", "Otra forma de detectarlas es pulsando"})
+        EXPECT_TRUE(page.contains(text)) << text;
 }
 
 TEST(HelpPage, WrittenAgainOverAnOldOrReadOnlyPage)

@@ -30,11 +30,18 @@ grep -q '^MimeType=' "$desktop" && fail "the entry must not claim a MIME type"
 metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate"
 grep -q '<launchable type="desktop-id">lumetra.desktop</launchable>' "$metainfo" || fail "launchable"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "project_license"
+# The screenshot's stated size is the size of docs/screenshot.png (PNG: width and height at byte 16).
+read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$(dirname "$0")/../../docs/screenshot.png")
+size="width=\"$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4))\" height=\"$(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4))\""
+grep -q "<image type=\"source\" $size>https://" "$metainfo" || fail "screenshot: not $size"
 
-man="$prefix/share/man/man1/lumetra-cli.1"
-[ -f "$man" ] || fail "man page missing"
-warnings=$(LC_ALL=C.UTF-8 groff -man -z -ww "$man" 2>&1)
-[ -z "$warnings" ] || fail "man page: $warnings"
+for page in lumetra lumetra-abrir lumetra-cli; do
+    man="$prefix/share/man/man1/$page.1"
+    [ -f "$man" ] || fail "man page $page.1 missing"
+    warnings=$(LC_ALL=C.UTF-8 groff -man -z -ww "$man" 2>&1)
+    [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+done
 
 # The installed lumetra-cli finds its thumbnail module (it reports the missing file, not the module).
 out=$("$prefix/bin/lumetra-cli" miniaturas /no/such/file 2>&1 || true)

@@ -331,7 +331,7 @@ TEST_F(Teclas, ToolbarPositionsAndShortcutList)
         nombres << (x->isSeparator() ? QStringLiteral("|") : x->text());
     EXPECT_EQ(nombres.mid(0, 9),
         (QStringList {
-            "ThumbNail", "|", "Primera", "Anterior", "Siguiente", "Ultima", "|", "Información EXIF", "|"}));
+            "ThumbNail", "|", "Primera", "Anterior", "Siguiente", "Última", "|", "Información EXIF", "|"}));
     QToolButton* teclas = comandos->barra()->btnTeclas;
     EXPECT_EQ(teclas->toolTip(), QStringLiteral("Teclas de acceso rápido."));
     QStringList textos;
@@ -339,8 +339,10 @@ TEST_F(Teclas, ToolbarPositionsAndShortcutList)
         textos << x->text();
     ASSERT_EQ(textos.size(), 22);
     EXPECT_EQ(textos[0], QStringLiteral("[A]: Añadir al Baúl."));
-    EXPECT_EQ(textos[12], QStringLiteral("Shit + [F11]: Ir al inicio."));
-    EXPECT_EQ(textos[14], QStringLiteral("Shit + [F12]: Ir al final."));
+    EXPECT_EQ(textos[7], QStringLiteral("[+]: Aumenta zoom o tamaño thumbnail."));
+    EXPECT_EQ(textos[8], QStringLiteral("[-]: Reduce zoom o tamaño thumbnail."));
+    EXPECT_EQ(textos[12], QStringLiteral("Shift + [F11]: Ir al inicio."));
+    EXPECT_EQ(textos[14], QStringLiteral("Shift + [F12]: Ir al final."));
     EXPECT_EQ(textos[21], QStringLiteral("[E]: Buscar la primera fecha incorrecta."));
     for (const char* n : {"btnPrimera", "btnAnterior", "btnSiguiente", "btnUltima"})
         EXPECT_FALSE(QPixmap(QStringLiteral(":/lumetra/%1.png").arg(QLatin1String(n))).isNull()) << n;

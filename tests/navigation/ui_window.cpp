@@ -133,7 +133,7 @@ TEST_F(Ventana, SelectScreenTicksThePageDrawnLast)
 {
     fCatalogo(30);
     auto v = fArrancar();
-    v->findChild<QAction*>(QStringLiteral("Ultima"))->trigger();
+    v->findChild<QAction*>(QStringLiteral("Última"))->trigger();
     const std::vector<qint64> t = fTags(*v);
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back(), 29);

@@ -560,12 +560,12 @@ TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
     EXPECT_EQ(menus,
         (QStringList {
             "Foto: Miniaturas, —, Ajustar, —, 400%, 200%, 100%, 50%, 25%, 12%",
-            "Baúl (0): Añadir, Vacíar, Mostrar",
+            "Baúl (0): Añadir, Vaciar, Mostrar",
             "Opciones: Abrir carpeta contenedora, Copiar a ..., Mostrar Total, Actualizar lista de "
             "archivos[F5], —, Filtrar, Quitar Filtro, —, Mostrar solo Fotos, Mostrar solo Vídeos, "
             "Mostrar Fotos y Vídeos, Incluir HEIC, JPEG, PNG y WEBP, —, Thumbnail Pequeño, Thumbnail Medio, "
             "Thumbnail Grande, —, "
-            "Seleccionar Todo, Seleccionar Pantalla, Deseleccionar Todo, Invertir Seleccion",
+            "Seleccionar Todo, Seleccionar Pantalla, Deseleccionar Todo, Invertir Selección",
             "Ayuda: Ayuda[F1], Acerca de ...",
             "[avance]: ",
         }));
