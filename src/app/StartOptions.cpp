@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kHelp
     = "Uso: lumetra [___CARPETA]\n"
       "Muestra las fotos y los vídeos del árbol de CARPETA en una lista por fechas, con sus miniaturas,\n"
-      "su vista ampliada y sus datos EXIF. Sin ___CARPETA, el árbol es el de la carpeta del programa.\n"
+      "su vista ampliada y sus datos EXIF. Sin ___CARPETA, el árbol es el de la carpeta del programa,\n"
+      "salvo si es la carpeta en la que se instaló o una en la que no se puede escribir: entonces la pide.\n"
       "\n"
       "      --help      muestra esta ayuda y termina\n"
       "      --version   muestra la versión y termina\n"
