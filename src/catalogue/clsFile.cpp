@@ -46,6 +46,7 @@ void clsFile::fReset()
     m_bolCoincideNombre = false;
     m_bolNombreHecho = false;
     m_bolLegible = false;
+    m_bolExifDeVideo = false;
     m_strFilePath.clear();
     m_strFilePathNew.clear();
     m_strFileName.clear();
@@ -119,6 +120,7 @@ void clsFile::fCargar(const QString& strPath)
         return;
     m_strFilePath = strPath;
     m_bolLegible = fechas.readable;
+    m_bolExifDeVideo = fechas.exifOrigin == dates::ExifOrigin::video;
     m_datFile = fRelojDe(fechas.file);
     m_datExifModificacion = fRelojDe(fechas.exifModified);
     m_datExifOriginal = fRelojDe(fechas.exifOriginal);

@@ -22,6 +22,8 @@ public:
     bool bolCoincideNombre() const { return m_bolCoincideNombre; }
     // The analysed file could be opened for reading (false when it exists but is locked away).
     bool bolLegible() const { return m_bolLegible; }
+    // The EXIF date is the one a video records in its container, not a photo's EXIF data.
+    bool bolExifDeVideo() const { return m_bolExifDeVideo; }
 
     QString strFilePath() const { return m_strFilePath; }
     QString strFilePathNew() const { return m_strFilePathNew; }
@@ -71,6 +73,7 @@ private:
     bool m_bolCoincideNombre = false;
     bool m_bolNombreHecho = false;
     bool m_bolLegible = false;
+    bool m_bolExifDeVideo = false;
     QString m_strFilePath;
     QString m_strFilePathNew;
     QString m_strFileName;

@@ -47,12 +47,16 @@ NameDates datesFromName(std::string_view name);
 // (whole days times 1440 plus the minutes of the day). Never for an empty one.
 bool withinAnHour(const CivilDateTime& a, const CivilDateTime& b);
 
+// Where a file's EXIF date came from: the photo's EXIF data, or the video's own container.
+enum class ExifOrigin { none, exif, video };
+
 struct FileDates {
     bool hasData = false; // the file exists (a regular file), so that the rest means something
     bool readable = false; // it could be opened for reading: false when it exists but is locked away
     CivilDateTime file; // modification time
     CivilDateTime exifModified; // EXIF DateTime
-    CivilDateTime exifOriginal; // EXIF DateTimeOriginal
+    CivilDateTime exifOriginal; // EXIF DateTimeOriginal, or the date a video records of its taking
+    ExifOrigin exifOrigin = ExifOrigin::none; // where exif() comes from; none when it is empty
     CivilDateTime name1, name2; // the name rule
     bool matchesExif = false;
     bool matchesName = false;

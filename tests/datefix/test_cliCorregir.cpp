@@ -2,6 +2,7 @@
 // lumetra-cli corregir and deshacer, run as a user runs them.
 #include "DatefixFixture.h"
 #include "ExifBuilder.h"
+#include "VideoBuilder.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -91,10 +92,14 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
     const QString video = r.root + "b/VID_20090716_101500.mp4";
     // Day first: the first reading (year 1503) gives no day, the second one does.
     const QString dayFirst = r.root + "b/15032008_abuela.jpg";
-    for (const QString& p : {photo, video, dayFirst}) {
+    // A video's own date stands for the EXIF date: 18:30 UTC, 20:30 in Madrid.
+    const QString clip = r.root + "b/clip.mov";
+    for (const QString& p : {photo, video, dayFirst, clip}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const std::string bytes = p == photo ? exifbuild::fCameraPhoto({}) : std::string("not a photo");
+        const std::string bytes = p == photo ? exifbuild::fCameraPhoto({})
+            : p == clip ? videobuild::box("moov", videobuild::mvhd(videobuild::quickTime(1247682600)))
+                        : std::string("not a photo");
         f.write(bytes.data(), qsizetype(bytes.size()));
     }
     struct Case {
@@ -107,6 +112,7 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         {{"--desde", "exif"}, photo, r.root + "a/20090715_DSC_0001.JPG", u"15/07/2009 18:30:00"},
         {{"--desde", "exif", "--solo-fecha"}, photo, photo, u"15/07/2009 18:30:00"},
         {{"--desde", "exif"}, video, {}, nullptr},
+        {{"--desde", "exif"}, clip, r.root + "b/20090715_clip.mov", u"15/07/2009 20:30:00"},
         {{"--desde", "nombre"}, video, r.root + "b/20090716_VID_20090716_101500.mp4", u"16/07/2009 12:00:00"},
         {{"--desde", "nombre", "--solo-fecha"}, video, video, u"16/07/2009 12:00:00"},
         {{"--desde", "nombre"}, photo, {}, nullptr}, // 0001: fewer than 8 digits
