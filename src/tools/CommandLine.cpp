@@ -17,6 +17,7 @@ constexpr OptionSpec kFiltrar[]
     = {{"--desde", true}, {"--hasta", true}, {"--texto", true}, {"--modo", true}, {"--carpeta"}};
 constexpr OptionSpec kMiniaturas[] = {{"--tamano", true}};
 constexpr OptionSpec kBaul[] = {{"--vaciar"}};
+constexpr OptionSpec kConflictos[] = {{"--resumen"}};
 constexpr OptionSpec kCorregir[]
     = {{"--raiz", true}, {"--fecha", true}, {"--desde", true}, {"--solo-fecha"}, {"--aplicar"}};
 
@@ -35,10 +36,14 @@ const std::array kSubcommands = {
         "Analiza las fechas de cada archivo (la del archivo, las EXIF y las del nombre) y da un objeto\n"
         "JSON por archivo y línea, con el veredicto que muestra «CONFLICTO FECHAS».\n",
         {}, 1, -1},
-    Subcommand {"conflictos", Module::Core, "conflictos RAIZ",
+    Subcommand {"conflictos", Module::Core, "conflictos [--resumen] RAIZ",
         "Escribe la ruta de cada archivo de la lista de RAIZ cuya fecha no es correcta, en el orden de\n"
-        "la lista.\n",
-        {}, 1, 1},
+        "la lista.\n"
+        "\n"
+        "      --resumen         solo cuántos hay, según la fecha que podría corregirlos: la EXIF, la\n"
+        "                        del vídeo, la del nombre o ninguna (cada archivo en la primera que\n"
+        "                        tenga), y el total\n",
+        kConflictos, 1, 1},
     Subcommand {"filtrar", Module::Core,
         "filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T]\n[--modo and|or|nor] [--carpeta]",
         "Escribe las filas de la lista de RAIZ que el filtro deja, con el formato de Lumetra.dat.\n"

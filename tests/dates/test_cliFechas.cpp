@@ -170,6 +170,8 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
         // A video's own date counts as a photo's EXIF date: half an hour off it, the file is correct.
         {QStringLiteral("2009/clip.mov"), QStringLiteral("2009/07/15 19:00:00"),
             QDateTime::fromSecsSinceEpoch(kVideo + 1800), true},
+        {QStringLiteral("2009/viejo.mov"), QStringLiteral("2009/07/18 10:00:00"), fFecha(2001, 1, 1, 0, 0),
+            true},
     };
     QByteArray datos;
     for (const Fichero& f : ficheros) {
@@ -196,8 +198,16 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
     EXPECT_FALSE(s.error.contains(" de ")) << s.error.toStdString();
     const QList<QByteArray> esperadas {QFile::encodeName(strRaiz + QStringLiteral("2009/mal.jpg")),
         QFile::encodeName(strRaiz + QStringLiteral("2009/borrada.jpg")),
-        QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4"))};
+        QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4")),
+        QFile::encodeName(strRaiz + QStringLiteral("2009/viejo.mov"))};
     EXPECT_EQ(s.lineas, esperadas);
+
+    // Each wrong date counted once, under the first date that could correct it; the missing file
+    // has none.
+    const Salida resumen = fEjecutar({QStringLiteral("conflictos"), QStringLiteral("--resumen"), dir.path()});
+    EXPECT_EQ(resumen.intEstado, 0);
+    EXPECT_EQ(
+        resumen.lineas, QList<QByteArray>({"exif\t1", "video\t1", "nombre\t1", "ninguna\t1", "total\t4"}));
 }
 
 TEST(CliConflictos, StatusTwoWithoutACatalogue)
