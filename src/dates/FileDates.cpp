@@ -3,6 +3,7 @@
 
 #include "FileIo.h"
 #include "LocalClock.h"
+#include "TakeoutSidecar.h"
 #include "VideoDate.h"
 #include "mdlExif.h"
 
@@ -158,7 +159,10 @@ FileDates analyseFile(const std::string& path)
     const NameDates nameDates = datesFromName(name);
     r.name1 = nameDates.first;
     r.name2 = nameDates.second;
+    if (const std::optional<Sidecar> sidecar = findSidecar(path); sidecar && sidecar->timestamp)
+        r.takeout = localWallClock(time_t(*sidecar->timestamp));
     r.matchesExif = withinAnHour(r.file, r.exif());
+    r.matchesTakeout = withinAnHour(r.file, r.takeout);
     // An empty date has no month, so it is never the same day as the file's.
     r.matchesName = !r.file.empty() && (r.file.sameDay(r.name1) || r.file.sameDay(r.name2));
     r.hasData = true;

@@ -58,12 +58,14 @@ struct FileDates {
     CivilDateTime exifOriginal; // EXIF DateTimeOriginal, or the date a video records of its taking
     ExifOrigin exifOrigin = ExifOrigin::none; // where exif() comes from; none when it is empty
     CivilDateTime name1, name2; // the name rule
+    CivilDateTime takeout; // the photoTakenTime of a Google Takeout sidecar beside the file
     bool matchesExif = false;
     bool matchesName = false;
+    bool matchesTakeout = false; // file date within one hour of the sidecar's, as for EXIF
 
     // The capture date when there is one, otherwise the image date.
     const CivilDateTime& exif() const { return exifOriginal.empty() ? exifModified : exifOriginal; }
-    bool correct() const { return matchesExif || matchesName; }
+    bool correct() const { return matchesExif || matchesName || matchesTakeout; }
 };
 
 // Analyses the file at path (bytes as the system takes them; the name is what follows the last '/').

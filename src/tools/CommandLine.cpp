@@ -41,8 +41,8 @@ const std::array kSubcommands = {
         "la lista.\n"
         "\n"
         "      --resumen         solo cuántos hay, según la fecha que podría corregirlos: la EXIF, la\n"
-        "                        del vídeo, la del nombre o ninguna (cada archivo en la primera que\n"
-        "                        tenga), y el total\n",
+        "                        del vídeo, la del JSON de Takeout, la del nombre o ninguna (cada\n"
+        "                        archivo en la primera que tenga), y el total\n",
         kConflictos, 1, 1},
     Subcommand {"filtrar", Module::Core,
         "filtrar RAIZ [--desde DDMMYY] [--hasta DDMMYY] [--texto T]\n[--modo and|or|nor] [--carpeta]",
@@ -68,15 +68,17 @@ const std::array kSubcommands = {
         "      --vaciar          borra los archivos del Baúl\n",
         kBaul, 0, -1},
     Subcommand {"corregir", Module::Core,
-        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n[--solo-fecha] [--aplicar] FICHERO...",
+        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre|takeout)\n[--solo-fecha] [--aplicar] "
+        "FICHERO...",
         "La corrección de fechas de la ventana «Fechas»: cada archivo recibe la fecha como hora de\n"
         "modificación y como prefijo «yyyyMMdd_» de su nombre, y se reescribe el catálogo de RAIZ.\n"
         "Sin --aplicar solo dice lo que haría.\n"
         "\n"
         "      --raiz RAIZ       la raíz cuyo catálogo lista los archivos\n"
         "      --fecha FECHA     «dd/MM/yyyy[ HH:mm[:ss]]», la misma para todos\n"
-        "      --desde exif      la fecha EXIF de cada archivo\n"
+        "      --desde exif      la fecha EXIF de cada archivo (la suya propia en un vídeo)\n"
         "      --desde nombre    la fecha del nombre de cada archivo, a las 12:00:00\n"
+        "      --desde takeout   la fecha del JSON de Google Takeout de cada archivo (con --solo-fecha)\n"
         "      --solo-fecha      cambia la hora del archivo y deja su nombre\n"
         "      --aplicar         hace los cambios\n",
         kCorregir, 1, -1},

@@ -27,14 +27,17 @@ namespace {
 constexpr size_t kRun = 64;
 
 // The witnesses that could correct a wrong date, in the order a file is counted in the first it has:
-// the ones corregir --desde exif applies, then --desde nombre's.
-enum Witness { kExif, kVideo, kName, kNone, kWitnesses };
-constexpr std::array<const char*, kWitnesses> kWitnessWords = {"exif", "video", "nombre", "ninguna"};
+// the ones corregir --desde exif applies, then --desde takeout's, then --desde nombre's.
+enum Witness { kExif, kVideo, kTakeout, kName, kNone, kWitnesses };
+constexpr std::array<const char*, kWitnesses> kWitnessWords
+    = {"exif", "video", "takeout", "nombre", "ninguna"};
 
 Witness witness(const clsFile& f)
 {
     if (!f.fReloj(clsFile::Fecha::Exif).bolVacia())
         return f.bolExifDeVideo() ? kVideo : kExif;
+    if (!f.fReloj(clsFile::Fecha::Takeout).bolVacia())
+        return kTakeout;
     if (!f.fReloj(clsFile::Fecha::Nombre1).bolVacia() || !f.fReloj(clsFile::Fecha::Nombre2).bolVacia())
         return kName;
     return kNone;

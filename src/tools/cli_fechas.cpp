@@ -103,8 +103,10 @@ void fAnalizar(const std::vector<std::string_view>& ficheros, cTramo& t)
                                                                   : ",\"fuente_exif\":\"\"";
         fAnadirCampo(linea, "nombre1", f.name1);
         fAnadirCampo(linea, "nombre2", f.name2);
+        fAnadirCampo(linea, "takeout", f.takeout);
         fAnadirBool(linea, "coincide_exif", f.matchesExif);
         fAnadirBool(linea, "coincide_nombre", f.matchesName);
+        fAnadirBool(linea, "coincide_takeout", f.matchesTakeout);
         fAnadirBool(linea, "correcta", f.correct());
         linea += "}\n";
     }

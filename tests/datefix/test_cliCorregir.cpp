@@ -94,7 +94,14 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
     const QString dayFirst = r.root + "b/15032008_abuela.jpg";
     // A video's own date stands for the EXIF date: 18:30 UTC, 20:30 in Madrid.
     const QString clip = r.root + "b/clip.mov";
-    for (const QString& p : {photo, video, dayFirst, clip}) {
+    // A photo whose date is only in its Google Takeout sidecar: 18:30 UTC.
+    const QString chat = r.root + "b/chat.jpg";
+    {
+        QFile sidecar(chat + ".json");
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(R"({"photoTakenTime": {"timestamp": "1247682600", "formatted": ""}})");
+    }
+    for (const QString& p : {photo, video, dayFirst, clip, chat}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const std::string bytes = p == photo ? exifbuild::fCameraPhoto({})
@@ -113,6 +120,8 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         {{"--desde", "exif", "--solo-fecha"}, photo, photo, u"15/07/2009 18:30:00"},
         {{"--desde", "exif"}, video, {}, nullptr},
         {{"--desde", "exif"}, clip, r.root + "b/20090715_clip.mov", u"15/07/2009 20:30:00"},
+        {{"--desde", "takeout", "--solo-fecha"}, chat, chat, u"15/07/2009 20:30:00"},
+        {{"--desde", "takeout", "--solo-fecha"}, photo, {}, nullptr},
         {{"--desde", "nombre"}, video, r.root + "b/20090716_VID_20090716_101500.mp4", u"16/07/2009 12:00:00"},
         {{"--desde", "nombre", "--solo-fecha"}, video, video, u"16/07/2009 12:00:00"},
         {{"--desde", "nombre"}, photo, {}, nullptr}, // 0001: fewer than 8 digits
@@ -147,6 +156,11 @@ TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_TRUE(run.err.contains("no es una fecha válida")) << run.err.toStdString();
     }
+    // A sidecar's date is applied to the time alone, so that the photo keeps the name it is paired by.
+    const CliRun renaming
+        = cli({"corregir", "--raiz", r.root, "--desde", "takeout", "--aplicar", r.paths[0]});
+    EXPECT_EQ(renaming.status, 2);
+    EXPECT_TRUE(renaming.err.contains("--solo-fecha")) << renaming.err.toStdString();
     // A date in the right form whose hour Madrid skips is refused for that reason.
     const CliRun skipped
         = cli({"corregir", "--raiz", r.root, "--fecha", "30/03/2008 02:30", "--aplicar", r.paths[0]});

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the video date reader on arbitrary bytes, read as each container. The file read
 // (in blocks, through a descriptor) must give what the read from memory gives, and a wall-clock
-// reading must be a real day and time.
+// reading must be a real day and time. The same bytes go to the Takeout sidecar's JSON reader.
+#include "TakeoutSidecar.h"
 #include "VideoDate.h"
 
 #include <cstddef>
@@ -51,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     check(lumetra::dates::parseVideoDateText(bytes.substr(0, 64)));
+    const std::optional<int64_t> taken = lumetra::dates::takenTimestamp(bytes);
+    if (taken && *taken <= 0)
+        std::abort();
     return 0;
 }

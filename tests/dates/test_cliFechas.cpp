@@ -62,7 +62,8 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
 
     const QJsonObject foto = QJsonDocument::fromJson(s.lineas[0]).object();
     const QStringList claves {"path", "datos", "fichero", "exif_modificacion", "exif_original", "exif",
-        "fuente_exif", "nombre1", "nombre2", "coincide_exif", "coincide_nombre", "correcta"};
+        "fuente_exif", "nombre1", "nombre2", "takeout", "coincide_exif", "coincide_nombre",
+        "coincide_takeout", "correcta"};
     EXPECT_EQ(foto.keys().size(), claves.size());
     for (const QString& k : claves)
         EXPECT_TRUE(foto.contains(k)) << k.toStdString();
@@ -172,6 +173,8 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
             QDateTime::fromSecsSinceEpoch(kVideo + 1800), true},
         {QStringLiteral("2009/viejo.mov"), QStringLiteral("2009/07/18 10:00:00"), fFecha(2001, 1, 1, 0, 0),
             true},
+        {QStringLiteral("2009/chat.jpg"), QStringLiteral("2009/07/19 10:00:00"), fFecha(2001, 1, 1, 0, 0),
+            true},
     };
     QByteArray datos;
     for (const Fichero& f : ficheros) {
@@ -187,6 +190,10 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
         }
         datos += strRuta.toUtf8() + "\r\n" + f.fecha.toUtf8() + "\r\n100\r\n";
     }
+    // A photo without EXIF whose only date is its Google Takeout sidecar's.
+    fixture::fEscribir(strRaiz + QStringLiteral("2009/chat.jpg"), "x", fFecha(2001, 1, 1, 0, 0));
+    fixture::fEscribir(strRaiz + QStringLiteral("2009/chat.jpg.json"),
+        R"({"photoTakenTime": {"timestamp": "1247682600"}})", fFecha(2001, 1, 1, 0, 0));
     QFile dat(strRaiz + QStringLiteral("Lumetra.dat"));
     ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
     dat.write(datos);
@@ -199,15 +206,16 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
     const QList<QByteArray> esperadas {QFile::encodeName(strRaiz + QStringLiteral("2009/mal.jpg")),
         QFile::encodeName(strRaiz + QStringLiteral("2009/borrada.jpg")),
         QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4")),
-        QFile::encodeName(strRaiz + QStringLiteral("2009/viejo.mov"))};
+        QFile::encodeName(strRaiz + QStringLiteral("2009/viejo.mov")),
+        QFile::encodeName(strRaiz + QStringLiteral("2009/chat.jpg"))};
     EXPECT_EQ(s.lineas, esperadas);
 
     // Each wrong date counted once, under the first date that could correct it; the missing file
     // has none.
     const Salida resumen = fEjecutar({QStringLiteral("conflictos"), QStringLiteral("--resumen"), dir.path()});
     EXPECT_EQ(resumen.intEstado, 0);
-    EXPECT_EQ(
-        resumen.lineas, QList<QByteArray>({"exif\t1", "video\t1", "nombre\t1", "ninguna\t1", "total\t4"}));
+    EXPECT_EQ(resumen.lineas,
+        QList<QByteArray>({"exif\t1", "video\t1", "takeout\t1", "nombre\t1", "ninguna\t1", "total\t5"}));
 }
 
 TEST(CliConflictos, StatusTwoWithoutACatalogue)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // video_fixtures FOLDER: writes a few containers that carry a date, one of each form the reader knows
-// (the video date fuzzer's seeds).
+// and a Takeout sidecar (the video date fuzzer's seeds).
 #include "VideoBuilder.h"
 
 #include <cstdio>
@@ -33,6 +33,9 @@ int main(int argc, char** argv)
                     chunk("avih", std::string(56, '\0')) + chunk("IDIT", "Wed Jul 15 18:30:00 2009\n"))
                 + list("INFO", chunk("ICRD", "2009-07-15 18:30:00")) + list("movi", chunk("00dc", "xx")))},
         {"wmv", asf(asfTicks(1247682600))},
+        {"json",
+            R"({"title": "a.jpg", "photoTakenTime": {"timestamp": "1247682600", "formatted": ""},)"
+            R"( "geoData": {"latitude": 1.5e2, "x": [true, false, null, "\u00e9"]}})"},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(dir / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
