@@ -46,6 +46,9 @@ void clsFile::fReset()
     m_bolCoincideNombre = false;
     m_bolNombreHecho = false;
     m_bolLegible = false;
+    m_bolExifDeVideo = false;
+    m_bolCoincideTakeout = false;
+    m_datTakeout = {};
     m_strFilePath.clear();
     m_strFilePathNew.clear();
     m_strFileName.clear();
@@ -83,6 +86,8 @@ clsFile::Reloj clsFile::fReloj(Fecha fecha) const
         return m_datNombre1.isValid() ? Reloj {m_datNombre1, QTime(0, 0)} : Reloj {};
     case Fecha::Nombre2:
         return m_datNombre2.isValid() ? Reloj {m_datNombre2, QTime(0, 0)} : Reloj {};
+    case Fecha::Takeout:
+        return m_datTakeout;
     }
     return {};
 }
@@ -119,6 +124,7 @@ void clsFile::fCargar(const QString& strPath)
         return;
     m_strFilePath = strPath;
     m_bolLegible = fechas.readable;
+    m_bolExifDeVideo = fechas.exifOrigin == dates::ExifOrigin::video;
     m_datFile = fRelojDe(fechas.file);
     m_datExifModificacion = fRelojDe(fechas.exifModified);
     m_datExifOriginal = fRelojDe(fechas.exifOriginal);
@@ -126,5 +132,7 @@ void clsFile::fCargar(const QString& strPath)
     m_datNombre2 = fDia(fechas.name2);
     m_bolCoincideExif = fechas.matchesExif;
     m_bolCoincideNombre = fechas.matchesName;
+    m_datTakeout = fRelojDe(fechas.takeout);
+    m_bolCoincideTakeout = fechas.matchesTakeout;
     m_bolDatos = true;
 }

@@ -17,11 +17,15 @@ public:
     void fCargar(const QString& strPath);
 
     bool bolDatos() const { return m_bolDatos; }
-    bool bolFechaCorrecta() const { return m_bolCoincideNombre || m_bolCoincideExif; }
+    bool bolFechaCorrecta() const { return m_bolCoincideNombre || m_bolCoincideExif || m_bolCoincideTakeout; }
     bool bolCoincideExif() const { return m_bolCoincideExif; }
     bool bolCoincideNombre() const { return m_bolCoincideNombre; }
+    // The file date agrees with its Google Takeout sidecar's photoTakenTime.
+    bool bolCoincideTakeout() const { return m_bolCoincideTakeout; }
     // The analysed file could be opened for reading (false when it exists but is locked away).
     bool bolLegible() const { return m_bolLegible; }
+    // The EXIF date is the one a video records in its container, not a photo's EXIF data.
+    bool bolExifDeVideo() const { return m_bolExifDeVideo; }
 
     QString strFilePath() const { return m_strFilePath; }
     QString strFilePathNew() const { return m_strFilePathNew; }
@@ -36,6 +40,8 @@ public:
     QDateTime datExifOriginal() const { return fFecha(m_datExifOriginal); }
     QDateTime datNombre1() const { return fFecha({m_datNombre1, QTime(0, 0)}); }
     QDateTime datNombre2() const { return fFecha({m_datNombre2, QTime(0, 0)}); }
+    // The date a Google Takeout sidecar beside the file says it was taken.
+    QDateTime datTakeout() const { return fFecha(m_datTakeout); }
 
     // 30/12/1899 00:00:00 local time: the value that means "no date" wherever a date may be absent.
     static QDateTime fFechaVacia();
@@ -50,7 +56,7 @@ public:
 
     // The dates as wall-clock readings, empty for no date. They skip the time-zone work a QDateTime
     // in local time costs on every construction, for callers that only print or compare them.
-    enum class Fecha { File, Exif, ExifModificacion, ExifOriginal, Nombre1, Nombre2 };
+    enum class Fecha { File, Exif, ExifModificacion, ExifOriginal, Nombre1, Nombre2, Takeout };
     Reloj fReloj(Fecha fecha) const;
 
     // The name rule: the first 8 decimal digits of the name read as YYYYMMDD (first) and as
@@ -71,12 +77,15 @@ private:
     bool m_bolCoincideNombre = false;
     bool m_bolNombreHecho = false;
     bool m_bolLegible = false;
+    bool m_bolExifDeVideo = false;
+    bool m_bolCoincideTakeout = false;
     QString m_strFilePath;
     QString m_strFilePathNew;
     QString m_strFileName;
     Reloj m_datFile;
     Reloj m_datExifModificacion;
     Reloj m_datExifOriginal;
+    Reloj m_datTakeout;
     QDate m_datNombre1;
     QDate m_datNombre2;
 };

@@ -102,6 +102,8 @@ frmFecha::frmFecha(Platform& platform, DateCorrection& correction, QWidget* owne
         auto* l = new QLabel(QString::fromUtf8(textos[i]), this);
         l->setObjectName(QStringLiteral("Label1_%1").arg(i + 1));
         l->setGeometry(fPixeles(kLabel1[i]));
+        if (i == 0)
+            m_lblExif = l;
     }
     for (int i = 0; i < 3; ++i) {
         m_cmdDateTime[size_t(i)] = new QPushButton(this);
@@ -156,10 +158,14 @@ void frmFecha::fCargar()
         b->setText(QString::fromUtf8(kSinFecha));
         b->setEnabled(false);
     }
+    // Without an EXIF date, a Google Takeout sidecar's takes its button, and the label says so.
+    bool bolTakeout = false;
     for (const clsFile& f : datos) {
         const clsFile::Reloj exif = f.fReloj(clsFile::Fecha::Exif);
-        if (!exif.bolVacia()) {
-            m_cmdDateTime[0]->setText(fTextoReloj(exif));
+        const clsFile::Reloj takeout = f.fReloj(clsFile::Fecha::Takeout);
+        if (!exif.bolVacia() || !takeout.bolVacia()) {
+            bolTakeout = exif.bolVacia();
+            m_cmdDateTime[0]->setText(fTextoReloj(bolTakeout ? takeout : exif));
             m_cmdDateTime[0]->setEnabled(true);
         }
         const clsFile::Fecha nombres[2] = {clsFile::Fecha::Nombre1, clsFile::Fecha::Nombre2};
@@ -172,6 +178,7 @@ void frmFecha::fCargar()
             }
         }
     }
+    m_lblExif->setText(bolTakeout ? QStringLiteral("Fecha Takeout:") : QStringLiteral("Fecha EXIF:"));
     const QRgb fondo = datos.size() != 1 ? kAmarillo : datos.front().bolFechaCorrecta() ? kVerde : kRojo;
     QPalette p = m_lblActual->palette();
     p.setColor(QPalette::Window, QColor(fondo));

@@ -38,6 +38,7 @@ public:
     static constexpr QRgb kAmarillo = qRgb(255, 255, 128);
 
     QLabel* lblActual() const { return m_lblActual; }
+    QLabel* lblExif() const { return m_lblExif; }
     QPushButton* cmdDateTime(int i) const { return m_cmdDateTime[size_t(i)]; }
     QLineEdit* txtDateTime() const { return m_txtDateTime; }
     QPushButton* cmdAceptar(int i) const { return m_cmdAceptar[size_t(i)]; }
@@ -61,6 +62,7 @@ private:
     CorrectionReport m_informe;
 
     QLabel* m_lblActual = nullptr;
+    QLabel* m_lblExif = nullptr; // Label1(1): says where the first button's date comes from
     std::array<QPushButton*, 3> m_cmdDateTime {};
     QLineEdit* m_txtDateTime = nullptr;
     std::array<QPushButton*, 2> m_cmdAceptar {};

@@ -3,6 +3,8 @@
 
 #include "FileIo.h"
 #include "LocalClock.h"
+#include "TakeoutSidecar.h"
+#include "VideoDate.h"
 #include "mdlExif.h"
 
 #include <cerrno>
@@ -55,6 +57,20 @@ CivilDateTime localWallClock(time_t t)
     if (!c || !isValidDay(c->year, c->month, c->day))
         return {};
     return {c->year, c->month, c->day, c->hour, c->minute, c->second};
+}
+
+// A video's date as the machine's clock reads it: an instant in the local zone, as file times are.
+CivilDateTime localReading(const VideoDate& d)
+{
+    switch (d.kind) {
+    case VideoDate::Kind::Instant:
+        return localWallClock(time_t(d.unixSeconds));
+    case VideoDate::Kind::WallClock:
+        return d.wallClock;
+    case VideoDate::Kind::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -123,17 +139,30 @@ FileDates analyseFile(const std::string& path)
     }
     r.readable = fd.ok();
     r.file = localWallClock(st.st_mtime);
-    if (fd) {
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    // A video keeps its date in its container, where the EXIF reader finds nothing; the extension
+    // says which, as it tells the catalogue's videos from its photos.
+    const VideoContainer container = videoContainer(name);
+    if (fd && container == VideoContainer::NotVideo) {
         const mdlExif::ExifDates exif = mdlExif::fLoadExifDates(fd->get(), static_cast<uint64_t>(st.st_size));
         if (exif.bolTags) {
             r.exifModified = fromExif(exif.DateTime);
             r.exifOriginal = fromExif(exif.DateTimeOriginal);
         }
+        if (!r.exif().empty())
+            r.exifOrigin = ExifOrigin::exif;
+    } else if (fd) {
+        r.exifOriginal = localReading(readVideoDate(fd->get(), static_cast<uint64_t>(st.st_size), container));
+        if (!r.exifOriginal.empty())
+            r.exifOrigin = ExifOrigin::video;
     }
-    const NameDates name = datesFromName(std::string_view(path).substr(path.rfind('/') + 1));
-    r.name1 = name.first;
-    r.name2 = name.second;
+    const NameDates nameDates = datesFromName(name);
+    r.name1 = nameDates.first;
+    r.name2 = nameDates.second;
+    if (const std::optional<Sidecar> sidecar = findSidecar(path); sidecar && sidecar->timestamp)
+        r.takeout = localWallClock(time_t(*sidecar->timestamp));
     r.matchesExif = withinAnHour(r.file, r.exif());
+    r.matchesTakeout = withinAnHour(r.file, r.takeout);
     // An empty date has no month, so it is never the same day as the file's.
     r.matchesName = !r.file.empty() && (r.file.sameDay(r.name1) || r.file.sameDay(r.name2));
     r.hasData = true;

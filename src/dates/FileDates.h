@@ -47,19 +47,25 @@ NameDates datesFromName(std::string_view name);
 // (whole days times 1440 plus the minutes of the day). Never for an empty one.
 bool withinAnHour(const CivilDateTime& a, const CivilDateTime& b);
 
+// Where a file's EXIF date came from: the photo's EXIF data, or the video's own container.
+enum class ExifOrigin { none, exif, video };
+
 struct FileDates {
     bool hasData = false; // the file exists (a regular file), so that the rest means something
     bool readable = false; // it could be opened for reading: false when it exists but is locked away
     CivilDateTime file; // modification time
     CivilDateTime exifModified; // EXIF DateTime
-    CivilDateTime exifOriginal; // EXIF DateTimeOriginal
+    CivilDateTime exifOriginal; // EXIF DateTimeOriginal, or the date a video records of its taking
+    ExifOrigin exifOrigin = ExifOrigin::none; // where exif() comes from; none when it is empty
     CivilDateTime name1, name2; // the name rule
+    CivilDateTime takeout; // the photoTakenTime of a Google Takeout sidecar beside the file
     bool matchesExif = false;
     bool matchesName = false;
+    bool matchesTakeout = false; // file date within one hour of the sidecar's, as for EXIF
 
     // The capture date when there is one, otherwise the image date.
     const CivilDateTime& exif() const { return exifOriginal.empty() ? exifModified : exifOriginal; }
-    bool correct() const { return matchesExif || matchesName; }
+    bool correct() const { return matchesExif || matchesName || matchesTakeout; }
 };
 
 // Analyses the file at path (bytes as the system takes them; the name is what follows the last '/').

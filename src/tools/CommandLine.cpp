@@ -13,7 +13,7 @@ namespace lumetra::cli {
 namespace {
 
 constexpr OptionSpec kExif[] = {{"--json"}};
-constexpr OptionSpec kConflictos[] = {{"--formatos", true}};
+constexpr OptionSpec kConflictos[] = {{"--resumen"}, {"--formatos", true}};
 constexpr OptionSpec kFiltrar[] = {{"--desde", true}, {"--hasta", true}, {"--texto", true}, {"--modo", true},
     {"--carpeta"}, {"--formatos", true}};
 constexpr OptionSpec kMiniaturas[] = {{"--tamano", true}, {"--formatos", true}};
@@ -36,10 +36,13 @@ const std::array kSubcommands = {
         "Analiza las fechas de cada archivo (la del archivo, las EXIF y las del nombre) y da un objeto\n"
         "JSON por archivo y línea, con el veredicto que muestra «CONFLICTO FECHAS».\n",
         {}, 1, -1},
-    Subcommand {"conflictos", Module::Core, "conflictos [--formatos todos|jpg] RAIZ",
+    Subcommand {"conflictos", Module::Core, "conflictos [--resumen] [--formatos todos|jpg] RAIZ",
         "Escribe la ruta de cada archivo de la lista de RAIZ cuya fecha no es correcta, en el orden de\n"
         "la lista.\n"
         "\n"
+        "      --resumen         solo cuántos hay, según la fecha que podría corregirlos: la EXIF, la\n"
+        "                        del vídeo, la del JSON de Takeout, la del nombre o ninguna (cada\n"
+        "                        archivo en la primera que tenga), y el total\n"
         "      --formatos F      todos (también HEIC, JPEG, PNG y WEBP) o jpg; por omisión, lo que diga\n"
         "                        el Lumetra.ini de RAIZ\n",
         kConflictos, 1, 1},
@@ -73,15 +76,17 @@ const std::array kSubcommands = {
         "      --vaciar          borra los archivos del Baúl\n",
         kBaul, 0, -1},
     Subcommand {"corregir", Module::Core,
-        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre)\n[--solo-fecha] [--aplicar] FICHERO...",
+        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre|takeout)\n[--solo-fecha] [--aplicar] "
+        "FICHERO...",
         "La corrección de fechas de la ventana «Fechas»: cada archivo recibe la fecha como hora de\n"
         "modificación y como prefijo «yyyyMMdd_» de su nombre, y se reescribe el catálogo de RAIZ.\n"
         "Sin --aplicar solo dice lo que haría.\n"
         "\n"
         "      --raiz RAIZ       la raíz cuyo catálogo lista los archivos\n"
         "      --fecha FECHA     «dd/MM/yyyy[ HH:mm[:ss]]», la misma para todos\n"
-        "      --desde exif      la fecha EXIF de cada archivo\n"
+        "      --desde exif      la fecha EXIF de cada archivo (la suya propia en un vídeo)\n"
         "      --desde nombre    la fecha del nombre de cada archivo, a las 12:00:00\n"
+        "      --desde takeout   la fecha del JSON de Google Takeout de cada archivo (con --solo-fecha)\n"
         "      --solo-fecha      cambia la hora del archivo y deja su nombre\n"
         "      --aplicar         hace los cambios\n",
         kCorregir, 1, -1},

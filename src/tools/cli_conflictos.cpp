@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// lumetra-cli conflictos RAIZ: the full path of every listed file whose date is not correct, in
-// the list's date order.
+// lumetra-cli conflictos [--resumen] RAIZ: the full path of every listed file whose date is not
+// correct, in the list's date order; or only how many there are, by the date that could correct them.
 #include "cli_qt.h"
 
 #include "CatalogueRow.h"
@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -25,11 +26,29 @@ namespace {
 // byte, with the messages between the same lines.
 constexpr size_t kRun = 64;
 
+// The witnesses that could correct a wrong date, in the order a file is counted in the first it has:
+// the ones corregir --desde exif applies, then --desde takeout's, then --desde nombre's.
+enum Witness { kExif, kVideo, kTakeout, kName, kNone, kWitnesses };
+constexpr std::array<const char*, kWitnesses> kWitnessWords
+    = {"exif", "video", "takeout", "nombre", "ninguna"};
+
+Witness witness(const clsFile& f)
+{
+    if (!f.fReloj(clsFile::Fecha::Exif).bolVacia())
+        return f.bolExifDeVideo() ? kVideo : kExif;
+    if (!f.fReloj(clsFile::Fecha::Takeout).bolVacia())
+        return kTakeout;
+    if (!f.fReloj(clsFile::Fecha::Nombre1).bolVacia() || !f.fReloj(clsFile::Fecha::Nombre2).bolVacia())
+        return kName;
+    return kNone;
+}
+
 struct Run {
     // What the run writes, in order: pieces for standard output (false) and standard error (true).
     std::vector<std::pair<bool, std::string>> pieces;
     bool failed = false; // a listed file could not be read
     bool done = false;
+    std::array<size_t, kWitnesses> counts {}; // --resumen: the wrong dates by witness
 };
 
 void add(Run& r, bool toError, std::string_view s)
@@ -39,7 +58,8 @@ void add(Run& r, bool toError, std::string_view s)
     r.pieces.back().second.append(s);
 }
 
-void analyse(const std::vector<lumetra::CatalogueRow>& rows, size_t from, size_t to, bool progress, Run& r)
+void analyse(const std::vector<lumetra::CatalogueRow>& rows, size_t from, size_t to, bool progress,
+    bool summary, Run& r)
 {
     clsFile objFichero;
     for (size_t i = from; i < to; ++i) {
@@ -48,7 +68,9 @@ void analyse(const std::vector<lumetra::CatalogueRow>& rows, size_t from, size_t
         objFichero.fCargar(strRuta);
         const QByteArray ruta = QFile::encodeName(strRuta);
         const std::string_view v(ruta.constData(), size_t(ruta.size()));
-        if (!objFichero.bolFechaCorrecta()) {
+        if (!objFichero.bolFechaCorrecta() && summary) {
+            ++r.counts[witness(objFichero)];
+        } else if (!objFichero.bolFechaCorrecta()) {
             add(r, false, v);
             add(r, false, "\n");
         }
@@ -95,6 +117,7 @@ int fCliConflictos(const CommandLine& line)
     }
 
     const bool bolProgreso = fEsTerminal(2);
+    const bool bolResumen = line.has("--resumen");
     const size_t intTotal = filas->size();
     const size_t intRuns = (intTotal + kRun - 1) / kRun;
     std::vector<Run> runs(intRuns);
@@ -104,7 +127,7 @@ int fCliConflictos(const CommandLine& line)
     std::atomic<bool> stop = false;
     auto takeRuns = [&] {
         for (size_t k; !stop && (k = next++) < intRuns;) {
-            analyse(*filas, k * kRun, std::min(intTotal, (k + 1) * kRun), bolProgreso, runs[k]);
+            analyse(*filas, k * kRun, std::min(intTotal, (k + 1) * kRun), bolProgreso, bolResumen, runs[k]);
             {
                 std::lock_guard lock(mutex);
                 runs[k].done = true;
@@ -124,10 +147,12 @@ int fCliConflictos(const CommandLine& line)
     }
 
     int intEstado = kExitOk;
+    std::array<size_t, kWitnesses> counts {};
+    bool bolEscrito = true;
     for (size_t k = 0; k < intRuns; ++k) {
         if (pool.empty()) {
             // One CPU: each run is analysed here, just before it is written.
-            analyse(*filas, k * kRun, std::min(intTotal, (k + 1) * kRun), bolProgreso, runs[k]);
+            analyse(*filas, k * kRun, std::min(intTotal, (k + 1) * kRun), bolProgreso, bolResumen, runs[k]);
         } else {
             std::unique_lock lock(mutex);
             doneCv.wait(lock, [&] { return runs[k].done; });
@@ -136,9 +161,11 @@ int fCliConflictos(const CommandLine& line)
             std::fprintf(stderr, "\r%zu de %zu", std::min(intTotal, (k + 1) * kRun), intTotal);
         if (runs[k].failed)
             intEstado = kExitSomeFailed;
-        const bool ok = write(runs[k]);
+        for (size_t w = 0; w < counts.size(); ++w)
+            counts[w] += runs[k].counts[w];
+        bolEscrito = write(runs[k]);
         runs[k] = Run();
-        if (!ok)
+        if (!bolEscrito)
             break;
     }
     stop = true;
@@ -146,5 +173,15 @@ int fCliConflictos(const CommandLine& line)
         t.join();
     if (bolProgreso && intTotal > 0)
         std::fputc('\n', stderr);
+    if (bolResumen && bolEscrito) {
+        std::string resumen;
+        size_t total = 0;
+        for (size_t w = 0; w < counts.size(); ++w) {
+            resumen += std::string(kWitnessWords[w]) + '\t' + std::to_string(counts[w]) + '\n';
+            total += counts[w];
+        }
+        resumen += "total\t" + std::to_string(total) + '\n';
+        lumetra::cli::writeOut(resumen);
+    }
     return intEstado;
 }

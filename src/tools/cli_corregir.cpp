@@ -2,7 +2,7 @@
 // lumetra-cli corregir / deshacer: the window's date correction for scripts and for the thousands of
 // files a copy between phones or disks left with the copy's date.
 //
-//   corregir --raiz RAIZ (--fecha "dd/MM/yyyy[ HH:mm[:ss]]" | --desde exif|nombre) [--solo-fecha]
+//   corregir --raiz RAIZ (--fecha "dd/MM/yyyy[ HH:mm[:ss]]" | --desde exif|nombre|takeout) [--solo-fecha]
 //            [--aplicar] FICHERO...
 //   deshacer RAIZ
 //
@@ -97,12 +97,17 @@ int fCliCorregir(const CommandLine& line)
     const bool onlyTime = line.has("--solo-fecha"), apply = line.has("--aplicar");
     const bool fromExif = sourceArg == "exif";
     const bool fromName = sourceArg == "nombre";
+    const bool fromTakeout = sourceArg == "takeout";
     if (!rootArg || rootArg->empty())
         return cli::usageError(*line.sub, "falta --raiz RAIZ");
     if (dateArg.has_value() == sourceArg.has_value())
         return cli::usageError(*line.sub, "hace falta --fecha o --desde, y solo una de las dos");
-    if (sourceArg && !fromExif && !fromName)
-        return cli::usageError(*line.sub, "--desde: exif o nombre");
+    if (sourceArg && !fromExif && !fromName && !fromTakeout)
+        return cli::usageError(*line.sub, "--desde: exif, nombre o takeout");
+    // A new name would part the photo from its sidecar, which Takeout pairs with it by name; until
+    // the two are renamed as one, the sidecar's date is applied to the time alone.
+    if (fromTakeout && !onlyTime)
+        return cli::usageError(*line.sub, "--desde takeout solo con --solo-fecha");
     if (dateArg && dateArg->empty())
         return cli::usageError(*line.sub, "--fecha vacía");
     const QString dateText = cli::argText(dateArg.value_or(""));
@@ -149,18 +154,21 @@ int fCliCorregir(const CommandLine& line)
             }
             // A name gives its year-first reading, else its day-first one (15032008_abuela.jpg), as
             // the window's dialog offers them.
-            clsFile::Reloj r = analysis.fReloj(fromExif ? clsFile::Fecha::Exif : clsFile::Fecha::Nombre1);
+            clsFile::Reloj r = analysis.fReloj(fromExif ? clsFile::Fecha::Exif
+                    : fromTakeout                       ? clsFile::Fecha::Takeout
+                                                        : clsFile::Fecha::Nombre1);
             if (fromName && r.bolVacia())
                 r = analysis.fReloj(clsFile::Fecha::Nombre2);
             if (!r.bolVacia()) {
-                const WallClock c {r.date.year(), r.date.month(), r.date.day(), fromExif ? r.time.hour() : 12,
-                    fromExif ? r.time.minute() : 0, fromExif ? r.time.second() : 0};
+                const WallClock c {r.date.year(), r.date.month(), r.date.day(), fromName ? 12 : r.time.hour(),
+                    fromName ? 0 : r.time.minute(), fromName ? 0 : r.time.second()};
                 t = localToEpoch(c);
             }
             if (!t) {
                 out(QStringLiteral("omitido ") + path + QLatin1Char('\t')
-                    + (fromExif ? QStringLiteral("sin fecha EXIF")
-                                : QStringLiteral("sin fecha en el nombre")));
+                    + (fromExif           ? QStringLiteral("sin fecha EXIF")
+                            : fromTakeout ? QStringLiteral("sin fecha de Takeout")
+                                          : QStringLiteral("sin fecha en el nombre")));
                 status = kExitSomeFailed;
                 continue;
             }

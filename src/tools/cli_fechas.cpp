@@ -98,10 +98,15 @@ void fAnalizar(const std::vector<std::string_view>& ficheros, cTramo& t)
         fAnadirCampo(linea, "exif_modificacion", f.exifModified);
         fAnadirCampo(linea, "exif_original", f.exifOriginal);
         fAnadirCampo(linea, "exif", f.exif());
+        linea += f.exifOrigin == lumetra::dates::ExifOrigin::exif ? ",\"fuente_exif\":\"exif\""
+            : f.exifOrigin == lumetra::dates::ExifOrigin::video   ? ",\"fuente_exif\":\"video\""
+                                                                  : ",\"fuente_exif\":\"\"";
         fAnadirCampo(linea, "nombre1", f.name1);
         fAnadirCampo(linea, "nombre2", f.name2);
+        fAnadirCampo(linea, "takeout", f.takeout);
         fAnadirBool(linea, "coincide_exif", f.matchesExif);
         fAnadirBool(linea, "coincide_nombre", f.matchesName);
+        fAnadirBool(linea, "coincide_takeout", f.matchesTakeout);
         fAnadirBool(linea, "correcta", f.correct());
         linea += "}\n";
     }

@@ -116,7 +116,7 @@ TEST_F(CliConventions, OneTableForTheThreePrograms)
         {cli, {"corregir", "--raiz", "R", "R/a.jpg"}, 2, "",
             "lumetra-cli: corregir: hace falta --fecha o --desde"},
         {cli, {"corregir", "--raiz", "R", "--desde", "gps", "R/a.jpg"}, 2, "",
-            "lumetra-cli: corregir: --desde: exif o nombre"},
+            "lumetra-cli: corregir: --desde: exif, nombre o takeout"},
         {cli, {"filtrar", "R", "--modo", "xor"}, 2, "", "lumetra-cli: filtrar: --modo: and, or o nor"},
         {cli, {"miniaturas", "--tamano", "50", "R"}, 2, "",
             "lumetra-cli: miniaturas: --tamano: 66, 100 o 133"},

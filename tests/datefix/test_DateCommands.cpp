@@ -245,6 +245,7 @@ TEST_F(DateCommandsTest, TheDialogOffersTheFilesDates)
         EXPECT_EQ(d.lblActual()->palette().color(QPalette::Window).rgb(), frmFecha::kVerde);
         EXPECT_FALSE(d.cmdDateTime(0)->isEnabled()); // no EXIF
         EXPECT_EQ(d.cmdDateTime(0)->text(), "(no válida)");
+        EXPECT_EQ(d.lblExif()->text(), "Fecha EXIF:");
         EXPECT_EQ(d.cmdDateTime(1)->text(), "01/05/2010 12:00:00");
         EXPECT_TRUE(d.cmdDateTime(1)->isEnabled());
         EXPECT_EQ(d.cmdDateTime(2)->text(), "20/10/0501 12:00:00"); // the digits read as DDMMYYYY
@@ -258,6 +259,31 @@ TEST_F(DateCommandsTest, TheDialogOffersTheFilesDates)
     });
     EXPECT_FALSE(d.fbolShow(one, sel));
     EXPECT_TRUE(sel.isEmpty());
+}
+
+// Without an EXIF date, the date of the photo's Google Takeout sidecar is offered, and said to be.
+TEST_F(DateCommandsTest, TheDialogOffersATakeoutSidecarsDateWithoutExif)
+{
+    QTemporaryDir dir;
+    test::FakePlatform platform;
+    DateCorrection fix(dir.path() + '/', [](auto) { return Status {}; });
+    const QString photo = makePhoto(dir.path() + '/', 2, false);
+    QFile sidecar(photo + ".supplemental-metadata.json");
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write(R"({"photoTakenTime": {"timestamp": "1272700800"}})"); // 01/05/2010 08:00 UTC
+    sidecar.close();
+    std::vector<clsFile> one(1);
+    one[0].fCargar(photo);
+    EXPECT_FALSE(one[0].bolFechaCorrecta());
+    frmFecha d(platform, fix);
+    QString sel;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(d.lblExif()->text(), "Fecha Takeout:");
+        EXPECT_TRUE(d.cmdDateTime(0)->isEnabled());
+        EXPECT_EQ(d.cmdDateTime(0)->text(), "01/05/2010 10:00:00");
+        d.cmdCancelar()->click();
+    });
+    EXPECT_FALSE(d.fbolShow(one, sel));
 }
 
 TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)

@@ -3,6 +3,7 @@
 #include "DatefixFixture.h"
 #include "ExifBuilder.h"
 #include "SmallTmpfs.h"
+#include "VideoBuilder.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -98,10 +99,21 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
     const QString video = r.root + "b/VID_20090716_101500.mp4";
     // Day first: the first reading (year 1503) gives no day, the second one does.
     const QString dayFirst = r.root + "b/15032008_abuela.jpg";
-    for (const QString& p : {photo, video, dayFirst}) {
+    // A video's own date stands for the EXIF date: 18:30 UTC, 20:30 in Madrid.
+    const QString clip = r.root + "b/clip.mov";
+    // A photo whose date is only in its Google Takeout sidecar: 18:30 UTC.
+    const QString chat = r.root + "b/chat.jpg";
+    {
+        QFile sidecar(chat + ".json");
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(R"({"photoTakenTime": {"timestamp": "1247682600", "formatted": ""}})");
+    }
+    for (const QString& p : {photo, video, dayFirst, clip, chat}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const std::string bytes = p == photo ? exifbuild::fCameraPhoto({}) : std::string("not a photo");
+        const std::string bytes = p == photo ? exifbuild::fCameraPhoto({})
+            : p == clip ? videobuild::box("moov", videobuild::mvhd(videobuild::quickTime(1247682600)))
+                        : std::string("not a photo");
         f.write(bytes.data(), qsizetype(bytes.size()));
     }
     struct Case {
@@ -114,6 +126,9 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         {{"--desde", "exif"}, photo, r.root + "a/20090715_DSC_0001.JPG", u"15/07/2009 18:30:00"},
         {{"--desde", "exif", "--solo-fecha"}, photo, photo, u"15/07/2009 18:30:00"},
         {{"--desde", "exif"}, video, {}, nullptr},
+        {{"--desde", "exif"}, clip, r.root + "b/20090715_clip.mov", u"15/07/2009 20:30:00"},
+        {{"--desde", "takeout", "--solo-fecha"}, chat, chat, u"15/07/2009 20:30:00"},
+        {{"--desde", "takeout", "--solo-fecha"}, photo, {}, nullptr},
         {{"--desde", "nombre"}, video, r.root + "b/20090716_VID_20090716_101500.mp4", u"16/07/2009 12:00:00"},
         {{"--desde", "nombre", "--solo-fecha"}, video, video, u"16/07/2009 12:00:00"},
         {{"--desde", "nombre"}, photo, {}, nullptr}, // 0001: fewer than 8 digits
@@ -148,6 +163,11 @@ TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_TRUE(run.err.contains("no es una fecha válida")) << run.err.toStdString();
     }
+    // A sidecar's date is applied to the time alone, so that the photo keeps the name it is paired by.
+    const CliRun renaming
+        = cli({"corregir", "--raiz", r.root, "--desde", "takeout", "--aplicar", r.paths[0]});
+    EXPECT_EQ(renaming.status, 2);
+    EXPECT_TRUE(renaming.err.contains("--solo-fecha")) << renaming.err.toStdString();
     // A date in the right form whose hour Madrid skips is refused for that reason.
     const CliRun skipped
         = cli({"corregir", "--raiz", r.root, "--fecha", "30/03/2008 02:30", "--aplicar", r.paths[0]});

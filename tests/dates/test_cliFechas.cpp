@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli fechas and conflictos, run as a user runs them: output lines and exit status.
 #include "DatesFixture.h"
+#include "VideoBuilder.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -61,7 +62,8 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
 
     const QJsonObject foto = QJsonDocument::fromJson(s.lineas[0]).object();
     const QStringList claves {"path", "datos", "fichero", "exif_modificacion", "exif_original", "exif",
-        "nombre1", "nombre2", "coincide_exif", "coincide_nombre", "correcta"};
+        "fuente_exif", "nombre1", "nombre2", "takeout", "coincide_exif", "coincide_nombre",
+        "coincide_takeout", "correcta"};
     EXPECT_EQ(foto.keys().size(), claves.size());
     for (const QString& k : claves)
         EXPECT_TRUE(foto.contains(k)) << k.toStdString();
@@ -71,6 +73,7 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
     EXPECT_EQ(foto["exif_modificacion"].toString(), QStringLiteral("15/07/2009 18:00:00"));
     EXPECT_EQ(foto["exif_original"].toString(), QStringLiteral("15/07/2009 18:30:00"));
     EXPECT_EQ(foto["exif"].toString(), QStringLiteral("15/07/2009 18:30:00"));
+    EXPECT_EQ(foto["fuente_exif"].toString(), QStringLiteral("exif"));
     EXPECT_EQ(foto["nombre1"].toString(), QString());
     EXPECT_EQ(foto["coincide_exif"], true);
     EXPECT_EQ(foto["coincide_nombre"], false);
@@ -85,6 +88,7 @@ TEST(CliFechas, OneJsonObjectPerFileAndStatusOneForAnUnreadableFile)
     const QJsonObject video = QJsonDocument::fromJson(s.lineas[2]).object();
     EXPECT_EQ(video["path"].toString(), strVideo);
     EXPECT_EQ(video["exif"].toString(), QString());
+    EXPECT_EQ(video["fuente_exif"].toString(), QString());
     EXPECT_EQ(video["nombre1"].toString(), QString());
     EXPECT_EQ(video["nombre2"].toString(), QStringLiteral("25/12/2014 00:00:00"));
     EXPECT_EQ(video["correcta"], true);
@@ -141,6 +145,7 @@ TEST(CliFechas, UsageErrors)
 
 TEST(CliConflictos, ListsWrongDatesInDateOrder)
 {
+    constexpr int64_t kVideo = 1247682600; // 15/07/2009 18:30:00 UTC
     QTemporaryDir dir;
     const QString strRaiz = dir.path() + QLatin1Char('/');
     QDir().mkpath(strRaiz + QStringLiteral("2009/X_ocultas"));
@@ -163,17 +168,32 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
             fFecha(2001, 1, 1, 0, 0), true},
         {QStringLiteral("2009/notas.txt"), QStringLiteral("2009/07/12 09:00:00"), fFecha(2001, 1, 1, 0, 0),
             true},
+        // A video's own date counts as a photo's EXIF date: half an hour off it, the file is correct.
+        {QStringLiteral("2009/clip.mov"), QStringLiteral("2009/07/15 19:00:00"),
+            QDateTime::fromSecsSinceEpoch(kVideo + 1800), true},
+        {QStringLiteral("2009/viejo.mov"), QStringLiteral("2009/07/18 10:00:00"), fFecha(2001, 1, 1, 0, 0),
+            true},
+        {QStringLiteral("2009/chat.jpg"), QStringLiteral("2009/07/19 10:00:00"), fFecha(2001, 1, 1, 0, 0),
+            true},
     };
     QByteArray datos;
     for (const Fichero& f : ficheros) {
         const QString strRuta = strRaiz + f.nombre;
         if (f.crear) {
             const bool bolFoto = f.nombre.endsWith(QLatin1String(".jpg"));
-            fixture::fEscribir(
-                strRuta, bolFoto ? fixture::fFoto(std::nullopt, "2009:07:15 18:30:00") : "x", f.modificado);
+            const bool bolVideo = f.nombre.endsWith(QLatin1String(".mov"));
+            fixture::fEscribir(strRuta,
+                bolFoto        ? fixture::fFoto(std::nullopt, "2009:07:15 18:30:00")
+                    : bolVideo ? videobuild::box("moov", videobuild::mvhd(videobuild::quickTime(kVideo)))
+                               : "x",
+                f.modificado);
         }
         datos += strRuta.toUtf8() + "\r\n" + f.fecha.toUtf8() + "\r\n100\r\n";
     }
+    // A photo without EXIF whose only date is its Google Takeout sidecar's.
+    fixture::fEscribir(strRaiz + QStringLiteral("2009/chat.jpg"), "x", fFecha(2001, 1, 1, 0, 0));
+    fixture::fEscribir(strRaiz + QStringLiteral("2009/chat.jpg.json"),
+        R"({"photoTakenTime": {"timestamp": "1247682600"}})", fFecha(2001, 1, 1, 0, 0));
     QFile dat(strRaiz + QStringLiteral("Lumetra.dat"));
     ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
     dat.write(datos);
@@ -185,8 +205,17 @@ TEST(CliConflictos, ListsWrongDatesInDateOrder)
     EXPECT_FALSE(s.error.contains(" de ")) << s.error.toStdString();
     const QList<QByteArray> esperadas {QFile::encodeName(strRaiz + QStringLiteral("2009/mal.jpg")),
         QFile::encodeName(strRaiz + QStringLiteral("2009/borrada.jpg")),
-        QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4"))};
+        QFile::encodeName(strRaiz + QStringLiteral("2009/20090716_mal.mp4")),
+        QFile::encodeName(strRaiz + QStringLiteral("2009/viejo.mov")),
+        QFile::encodeName(strRaiz + QStringLiteral("2009/chat.jpg"))};
     EXPECT_EQ(s.lineas, esperadas);
+
+    // Each wrong date counted once, under the first date that could correct it; the missing file
+    // has none.
+    const Salida resumen = fEjecutar({QStringLiteral("conflictos"), QStringLiteral("--resumen"), dir.path()});
+    EXPECT_EQ(resumen.intEstado, 0);
+    EXPECT_EQ(resumen.lineas,
+        QList<QByteArray>({"exif\t1", "video\t1", "takeout\t1", "nombre\t1", "ninguna\t1", "total\t5"}));
 }
 
 TEST(CliConflictos, StatusTwoWithoutACatalogue)
