@@ -54,8 +54,13 @@ void FileCommands::fActualizarBaul()
     const qint64 lngCuenta = cuenta ? *cuenta : 0;
     if (m_setup.mnuBaulVaciar)
         m_setup.mnuBaulVaciar->setEnabled(lngCuenta != 0);
-    if (m_setup.mnuBaul)
-        m_setup.mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+    if (m_setup.mnuBaul) {
+        // The menu keeps its access key through the count.
+        const QString strTecla
+            = m_setup.mnuBaul->title().startsWith(QLatin1Char('&')) ? QStringLiteral("&") : QString();
+        m_setup.mnuBaul->setTitle(
+            strTecla + QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+    }
 }
 
 bool FileCommands::fBaulUsable()

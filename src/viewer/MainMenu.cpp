@@ -37,8 +37,8 @@ QVector<QAction*> fGrupo(QMenu* menu, const char* nombre, const QStringList& tex
 
 MainMenu::MainMenu(QMenuBar* barra)
 {
-    // Captions use no '&': the entries have no access keys of their own.
-    mnuFoto = fMenu(barra, "mnuFoto", QStringLiteral("Foto"));
+    // The menus of the bar have access keys (Alt with the underlined letter); their entries have none.
+    mnuFoto = fMenu(barra, "mnuFoto", QStringLiteral("&Foto"));
     mnuFotoMiniaturas = fEntrada(mnuFoto, "mnuFotoMiniaturas", QStringLiteral("Miniaturas"));
     mnuFoto->addSeparator();
     mnuFotoAjustar = fEntrada(mnuFoto, "mnuFotoAjustar", QStringLiteral("Ajustar"));
@@ -48,12 +48,12 @@ MainMenu::MainMenu(QMenuBar* barra)
             QStringLiteral("25%"), QStringLiteral("12%")},
         false);
 
-    mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("Baúl (0)"));
+    mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("&Baúl (0)"));
     mnuBaulAnadir = fEntrada(mnuBaul, "mnuBaulAñadir", QStringLiteral("Añadir"));
     mnuBaulVaciar = fEntrada(mnuBaul, "mnuBaulVaciar", QStringLiteral("Vacíar"));
     mnuBaulAbrir = fEntrada(mnuBaul, "mnuBaulAbrir", QStringLiteral("Mostrar"));
 
-    mnuOpciones = fMenu(barra, "mnuOpciones", QStringLiteral("Opciones"));
+    mnuOpciones = fMenu(barra, "mnuOpciones", QStringLiteral("&Opciones"));
     mnuAbrirCarpetaContenedora
         = fEntrada(mnuOpciones, "mnuAbrirCarpetaContenedora", QStringLiteral("Abrir carpeta contenedora"));
     mnuOpcionesCopiar = fEntrada(mnuOpciones, "mnuOpcionesCopiar", QStringLiteral("Copiar a ..."));
@@ -81,7 +81,7 @@ MainMenu::MainMenu(QMenuBar* barra)
             QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Seleccion")},
         false);
 
-    mnuAyuda = fMenu(barra, "mnuAyuda", QStringLiteral("Ayuda"));
+    mnuAyuda = fMenu(barra, "mnuAyuda", QStringLiteral("&Ayuda"));
     mnuAyudaAyuda = fEntrada(mnuAyuda, "mnuAyudaAyuda", QStringLiteral("Ayuda"));
     mnuAyudaAyuda->setShortcut(QKeySequence(Qt::Key_F1));
     mnuAyudaAcerca = fEntrada(mnuAyuda, "mnuAyudaAcerca", QStringLiteral("Acerca de ..."));
@@ -102,6 +102,20 @@ int MainMenu::fMarcada(const QVector<QAction*>& grupo)
             return k;
     }
     return -1;
+}
+
+bool MainMenu::fAbrirConTecla(QMenuBar* barra, int pintTecla)
+{
+    for (QAction* a : barra->actions()) {
+        if (!a->menu() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (pintTecla == 0
+            || QKeySequence::mnemonic(a->text()) == QKeySequence(Qt::ALT | Qt::Key(pintTecla))) {
+            barra->setActiveAction(a);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace lumetra

@@ -45,6 +45,9 @@ struct MainMenu {
     static void fMarcar(const QVector<QAction*>& grupo, int i);
     // Index of the first ticked entry, or -1.
     static int fMarcada(const QVector<QAction*>& grupo);
+    // Opens the bar's visible menu whose access key is the letter key pintTecla (Qt::Key_A ...), or,
+    // for 0, the first visible menu. False when no menu has that key.
+    static bool fAbrirConTecla(QMenuBar* barra, int pintTecla);
 };
 
 } // namespace lumetra

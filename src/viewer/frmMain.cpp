@@ -17,6 +17,7 @@
 #include "MediaKinds.h"
 #include "Platform.h"
 #include "ViewPanel.h"
+#include "WindowPlacement.h"
 #include "cThumbnailGenerator.h"
 #include "clsFile.h"
 #include "frmBusqueda.h"
@@ -146,7 +147,11 @@ bool frmMain::fInicializar()
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
     m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
 
-    const int intAncho = m_ini->fLeerAncho();
+    const QRect area = m_platform.fAreaPantalla();
+    const WindowState estado
+        = fEstadoInicial(area, size(), fLeerEstadoVentana(*m_ini), m_platform.fPuedeSituarVentana());
+    fAplicarEstado(*this, estado);
+    const int intAncho = m_ini->fLeerAncho(fAnchoListaInicial(area, estado.tamano.width()));
     const int intTamMini = m_ini->fLeerTamMini();
     MainMenu::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
@@ -179,6 +184,8 @@ bool frmMain::fInicializar()
     teclas.mnuBaulAnadir = [this] { m_fileCommands->fAnadir(); };
     teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
     teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
+    teclas.fAbrirMenu = [this](int intTecla) { return MainMenu::fAbrirConTecla(menuBar(), intTecla); };
+    teclas.fAbrirBarraMenus = [this] { MainMenu::fAbrirConTecla(menuBar(), 0); };
     return true;
 }
 
@@ -385,6 +392,15 @@ bool frmMain::eventFilter(QObject* objeto, QEvent* ev)
         && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Control)
         m_bolControlPulsado = tipo == QEvent::KeyPress;
     return QMainWindow::eventFilter(objeto, ev);
+}
+
+void frmMain::closeEvent(QCloseEvent* ev)
+{
+    // The window's size and place are the one setting kept when the window closes: writing them at
+    // every step of a drag would rewrite the file dozens of times a second.
+    if (m_ini)
+        fEscribirEstadoVentana(*m_ini, fEstadoDe(*this, m_platform.fPuedeSituarVentana()));
+    QMainWindow::closeEvent(ev);
 }
 
 void frmMain::resizeEvent(QResizeEvent* ev)

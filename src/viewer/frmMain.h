@@ -95,6 +95,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* ev) override;
+    void closeEvent(QCloseEvent* ev) override;
     // The window sees the keys of every control in it before that control does.
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
