@@ -111,6 +111,8 @@ bool KeyMap::fKeyDown(
     if (intMascara == 4 && pintTecla >= Qt::Key_A && pintTecla <= Qt::Key_Z && m_tabla.fAbrirMenu
         && m_tabla.fAbrirMenu(pintTecla))
         return true;
+    if (pintTecla == Qt::Key_Escape && m_tabla.fSalirPantallaCompleta && m_tabla.fSalirPantallaCompleta())
+        return true;
     if (m_host.rowCount() == 0)
         return false;
     const bool bolSoloShift = fMascara(pModificadores) == 1;
@@ -169,6 +171,12 @@ bool KeyMap::fKeyDown(
         break;
     case Qt::Key_Minus:
         fMas(false);
+        break;
+    case Qt::Key_F8:
+        fRun(m_tabla.fPresentacion);
+        break;
+    case Qt::Key_F9:
+        fRun(m_tabla.fPantallaCompleta);
         break;
     case Qt::Key_F11:
         if (bolSoloShift)

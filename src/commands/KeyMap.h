@@ -25,6 +25,10 @@ struct CommandTable {
     std::function<bool(int intTecla)> fAbrirMenu;
     // F10: opens the menu bar at its first menu.
     std::function<void()> fAbrirBarraMenus;
+    std::function<void()> fPantallaCompleta; // F9
+    std::function<void()> fPresentacion; // F8
+    // Esc leaves full screen or the slideshow first; false when neither was on.
+    std::function<bool()> fSalirPantallaCompleta;
 };
 
 // The 22 lines of the toolbar's "Teclas" drop-down, in their order.

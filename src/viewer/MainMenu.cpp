@@ -47,6 +47,17 @@ MainMenu::MainMenu(QMenuBar* barra)
         {QStringLiteral("400%"), QStringLiteral("200%"), QStringLiteral("100%"), QStringLiteral("50%"),
             QStringLiteral("25%"), QStringLiteral("12%")},
         false);
+    mnuFoto->addSeparator();
+    // The keys are the window's own (they work while the menu bar is hidden): the text only names them.
+    mnuFotoPantallaCompleta
+        = fEntrada(mnuFoto, "mnuFotoPantallaCompleta", QStringLiteral("Pantalla completa\tF9"));
+    mnuFotoPresentacion = fEntrada(mnuFoto, "mnuFotoPresentacion", QStringLiteral("Presentación\tF8"));
+    QMenu* ritmo = mnuFoto->addMenu(QStringLiteral("Ritmo de la presentación"));
+    ritmo->setObjectName(QStringLiteral("mnuFotoRitmoMenu"));
+    mnuFotoRitmo = fGrupo(ritmo, "mnuFotoRitmo",
+        {QStringLiteral("2 segundos"), QStringLiteral("3 segundos"), QStringLiteral("5 segundos"),
+            QStringLiteral("10 segundos")},
+        true);
 
     mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("&Baúl (0)"));
     mnuBaulAnadir = fEntrada(mnuBaul, "mnuBaulAñadir", QStringLiteral("Añadir"));

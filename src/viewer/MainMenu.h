@@ -18,6 +18,9 @@ struct MainMenu {
     QAction* mnuFotoAjustar;
     QVector<QAction*> mnuFotoValor; // 400 % ... 12 %
     static constexpr int intValores[6] = {400, 200, 100, 50, 25, 12};
+    QAction* mnuFotoPantallaCompleta; // F9
+    QAction* mnuFotoPresentacion; // F8
+    QVector<QAction*> mnuFotoRitmo; // the slideshow's pace: 2, 3, 5, 10 seconds
 
     QMenu* mnuBaul;
     QAction* mnuBaulAnadir;

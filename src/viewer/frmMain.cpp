@@ -9,6 +9,7 @@
 #include "ErrorText.h"
 #include "ExchangeFolder.h"
 #include "FileCommands.h"
+#include "FullScreenMode.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
 #include "InstallFileCommands.h"
@@ -186,6 +187,18 @@ bool frmMain::fInicializar()
     teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
     teclas.fAbrirMenu = [this](int intTecla) { return MainMenu::fAbrirConTecla(menuBar(), intTecla); };
     teclas.fAbrirBarraMenus = [this] { MainMenu::fAbrirConTecla(menuBar(), 0); };
+    m_pantalla = std::make_unique<FullScreenMode>(*this, *this, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
+    teclas.fPantallaCompleta = [this] { m_pantalla->fPantallaCompleta(); };
+    teclas.fPresentacion = [this] { m_pantalla->fPresentacion(); };
+    teclas.fSalirPantallaCompleta = [this] { return m_pantalla->fSalir(); };
+    connect(m_menu->mnuFotoPantallaCompleta, &QAction::triggered, this,
+        [this] { m_pantalla->fPantallaCompleta(); });
+    connect(m_menu->mnuFotoPresentacion, &QAction::triggered, this, [this] { m_pantalla->fPresentacion(); });
+    // The thumbnail page is not part of either mode: asking for it leaves them.
+    connect(m_btnMiniaturas, &QAction::toggled, this, [this](bool bolPulsado) {
+        if (bolPulsado && m_pantalla->bolActiva())
+            m_pantalla->fSalir();
+    });
     return true;
 }
 

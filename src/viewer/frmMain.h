@@ -29,6 +29,7 @@ class FileCommands;
 struct MainMenu;
 class DateCommandsWiring;
 class NavigationCommands;
+class FullScreenMode;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -91,6 +92,7 @@ public:
     // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
     NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
+    FullScreenMode* pantallaCompleta() const { return m_pantalla.get(); }
     IniFile* ini() const { return m_ini.get(); }
 
 protected:
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<clsFile> objFichero;
     std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
     std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
+    std::unique_ptr<FullScreenMode> m_pantalla; // full screen and the slideshow (F9, F8)
 
     QString m_strTituloBase;
     QString m_strRuta;

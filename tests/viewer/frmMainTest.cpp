@@ -464,7 +464,8 @@ TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
     }
     EXPECT_EQ(menus,
         (QStringList {
-            "&Foto: Miniaturas, —, Ajustar, —, 400%, 200%, 100%, 50%, 25%, 12%",
+            "&Foto: Miniaturas, —, Ajustar, —, 400%, 200%, 100%, 50%, 25%, 12%, —, Pantalla completa\tF9, "
+            "Presentación\tF8, Ritmo de la presentación",
             "&Baúl (0): Añadir, Vacíar, Mostrar",
             "&Opciones: Abrir carpeta contenedora, Copiar a ..., Mostrar Total, Actualizar lista de "
             "archivos[F5], —, Filtrar, Quitar Filtro, —, Mostrar solo Fotos, Mostrar solo Vídeos, "
