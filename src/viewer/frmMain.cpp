@@ -6,6 +6,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "DateCommandsWiring.h"
+#include "DragOut.h"
 #include "ErrorText.h"
 #include "ExchangeFolder.h"
 #include "FileCommands.h"
@@ -73,6 +74,7 @@ frmMain::frmMain(
     fConectar();
     qApp->installEventFilter(this);
     m_navegacion = installNavigation(*this, m_platform);
+    m_arrastre = std::make_unique<DragOut>(this, m_lstFotos, *m_lista);
 }
 
 frmMain::~frmMain() = default;

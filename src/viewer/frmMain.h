@@ -30,6 +30,7 @@ struct MainMenu;
 class DateCommandsWiring;
 class NavigationCommands;
 class FullScreenMode;
+class DragOut;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -93,6 +94,7 @@ public:
     NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
     FullScreenMode* pantallaCompleta() const { return m_pantalla.get(); }
+    DragOut& arrastre() const { return *m_arrastre; }
     IniFile* ini() const { return m_ini.get(); }
 
 protected:
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
     std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
     std::unique_ptr<FullScreenMode> m_pantalla; // full screen and the slideshow (F9, F8)
+    std::unique_ptr<DragOut> m_arrastre; // files dragged out of the list and the thumbnails
 
     QString m_strTituloBase;
     QString m_strRuta;
