@@ -148,7 +148,11 @@ void FileCommands::fAbrirCarpeta()
     const qint64 r = m_host.selectedRow();
     if (r < 0 || r >= m_host.rowCount())
         return;
-    m_platform.fAbrir(fCarpetaDe(m_host.rowPath(r)));
+    // The file shown selected in its folder, as file managers do when asked; a desktop without
+    // one that answers still gets the folder opened.
+    const QString strRuta = m_host.rowPath(r);
+    if (!m_platform.fMostrarEnCarpeta(strRuta))
+        m_platform.fAbrir(fCarpetaDe(strRuta));
 }
 
 void FileCommands::fAbrirArchivo()

@@ -168,7 +168,7 @@ bool QtPlatform::fMostrarEnCarpeta(const QString& strArchivo)
     QDBusMessage llamada = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("ShowItems"));
-    llamada << QStringList {QUrl::fromLocalFile(strArchivo).toString()} << QString();
+    llamada << QStringList {QUrl::fromLocalFile(strArchivo).toString(QUrl::FullyEncoded)} << QString();
     // A bounded wait: with no file manager registered the bus answers at once with an error, and a
     // file manager that hangs must not hang the window with it.
     const QDBusMessage respuesta = bus.call(llamada, QDBus::Block, 5000);
