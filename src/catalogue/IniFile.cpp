@@ -233,9 +233,9 @@ int IniFile::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int i
     return intValor;
 }
 
-int IniFile::fLeerAncho()
+int IniFile::fLeerAncho(int intDefecto)
 {
-    return fLeerEntero("ANCHO", 3000, 0, 32767);
+    return fLeerEntero("ANCHO", intDefecto, 0, 32767);
 }
 int IniFile::fLeerTamMini()
 {

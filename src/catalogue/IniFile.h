@@ -27,7 +27,7 @@ public:
 
     // Typed settings of section "GENERAL". A value that is not a number, or lies outside the
     // key's range, reads as the default (the file is left as it is).
-    int fLeerAncho(); // ANCHO, 0..32767, default 3000 (twips)
+    int fLeerAncho(int intDefecto = 3000); // ANCHO, 0..32767 (twips)
     int fLeerTamMini(); // TAM_MINI, 0..2, default 2
     int fLeerFotoVideo(); // FOTOVIDEO, 0..2, default 2
     QString fLeerSelec(); // SELEC, default empty

@@ -57,8 +57,13 @@ void FileCommands::fActualizarBaul()
     const qint64 lngCuenta = cuenta ? *cuenta : 0;
     if (m_setup.mnuBaulVaciar)
         m_setup.mnuBaulVaciar->setEnabled(lngCuenta != 0);
-    if (m_setup.mnuBaul)
-        m_setup.mnuBaul->setTitle(QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+    if (m_setup.mnuBaul) {
+        // The menu keeps its access key through the count.
+        const QString strTecla
+            = m_setup.mnuBaul->title().startsWith(QLatin1Char('&')) ? QStringLiteral("&") : QString();
+        m_setup.mnuBaul->setTitle(
+            strTecla + QStringLiteral("Baúl (") + QString::number(lngCuenta) + QLatin1Char(')'));
+    }
 }
 
 bool FileCommands::fBaulUsable()
@@ -147,7 +152,11 @@ void FileCommands::fAbrirCarpeta()
     const qint64 r = m_host.selectedRow();
     if (r < 0 || r >= m_host.rowCount())
         return;
-    m_platform.fAbrir(fCarpetaDe(m_host.rowPath(r)));
+    // The file shown selected in its folder, as file managers do when asked; a desktop without
+    // one that answers still gets the folder opened.
+    const QString strRuta = m_host.rowPath(r);
+    if (!m_platform.fMostrarEnCarpeta(strRuta))
+        m_platform.fAbrir(fCarpetaDe(strRuta));
 }
 
 void FileCommands::fAbrirArchivo()

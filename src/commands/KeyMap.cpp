@@ -101,6 +101,18 @@ void KeyMap::fMas(bool bolMas)
 bool KeyMap::fKeyDown(
     int pintTecla, Qt::KeyboardModifiers pModificadores, const QString& pstrTexto, quint32 pintCodigoNativo)
 {
+    // The menu bar's keys work on an empty list too, as its F1 and F5 do. Alt with a menu's access
+    // key opens that menu rather than running the letter's command.
+    const int intMascara = fMascara(pModificadores);
+    if (pintTecla == Qt::Key_F10 && intMascara == 0 && m_tabla.fAbrirBarraMenus) {
+        m_tabla.fAbrirBarraMenus();
+        return true;
+    }
+    if (intMascara == 4 && pintTecla >= Qt::Key_A && pintTecla <= Qt::Key_Z && m_tabla.fAbrirMenu
+        && m_tabla.fAbrirMenu(pintTecla))
+        return true;
+    if (pintTecla == Qt::Key_Escape && m_tabla.fSalirPantallaCompleta && m_tabla.fSalirPantallaCompleta())
+        return true;
     if (m_host.rowCount() == 0)
         return false;
     const bool bolSoloShift = fMascara(pModificadores) == 1;
@@ -159,6 +171,12 @@ bool KeyMap::fKeyDown(
         break;
     case Qt::Key_Minus:
         fMas(false);
+        break;
+    case Qt::Key_F8:
+        fRun(m_tabla.fPresentacion);
+        break;
+    case Qt::Key_F9:
+        fRun(m_tabla.fPantallaCompleta);
         break;
     case Qt::Key_F11:
         if (bolSoloShift)

@@ -21,6 +21,14 @@ struct CommandTable {
     std::function<void()> fBuscarFechaIncorrecta; // E
     // W, with the modifier mask: 1 Shift, 2 Ctrl, 4 Alt.
     std::function<void(int intShift)> fModificarFecha;
+    // Alt with a letter: opens the menu of the bar whose access key it is; false when none is.
+    std::function<bool(int intTecla)> fAbrirMenu;
+    // F10: opens the menu bar at its first menu.
+    std::function<void()> fAbrirBarraMenus;
+    std::function<void()> fPantallaCompleta; // F9
+    std::function<void()> fPresentacion; // F8
+    // Esc leaves full screen or the slideshow first; false when neither was on.
+    std::function<bool()> fSalirPantallaCompleta;
 };
 
 // The 22 lines of the toolbar's "Teclas" drop-down, in their order.

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-abrir: starts Lumetra on a folder, the way a desktop's application menu or file manager
-// starts programs. Given a folder (or a file, for its folder) it starts "lumetra ___FOLDER"; given
-// nothing it asks for the folder first, since an installed program's own folder is no catalogue.
+// starts programs. Given a folder it starts "lumetra ___FOLDER"; given a file, the tree it lies in
+// (the nearest folder above it with a catalogue) with that file current; given nothing, or a file in
+// no tree, it asks for the folder first, since an installed program's own folder is no catalogue.
+#include "FileRoot.h"
 #include "LaunchEnvironment.h"
 #include "ProgramVersion.h"
 #include "QtPlatform.h"
 #include "QtSpanish.h"
 #include "RootChoice.h"
 #include "TextCodec.h"
+#include "mdlMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -80,17 +83,9 @@ int main(int argc, char** argv)
             intCarpeta = i;
         }
     }
-    // A folder on the command line needs no window, and so no display.
-    std::unique_ptr<QCoreApplication> app;
-    int intArgs = 1; // the command line is read: Qt takes none of it for an option of its own
-    if (intCarpeta > 0)
-        app = std::make_unique<QCoreApplication>(intArgs, argv);
-    else
-        app = std::make_unique<QApplication>(intArgs, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Lumetra"));
-    lumetra::installQtSpanish();
-
+    // The folder given, or the tree of the file given; the folder browser only when there is neither.
     QString folder;
+    QString strArchivo; // a file to show first
     if (intCarpeta > 0) {
         const QByteArray bytes(argv[intCarpeta]);
         const QString given = QFile::decodeName(bytes);
@@ -101,14 +96,43 @@ int main(int argc, char** argv)
                     "el nombre no es UTF-8 válido; no se abre para no confundirlo con otra carpeta"));
         if (!QFileInfo::exists(given))
             return fError(fEscapada(argv[intCarpeta]), QStringLiteral("no existe"));
-        folder = given;
-    } else {
+        if (QFileInfo(given).isDir()) {
+            folder = given;
+        } else {
+            strArchivo = QFileInfo(given).absoluteFilePath();
+            folder = lumetra::catalogueRootOf(strArchivo);
+        }
+    }
+    // A folder to open needs no window, and so no display.
+    std::unique_ptr<QCoreApplication> app;
+    int intArgs = 1; // the command line is read: Qt takes none of it for an option of its own
+    if (!folder.isEmpty())
+        app = std::make_unique<QCoreApplication>(intArgs, argv);
+    else
+        app = std::make_unique<QApplication>(intArgs, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::installQtSpanish();
+
+    if (folder.isEmpty()) {
+        // A file outside every tree asks for its tree's root, starting at the file's own folder.
         lumetra::QtPlatform platform;
-        folder = platform.fElegirCarpetaDesde(
-            QString::fromUtf8(lumetra::RootChoice::kTitle), lumetra::RootChoice::startFolder());
+        folder = platform.fElegirCarpetaDesde(QString::fromUtf8(lumetra::RootChoice::kTitle),
+            strArchivo.isEmpty() ? lumetra::RootChoice::startFolder() : QFileInfo(strArchivo).absolutePath());
         if (folder.isEmpty())
             return 0;
         lumetra::RootChoice::rememberFolder(folder);
+    }
+    if (!strArchivo.isEmpty()) {
+        // The window starts on the file, or its nearest neighbour by date; a tree walked for the first
+        // time lists it, so it is the file itself. Where the settings cannot be written the window
+        // starts where it would have.
+        const QString root = lumetra::fRutaBarra(QFileInfo(folder).absoluteFilePath());
+        QString row = lumetra::rowToShow(root, strArchivo);
+        if (row.isEmpty() && strArchivo.startsWith(root)
+            && !QFileInfo::exists(root + QStringLiteral("Lumetra.dat")))
+            row = strArchivo;
+        if (!row.isEmpty())
+            (void)lumetra::makeCurrent(root, row);
     }
 
     // The program installed beside the launcher, else the one on the PATH.

@@ -5,6 +5,7 @@
 // through here, so the rest of the program can be driven headlessly by a recorded fake.
 
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 
 namespace lumetra {
@@ -46,6 +47,18 @@ public:
     virtual QDateTime fAhora() = 0;
     // The primary screen's width in pixels.
     virtual int fAnchoPantalla() = 0;
+    // The primary screen's area free of panels and docks, in pixels; empty when there is no screen
+    // (a desktop that says nothing about its screen gets the window's fixed size).
+    virtual QRect fAreaPantalla() { return {}; }
+    // Whether the desktop lets a program place its own windows (X11 does, Wayland does not).
+    virtual bool fPuedeSituarVentana() { return false; }
+    // Asks the file manager to show the file's folder with the file selected; false when no file
+    // manager took the request (the caller then opens the folder itself).
+    virtual bool fMostrarEnCarpeta(const QString& strArchivo)
+    {
+        (void)strArchivo;
+        return false;
+    }
 };
 
 } // namespace lumetra

@@ -2,6 +2,8 @@
 #include "QtPlatform.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -149,6 +151,33 @@ int QtPlatform::fAnchoPantalla()
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1920;
+}
+
+QRect QtPlatform::fAreaPantalla()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+bool QtPlatform::fPuedeSituarVentana()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool QtPlatform::fMostrarEnCarpeta(const QString& strArchivo)
+{
+    // The freedesktop.org file manager interface, which the common file managers implement.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage llamada = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    llamada << QStringList {QUrl::fromLocalFile(strArchivo).toString(QUrl::FullyEncoded)} << QString();
+    // A bounded wait: with no file manager registered the bus answers at once with an error, and a
+    // file manager that hangs must not hang the window with it.
+    const QDBusMessage respuesta = bus.call(llamada, QDBus::Block, 5000);
+    return respuesta.type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace lumetra

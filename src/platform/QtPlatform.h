@@ -26,6 +26,9 @@ public:
     QString fCarpetaTemporal() override;
     QDateTime fAhora() override;
     int fAnchoPantalla() override;
+    QRect fAreaPantalla() override;
+    bool fPuedeSituarVentana() override;
+    bool fMostrarEnCarpeta(const QString& strArchivo) override;
 
 private:
     QWidget* m_owner = nullptr;

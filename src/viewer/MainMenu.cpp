@@ -37,8 +37,8 @@ QVector<QAction*> fGrupo(QMenu* menu, const char* nombre, const QStringList& tex
 
 MainMenu::MainMenu(QMenuBar* barra)
 {
-    // Captions use no '&': the entries have no access keys of their own.
-    mnuFoto = fMenu(barra, "mnuFoto", QStringLiteral("Foto"));
+    // The menus of the bar have access keys (Alt with the underlined letter); their entries have none.
+    mnuFoto = fMenu(barra, "mnuFoto", QStringLiteral("&Foto"));
     mnuFotoMiniaturas = fEntrada(mnuFoto, "mnuFotoMiniaturas", QStringLiteral("Miniaturas"));
     mnuFoto->addSeparator();
     mnuFotoAjustar = fEntrada(mnuFoto, "mnuFotoAjustar", QStringLiteral("Ajustar"));
@@ -47,13 +47,24 @@ MainMenu::MainMenu(QMenuBar* barra)
         {QStringLiteral("400%"), QStringLiteral("200%"), QStringLiteral("100%"), QStringLiteral("50%"),
             QStringLiteral("25%"), QStringLiteral("12%")},
         false);
+    mnuFoto->addSeparator();
+    // The keys are the window's own (they work while the menu bar is hidden): the text only names them.
+    mnuFotoPantallaCompleta
+        = fEntrada(mnuFoto, "mnuFotoPantallaCompleta", QStringLiteral("Pantalla completa\tF9"));
+    mnuFotoPresentacion = fEntrada(mnuFoto, "mnuFotoPresentacion", QStringLiteral("Presentación\tF8"));
+    QMenu* ritmo = mnuFoto->addMenu(QStringLiteral("Ritmo de la presentación"));
+    ritmo->setObjectName(QStringLiteral("mnuFotoRitmoMenu"));
+    mnuFotoRitmo = fGrupo(ritmo, "mnuFotoRitmo",
+        {QStringLiteral("2 segundos"), QStringLiteral("3 segundos"), QStringLiteral("5 segundos"),
+            QStringLiteral("10 segundos")},
+        true);
 
-    mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("Baúl (0)"));
+    mnuBaul = fMenu(barra, "mnuBaul", QStringLiteral("&Baúl (0)"));
     mnuBaulAnadir = fEntrada(mnuBaul, "mnuBaulAñadir", QStringLiteral("Añadir"));
     mnuBaulVaciar = fEntrada(mnuBaul, "mnuBaulVaciar", QStringLiteral("Vaciar"));
     mnuBaulAbrir = fEntrada(mnuBaul, "mnuBaulAbrir", QStringLiteral("Mostrar"));
 
-    mnuOpciones = fMenu(barra, "mnuOpciones", QStringLiteral("Opciones"));
+    mnuOpciones = fMenu(barra, "mnuOpciones", QStringLiteral("&Opciones"));
     mnuAbrirCarpetaContenedora
         = fEntrada(mnuOpciones, "mnuAbrirCarpetaContenedora", QStringLiteral("Abrir carpeta contenedora"));
     mnuOpcionesCopiar = fEntrada(mnuOpciones, "mnuOpcionesCopiar", QStringLiteral("Copiar a ..."));
@@ -83,7 +94,7 @@ MainMenu::MainMenu(QMenuBar* barra)
             QStringLiteral("Deseleccionar Todo"), QStringLiteral("Invertir Selección")},
         false);
 
-    mnuAyuda = fMenu(barra, "mnuAyuda", QStringLiteral("Ayuda"));
+    mnuAyuda = fMenu(barra, "mnuAyuda", QStringLiteral("&Ayuda"));
     mnuAyudaAyuda = fEntrada(mnuAyuda, "mnuAyudaAyuda", QStringLiteral("Ayuda"));
     mnuAyudaAyuda->setShortcut(QKeySequence(Qt::Key_F1));
     mnuAyudaAcerca = fEntrada(mnuAyuda, "mnuAyudaAcerca", QStringLiteral("Acerca de ..."));
@@ -104,6 +115,20 @@ int MainMenu::fMarcada(const QVector<QAction*>& grupo)
             return k;
     }
     return -1;
+}
+
+bool MainMenu::fAbrirConTecla(QMenuBar* barra, int pintTecla)
+{
+    for (QAction* a : barra->actions()) {
+        if (!a->menu() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (pintTecla == 0
+            || QKeySequence::mnemonic(a->text()) == QKeySequence(Qt::ALT | Qt::Key(pintTecla))) {
+            barra->setActiveAction(a);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace lumetra

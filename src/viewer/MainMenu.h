@@ -21,6 +21,9 @@ struct MainMenu {
     QAction* mnuFotoAjustar;
     QVector<QAction*> mnuFotoValor; // 400 % ... 12 %
     static constexpr int intValores[6] = {400, 200, 100, 50, 25, 12};
+    QAction* mnuFotoPantallaCompleta; // F9
+    QAction* mnuFotoPresentacion; // F8
+    QVector<QAction*> mnuFotoRitmo; // the slideshow's pace: 2, 3, 5, 10 seconds
 
     QMenu* mnuBaul;
     QAction* mnuBaulAnadir;
@@ -49,6 +52,9 @@ struct MainMenu {
     static void fMarcar(const QVector<QAction*>& grupo, int i);
     // Index of the first ticked entry, or -1.
     static int fMarcada(const QVector<QAction*>& grupo);
+    // Opens the bar's visible menu whose access key is the letter key pintTecla (Qt::Key_A ...), or,
+    // for 0, the first visible menu. False when no menu has that key.
+    static bool fAbrirConTecla(QMenuBar* barra, int pintTecla);
 };
 
 } // namespace lumetra

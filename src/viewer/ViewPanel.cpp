@@ -95,6 +95,7 @@ struct ViewPanel::Impl {
     int intPorPagina = 1;
     Grid rejilla;
     bool bolMinimizada = false;
+    bool bolPantallaCompleta = false; // the full view's frame covers the whole window
 
     // A layout or a draw lets events run (and the stale-list warning and the generator's messages are
     // modal). A deferred layout that comes due meanwhile waits for the outermost one to end, and a
@@ -385,6 +386,8 @@ void ViewPanel::Impl::fDistribuir()
 
     rRecuadro = {rFondo.left + MARGEN_PANEL, rFondo.top + MARGEN_PANEL,
         std::max(0, rFondo.width - 2 * MARGEN_PANEL), std::max(0, rFondo.height - 2 * MARGEN_PANEL)};
+    if (bolPantallaCompleta)
+        rRecuadro = {0, 0, anchoS, altoS};
     fColocar(frmRecuadro, rRecuadro);
     frmRecuadro->raise();
     frmRecuadro->setVisible(!host.fModoMiniaturas());
@@ -470,6 +473,11 @@ void ViewPanel::fRedimensionar()
         fDistribuir();
     else
         d->Timer1.start();
+}
+
+void ViewPanel::fPantallaCompleta(bool bolActiva)
+{
+    d->bolPantallaCompleta = bolActiva;
 }
 
 int ViewPanel::intAncho() const

@@ -51,6 +51,9 @@ public:
     void fFijarAncho(int intPosicion); // twips, window coordinates
     void fRedimensionar(); // the window's resize event (minimise/restore aware)
     int intAncho() const;
+    // The full view alone over the whole window (full screen and the slideshow); laid out at the next
+    // fDistribuir.
+    void fPantallaCompleta(bool bolActiva);
 
     // Thumbnail grid
     void fPintarVista(bool bolReconstruir); // thumbnail page or full view, as the mode says

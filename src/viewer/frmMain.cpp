@@ -6,10 +6,12 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "DateCommandsWiring.h"
+#include "DragOut.h"
 #include "ErrorText.h"
 #include "ExchangeFolder.h"
 #include "FileCommands.h"
 #include "FileTotals.h"
+#include "FullScreenMode.h"
 #include "InfoPanel.h"
 #include "IniFile.h"
 #include "InstallFileCommands.h"
@@ -19,6 +21,7 @@
 #include "Platform.h"
 #include "RootChoice.h"
 #include "ViewPanel.h"
+#include "WindowPlacement.h"
 #include "cThumbnailGenerator.h"
 #include "clsFile.h"
 #include "frmBusqueda.h"
@@ -77,6 +80,7 @@ frmMain::frmMain(
     fConectar();
     qApp->installEventFilter(this);
     m_navegacion = installNavigation(*this, m_platform);
+    m_arrastre = std::make_unique<DragOut>(this, m_lstFotos, *m_lista);
 }
 
 frmMain::~frmMain() = default;
@@ -158,7 +162,11 @@ bool frmMain::fInicializar()
     m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
     m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
 
-    const int intAncho = m_ini->fLeerAncho();
+    const QRect area = m_platform.fAreaPantalla();
+    const WindowState estado
+        = fEstadoInicial(area, size(), fLeerEstadoVentana(*m_ini), m_platform.fPuedeSituarVentana());
+    fAplicarEstado(*this, estado);
+    const int intAncho = m_ini->fLeerAncho(fAnchoListaInicial(area, estado.tamano.width()));
     const int intTamMini = m_ini->fLeerTamMini();
     MainMenu::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
@@ -192,6 +200,20 @@ bool frmMain::fInicializar()
     teclas.mnuBaulAnadir = [this] { m_fileCommands->fAnadir(); };
     teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
     teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
+    teclas.fAbrirMenu = [this](int intTecla) { return MainMenu::fAbrirConTecla(menuBar(), intTecla); };
+    teclas.fAbrirBarraMenus = [this] { MainMenu::fAbrirConTecla(menuBar(), 0); };
+    m_pantalla = std::make_unique<FullScreenMode>(*this, *this, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
+    teclas.fPantallaCompleta = [this] { m_pantalla->fPantallaCompleta(); };
+    teclas.fPresentacion = [this] { m_pantalla->fPresentacion(); };
+    teclas.fSalirPantallaCompleta = [this] { return m_pantalla->fSalir(); };
+    connect(m_menu->mnuFotoPantallaCompleta, &QAction::triggered, this,
+        [this] { m_pantalla->fPantallaCompleta(); });
+    connect(m_menu->mnuFotoPresentacion, &QAction::triggered, this, [this] { m_pantalla->fPresentacion(); });
+    // The thumbnail page is not part of either mode: asking for it leaves them.
+    connect(m_btnMiniaturas, &QAction::toggled, this, [this](bool bolPulsado) {
+        if (bolPulsado && m_pantalla->bolActiva())
+            m_pantalla->fSalir();
+    });
     return true;
 }
 
@@ -439,6 +461,15 @@ bool frmMain::eventFilter(QObject* objeto, QEvent* ev)
         && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Control)
         m_bolControlPulsado = tipo == QEvent::KeyPress;
     return QMainWindow::eventFilter(objeto, ev);
+}
+
+void frmMain::closeEvent(QCloseEvent* ev)
+{
+    // The window's size and place are the one setting kept when the window closes: writing them at
+    // every step of a drag would rewrite the file dozens of times a second.
+    if (m_ini)
+        fEscribirEstadoVentana(*m_ini, fEstadoDe(*this, m_platform.fPuedeSituarVentana()));
+    QMainWindow::closeEvent(ev);
 }
 
 void frmMain::resizeEvent(QResizeEvent* ev)

@@ -30,6 +30,8 @@ class FileCommands;
 struct MainMenu;
 class DateCommandsWiring;
 class NavigationCommands;
+class FullScreenMode;
+class DragOut;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
@@ -98,10 +100,13 @@ public:
     // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
     NavigationCommands& navegacion() const { return *m_navegacion; }
     CatalogueFile* datos() const { return m_datos.get(); }
+    FullScreenMode* pantallaCompleta() const { return m_pantalla.get(); }
+    DragOut& arrastre() const { return *m_arrastre; }
     IniFile* ini() const { return m_ini.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* ev) override;
+    void closeEvent(QCloseEvent* ev) override;
     // The window sees the keys of every control in it before that control does.
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
@@ -135,6 +140,8 @@ private:
     std::unique_ptr<clsFile> objFichero;
     std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
     std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
+    std::unique_ptr<FullScreenMode> m_pantalla; // full screen and the slideshow (F9, F8)
+    std::unique_ptr<DragOut> m_arrastre; // files dragged out of the list and the thumbnails
 
     QString m_strTituloBase;
     QString m_strRuta;

@@ -262,8 +262,15 @@ TEST(FileCommands, TotalsRefreshAndOpening)
         (QStringList {"MsgBox[Information,Ok]{Totales} 2 fotos.      \r\n\r\n1,5 Mb.      \r\n",
             "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?",
             "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?", "Abrir " + s.list.rows[1].path,
-            "Abrir " + s.dir.path() + "/raiz/a/", "Abrir " + s.baul()}));
+            "MostrarEnCarpeta " + s.list.rows[1].path, "Abrir " + s.baul()}));
     EXPECT_EQ(s.desktop.defaults.mid(1), (QList<MsgResult> {MsgResult::No, MsgResult::No}));
+    // With no file manager to show the file selected, the folder is opened.
+    s.desktop.registro.clear();
+    s.desktop.bolGestorArchivos = false;
+    s.commands->fAbrirCarpeta();
+    EXPECT_EQ(s.desktop.registro,
+        (QStringList {"MostrarEnCarpeta " + s.list.rows[1].path + " (sin respuesta)",
+            "Abrir " + s.dir.path() + "/raiz/a/"}));
 }
 
 TEST(FileCommands, HelpIsWrittenAndOpenedOrOnlyOpenedOnAReadOnlyRoot)

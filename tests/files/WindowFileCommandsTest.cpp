@@ -51,13 +51,13 @@ TEST(WindowFileCommands, TheEntriesWorkFromTheMenusOfTheWindow)
              m.mnuOpcionesTotal, m.mnuOpcionesActualizar, m.mnuAyudaAyuda, m.mnuAyudaAcerca})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_FALSE(m.mnuBaulVaciar->isEnabled());
-    EXPECT_EQ(m.mnuBaul->title(), "Baúl (0)");
+    EXPECT_EQ(m.mnuBaul->title(), "&Baúl (0)");
 
     s.window->setTicked(1, true);
     m.mnuBaulAnadir->trigger();
     EXPECT_EQ(names(s.baul()), QStringList {"2010.01.02.IMG_2.JPG"});
     EXPECT_FALSE(s.window->isTicked(1));
-    EXPECT_EQ(m.mnuBaul->title(), "Baúl (1)");
+    EXPECT_EQ(m.mnuBaul->title(), "&Baúl (1)");
     EXPECT_TRUE(m.mnuBaulVaciar->isEnabled());
     EXPECT_TRUE(s.window->isEnabled());
 

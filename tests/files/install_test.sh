@@ -25,7 +25,9 @@ desktop="$prefix/share/applications/lumetra.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=lumetra-abrir %f' "$desktop" || fail "Exec line"
 grep -qx 'Categories=Graphics;Photography;Viewer;' "$desktop" || fail "Categories line"
-grep -q '^MimeType=' "$desktop" && fail "the entry must not claim a MIME type"
+grep -qx 'MimeType=image/jpeg;video/mpeg;video/x-msvideo;video/x-ms-wmv;video/3gpp;video/x-flv;video/quicktime;video/mp4;image/heic;image/heif;image/png;image/webp;' "$desktop" \
+    || fail "MimeType line"
+grep -q 'inode/directory' "$desktop" && fail "the entry must not open folders"
 
 metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate"
@@ -72,10 +74,15 @@ grep -qx 'LC_NUMERIC=es_ES.UTF-8' "$record" || fail "LC_NUMERIC lost: $(cat "$re
 grep -qx 'LC_MESSAGES=es_ES.UTF-8' "$record" || fail "LC_MESSAGES lost: $(cat "$record")"
 rm -f "$record"
 
-# A user whose pattern passes gets nothing changed; a file stands for its folder.
-touch "$prefix/fotos con espacio/IMG_0001.JPG"
-env -u LC_ALL -u LC_TIME LANG=en_GB.UTF-8 "$prefix/bin/lumetra-abrir" "$prefix/fotos con espacio/IMG_0001.JPG"
+# A user whose pattern passes gets nothing changed; a file opens the tree it lies in (the nearest
+# folder above with a catalogue) with that file current.
+mkdir -p "$prefix/fotos con espacio/2009"
+touch "$prefix/fotos con espacio/2009/IMG_0001.JPG"
+"$prefix/bin/lumetra-cli" escanear "$prefix/fotos con espacio" "$prefix/fotos con espacio/Lumetra.dat"
+env -u LC_ALL -u LC_TIME LANG=en_GB.UTF-8 "$prefix/bin/lumetra-abrir" "$prefix/fotos con espacio/2009/IMG_0001.JPG"
 waitRecord
-grep -qx "arg=___$prefix/fotos con espacio" "$record" || fail "root of a file: $(cat "$record")"
+grep -qx "arg=___$prefix/fotos con espacio/" "$record" || fail "root of a file: $(cat "$record")"
 [ "$(grep -c '^LC_' "$record" || true)" = 0 ] || fail "environment changed: $(cat "$record")"
+tr -d '\r' <"$prefix/fotos con espacio/Lumetra.ini" | grep -qxF "SELEC=$prefix/fotos con espacio/2009/IMG_0001.JPG" \
+    || fail "the file is not current: $(cat "$prefix/fotos con espacio/Lumetra.ini")"
 echo "installed tree checked"

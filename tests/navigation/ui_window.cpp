@@ -237,10 +237,10 @@ TEST_F(Ventana, KeySlotsOfOtherCommands)
     EXPECT_TRUE(platform.registro.last().contains(QStringLiteral("Hay algún problema con el fichero: ")))
         << qPrintable(platform.registro.last());
     antes = platform.registro;
-    // The file commands' keys run their menu commands: C opens the selected file's folder.
+    // The file commands' keys run their menu commands: C shows the selected file in its folder.
     QTest::keyClick(v->lstFotos(), Qt::Key_C);
     ASSERT_EQ(platform.registro.size(), antes.size() + 1);
-    EXPECT_TRUE(platform.registro.last().startsWith(QStringLiteral("Abrir ")))
+    EXPECT_TRUE(platform.registro.last().startsWith(QStringLiteral("MostrarEnCarpeta ")))
         << qPrintable(platform.registro.last());
     QStringList llamadas;
     CommandTable& t = v->navegacion().comandos();

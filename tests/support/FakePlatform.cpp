@@ -100,4 +100,11 @@ void FakePlatform::fAbrir(const QString& strRuta)
     registro << QStringLiteral("Abrir %1").arg(strRuta);
 }
 
+bool FakePlatform::fMostrarEnCarpeta(const QString& strArchivo)
+{
+    registro << QStringLiteral("MostrarEnCarpeta %1%2")
+                    .arg(strArchivo, bolGestorArchivos ? QString() : QStringLiteral(" (sin respuesta)"));
+    return bolGestorArchivos;
+}
+
 } // namespace lumetra::test

@@ -39,6 +39,9 @@ public:
     QString fCarpetaTemporal() override { return carpetaTemporal; }
     QDateTime fAhora() override { return ahora.isValid() ? ahora : QDateTime::currentDateTime(); }
     int fAnchoPantalla() override { return anchoPantalla; }
+    QRect fAreaPantalla() override { return areaPantalla; }
+    bool fPuedeSituarVentana() override { return bolSituable; }
+    bool fMostrarEnCarpeta(const QString& strArchivo) override;
 
     QString formatoFecha = QStringLiteral("dd/MM/yyyy");
     QChar separadorMiles = QLatin1Char('.');
@@ -46,6 +49,9 @@ public:
     QString carpetaTemporal; // tests set it to a QTemporaryDir path with a trailing "/"
     QDateTime ahora; // invalid: the real clock
     int anchoPantalla = 1920;
+    QRect areaPantalla; // empty: the window opens at its fixed size, as on a desktop with no screen
+    bool bolSituable = true;
+    bool bolGestorArchivos = true; // a file manager answers the "show in folder" request
 
     // Runs while a message box is "open", as the user's clicks elsewhere would while a real box
     // waits (the desktop keeps processing events then).

@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_FALSE(v->bolIniciando());
     EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesFotosVideos), 2);
     EXPECT_EQ(MainMenu::fMarcada(v->menu().mnuOpcionesThump), 2);
-    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (0)"));
+    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("&Baúl (0)"));
     EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
     EXPECT_FALSE(v->menu().mnuOpcionesQuitarFiltro->isEnabled());
     EXPECT_FALSE(v->menu().mnuAVance->menuAction()->isVisible());
@@ -533,13 +533,13 @@ TEST_F(MainWindowTest, BaulMenuCountsTheFilesInTheBaul)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     auto v = fArrancar();
-    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (2)"));
+    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("&Baúl (2)"));
     EXPECT_TRUE(v->menu().mnuBaulVaciar->isEnabled());
 
     QFile::remove(baul + QStringLiteral("2008.01.01.a.jpg"));
     QFile::remove(baul + QStringLiteral("2008.01.02.b.jpg"));
     v->fActualizarBaul();
-    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("Baúl (0)"));
+    EXPECT_EQ(v->menu().mnuBaul->title(), QStringLiteral("&Baúl (0)"));
     EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
 }
 
@@ -559,14 +559,15 @@ TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
     }
     EXPECT_EQ(menus,
         (QStringList {
-            "Foto: Miniaturas, —, Ajustar, —, 400%, 200%, 100%, 50%, 25%, 12%",
-            "Baúl (0): Añadir, Vaciar, Mostrar",
-            "Opciones: Abrir carpeta contenedora, Copiar a ..., Mostrar Total, Actualizar lista de "
+            "&Foto: Miniaturas, —, Ajustar, —, 400%, 200%, 100%, 50%, 25%, 12%, —, Pantalla completa\tF9, "
+            "Presentación\tF8, Ritmo de la presentación",
+            "&Baúl (0): Añadir, Vaciar, Mostrar",
+            "&Opciones: Abrir carpeta contenedora, Copiar a ..., Mostrar Total, Actualizar lista de "
             "archivos[F5], —, Filtrar, Quitar Filtro, —, Mostrar solo Fotos, Mostrar solo Vídeos, "
             "Mostrar Fotos y Vídeos, Incluir HEIC, JPEG, PNG y WEBP, —, Thumbnail Pequeño, Thumbnail Medio, "
             "Thumbnail Grande, —, "
             "Seleccionar Todo, Seleccionar Pantalla, Deseleccionar Todo, Invertir Selección",
-            "Ayuda: Ayuda[F1], Acerca de ...",
+            "&Ayuda: Ayuda[F1], Acerca de ...",
             "[avance]: ",
         }));
 }

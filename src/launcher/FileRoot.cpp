@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileRoot.h"
+
+#include "CatalogueRow.h"
+#include "IniFile.h"
+#include "mdlMain.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace lumetra {
+
+namespace {
+const QString kFormatoFecha = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+}
+
+QString catalogueRootOf(const QString& file)
+{
+    QDir dir = QFileInfo(file).absoluteDir();
+    for (;;) {
+        if (QFileInfo(dir.filePath(QStringLiteral("Lumetra.dat"))).isFile())
+            return fRutaBarra(dir.absolutePath());
+        if (!dir.cdUp())
+            return {};
+    }
+}
+
+QString rowToShow(const QString& root, const QString& file)
+{
+    const QString ruta = QFileInfo(file).absoluteFilePath();
+    if (!ruta.startsWith(root))
+        return {};
+    // The media kind as the window will read it; a root that cannot be written uses the default.
+    IniFile ini(root, fPermisoEscritura(root));
+    const auto filas = readCatalogueRows(root, ini.fLeerFotoVideo());
+    if (!filas || filas->empty())
+        return {};
+    const QDateTime fecha = QFileInfo(ruta).lastModified();
+    QString strMejor;
+    qint64 lngMejor = std::numeric_limits<qint64>::max();
+    for (const CatalogueRow& f : *filas) {
+        if (f.strRuta == ruta)
+            return ruta;
+        const QDateTime d = QDateTime::fromString(f.strFecha, kFormatoFecha);
+        if (!d.isValid() || !fecha.isValid())
+            continue;
+        // Rows come sorted by date: the first of two equally near ones is the earlier.
+        const qint64 lngDistancia = qAbs(d.secsTo(fecha));
+        if (lngDistancia < lngMejor) {
+            lngMejor = lngDistancia;
+            strMejor = f.strRuta;
+        }
+    }
+    return strMejor.isEmpty() ? filas->front().strRuta : strMejor;
+}
+
+bool makeCurrent(const QString& root, const QString& row)
+{
+    IniFile ini(root, fPermisoEscritura(root));
+    return ini.bolEscritura() && ini.fEscribirSelec(row).ok();
+}
+
+} // namespace lumetra

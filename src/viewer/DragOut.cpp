@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DragOut.h"
+
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "ThumbnailButton.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace lumetra {
+
+QStringList fRutasArrastre(const CatalogueModel& lista, qint64 plngFila)
+{
+    if (plngFila < 0 || plngFila >= lista.fFilas())
+        return {};
+    if (!lista.isTicked(plngFila))
+        return {lista.fCelda(plngFila + 1, Cell::Path)};
+    QStringList rutas;
+    for (qint64 r = 0; r < lista.fFilas(); ++r)
+        if (lista.isTicked(r))
+            rutas << lista.fCelda(r + 1, Cell::Path);
+    return rutas;
+}
+
+QMimeData* fDatosArrastre(const QStringList& rutas)
+{
+    auto* datos = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& r : rutas)
+        urls << QUrl::fromLocalFile(r);
+    datos->setUrls(urls);
+    return datos;
+}
+
+DragOut::DragOut(QWidget* pVentana, CatalogueView* lstFotos, const CatalogueModel& lista, QObject* parent)
+    : QObject(parent)
+    , m_ventana(pVentana)
+    , m_lista(lstFotos)
+    , m_modelo(lista)
+{
+    alArrastrar = [](QWidget* origen, const QStringList& rutas) {
+        auto* drag = new QDrag(origen);
+        drag->setMimeData(fDatosArrastre(rutas));
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    };
+    qApp->installEventFilter(this);
+}
+
+DragOut::~DragOut()
+{
+    qApp->removeEventFilter(this);
+}
+
+qint64 DragOut::fFilaBajo(QWidget* w, QPoint p) const
+{
+    if (m_lista && w == m_lista->viewport()) {
+        const QModelIndex idx = m_lista->indexAt(p);
+        return idx.isValid() ? idx.row() : -1;
+    }
+    if (auto* b = dynamic_cast<ThumbnailButton*>(w))
+        return b->lngTag;
+    return -1;
+}
+
+bool DragOut::eventFilter(QObject* objeto, QEvent* ev)
+{
+    const QEvent::Type tipo = ev->type();
+    if ((tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseMove && tipo != QEvent::MouseButtonRelease)
+        || !objeto->isWidgetType())
+        return QObject::eventFilter(objeto, ev);
+    auto* w = static_cast<QWidget*>(objeto);
+    if (w->window() != m_ventana)
+        return QObject::eventFilter(objeto, ev);
+    auto* e = static_cast<QMouseEvent*>(ev);
+    if (tipo == QEvent::MouseButtonPress) {
+        m_origen = nullptr;
+        if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier) {
+            m_lngFila = fFilaBajo(w, e->position().toPoint());
+            if (m_lngFila >= 0) {
+                m_origen = w;
+                m_inicio = e->position().toPoint();
+            }
+        }
+        return QObject::eventFilter(objeto, ev);
+    }
+    if (tipo == QEvent::MouseButtonRelease) {
+        m_origen = nullptr;
+        return QObject::eventFilter(objeto, ev);
+    }
+    if (w != m_origen || !(e->buttons() & Qt::LeftButton)
+        || (e->position().toPoint() - m_inicio).manhattanLength() < QApplication::startDragDistance())
+        return QObject::eventFilter(objeto, ev);
+    // The drag takes the move: the list does not go on selecting the rows under the pointer.
+    m_origen = nullptr;
+    const QStringList rutas = fRutasArrastre(m_modelo, m_lngFila);
+    if (!rutas.isEmpty() && alArrastrar)
+        alArrastrar(w, rutas);
+    return true;
+}
+
+} // namespace lumetra
