@@ -8,6 +8,7 @@
 #include "PhotoDocument.h"
 #include "PhotoFrame.h"
 #include "PhotoImage.h"
+#include "PhotoPrefetch.h"
 #include "Platform.h"
 #include "SplitterButton.h"
 #include "ThumbnailButton.h"
@@ -135,6 +136,11 @@ struct ViewPanel::Impl {
 
     int intZoom = 100;
     PhotoDocument imgPuente; // the staging picture
+    // The photos next to the one on screen, decoded before they are asked for.
+    PhotoPrefetch prefetch;
+    qint64 lngUltimaVista = -1; // the row the full view showed last: the direction of travel
+    bool bolProcesando = false; // "Procesando..." is shown
+    int intAdelantadas = 0; // photos shown from a decode made ahead
     double dblArrastreX = 0, dblArrastreY = 0;
     bool bolArrastrando = false;
 
@@ -177,6 +183,13 @@ struct ViewPanel::Impl {
 
     void fPintarFoto();
     void fCargarPuente(const QString& strRuta);
+    void fMostrarPuente();
+    void fVecinos(const QString& strRuta);
+    void fDecodificada(const QString& strRuta);
+    PhotoView fVista() const
+    {
+        return {intZoom, fPixelesRect(rRecuadro).size(), QSize(rRecuadro.width, rRecuadro.height)};
+    }
     void fCompletarResolucion();
     void fEncajarImagen();
     void fPulsarFoto(QMouseEvent* e);
@@ -213,6 +226,14 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
     d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
     d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
+
+    d->prefetch.onReady = [this](const QString& strRuta) { d->fDecodificada(strRuta); };
+    // As fEncajarImagen places the picture: the same twips, the same rounding to pixels.
+    d->prefetch.displaySize = [](QSize natural, const PhotoView& vista) {
+        const Rect r = fitPicture(vista.zoom, vista.frameUnits.width(), vista.frameUnits.height(),
+            toTwips(natural.width()), toTwips(natural.height()));
+        return fPixelesRect(r).size();
+    };
 
     d->cmdAncho = new SplitterButton(v);
     d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
@@ -499,6 +520,9 @@ void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 {
     EnCurso enCurso(*this);
+    // The full view's pictures are of no use here.
+    prefetch.clear();
+    lngUltimaVista = -1;
     int intDibujo, intGeneracionVista;
     if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
         return;
@@ -762,6 +786,8 @@ void ViewPanel::fVaciarVista()
     }
     d->imgFoto->fPonerImagen(QImage());
     d->imgPuente.clear();
+    d->prefetch.clear();
+    d->lngUltimaVista = -1;
 }
 
 void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
@@ -772,14 +798,104 @@ void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
         return;
     }
-    if (fEsVideo(strRuta) || !imgPuente.load(strRuta, intZoom, fPixelesRect(rRecuadro).size()))
+    if (fEsVideo(strRuta)) {
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
+        return;
+    }
+    const PhotoView vista = fVista();
+    // Decoded ahead: shown at once.
+    if (auto hecha = prefetch.take(strRuta, vista)) {
+        imgPuente.adopt(strRuta, std::move(*hecha));
+        ++intAdelantadas;
+        return;
+    }
+    if (prefetch.failed(strRuta, vista)) {
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
+        return;
+    }
+    // Not decoded yet: its embedded thumbnail stands in until the decode, which goes first, is there.
+    if (PhotoDecode provisional = decodeStandIn(strRuta); !provisional.image.isNull()) {
+        imgPuente.adopt(strRuta, std::move(provisional));
+        prefetch.setCurrent(strRuta, vista);
+        return;
+    }
+    // Nothing to stand in: the decode under way is waited for, or the file decoded here, with the
+    // threads held back meanwhile. That takes a while: the status says so, painted over the photo
+    // still on screen (keys wait in the queue).
+    host.fMensajeInfo(kProcesando);
+    bolProcesando = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (prefetch.pending(strRuta, vista)) {
+        if (auto hecha = prefetch.wait(strRuta, vista)) {
+            imgPuente.adopt(strRuta, std::move(*hecha));
+            ++intAdelantadas;
+            return;
+        }
+    }
+    const PhotoPrefetch::Pause pausa(prefetch);
+    if (!imgPuente.load(strRuta, intZoom, vista.frame))
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    else
+        prefetch.store(strRuta, vista, imgPuente.decode());
+}
+
+// The photos next in the direction of travel are decoded while this one is looked at; the one
+// behind stays cached for a turn back. A jump decodes ahead forwards.
+void ViewPanel::Impl::fVecinos(const QString& strRuta)
+{
+    const qint64 r = host.lngActual();
+    const int intPaso = lngUltimaVista >= 0 && r < lngUltimaVista ? -1 : 1;
+    lngUltimaVista = r;
+    const PhotoView vista = fVista();
+    // A photo shown here is in the cache already, or on its way there with priority.
+    prefetch.setCurrent(imgPuente.isPlaceholder() ? QString() : strRuta, vista);
+    const auto foto = [&](qint64 f, QStringList& lista) {
+        if (f < 0 || f > host.lngUltimaFila())
+            return;
+        const QString ruta = host.fCelda(f + 1, Cell::Path);
+        if (!fEsVideo(ruta))
+            lista << ruta;
+    };
+    QStringList delante, detras;
+    for (int k = 1; k <= 2; ++k)
+        foto(r + k * intPaso, delante);
+    foto(r - intPaso, detras);
+    prefetch.setAhead(delante, detras, vista);
+}
+
+// A decode of the photo on screen came in: it replaces the stand-in.
+void ViewPanel::Impl::fDecodificada(const QString& strRuta)
+{
+    if (host.fModoMiniaturas() || fFilas() == 0 || !imgPuente.isStandIn() || imgPuente.path() != strRuta
+        || host.fCelda(host.lngActual() + 1, Cell::Path) != strRuta)
+        return;
+    const PhotoView vista = fVista();
+    if (auto hecha = prefetch.take(strRuta, vista)) {
+        imgPuente.adopt(strRuta, std::move(*hecha));
+    } else if (prefetch.failed(strRuta, vista)) {
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    } else if (prefetch.pending(strRuta, vista)) {
+        return; // asked again for the display as it is now: that decode brings it
+    } else {
+        // No room for it in the decode budget beside the others: decoded here, alone.
+        const PhotoPrefetch::Pause pausa(prefetch);
+        if (!imgPuente.load(strRuta, intZoom, vista.frame))
+            imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    }
+    fMostrarPuente();
 }
 
 // A picture decoded at a reduced scale is decoded once more, at the largest scale allowed, when the
 // display needs more pixels than it has.
 void ViewPanel::Impl::fCompletarResolucion()
 {
+    // A stand-in waits for its decode, asked for the display as it is now.
+    if (imgPuente.isStandIn()) {
+        prefetch.setCurrent(imgPuente.path(), fVista());
+        return;
+    }
+    // The photo on screen before any neighbour: no decode ahead starts while it is decoded again.
+    const PhotoPrefetch::Pause pausa(prefetch);
     if (imgPuente.upgradeFor(fPixelesRect(rFoto).size()))
         imgFoto->fPonerImagen(imgPuente.image());
 }
@@ -789,34 +905,36 @@ void ViewPanel::Impl::fPintarFoto()
     if (fFilas() == 0)
         return;
     EnCurso enCurso(*this);
-    int intDibujo, intGeneracionVista;
-    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
-        return;
-    imgFoto->hide();
-    imgFoto->fPonerImagen(QImage());
+    // The photo on screen stays there until the next one replaces it, and no events run before that:
+    // the next key waits in the queue, and no frame between the two is painted. "Procesando..." shows
+    // only when the photo has to be decoded first.
+    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
+    bolProcesando = false;
     if (!cmdMini[0]->isHidden())
         for (int k = 0; k < intPorPagina && k < cmdMini.size(); ++k)
             cmdMini[k]->hide();
-    QCoreApplication::processEvents();
-    if (fSuperado(intDibujo, intGeneracionVista))
-        return;
     const QString ruta = host.fCelda(host.lngActual() + 1, Cell::Path);
-
     if (imgPuente.empty()) {
         fCargarPuente(ruta); // may warn of a stale list
         if (fSuperado(intDibujo, intGeneracionVista))
             return;
     }
+    fMostrarPuente();
+    fVecinos(ruta);
+    if (std::exchange(bolProcesando, false))
+        host.fMensajeInfo(QString());
+}
 
+void ViewPanel::Impl::fMostrarPuente()
+{
     // A placeholder is first shown at its natural size; the zoom itself stays.
     const int intGuardado = intZoom;
     if (imgPuente.isPlaceholder())
         intZoom = 100;
-    imgFoto->fPonerImagen(imgPuente.image());
+    imgFoto->fPonerImagen(imgPuente.image(), imgPuente.shown());
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
-    host.fMensajeInfo(QString());
 }
 
 void ViewPanel::Impl::fEncajarImagen()
@@ -871,6 +989,18 @@ int ViewPanel::intDecodificaciones() const
 int ViewPanel::intDecodificacionesCompletas() const
 {
     return d->imgPuente.largestDecodes();
+}
+int ViewPanel::intVistasAdelantadas() const
+{
+    return d->intAdelantadas;
+}
+int ViewPanel::intDecodificacionesAdelante() const
+{
+    return d->prefetch.finished();
+}
+bool ViewPanel::bolProvisional() const
+{
+    return d->imgPuente.isStandIn();
 }
 
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)

@@ -71,6 +71,12 @@ public:
     // Decodes of picture files for the full view since the panel was made, and those at full size.
     int intDecodificaciones() const;
     int intDecodificacionesCompletas() const;
+    // Photos the full view showed from a decode made before they were asked for, and the decodes
+    // made off the window's thread so far.
+    int intVistasAdelantadas() const;
+    int intDecodificacionesAdelante() const;
+    // The full view shows a photo's embedded thumbnail while its decode runs.
+    bool bolProvisional() const;
 
 private:
     struct Impl;
