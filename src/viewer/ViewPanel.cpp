@@ -528,15 +528,11 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         return;
     cmdMini[0]->show();
 
-    if (bolReconstruir) {
-        for (ThumbnailButton* b : cmdMini) {
-            b->hide();
+    // A page drawn from scratch loses its captions, but is not painted empty first: each button keeps
+    // its old picture until its new one replaces it, so a rebuilt page costs what a page change does.
+    if (bolReconstruir)
+        for (ThumbnailButton* b : cmdMini)
             b->setText(QString());
-        }
-        QCoreApplication::processEvents();
-        if (fSuperado(intDibujo, intGeneracionVista))
-            return;
-    }
 
     std::vector<qint64> tags;
     tags.reserve(size_t(cmdMini.size()));
