@@ -5,7 +5,8 @@
 //
 //   bench_stepping ROOT MODE KEYS INTERVAL_MS COUNT [START_ROW]
 //     MODE   vista (the full view) or miniaturas (the thumbnail page)
-//     KEYS   f12, f11 (one step each), end-home or shiftf12-shiftf11 (last and first row in turn)
+//     KEYS   f12, f11 (one step each: a row, or a page of thumbnails), end-home or shiftf12-shiftf11
+//            (last and first row in turn)
 //
 // Prints one line per key (row, ms to the first paint of its row, ms to a sharp picture, or "-" when
 // it never showed), then the medians, the 95th percentiles, the paints of an empty full view while a
@@ -235,8 +236,13 @@ int main(int argc, char* argv[])
         qint64 t;
         if (keysym2)
             t = i % 2 == 0 ? rows - 1 : 0;
-        else
-            t = keysym == kF12 ? start + i + 1 : start - i - 1;
+        else {
+            // A step is a row in the full view, a page of thumbnails (the current row goes to the first of
+            // the page).
+            const qint64 paso = app.fullView ? 1 : window.panel()->intPorPagina();
+            const qint64 primera = app.fullView ? start : start / paso * paso;
+            t = keysym == kF12 ? primera + (i + 1) * paso : primera - (i + 1) * paso;
+        }
         app.keys[size_t(i)].target = std::clamp<qint64>(t, 0, rows - 1);
     }
 

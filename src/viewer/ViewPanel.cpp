@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 static void fIniciarRecursos()
@@ -123,17 +125,6 @@ struct ViewPanel::Impl {
     {
         return intDibujo != intDibujos || intGeneracionVista != intGeneracion;
     }
-    // A draw's start: it is counted, "Procesando..." shows and pending events run; false when a newer
-    // draw or a rebuild took over meanwhile.
-    bool fEmpezarDibujo(int& intDibujo, int& intGeneracionVista)
-    {
-        intDibujo = ++intDibujos;
-        intGeneracionVista = intGeneracion;
-        host.fMensajeInfo(kProcesando);
-        QCoreApplication::processEvents();
-        return !fSuperado(intDibujo, intGeneracionVista);
-    }
-
     int intZoom = 100;
     PhotoDocument imgPuente; // the staging picture
     // The photos next to the one on screen, decoded before they are asked for.
@@ -172,12 +163,23 @@ struct ViewPanel::Impl {
         bool existe = false;
         int indice = -1; // into the page's jobs
         bool hecho = false;
+        std::optional<cThumbnailGenerator::Output> previo; // made ahead, with the page before
     };
+    // The thumbnails of the page the user goes to next, made while this one is looked at.
+    struct Adelanto {
+        QList<cThumbnailGenerator::Job> trabajos;
+        QList<QDateTime> fechas; // of each file when its job was made: a file changed since is made again
+        QFuture<cThumbnailGenerator::Output> futuro;
+    } adelanto;
+    qint64 lngUltimaPagina = -1; // the first row of the page drawn last: the direction of travel
+    bool bolBotonesAlInstante = true; // each button is painted as soon as its thumbnail is on it
+    void fAdelantarPagina(qint64 lngPrimera);
+    std::optional<cThumbnailGenerator::Output> fDeAdelanto(const cThumbnailGenerator::Job& trabajo);
     bool fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
         const QList<cThumbnailGenerator::Job>& trabajos, QFuture<cThumbnailGenerator::Output>& futuro,
         int intDibujo, int intGeneracionVista);
-    bool fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
-        const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro);
+    bool fAplicarBoton(
+        const PagePlan& plan, int k, PaginaTrabajo& t, const QFuture<cThumbnailGenerator::Output>& futuro);
     void fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
     void fColorear(ThumbnailButton* b, qint64 j);
 
@@ -523,9 +525,10 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     // The full view's pictures are of no use here.
     prefetch.clear();
     lngUltimaVista = -1;
-    int intDibujo, intGeneracionVista;
-    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
-        return;
+    // A page whose every thumbnail is at hand (made ahead, or shown already) is drawn in one go, in one
+    // frame; any other page says "Procesando..." and lets events run, then shows each button as its
+    // thumbnail comes in.
+    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
     cmdMini[0]->show();
 
     // A page drawn from scratch loses its captions, but is not painted empty first: each button keeps
@@ -540,28 +543,86 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         tags.push_back(b->lngTag);
     const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
 
-    // Files are tested in page order; each job is a value of its own, made in parallel.
+    // Files are tested in page order; each job is a value of its own, made in parallel. Those made
+    // ahead with the page before are taken as they are.
     std::vector<PaginaTrabajo> pagina(plan.steps.size());
     QList<cThumbnailGenerator::Job> trabajos;
+    QList<cThumbnailGenerator::Job> porHacer;
     for (int k = 0; k < int(plan.steps.size()); ++k) {
         if (plan.steps[size_t(k)] != PagePlan::Step::Load)
             continue;
+        PaginaTrabajo& t = pagina[size_t(k)];
         const QString ruta = host.fCelda(plan.row(k) + 1, Cell::Path);
-        pagina[size_t(k)].existe = QFileInfo::exists(ruta);
-        if (pagina[size_t(k)].existe) {
-            pagina[size_t(k)].indice = int(trabajos.size());
-            trabajos.push_back({ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
+        t.existe = QFileInfo::exists(ruta);
+        if (!t.existe)
+            continue;
+        const cThumbnailGenerator::Job trabajo {
+            ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options};
+        t.previo = fDeAdelanto(trabajo);
+        if (!t.previo) {
+            t.indice = int(porHacer.size());
+            porHacer.push_back(trabajo);
         }
+        trabajos.push_back(trabajo);
+    }
+    // What was made ahead for another page would only hold the pool up.
+    adelanto.futuro.cancel();
+    adelanto = {};
+    bolBotonesAlInstante = !porHacer.isEmpty();
+    if (bolBotonesAlInstante) {
+        host.fMensajeInfo(kProcesando);
+        QCoreApplication::processEvents();
+        if (fSuperado(intDibujo, intGeneracionVista))
+            return;
     }
     QFuture<cThumbnailGenerator::Output> futuro;
-    if (!trabajos.isEmpty())
-        futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::make);
-    if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista)) {
+    if (!porHacer.isEmpty())
+        futuro = QtConcurrent::mapped(&pool, porHacer, &cThumbnailGenerator::make);
+    if (!fAplicarPagina(plan, pagina, porHacer, futuro, intDibujo, intGeneracionVista)) {
         // Superseded: the thumbnails not begun yet would only hold the pool up for the next page.
         futuro.cancel();
         return;
     }
-    host.fMensajeInfo(QString());
+    if (bolBotonesAlInstante)
+        host.fMensajeInfo(QString());
+    fAdelantarPagina(plan.row(0));
+}
+
+// The next page in the direction of travel (forwards after a jump) has its thumbnails made now.
+void ViewPanel::Impl::fAdelantarPagina(qint64 lngPrimera)
+{
+    const qint64 lngPaso = lngUltimaPagina >= 0 && lngPrimera < lngUltimaPagina ? -1 : 1;
+    lngUltimaPagina = lngPrimera;
+    const qint64 lngDesde = lngPrimera + lngPaso * intPorPagina;
+    if (lngDesde < 0 || lngDesde > host.lngUltimaFila())
+        return;
+    for (qint64 j = lngDesde; j < lngDesde + intPorPagina && j <= host.lngUltimaFila(); ++j) {
+        const QString ruta = host.fCelda(j + 1, Cell::Path);
+        const QFileInfo info(ruta);
+        if (!info.exists())
+            continue;
+        adelanto.trabajos.push_back(
+            {ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
+        adelanto.fechas.push_back(info.lastModified());
+    }
+    if (!adelanto.trabajos.isEmpty())
+        adelanto.futuro = QtConcurrent::mapped(&pool, adelanto.trabajos, &cThumbnailGenerator::make);
+}
+
+std::optional<cThumbnailGenerator::Output> ViewPanel::Impl::fDeAdelanto(
+    const cThumbnailGenerator::Job& trabajo)
+{
+    for (qsizetype i = 0; i < adelanto.trabajos.size(); ++i) {
+        const cThumbnailGenerator::Job& a = adelanto.trabajos[i];
+        if (a.Filename != trabajo.Filename || a.DesiredWidth != trabajo.DesiredWidth
+            || a.DesiredHeight != trabajo.DesiredHeight || a.Options != trabajo.Options)
+            continue;
+        if (!adelanto.futuro.isResultReadyAt(int(i))
+            || QFileInfo(a.Filename).lastModified() != adelanto.fechas[i])
+            return std::nullopt;
+        return adelanto.futuro.resultAt(int(i));
+    }
+    return std::nullopt;
 }
 
 // Puts each result on its button as it arrives, so the page fills in while a slow video is still
@@ -574,7 +635,8 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
     const int n = int(plan.steps.size());
     const auto listo = [&](int k) {
         const PaginaTrabajo& t = pagina[size_t(k)];
-        return plan.steps[size_t(k)] != PagePlan::Step::Load || !t.existe || futuro.isResultReadyAt(t.indice);
+        return plan.steps[size_t(k)] != PagePlan::Step::Load || !t.existe || t.previo
+            || futuro.isResultReadyAt(t.indice);
     };
     const auto conMensaje = [&](int k) {
         const PaginaTrabajo& t = pagina[size_t(k)];
@@ -582,7 +644,7 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
             return false;
         if (!t.existe)
             return true;
-        const auto r = futuro.resultAt(t.indice).resultado;
+        const auto r = t.previo ? t.previo->resultado : futuro.resultAt(t.indice).resultado;
         return r == cThumbnailGenerator::Outcome::NoFolder || r == cThumbnailGenerator::Outcome::NoPicture;
     };
 
@@ -601,7 +663,7 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
                 continue;
             if (k != siguiente && conMensaje(k))
                 continue;
-            if (!fAplicarBoton(plan, k, t, trabajos, futuro))
+            if (!fAplicarBoton(plan, k, t, futuro))
                 return false;
             if (fSuperado(intDibujo, intGeneracionVista))
                 return false;
@@ -618,8 +680,8 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
     return true;
 }
 
-bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
-    const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro)
+bool ViewPanel::Impl::fAplicarBoton(
+    const PagePlan& plan, int k, PaginaTrabajo& t, const QFuture<cThumbnailGenerator::Output>& futuro)
 {
     t.hecho = true;
     const qint64 j = plan.row(k);
@@ -636,8 +698,9 @@ bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& 
             b->fPonerImagen(imgErrorLista);
             b->setText(kNoExiste);
         } else {
-            const auto& trabajo = trabajos[t.indice];
-            const cThumbnailGenerator::Output salida = futuro.resultAt(t.indice);
+            const cThumbnailGenerator::Output salida = t.previo ? *t.previo : futuro.resultAt(t.indice);
+            const cThumbnailGenerator::Job trabajo {host.fCelda(j + 1, Cell::Path), generador.DesiredWidth,
+                generador.DesiredHeight, generador.Options};
             const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
             generador.report(trabajo, salida.resultado);
             if (fSuperado(intDibujo, intGeneracionVista))
@@ -670,7 +733,10 @@ bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& 
         if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
             b->setText(kVideo);
     }
-    b->repaint();
+    if (bolBotonesAlInstante)
+        b->repaint();
+    else
+        b->update();
     return true;
 }
 
@@ -762,6 +828,10 @@ int ViewPanel::intTamMini() const
 int ViewPanel::intPorPagina() const
 {
     return d->intPorPagina;
+}
+bool ViewPanel::bolPaginaAdelantada() const
+{
+    return !d->adelanto.trabajos.isEmpty() && d->adelanto.futuro.isFinished();
 }
 
 // ---- Full view -------------------------------------------------------------------------------

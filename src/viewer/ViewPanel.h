@@ -60,6 +60,8 @@ public:
     void fOcultarMiniaturas();
     int intTamMini() const;
     int intPorPagina() const;
+    // The thumbnails of the next page in the direction of travel are all made.
+    bool bolPaginaAdelantada() const;
 
     // Full view
     void fVaciarPuente(); // forget the decoded picture before a change of row
