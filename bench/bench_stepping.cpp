@@ -321,11 +321,14 @@ int main(int argc, char* argv[])
     const QString texto = window.informacion().txtInfo1()->text();
     const qint64 reached = texto.left(texto.indexOf(QLatin1String(" de "))).toLongLong() - 1;
     const bool lost = reached != app.keys.back().target;
+    // The photo stopped on: how long after its key it was sharp.
+    const Key& last = app.keys.back();
+    const double lastSharp = last.sharp && last.arrived ? *last.sharp - *last.arrived : -1;
     std::printf(
         "summary keys %d arrived %zu shown_median %.1f shown_p95 %.1f sharp_median %.1f sharp_p95 %.1f "
-        "never_shown %d blank_paints %d lost %s last_row %lld %s budget_mb %lld\n",
+        "never_shown %d blank_paints %d lost %s last_row %lld last_sharp %.1f %s budget_mb %lld\n",
         count, app.nextArrival, percentile(shown, 0.5), percentile(shown, 0.95), percentile(sharp, 0.5),
-        percentile(sharp, 0.95), unseen, app.blankPaints, lost ? "yes" : "no", (long long)reached,
+        percentile(sharp, 0.95), unseen, app.blankPaints, lost ? "yes" : "no", (long long)reached, lastSharp,
         peakMemory().constData(), (long long)(lumetra::DecodeBudget::instance().total() >> 20));
     x.closeDisplay(dpy);
     return 0;

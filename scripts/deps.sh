@@ -7,7 +7,7 @@ PKGS=(cmake ninja-build g++ pkg-config make
       libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
       googletest libgtest-dev libbenchmark-dev
       clang-14 libclang-rt-14-dev clang-format-14
-      libvips-tools desktop-file-utils appstream
+      libvips-tools exiv2 desktop-file-utils appstream
       xvfb xauth)
 missing=()
 for p in "${PKGS[@]}"; do
