@@ -3,10 +3,11 @@
 // sent through the X server's test extension at a fixed pace, and for each key the time from its
 // arrival in the program to the end of the paint (flushed to the display) that shows its row.
 //
-//   bench_stepping ROOT MODE KEYS INTERVAL_MS COUNT [START_ROW]
+//   bench_stepping ROOT MODE KEYS INTERVAL_MS COUNT [START_ROW] [ZOOM]
 //     MODE   vista (the full view) or miniaturas (the thumbnail page)
 //     KEYS   f12, f11 (one step each: a row, or a page of thumbnails), end-home or shiftf12-shiftf11
 //            (last and first row in turn)
+//     ZOOM   the full view's zoom, 0 for "Ajustar" (default 100, the program's own start)
 //
 // Prints one line per key (row, ms to the first paint of its row, ms to a sharp picture, or "-" when
 // it never showed), then the medians, the 95th percentiles, the paints of an empty full view while a
@@ -186,7 +187,7 @@ int main(int argc, char* argv[])
     if (argc < 6) {
         std::fprintf(stderr,
             "usage: bench_stepping ROOT vista|miniaturas f12|f11|end-home|shiftf12-shiftf11 "
-            "INTERVAL_MS COUNT [START_ROW]\n");
+            "INTERVAL_MS COUNT [START_ROW] [ZOOM]\n");
         return 2;
     }
     gClock.start();
@@ -199,6 +200,7 @@ int main(int argc, char* argv[])
     const int interval = std::atoi(argv[4]);
     const int count = std::atoi(argv[5]);
     const qint64 start = argc > 6 ? std::atoll(argv[6]) : 0;
+    const int zoom = argc > 7 ? std::atoi(argv[7]) : 100; // the program starts at 100 %
 
     UnattendedPlatform platform;
     lumetra::frmMain window(platform, {QStringLiteral("___") + root}, QCoreApplication::applicationDirPath());
@@ -213,6 +215,8 @@ int main(int argc, char* argv[])
         window.fPulsarMiniaturas(!app.fullView);
         window.panel()->fAplicarModo();
     }
+    if (zoom != 100)
+        window.panel()->fZoom(zoom);
     window.fMostrarFila(start, window.fModoMiniaturas(), true);
 
     unsigned long keysym = kF12, keysym2 = 0;

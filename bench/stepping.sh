@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Key to screen in the real window under Xvfb (bench_stepping), two builds side by side: the runs of
 # the two alternate, scenario by scenario, so that both see the same load of the machine.
-#   1. the full view, F12 then F11 over 24 MP photos at a reading pace (a key every 300 ms);
-#   2. the same at the key-repeat pace (a key every 30 ms): every photo passed shown, the last one sharp;
+#   1. the full view fitted ("Ajustar"), F12 then F11 over 24 MP photos at a reading pace (a key every
+#      300 ms), and F12 at 100 % (the zoom the program starts with);
+#   2. F12 fitted at the key-repeat pace (a key every 30 ms): every photo passed shown, the last sharp;
 #   3. thumbnail pages, F12 by page (300 ms);
 #   4. End/Home against Shift+F12/Shift+F11 on the thumbnail page of a long list.
 # usage: bench/stepping.sh BUILD_BEFORE BUILD_AFTER PHOTOS24 PHOTOS TREE [REPS]
@@ -27,15 +28,16 @@ run() { # build label args...
     b=$1 label=$2
     shift 2
     line=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$b/bench/bench_stepping" "$@" 2> /dev/null | grep '^summary')
-    echo "$label $(basename "$(dirname "$b")")/$(basename "$b") $line" | tee -a "$OUT"
+    echo "$label $b $line" | tee -a "$OUT"
 }
 
 r=1
 while [ "$r" -le "$REPS" ]; do
     for b in "$BEFORE" "$AFTER"; do
-        run "$b" vista-f12-300 "$P24" vista f12 300 "$n24" 0
-        run "$b" vista-f11-300 "$P24" vista f11 300 "$n24" "$n24"
-        run "$b" vista-f12-30 "$P24" vista f12 30 "$n24" 0
+        run "$b" fit-f12-300 "$P24" vista f12 300 "$n24" 0 0
+        run "$b" fit-f11-300 "$P24" vista f11 300 "$n24" "$n24" 0
+        run "$b" fit-f12-30 "$P24" vista f12 30 "$n24" 0 0
+        run "$b" 100%-f12-300 "$P24" vista f12 300 "$n24" 0 100
         run "$b" pages-f12-300 "$PHOTOS" miniaturas f12 300 6 0
         run "$b" end-home "$TREE" miniaturas end-home 300 30 0
         run "$b" shiftf12-f11 "$TREE" miniaturas shiftf12-shiftf11 300 30 0

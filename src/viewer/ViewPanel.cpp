@@ -906,11 +906,13 @@ void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
 }
 
 // The photos next in the direction of travel are decoded while this one is looked at; the one
-// behind stays cached for a turn back. A jump decodes ahead forwards.
+// behind stays cached for a turn back. After a jump there is no direction yet: one photo on each side
+// first, then the second one forwards.
 void ViewPanel::Impl::fVecinos(const QString& strRuta)
 {
     const qint64 r = host.lngActual();
-    const int intPaso = lngUltimaVista >= 0 && r < lngUltimaVista ? -1 : 1;
+    const bool bolSalto = lngUltimaVista < 0 || std::abs(r - lngUltimaVista) != 1;
+    const int intPaso = !bolSalto && r < lngUltimaVista ? -1 : 1;
     lngUltimaVista = r;
     const PhotoView vista = fVista();
     // A photo shown here is in the cache already, or on its way there with priority.
@@ -923,9 +925,12 @@ void ViewPanel::Impl::fVecinos(const QString& strRuta)
             lista << ruta;
     };
     QStringList delante, detras;
-    for (int k = 1; k <= 2; ++k)
-        foto(r + k * intPaso, delante);
-    foto(r - intPaso, detras);
+    foto(r + intPaso, delante);
+    if (bolSalto)
+        foto(r - intPaso, delante);
+    foto(r + 2 * intPaso, delante);
+    if (!bolSalto)
+        foto(r - intPaso, detras);
     prefetch.setAhead(delante, detras, vista);
 }
 
