@@ -546,7 +546,6 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     // Files are tested in page order; each job is a value of its own, made in parallel. Those made
     // ahead with the page before are taken as they are.
     std::vector<PaginaTrabajo> pagina(plan.steps.size());
-    QList<cThumbnailGenerator::Job> trabajos;
     QList<cThumbnailGenerator::Job> porHacer;
     for (int k = 0; k < int(plan.steps.size()); ++k) {
         if (plan.steps[size_t(k)] != PagePlan::Step::Load)
@@ -563,7 +562,6 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
             t.indice = int(porHacer.size());
             porHacer.push_back(trabajo);
         }
-        trabajos.push_back(trabajo);
     }
     // What was made ahead for another page would only hold the pool up.
     adelanto.futuro.cancel();
