@@ -9,7 +9,7 @@ PKGS=(cmake ninja-build g++ pkg-config make
       libheif-dev libheif-examples qt6-image-formats-plugins
       googletest libgtest-dev libbenchmark-dev
       clang-14 libclang-rt-14-dev clang-format-14
-      libvips-tools desktop-file-utils appstream
+      libvips-tools exiv2 desktop-file-utils appstream
       xvfb xauth
       qt6-translations-l10n
       debhelper dpkg-dev lintian)

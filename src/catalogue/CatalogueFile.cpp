@@ -500,8 +500,8 @@ private:
 
 } // namespace
 
-Result<qint64> fCargarDatos(
-    const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista, qint64* plngBytes)
+Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
+    qint64* plngBytes, const std::function<bool(const CatalogueRecord&)>& fGuardar)
 {
     if (plngBytes)
         *plngBytes = 0;
@@ -519,6 +519,8 @@ Result<qint64> fCargarDatos(
     // About 70 bytes a record: room for the rows without regrowing.
     lista.fIniciarCarga(lngTamanoArchivo / 70 + 16);
     const auto fAnadir = [&](const CatalogueRecord& r) {
+        if (fGuardar && !fGuardar(r))
+            return;
         lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
         lngBytes += r.lngTamano;
         ++lngFilas;

@@ -40,9 +40,10 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
 
 // Reads a data file into the list (bulk load, no sort): the rows fLeerRegistros keeps. Returns
 // how many rows were added, or why the file could not be read (a folder or a FIFO of that name is
-// refused, not waited on); plngBytes gets the sum of their sizes.
+// refused, not waited on); plngBytes gets the sum of their sizes. With fGuardar, only the records it
+// keeps become rows (and are counted).
 Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
-    qint64* plngBytes = nullptr);
+    qint64* plngBytes = nullptr, const std::function<bool(const CatalogueRecord&)>& fGuardar = {});
 
 // Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
 qint64 fConvertirTamano(QByteArrayView pTexto);

@@ -9,8 +9,9 @@ namespace lumetra {
 
 namespace {
 
-// Copies are given their names in groups: the data of a whole group goes to disk in one flush,
-// which is what a copy followed by one sync costs, instead of one flush a file.
+// Copies are given their names in groups: a group's files are all on their way to the disk before
+// the first of them is synced, so each file's own sync finds little left to wait for; the group
+// bounds how much written but unsynced data a series keeps waiting.
 constexpr std::size_t kGrupoArchivos = 64;
 constexpr long long kGrupoBytes = 512LL << 20;
 
@@ -32,8 +33,6 @@ BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
     auto settle = [&]() -> bool {
         if (pending.empty())
             return true;
-        if (pendingBytes > 0)
-            PendingCopy::syncFileSystem(pending);
         bool bolSeguir = true;
         for (std::size_t i = 0; i < pending.size(); ++i) {
             // After a failure the rest are dropped unfinished, their temporary files with them.

@@ -8,6 +8,8 @@
 #include <QTime>
 #include <algorithm>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,48 @@ bool fCoincideTexto(QStringView strTexto, const QStringList& terminos, TextMode 
         bolAlguno = bolAlguno || bolContenido;
     }
     return modo == TextMode::Or ? bolAlguno : true;
+}
+
+RecordTextTest::RecordTextTest(const FilterCriteria& c)
+    : m_bolTodas(c.bolPorFecha)
+    , m_bolCarpeta(c.bolCarpeta)
+    , m_modo(c.modo)
+    , m_terminos(c.terminos)
+{
+    for (const QString& t : m_terminos) {
+        const bool bolAscii = std::all_of(t.begin(), t.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+        m_bytes.push_back(bolAscii ? std::optional<QByteArray>(t.toLatin1()) : std::nullopt);
+    }
+}
+
+bool RecordTextTest::passes(QByteArrayView pRuta) const
+{
+    if (m_bolTodas)
+        return true;
+    const QByteArrayView texto = m_bolCarpeta ? pRuta : pRuta.sliced(pRuta.lastIndexOf('/') + 1);
+    const bool bolAscii
+        = std::all_of(texto.begin(), texto.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+    // A short text tests as the empty text, whose rules fCoincideTexto keeps.
+    if (!bolAscii || texto.size() <= 4)
+        return fCoincideTexto(QString::fromUtf8(texto), m_terminos, m_modo);
+    // Upper case of ASCII is ASCII, letter for letter, as QString::toUpper makes it.
+    thread_local std::string probado;
+    probado.assign(texto.data(), size_t(texto.size() - 4));
+    for (char& ch : probado)
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+    const std::string_view p(probado);
+    bool bolAlguno = false;
+    for (const std::optional<QByteArray>& t : m_bytes) {
+        const bool bolContenido
+            = t && p.find(std::string_view(t->constData(), size_t(t->size()))) != std::string_view::npos;
+        if (m_modo == TextMode::And && !bolContenido)
+            return false;
+        if (m_modo == TextMode::Nor && bolContenido)
+            return false;
+        bolAlguno = bolAlguno || bolContenido;
+    }
+    return m_modo == TextMode::Or ? bolAlguno : true;
 }
 
 std::variant<FilterCriteria, const char*> validateFilter(

@@ -6,6 +6,8 @@
 
 #include "CatalogueRow.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,24 @@ struct FilterCriteria {
 // fValidarFiltro on the boxes' texts: the criteria, or the message that refuses them.
 std::variant<FilterCriteria, const char*> validateFilter(const QString& strDesde, const QString& strHasta,
     const QString& strTexto, TextMode modo, bool bolCarpeta);
+
+// The text test of a set of criteria on a catalogue record's path bytes (UTF-8), as fCoincideTexto
+// tests the list's name or full path, without making a string of every row: ASCII texts are
+// upper-cased and searched as bytes, anything else goes through fCoincideTexto. With dates every
+// record passes (the dates are tested on the files).
+class RecordTextTest {
+public:
+    explicit RecordTextTest(const FilterCriteria& c);
+    bool passes(QByteArrayView pRuta) const;
+
+private:
+    bool m_bolTodas = false;
+    bool m_bolCarpeta = false;
+    TextMode m_modo = TextMode::And;
+    QStringList m_terminos;
+    // Each term as bytes, or none when it is not ASCII: such a term is in no ASCII text.
+    std::vector<std::optional<QByteArray>> m_bytes;
+};
 
 // What the file system says of a listed file now.
 struct FileNow {

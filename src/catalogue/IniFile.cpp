@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace lumetra {
@@ -178,6 +179,62 @@ IniFile::IniFile(const QString& pstrRuta, bool pbolEscritura)
 {
 }
 
+IniFile::~IniFile()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bolFin = true;
+    }
+    m_cambio.notify_all();
+    if (m_hilo.joinable())
+        m_hilo.join();
+}
+
+void IniFile::fEscribirSelecLuego(const QString& pstrRuta)
+{
+    if (!m_bolEscritura)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendiente = pstrRuta;
+        if (!m_hilo.joinable()) {
+            try {
+                m_hilo = std::thread([this] {
+                    std::unique_lock lock(m_mutex);
+                    for (;;) {
+                        m_cambio.wait(lock, [this] { return m_pendiente || m_bolFin; });
+                        // The last value asked for is written before the end.
+                        if (!m_pendiente)
+                            return;
+                        const QString strRuta = std::move(*m_pendiente);
+                        m_pendiente.reset();
+                        m_bolEscribiendo = true;
+                        lock.unlock();
+                        // A failed write leaves the file as it was; nobody is told, as with every SELEC.
+                        (void)fEscribirAhora(
+                            QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), strRuta);
+                        lock.lock();
+                        m_bolEscribiendo = false;
+                        m_cambio.notify_all();
+                    }
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: written now.
+                m_pendiente.reset();
+                (void)fEscribirAhora(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
+                return;
+            }
+        }
+    }
+    m_cambio.notify_all();
+}
+
+void IniFile::fEsperarEscritura()
+{
+    std::unique_lock lock(m_mutex);
+    m_cambio.wait(lock, [this] { return !m_pendiente && !m_bolEscribiendo; });
+}
+
 Result<QByteArray> IniFile::fContenido() const
 {
     // A file that is not there yet reads as empty; anything else that keeps it from being read
@@ -195,6 +252,7 @@ QString IniFile::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, 
 {
     if (!m_bolEscritura)
         return pstrDefecto;
+    fEsperarEscritura();
     const Result<QByteArray> contenido = fContenido();
     const QString strValor = contenido
         ? QString::fromUtf8(fValorIni(*contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8()))
@@ -210,6 +268,12 @@ Status IniFile::fEscribirIni(const QString& pstrSeccion, const QString& pstrClav
 {
     if (!m_bolEscritura)
         return {};
+    fEsperarEscritura();
+    return fEscribirAhora(pstrSeccion, pstrClave, pstrValor);
+}
+
+Status IniFile::fEscribirAhora(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
+{
     const Result<QByteArray> contenido = fContenido();
     if (!contenido)
         return contenido.error();

@@ -8,6 +8,11 @@
 
 #include "Result.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +22,9 @@ class IniFile {
 public:
     // pstrRuta: the root folder, ending with "/"; the file is pstrRuta + "Lumetra.ini".
     IniFile(const QString& pstrRuta, bool pbolEscritura);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
 
     // The stored value, or the default. An empty or missing value with a non-blank default writes
     // the default into the file and returns it.
@@ -40,6 +48,10 @@ public:
     Status fEscribirTamMini(int intValor);
     Status fEscribirFotoVideo(int intValor);
     Status fEscribirSelec(const QString& pstrRuta);
+    // SELEC stored without the caller waiting for it: a thread of this object writes it as every
+    // write is made (checked, atomic). Values asked for meanwhile replace one another and the last
+    // one is written. Every other read and write of the file, and the object's end, wait for it.
+    void fEscribirSelecLuego(const QString& pstrRuta);
     Status fEscribirFormatos(bool bolIncluir);
     Status fEscribirAvisoFormatos();
 
@@ -61,9 +73,19 @@ private:
     // The file's bytes; empty when it does not exist.
     Result<QByteArray> fContenido() const;
     int fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax);
+    Status fEscribirAhora(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor);
+    void fEsperarEscritura();
 
     QString m_strArchivo;
     bool m_bolEscritura;
+
+    // The deferred SELEC write.
+    std::mutex m_mutex;
+    std::condition_variable m_cambio;
+    std::optional<QString> m_pendiente;
+    bool m_bolEscribiendo = false;
+    bool m_bolFin = false;
+    std::thread m_hilo;
 };
 
 inline constexpr const char* kSeccionGeneral = "GENERAL";

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace lumetra {
@@ -174,19 +173,6 @@ Result<bool> placeWithoutReplacing(const std::string& temp, const std::string& t
     return true;
 }
 
-// Since Linux 5.8 syncfs returns the writeback errors of its file system; before, it always succeeded.
-bool syncfsReportsErrors()
-{
-    static const bool reports = [] {
-        struct utsname u;
-        int major = 0, minor = 0;
-        if (::uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2)
-            return false;
-        return major > 5 || (major == 5 && minor >= 8);
-    }();
-    return reports;
-}
-
 } // namespace
 
 std::string datePrefix(long long seconds)
@@ -226,7 +212,6 @@ struct PendingCopy::State {
     mode_t mode = 0644;
     AtomicFile temp;
     std::optional<CopyResult> settled; // nothing to write: SameFile or Identical
-    bool synced = false; // written to disk with its group
 
     bool keepBoth() const { return request.existing == ExistingName::KeepBoth; }
 
@@ -300,6 +285,9 @@ Result<PendingCopy> PendingCopy::begin(const CopyRequest& request)
     // Before the sync, so that the inode is written once, whole.
     if (::fchmod(s->temp.fd(), s->mode) != 0)
         return onTarget(lastError("chmod", temp), temp, s->target);
+    // The data starts towards the disk now, while the next copies are written, so that the fsync of
+    // finish() has little left to wait for. A hint: a failure is the fsync's to report.
+    (void)::sync_file_range(s->temp.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     pending.m_state = std::move(s);
     return pending;
 }
@@ -309,20 +297,6 @@ long long PendingCopy::bytes() const
     return m_state->settled ? 0 : (long long)m_state->st.st_size;
 }
 
-void PendingCopy::syncFileSystem(std::span<PendingCopy> group)
-{
-    const auto first
-        = std::find_if(group.begin(), group.end(), [](const PendingCopy& p) { return !p.m_state->settled; });
-    if (first == group.end())
-        return;
-    // A syncfs that succeeds on a kernel that reports writeback errors through it (5.8 on) has
-    // written every file of the group: their own fsync can go. Otherwise each one still syncs itself.
-    if (::syncfs(first->m_state->temp.fd()) != 0 || !syncfsReportsErrors())
-        return;
-    for (PendingCopy& p : group)
-        p.m_state->synced = true;
-}
-
 Result<CopyResult> PendingCopy::finish()
 {
     State& s = *m_state;
@@ -330,7 +304,7 @@ Result<CopyResult> PendingCopy::finish()
         return *s.settled;
     const std::string temp = s.temp.tempPath();
     crashPoint("atomic-before-sync");
-    if (!s.synced && ::fsync(s.temp.fd()) != 0)
+    if (::fsync(s.temp.fd()) != 0)
         return onTarget(lastError("fsync", temp), temp, s.target);
 
     CopyOutcome outcome = CopyOutcome::Copied;

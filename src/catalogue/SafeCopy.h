@@ -8,7 +8,6 @@
 #include "Result.h"
 
 #include <memory>
-#include <span>
 #include <string>
 
 namespace lumetra {
@@ -55,6 +54,8 @@ Result<CopyResult> safeCopy(const CopyRequest& request);
 
 // safeCopy in two halves, so that a series of copies keeps the disk busy: begin() writes the data
 // under the temporary name and starts it towards the disk; finish() syncs it and gives it its name.
+// Each copy is made durable by syncing its own file (and its folder), never the whole file system: a
+// sync of everything would wait for every other program's unwritten data as well.
 // Dropped unfinished, the temporary file is removed and the target name is as it was.
 class PendingCopy {
 public:
@@ -63,9 +64,6 @@ public:
 
     // The bytes written under the temporary name (0 when there was nothing to write).
     long long bytes() const;
-    // Writes out everything waiting on the group's file system in one go (the group's copies lie in
-    // one folder), so that their finish() needs no flush of its own: one flush instead of one a file.
-    static void syncFileSystem(std::span<PendingCopy> group);
 
     PendingCopy(PendingCopy&&) noexcept;
     PendingCopy& operator=(PendingCopy&&) noexcept;

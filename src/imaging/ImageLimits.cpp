@@ -62,6 +62,15 @@ bool DecodeBudget::acquire(std::int64_t bytes)
     return true;
 }
 
+bool DecodeBudget::tryAcquire(std::int64_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (bytes > m_total || m_used + bytes > m_total)
+        return false;
+    m_used += bytes;
+    return true;
+}
+
 void DecodeBudget::release(std::int64_t bytes)
 {
     {

@@ -39,6 +39,9 @@ public:
     // Only while no decode holds any of it.
     void setTotal(std::int64_t total) { m_total = total; }
     bool acquire(std::int64_t bytes);
+    // acquire() without the wait: false when the bytes are not free now (work that can be dropped,
+    // such as a decode ahead of need, takes this way and never holds up one that is needed).
+    bool tryAcquire(std::int64_t bytes);
     void release(std::int64_t bytes);
 
     // Holds bytes of the budget for a scope.

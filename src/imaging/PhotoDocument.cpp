@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace lumetra {
 
@@ -24,9 +25,63 @@ bool fCabe(QSize s)
         || QImageReader::allocationLimit() == 0;
 }
 
+// A file whose reads fail once its decode is no longer wanted: the decoder gives up at its next read.
+class StoppableFile : public QFile {
+public:
+    const std::atomic<bool>* cancel = nullptr;
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override
+    {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return -1;
+        return QFile::readData(data, maxlen);
+    }
+};
+
+// The first bytes of a JPEG hold its EXIF block (at most 64 KiB) and, soon after, its frame header.
+constexpr std::size_t kCabecera = std::size_t(160) << 10;
+
 } // namespace
 
-PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool bolLargest)
+PhotoDecode decodeStandIn(const QString& strPath)
+{
+    PhotoDecode v;
+    auto fd = fileio::openRegular(QFile::encodeName(strPath).toStdString());
+    if (!fd)
+        return v;
+    std::string bytes(kCabecera, '\0');
+    auto n = fileio::preadAll(fd->get(), bytes.data(), bytes.size(), 0, {});
+    if (!n)
+        return v;
+    bytes.resize(*n);
+    const jpeg::JpegHeader cab = jpeg::parseJpegHeader(bytes);
+    if (!cab.bolJpeg || !cab.tamano.isValid() || cab.tamano.isEmpty() || cab.miniatura.empty())
+        return v;
+    QImage mini = QImage::fromData(
+        reinterpret_cast<const uchar*>(cab.miniatura.data()), int(cab.miniatura.size()), "JPEG");
+    if (mini.isNull())
+        return v;
+    mini = jpeg::fEnderezar(mini, cab.intOrientacion);
+    v.natural = jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
+    // A thumbnail of other proportions is the picture with bands around it: the bands go.
+    const double dblFoto = double(v.natural.width()) / v.natural.height();
+    const double dblMini = double(mini.width()) / mini.height();
+    if (dblMini > dblFoto * 1.01) {
+        const int w = std::max(1, int(std::lround(mini.height() * dblFoto)));
+        mini = mini.copy((mini.width() - w) / 2, 0, w, mini.height());
+    } else if (dblMini < dblFoto / 1.01) {
+        const int h = std::max(1, int(std::lround(mini.width() / dblFoto)));
+        mini = mini.copy(0, (mini.height() - h) / 2, mini.width(), h);
+    }
+    v.image = mini.convertToFormat(QImage::Format_RGB32);
+    v.denominator = 8;
+    v.standIn = true;
+    return v;
+}
+
+PhotoDecode decodePhoto(
+    const QString& strPath, int intZoom, QSize frame, bool bolLargest, const std::atomic<bool>* cancel)
 {
     PhotoDecode v;
     auto fd = fileio::openRegular(QFile::encodeName(strPath).toStdString());
@@ -41,7 +96,8 @@ PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool b
         }
         return v;
     }
-    QFile archivo;
+    StoppableFile archivo;
+    archivo.cancel = cancel;
     if (!archivo.open(fd->get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return v;
     QImageReader lector(&archivo);
@@ -73,7 +129,7 @@ PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool b
         v.denominator = d;
     }
     v.image = lector.read();
-    if (v.image.isNull())
+    if (v.image.isNull() || (cancel && cancel->load()))
         return PhotoDecode {};
     if (v.denominator == 1)
         v.natural = v.image.size();
@@ -83,9 +139,11 @@ PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool b
 void PhotoDocument::clear()
 {
     m_image = QImage();
+    m_shown = QImage();
     m_natural = QSize();
     m_denominator = 1;
     m_placeholder = false;
+    m_standIn = false;
     m_upgradeTried = false;
     m_path.clear();
 }
@@ -117,6 +175,40 @@ bool PhotoDocument::load(const QString& strPath, int intZoom, QSize frame)
     return true;
 }
 
+void PhotoDocument::adopt(const QString& strPath, PhotoDecode v)
+{
+    clear();
+    m_path = strPath;
+    if (v.image.isNull())
+        return;
+    m_standIn = v.standIn;
+    if (!m_standIn) {
+        ++m_decodes;
+        m_upgradeTried = v.denominator <= v.largest;
+        if (m_upgradeTried)
+            ++m_largestDecodes;
+    }
+    m_image = std::move(v.image);
+    m_shown = std::move(v.shown);
+    m_natural = v.natural;
+    m_denominator = v.denominator;
+}
+
+PhotoDecode PhotoDocument::decode() const
+{
+    PhotoDecode v;
+    if (m_placeholder)
+        return v;
+    v.image = m_image;
+    v.shown = m_shown;
+    v.natural = m_natural;
+    v.denominator = m_denominator;
+    // Adopted again, an upgrade already tried is not tried once more.
+    v.largest = m_upgradeTried ? m_denominator : 1;
+    v.standIn = m_standIn;
+    return v;
+}
+
 bool PhotoDocument::upgradeFor(QSize shown)
 {
     if (empty() || m_placeholder || m_upgradeTried)
@@ -126,11 +218,13 @@ bool PhotoDocument::upgradeFor(QSize shown)
     m_upgradeTried = true;
     PhotoDecode v = decodePhoto(m_path, 100, {}, true);
     ++m_decodes;
-    if (v.image.isNull() || v.denominator >= m_denominator)
+    if (v.image.isNull() || (v.denominator >= m_denominator && !m_standIn))
         return false; // nothing larger can be held: the reduced picture stays, scaled up
     ++m_largestDecodes;
     m_image = std::move(v.image);
+    m_shown = QImage();
     m_denominator = v.denominator;
+    m_standIn = false;
     return true;
 }
 

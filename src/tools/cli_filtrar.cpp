@@ -43,24 +43,28 @@ int fCliFiltrar(const CommandLine& line)
 
     const QString strRaizBarra = lumetra::fRutaBarra(strRaiz);
     lumetra::IniFile ini(strRaizBarra, false);
-    // The list as the window loads it: its data file, its media kind, date order.
+    const lumetra::FilterCriteria& c = std::get<lumetra::FilterCriteria>(criterios);
+    // The list as the window loads it (its data file, its media kind, date order), but only the rows
+    // whose text passes: a stable sort of those is the order they have in the whole sorted list, and
+    // the rest would be loaded and sorted only to be dropped.
+    const lumetra::RecordTextTest pasaTexto(c);
     lumetra::CatalogueModel cargada;
     const std::optional<bool> formatos = fFormatosDe(line, strRaizBarra);
     if (!formatos)
         return kExitCouldNotRun;
     const lumetra::Result<qint64> r = lumetra::fCargarDatos(strRaizBarra + QLatin1String("Lumetra.dat"),
-        lumetra::fExtensiones(ini.fLeerFotoVideo(), *formatos), cargada);
+        lumetra::fExtensiones(ini.fLeerFotoVideo(), *formatos), cargada, nullptr,
+        [&pasaTexto](const lumetra::CatalogueRecord& registro) { return pasaTexto.passes(registro.ruta); });
     if (!r) {
         lumetra::cli::errorMessage(r.error());
         return kExitCouldNotRun;
     }
     cargada.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
 
-    const std::vector<lumetra::CatalogueRow> pasan
-        = lumetra::filterRows(std::get<lumetra::FilterCriteria>(criterios), cargada.fFilas(), [&](qint64 i) {
-              return lumetra::RowText {cargada.fCelda(i + 1, lumetra::Cell::Path),
-                  cargada.fCelda(i + 1, lumetra::Cell::Name), cargada.folderKey(i)};
-          });
+    const std::vector<lumetra::CatalogueRow> pasan = lumetra::filterRows(c, cargada.fFilas(), [&](qint64 i) {
+        return lumetra::RowText {cargada.fCelda(i + 1, lumetra::Cell::Path),
+            cargada.fCelda(i + 1, lumetra::Cell::Name), cargada.folderKey(i)};
+    });
     // As grep: 1 when nothing matched.
     if (pasan.empty())
         return 1;

@@ -16,9 +16,10 @@ PhotoImage::PhotoImage(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void PhotoImage::fPonerImagen(const QImage& imagen)
+void PhotoImage::fPonerImagen(const QImage& imagen, const QImage& reducida)
 {
     m_imagen = imagen;
+    m_reducida = imagen.isNull() ? QImage() : reducida;
     update();
 }
 
@@ -30,6 +31,13 @@ void PhotoImage::paintEvent(QPaintEvent* e)
     const QRect visible = e->rect() & visibleRegion().boundingRect();
     if (visible.isEmpty())
         return;
+    const qreal dpr = devicePixelRatioF();
+    if (!m_reducida.isNull() && m_reducida.size() == (QSizeF(size()) * dpr).toSize()) {
+        QPainter p(this);
+        p.drawImage(QRectF(visible), m_reducida,
+            QRectF(visible.x() * dpr, visible.y() * dpr, visible.width() * dpr, visible.height() * dpr));
+        return;
+    }
     const double fx = double(m_imagen.width()) / width();
     const double fy = double(m_imagen.height()) / height();
     const QRectF origen(visible.x() * fx, visible.y() * fy, visible.width() * fx, visible.height() * fy);

@@ -14,7 +14,9 @@ namespace lumetra {
 class PhotoImage : public QWidget {
 public:
     explicit PhotoImage(QWidget* parent);
-    void fPonerImagen(const QImage& imagen); // a null image removes the picture
+    // A null image removes the picture. reducida: the same picture already at the widget's size,
+    // painted as it is while the widget keeps that size (no scaling in the paint).
+    void fPonerImagen(const QImage& imagen, const QImage& reducida = QImage());
     const QImage& imagen() const { return m_imagen; }
 
     std::function<void(QMouseEvent*)> alPulsar, alMover, alSoltar;
@@ -27,6 +29,7 @@ protected:
 
 private:
     QImage m_imagen; // shared with imgPuente, not a copy
+    QImage m_reducida;
 };
 
 } // namespace lumetra

@@ -8,6 +8,7 @@
 #include "PhotoDocument.h"
 #include "PhotoFrame.h"
 #include "PhotoImage.h"
+#include "PhotoPrefetch.h"
 #include "Platform.h"
 #include "SplitterButton.h"
 #include "ThumbnailButton.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 static void fIniciarRecursos()
@@ -123,19 +126,13 @@ struct ViewPanel::Impl {
     {
         return intDibujo != intDibujos || intGeneracionVista != intGeneracion;
     }
-    // A draw's start: it is counted, "Procesando..." shows and pending events run; false when a newer
-    // draw or a rebuild took over meanwhile.
-    bool fEmpezarDibujo(int& intDibujo, int& intGeneracionVista)
-    {
-        intDibujo = ++intDibujos;
-        intGeneracionVista = intGeneracion;
-        host.fMensajeInfo(kProcesando);
-        QCoreApplication::processEvents();
-        return !fSuperado(intDibujo, intGeneracionVista);
-    }
-
     int intZoom = 100;
     PhotoDocument imgPuente; // the staging picture
+    // The photos next to the one on screen, decoded before they are asked for.
+    PhotoPrefetch prefetch;
+    qint64 lngUltimaVista = -1; // the row the full view showed last: the direction of travel
+    bool bolProcesando = false; // "Procesando..." is shown
+    int intAdelantadas = 0; // photos shown from a decode made ahead
     double dblArrastreX = 0, dblArrastreY = 0;
     bool bolArrastrando = false;
 
@@ -167,17 +164,35 @@ struct ViewPanel::Impl {
         bool existe = false;
         int indice = -1; // into the page's jobs
         bool hecho = false;
+        std::optional<cThumbnailGenerator::Output> previo; // made ahead, with the page before
     };
+    // The thumbnails of the page the user goes to next, made while this one is looked at.
+    struct Adelanto {
+        QList<cThumbnailGenerator::Job> trabajos;
+        QList<QDateTime> fechas; // of each file when its job was made: a file changed since is made again
+        QFuture<cThumbnailGenerator::Output> futuro;
+    } adelanto;
+    qint64 lngUltimaPagina = -1; // the first row of the page drawn last: the direction of travel
+    bool bolBotonesAlInstante = true; // each button is painted as soon as its thumbnail is on it
+    void fAdelantarPagina(qint64 lngPrimera);
+    std::optional<cThumbnailGenerator::Output> fDeAdelanto(const cThumbnailGenerator::Job& trabajo);
     bool fAplicarPagina(const PagePlan& plan, std::vector<PaginaTrabajo>& pagina,
         const QList<cThumbnailGenerator::Job>& trabajos, QFuture<cThumbnailGenerator::Output>& futuro,
         int intDibujo, int intGeneracionVista);
-    bool fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
-        const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro);
+    bool fAplicarBoton(
+        const PagePlan& plan, int k, PaginaTrabajo& t, const QFuture<cThumbnailGenerator::Output>& futuro);
     void fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton, Qt::KeyboardModifiers mods);
     void fColorear(ThumbnailButton* b, qint64 j);
 
     void fPintarFoto();
     void fCargarPuente(const QString& strRuta);
+    void fMostrarPuente();
+    void fVecinos(const QString& strRuta);
+    void fDecodificada(const QString& strRuta);
+    PhotoView fVista() const
+    {
+        return {intZoom, fPixelesRect(rRecuadro).size(), QSize(rRecuadro.width, rRecuadro.height)};
+    }
     void fCompletarResolucion();
     void fEncajarImagen();
     void fPulsarFoto(QMouseEvent* e);
@@ -214,6 +229,14 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
     d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
     d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
+
+    d->prefetch.onReady = [this](const QString& strRuta) { d->fDecodificada(strRuta); };
+    // As fEncajarImagen places the picture: the same twips, the same rounding to pixels.
+    d->prefetch.displaySize = [](QSize natural, const PhotoView& vista) {
+        const Rect r = fitPicture(vista.zoom, vista.frameUnits.width(), vista.frameUnits.height(),
+            toTwips(natural.width()), toTwips(natural.height()));
+        return fPixelesRect(r).size();
+    };
 
     d->cmdAncho = new SplitterButton(v);
     d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
@@ -518,20 +541,20 @@ void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
 {
     EnCurso enCurso(*this);
-    int intDibujo, intGeneracionVista;
-    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
-        return;
+    // The full view's pictures are of no use here.
+    prefetch.clear();
+    lngUltimaVista = -1;
+    // A page whose every thumbnail is at hand (made ahead, or shown already) is drawn in one go, in one
+    // frame; any other page says "Procesando..." and lets events run, then shows each button as its
+    // thumbnail comes in.
+    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
     cmdMini[0]->show();
 
-    if (bolReconstruir) {
-        for (ThumbnailButton* b : cmdMini) {
-            b->hide();
+    // A page drawn from scratch loses its captions, but is not painted empty first: each button keeps
+    // its old picture until its new one replaces it, so a rebuilt page costs what a page change does.
+    if (bolReconstruir)
+        for (ThumbnailButton* b : cmdMini)
             b->setText(QString());
-        }
-        QCoreApplication::processEvents();
-        if (fSuperado(intDibujo, intGeneracionVista))
-            return;
-    }
 
     std::vector<qint64> tags;
     tags.reserve(size_t(cmdMini.size()));
@@ -539,28 +562,84 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         tags.push_back(b->lngTag);
     const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
 
-    // Files are tested in page order; each job is a value of its own, made in parallel.
+    // Files are tested in page order; each job is a value of its own, made in parallel. Those made
+    // ahead with the page before are taken as they are.
     std::vector<PaginaTrabajo> pagina(plan.steps.size());
-    QList<cThumbnailGenerator::Job> trabajos;
+    QList<cThumbnailGenerator::Job> porHacer;
     for (int k = 0; k < int(plan.steps.size()); ++k) {
         if (plan.steps[size_t(k)] != PagePlan::Step::Load)
             continue;
+        PaginaTrabajo& t = pagina[size_t(k)];
         const QString ruta = host.fCelda(plan.row(k) + 1, Cell::Path);
-        pagina[size_t(k)].existe = QFileInfo::exists(ruta);
-        if (pagina[size_t(k)].existe) {
-            pagina[size_t(k)].indice = int(trabajos.size());
-            trabajos.push_back({ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
+        t.existe = QFileInfo::exists(ruta);
+        if (!t.existe)
+            continue;
+        const cThumbnailGenerator::Job trabajo {
+            ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options};
+        t.previo = fDeAdelanto(trabajo);
+        if (!t.previo) {
+            t.indice = int(porHacer.size());
+            porHacer.push_back(trabajo);
         }
     }
+    // What was made ahead for another page would only hold the pool up.
+    adelanto.futuro.cancel();
+    adelanto = {};
+    bolBotonesAlInstante = !porHacer.isEmpty();
+    if (bolBotonesAlInstante) {
+        host.fMensajeInfo(kProcesando);
+        QCoreApplication::processEvents();
+        if (fSuperado(intDibujo, intGeneracionVista))
+            return;
+    }
     QFuture<cThumbnailGenerator::Output> futuro;
-    if (!trabajos.isEmpty())
-        futuro = QtConcurrent::mapped(&pool, trabajos, &cThumbnailGenerator::make);
-    if (!fAplicarPagina(plan, pagina, trabajos, futuro, intDibujo, intGeneracionVista)) {
+    if (!porHacer.isEmpty())
+        futuro = QtConcurrent::mapped(&pool, porHacer, &cThumbnailGenerator::make);
+    if (!fAplicarPagina(plan, pagina, porHacer, futuro, intDibujo, intGeneracionVista)) {
         // Superseded: the thumbnails not begun yet would only hold the pool up for the next page.
         futuro.cancel();
         return;
     }
-    host.fMensajeInfo(QString());
+    if (bolBotonesAlInstante)
+        host.fMensajeInfo(QString());
+    fAdelantarPagina(plan.row(0));
+}
+
+// The next page in the direction of travel (forwards after a jump) has its thumbnails made now.
+void ViewPanel::Impl::fAdelantarPagina(qint64 lngPrimera)
+{
+    const qint64 lngPaso = lngUltimaPagina >= 0 && lngPrimera < lngUltimaPagina ? -1 : 1;
+    lngUltimaPagina = lngPrimera;
+    const qint64 lngDesde = lngPrimera + lngPaso * intPorPagina;
+    if (lngDesde < 0 || lngDesde > host.lngUltimaFila())
+        return;
+    for (qint64 j = lngDesde; j < lngDesde + intPorPagina && j <= host.lngUltimaFila(); ++j) {
+        const QString ruta = host.fCelda(j + 1, Cell::Path);
+        const QFileInfo info(ruta);
+        if (!info.exists())
+            continue;
+        adelanto.trabajos.push_back(
+            {ruta, generador.DesiredWidth, generador.DesiredHeight, generador.Options});
+        adelanto.fechas.push_back(info.lastModified());
+    }
+    if (!adelanto.trabajos.isEmpty())
+        adelanto.futuro = QtConcurrent::mapped(&pool, adelanto.trabajos, &cThumbnailGenerator::make);
+}
+
+std::optional<cThumbnailGenerator::Output> ViewPanel::Impl::fDeAdelanto(
+    const cThumbnailGenerator::Job& trabajo)
+{
+    for (qsizetype i = 0; i < adelanto.trabajos.size(); ++i) {
+        const cThumbnailGenerator::Job& a = adelanto.trabajos[i];
+        if (a.Filename != trabajo.Filename || a.DesiredWidth != trabajo.DesiredWidth
+            || a.DesiredHeight != trabajo.DesiredHeight || a.Options != trabajo.Options)
+            continue;
+        if (!adelanto.futuro.isResultReadyAt(int(i))
+            || QFileInfo(a.Filename).lastModified() != adelanto.fechas[i])
+            return std::nullopt;
+        return adelanto.futuro.resultAt(int(i));
+    }
+    return std::nullopt;
 }
 
 // Puts each result on its button as it arrives, so the page fills in while a slow video is still
@@ -573,7 +652,8 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
     const int n = int(plan.steps.size());
     const auto listo = [&](int k) {
         const PaginaTrabajo& t = pagina[size_t(k)];
-        return plan.steps[size_t(k)] != PagePlan::Step::Load || !t.existe || futuro.isResultReadyAt(t.indice);
+        return plan.steps[size_t(k)] != PagePlan::Step::Load || !t.existe || t.previo
+            || futuro.isResultReadyAt(t.indice);
     };
     const auto conMensaje = [&](int k) {
         const PaginaTrabajo& t = pagina[size_t(k)];
@@ -581,7 +661,7 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
             return false;
         if (!t.existe)
             return true;
-        const auto r = futuro.resultAt(t.indice).resultado;
+        const auto r = t.previo ? t.previo->resultado : futuro.resultAt(t.indice).resultado;
         return r == cThumbnailGenerator::Outcome::NoFolder || r == cThumbnailGenerator::Outcome::NoPicture;
     };
 
@@ -600,7 +680,7 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
                 continue;
             if (k != siguiente && conMensaje(k))
                 continue;
-            if (!fAplicarBoton(plan, k, t, trabajos, futuro))
+            if (!fAplicarBoton(plan, k, t, futuro))
                 return false;
             if (fSuperado(intDibujo, intGeneracionVista))
                 return false;
@@ -617,8 +697,8 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
     return true;
 }
 
-bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& t,
-    const QList<cThumbnailGenerator::Job>& trabajos, const QFuture<cThumbnailGenerator::Output>& futuro)
+bool ViewPanel::Impl::fAplicarBoton(
+    const PagePlan& plan, int k, PaginaTrabajo& t, const QFuture<cThumbnailGenerator::Output>& futuro)
 {
     t.hecho = true;
     const qint64 j = plan.row(k);
@@ -635,8 +715,9 @@ bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& 
             b->fPonerImagen(imgErrorLista);
             b->setText(kNoExiste);
         } else {
-            const auto& trabajo = trabajos[t.indice];
-            const cThumbnailGenerator::Output salida = futuro.resultAt(t.indice);
+            const cThumbnailGenerator::Output salida = t.previo ? *t.previo : futuro.resultAt(t.indice);
+            const cThumbnailGenerator::Job trabajo {host.fCelda(j + 1, Cell::Path), generador.DesiredWidth,
+                generador.DesiredHeight, generador.Options};
             const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
             generador.report(trabajo, salida.resultado);
             if (fSuperado(intDibujo, intGeneracionVista))
@@ -669,7 +750,10 @@ bool ViewPanel::Impl::fAplicarBoton(const PagePlan& plan, int k, PaginaTrabajo& 
         if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
             b->setText(kVideo);
     }
-    b->repaint();
+    if (bolBotonesAlInstante)
+        b->repaint();
+    else
+        b->update();
     return true;
 }
 
@@ -762,6 +846,10 @@ int ViewPanel::intPorPagina() const
 {
     return d->intPorPagina;
 }
+bool ViewPanel::bolPaginaAdelantada() const
+{
+    return !d->adelanto.trabajos.isEmpty() && d->adelanto.futuro.isFinished();
+}
 
 // ---- Full view -------------------------------------------------------------------------------
 
@@ -781,6 +869,8 @@ void ViewPanel::fVaciarVista()
     }
     d->imgFoto->fPonerImagen(QImage());
     d->imgPuente.clear();
+    d->prefetch.clear();
+    d->lngUltimaVista = -1;
 }
 
 void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
@@ -791,14 +881,109 @@ void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
         return;
     }
-    if (fEsVideo(strRuta) || !imgPuente.load(strRuta, intZoom, fPixelesRect(rRecuadro).size()))
+    if (fEsVideo(strRuta)) {
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
+        return;
+    }
+    const PhotoView vista = fVista();
+    // Decoded ahead: shown at once.
+    if (auto hecha = prefetch.take(strRuta, vista)) {
+        imgPuente.adopt(strRuta, std::move(*hecha));
+        ++intAdelantadas;
+        return;
+    }
+    if (prefetch.failed(strRuta, vista)) {
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
+        return;
+    }
+    // Not decoded yet: its embedded thumbnail stands in until the decode, which goes first, is there.
+    if (PhotoDecode provisional = decodeStandIn(strRuta); !provisional.image.isNull()) {
+        imgPuente.adopt(strRuta, std::move(provisional));
+        prefetch.setCurrent(strRuta, vista);
+        return;
+    }
+    // Nothing to stand in: the decode under way is waited for, or the file decoded here, with the
+    // threads held back meanwhile. That takes a while: the status says so, painted over the photo
+    // still on screen (keys wait in the queue).
+    host.fMensajeInfo(kProcesando);
+    bolProcesando = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (prefetch.pending(strRuta, vista)) {
+        if (auto hecha = prefetch.wait(strRuta, vista)) {
+            imgPuente.adopt(strRuta, std::move(*hecha));
+            ++intAdelantadas;
+            return;
+        }
+    }
+    const PhotoPrefetch::Pause pausa(prefetch);
+    if (!imgPuente.load(strRuta, intZoom, vista.frame))
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    else
+        prefetch.store(strRuta, vista, imgPuente.decode());
+}
+
+// The photos next in the direction of travel are decoded while this one is looked at; the one
+// behind stays cached for a turn back. After a jump there is no direction yet: one photo on each side
+// first, then the second one forwards.
+void ViewPanel::Impl::fVecinos(const QString& strRuta)
+{
+    const qint64 r = host.lngActual();
+    const bool bolSalto = lngUltimaVista < 0 || std::abs(r - lngUltimaVista) != 1;
+    const int intPaso = !bolSalto && r < lngUltimaVista ? -1 : 1;
+    lngUltimaVista = r;
+    const PhotoView vista = fVista();
+    // A photo shown here is in the cache already, or on its way there with priority.
+    prefetch.setCurrent(imgPuente.isPlaceholder() ? QString() : strRuta, vista);
+    const auto foto = [&](qint64 f, QStringList& lista) {
+        if (f < 0 || f > host.lngUltimaFila())
+            return;
+        const QString ruta = host.fCelda(f + 1, Cell::Path);
+        if (!fEsVideo(ruta))
+            lista << ruta;
+    };
+    QStringList delante, detras;
+    foto(r + intPaso, delante);
+    if (bolSalto)
+        foto(r - intPaso, delante);
+    foto(r + 2 * intPaso, delante);
+    if (!bolSalto)
+        foto(r - intPaso, detras);
+    prefetch.setAhead(delante, detras, vista);
+}
+
+// A decode of the photo on screen came in: it replaces the stand-in.
+void ViewPanel::Impl::fDecodificada(const QString& strRuta)
+{
+    if (host.fModoMiniaturas() || fFilas() == 0 || !imgPuente.isStandIn() || imgPuente.path() != strRuta
+        || host.fCelda(host.lngActual() + 1, Cell::Path) != strRuta)
+        return;
+    const PhotoView vista = fVista();
+    if (auto hecha = prefetch.take(strRuta, vista)) {
+        imgPuente.adopt(strRuta, std::move(*hecha));
+    } else if (prefetch.failed(strRuta, vista)) {
+        imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    } else if (prefetch.pending(strRuta, vista)) {
+        return; // asked again for the display as it is now: that decode brings it
+    } else {
+        // No room for it in the decode budget beside the others: decoded here, alone.
+        const PhotoPrefetch::Pause pausa(prefetch);
+        if (!imgPuente.load(strRuta, intZoom, vista.frame))
+            imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    }
+    fMostrarPuente();
 }
 
 // A picture decoded at a reduced scale is decoded once more, at the largest scale allowed, when the
 // display needs more pixels than it has.
 void ViewPanel::Impl::fCompletarResolucion()
 {
+    // A stand-in waits for its decode, asked for the display as it is now.
+    if (imgPuente.isStandIn()) {
+        prefetch.setCurrent(imgPuente.path(), fVista());
+        return;
+    }
+    // The photo on screen before any neighbour: no decode ahead starts while it is decoded again.
+    const PhotoPrefetch::Pause pausa(prefetch);
     if (imgPuente.upgradeFor(fPixelesRect(rFoto).size()))
         imgFoto->fPonerImagen(imgPuente.image());
 }
@@ -808,34 +993,36 @@ void ViewPanel::Impl::fPintarFoto()
     if (fFilas() == 0)
         return;
     EnCurso enCurso(*this);
-    int intDibujo, intGeneracionVista;
-    if (!fEmpezarDibujo(intDibujo, intGeneracionVista))
-        return;
-    imgFoto->hide();
-    imgFoto->fPonerImagen(QImage());
+    // The photo on screen stays there until the next one replaces it, and no events run before that:
+    // the next key waits in the queue, and no frame between the two is painted. "Procesando..." shows
+    // only when the photo has to be decoded first.
+    const int intDibujo = ++intDibujos, intGeneracionVista = intGeneracion;
+    bolProcesando = false;
     if (!cmdMini[0]->isHidden())
         for (int k = 0; k < intPorPagina && k < cmdMini.size(); ++k)
             cmdMini[k]->hide();
-    QCoreApplication::processEvents();
-    if (fSuperado(intDibujo, intGeneracionVista))
-        return;
     const QString ruta = host.fCelda(host.lngActual() + 1, Cell::Path);
-
     if (imgPuente.empty()) {
         fCargarPuente(ruta); // may warn of a stale list
         if (fSuperado(intDibujo, intGeneracionVista))
             return;
     }
+    fMostrarPuente();
+    fVecinos(ruta);
+    if (std::exchange(bolProcesando, false))
+        host.fMensajeInfo(QString());
+}
 
+void ViewPanel::Impl::fMostrarPuente()
+{
     // A placeholder is first shown at its natural size; the zoom itself stays.
     const int intGuardado = intZoom;
     if (imgPuente.isPlaceholder())
         intZoom = 100;
-    imgFoto->fPonerImagen(imgPuente.image());
+    imgFoto->fPonerImagen(imgPuente.image(), imgPuente.shown());
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
-    host.fMensajeInfo(QString());
 }
 
 void ViewPanel::Impl::fEncajarImagen()
@@ -890,6 +1077,18 @@ int ViewPanel::intDecodificaciones() const
 int ViewPanel::intDecodificacionesCompletas() const
 {
     return d->imgPuente.largestDecodes();
+}
+int ViewPanel::intVistasAdelantadas() const
+{
+    return d->intAdelantadas;
+}
+int ViewPanel::intDecodificacionesAdelante() const
+{
+    return d->prefetch.finished();
+}
+bool ViewPanel::bolProvisional() const
+{
+    return d->imgPuente.isStandIn();
 }
 
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)

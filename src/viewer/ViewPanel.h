@@ -63,6 +63,8 @@ public:
     void fOcultarMiniaturas();
     int intTamMini() const;
     int intPorPagina() const;
+    // The thumbnails of the next page in the direction of travel are all made.
+    bool bolPaginaAdelantada() const;
 
     // Full view
     void fVaciarPuente(); // forget the decoded picture before a change of row
@@ -74,6 +76,12 @@ public:
     // Decodes of picture files for the full view since the panel was made, and those at full size.
     int intDecodificaciones() const;
     int intDecodificacionesCompletas() const;
+    // Photos the full view showed from a decode made before they were asked for, and the decodes
+    // made off the window's thread so far.
+    int intVistasAdelantadas() const;
+    int intDecodificacionesAdelante() const;
+    // The full view shows a photo's embedded thumbnail while its decode runs.
+    bool bolProvisional() const;
 
 private:
     struct Impl;

@@ -334,7 +334,9 @@ void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcup
     m_info->fMostrar(InfoPanel::fTextoPosicion(lngPosicion, lngUltimaFila() + 1), strRuta,
         fCelda(lngPosicion + 1, Cell::Date), fCelda(lngPosicion + 1, Cell::Size),
         !objFichero->bolFechaCorrecta());
-    (void)m_ini->fEscribirSelec(strRuta); // a failed write leaves the file as it was
+    // Written beside the paint, not before it: a move waits for no disk (a failed write leaves the
+    // file as it was).
+    m_ini->fEscribirSelecLuego(strRuta);
     m_intFilaActual = static_cast<int>(lngPosicion + 1);
 }
 

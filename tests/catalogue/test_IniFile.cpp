@@ -224,3 +224,31 @@ TEST(Ini, FormatosDesactivadosSinLaClaveYSinEscribirla)
     EXPECT_FALSE(IniFile(strRaiz, false).fLeerFormatos());
     EXPECT_TRUE(IniFile::fFormatosDeRaiz(strRaiz));
 }
+
+// SELEC stored later: the last of many values is the one in the file, other writes and reads see it
+// and keep their own keys, and the object's end leaves it written. A folder that cannot be written
+// gets nothing.
+TEST(Ini, SelecGuardadoLuegoDejaElUltimoValorYNoPierdeOtrasClaves)
+{
+    QTemporaryDir dir;
+    const QString strRaiz = fRutaBarra(dir.path());
+    {
+        IniFile ini(strRaiz, true);
+        ASSERT_TRUE(ini.fEscribirAncho(2500).ok());
+        for (int i = 0; i < 200; ++i)
+            ini.fEscribirSelecLuego(QStringLiteral("/fotos/%1.jpg").arg(i));
+        ASSERT_TRUE(ini.fEscribirTamMini(1).ok());
+        EXPECT_EQ(ini.fLeerSelec(), "/fotos/199.jpg");
+        ini.fEscribirSelecLuego(QStringLiteral("/fotos/último.jpg"));
+    }
+    EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"),
+        "[GENERAL]\r\nANCHO=2500\r\nSELEC=/fotos/último.jpg\r\nTAM_MINI=1\r\n");
+    EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList {"Lumetra.ini"});
+
+    QTemporaryDir otro;
+    {
+        IniFile soloLectura(fRutaBarra(otro.path()), false);
+        soloLectura.fEscribirSelecLuego(QStringLiteral("/fotos/a.jpg"));
+    }
+    EXPECT_TRUE(QDir(otro.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 
 using namespace lumetra::test;
 
@@ -151,4 +152,48 @@ TEST(CliBaul, AKillAtAnyStepOfASeriesLeavesEachCopyOldOrWhole)
         }
         EXPECT_GE(kills, 1) << point << " was never reached";
     }
+}
+
+// A copy waits for its own files only: each copy and the Baúl folder are synced, and never a whole
+// file system, whose sync would also wait for every other program's unwritten data.
+TEST(CliBaul, EachCopyIsSyncedByItsOwnFilesAndNoFileSystemIsSynced)
+{
+#ifndef LUMETRA_SYNC_TRACE
+    GTEST_SKIP() << "no sync trace module in this build";
+#else
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QString baul = tmp + "/Lumetra-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name) + '/';
+    const QDateTime day(QDate(2009, 7, 15), QTime(10, 0));
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << QString("fotos/IMG_%1.JPG").arg(i);
+        writeFile(dir.path() + '/' + files.last(), QByteArray((1 << 20) + i, char('a' + i)), day);
+    }
+    const QString trace = dir.path() + "/trace";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    env.insert("LD_PRELOAD", LUMETRA_SYNC_TRACE);
+    env.insert("LUMETRA_SYNC_TRACE", trace);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(LUMETRA_CLI, QStringList {"baul"} + files);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(readFile(trace)).split('\n', Qt::SkipEmptyParts);
+    const auto synced = [&lines](const QString& path) {
+        struct stat st;
+        if (::stat(enc(path).c_str(), &st) != 0)
+            return false;
+        return lines.contains(QString("fsync %1 %2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)));
+    };
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("fsync ")) << line.toStdString();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(synced(baul + QString("2009.07.15.IMG_%1.JPG").arg(i))) << i;
+    EXPECT_TRUE(synced(baul));
+#endif
 }

@@ -141,6 +141,39 @@ TEST(FilterText, CoincideTexto)
     EXPECT_FALSE(fCoincideTexto(QStringLiteral("x_t9999_.jpg"), terminos, TextMode::And));
 }
 
+// The byte test on a record's path gives what fCoincideTexto gives on the list's name (or full path),
+// for every mode: ASCII and not, short names, empty terms, and texts whose upper case changes length.
+TEST(FilterText, RecordTestAgreesWithCoincideTexto)
+{
+    const char* rutas[] = {"/f/2008/IMG_playa_2008.jpg", "/f/2008/playa_2007.JPG", "/f/Ñandú/Ñandú.jpg",
+        "/f/x/straße.jpg", "/f/x/STRASSE.jpg", "/f/x/ab", "/f/x/abcd", "/f/x/abcde", "/f/x/a.b(c)*.jpg",
+        "/f/playa/campo.jpg", "/f/x/ıi.jpg", "sin_barra_2008.jpg", "/f/x/ñandu_2008.jpg"};
+    const char* textos[]
+        = {"playa, 2008", "jpg", "ñANDÚ", "ss", "ß", "a,,b", "", "b(c)*", "playa", "I", "A", "e", "2008,ñ"};
+    for (const char* t : textos) {
+        for (TextMode modo : {TextMode::And, TextMode::Or, TextMode::Nor}) {
+            for (bool bolCarpeta : {false, true}) {
+                FilterCriteria c;
+                c.terminos = searchTerms(trimSearchText(QString::fromUtf8(t)));
+                c.modo = modo;
+                c.bolCarpeta = bolCarpeta;
+                const RecordTextTest prueba(c);
+                for (const char* r : rutas) {
+                    const QString ruta = QString::fromUtf8(r);
+                    const QString nombre = ruta.mid(ruta.lastIndexOf(QLatin1Char('/')) + 1);
+                    EXPECT_EQ(prueba.passes(QByteArrayView(r)),
+                        fCoincideTexto(bolCarpeta ? ruta : nombre, c.terminos, modo))
+                        << r << " [" << t << "] " << int(modo) << " " << bolCarpeta;
+                }
+            }
+        }
+    }
+    FilterCriteria fechas;
+    fechas.bolPorFecha = true;
+    fechas.terminos = searchTerms(QStringLiteral("nada"));
+    EXPECT_TRUE(RecordTextTest(fechas).passes("/f/x/IMG_1.jpg"));
+}
+
 TEST(FilterRows, DatesTextsAndMissingFiles)
 {
     QTemporaryDir dir;

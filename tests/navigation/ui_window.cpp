@@ -4,6 +4,7 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "ExifBuilder.h"
 #include "FakePlatform.h"
 #include "MainMenu.h"
 #include "NavigationCommands.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -98,6 +100,49 @@ TEST_F(Ventana, HeldF12AndF11LeaveTheCurrentRowsPageDrawn)
     t = fTags(*v);
     ASSERT_FALSE(t.empty());
     EXPECT_TRUE(std::find(t.begin(), t.end(), v->lngActual()) != t.end());
+}
+
+// Keys that come in while the full view steps are all obeyed, one step each: no draw lets them reach the
+// window while it is busy (they would be dropped there).
+TEST_F(Ventana, KeysQueuedWhileTheFullViewStepsAreAllObeyed)
+{
+    QByteArray dat;
+    for (int i = 0; i < 12; ++i) {
+        QImage foto(1200, 900, QImage::Format_RGB32), mini(160, 120, QImage::Format_RGB32);
+        foto.fill(QColor(20 * i, 100, 200));
+        mini.fill(Qt::red);
+        QByteArray a, b;
+        QBuffer ba(&a), bb(&b);
+        ba.open(QIODevice::WriteOnly);
+        bb.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(foto.save(&ba, "JPG") && mini.save(&bb, "JPG"));
+        exifbuild::CameraPhoto c;
+        c.image = a.toStdString();
+        c.thumbnail = b.toStdString();
+        const QString ruta = fRaiz() + QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        QFile f(ruta);
+        const std::string bytes = exifbuild::fCameraPhoto(c);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+        dat += QFile::encodeName(ruta) + "\r\n2009/07/15 18:" + QByteArray::number(10 + i) + ":00\r\n "
+            + QByteArray::number(qint64(bytes.size())) + " \r\n";
+    }
+    QFile f(fRaiz() + QStringLiteral("Lumetra.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(dat), dat.size());
+    f.close();
+    auto v = fArrancar();
+    ASSERT_EQ(v->lista().fFilas(), 12);
+    v->fPulsarMiniaturas(false);
+    v->panel()->fAplicarModo();
+    v->lstFotos()->setFocus();
+    ASSERT_EQ(v->lngActual(), 0);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::postEvent(
+            v->lstFotos(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->lngActual(), 10);
+    EXPECT_TRUE(v->isEnabled());
 }
 
 TEST_F(Ventana, AdvanceModesOnTheWindow)

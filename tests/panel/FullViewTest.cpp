@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExifBuilder.h"
 #include "PanelFixture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,55 @@ protected:
         QCoreApplication::sendEvent(fImgFoto(), &e);
     }
     QRect fFoto() const { return fImgFoto()->geometry(); }
+
+    // A photo that carries an EXIF thumbnail of its own (160 x 120, of another colour).
+    QString fFotoConMiniatura(const QString& nombre, int w, int h)
+    {
+        const QString plana = PanelFixture::fFoto(QStringLiteral("plana_") + nombre, w, h);
+        QFile f(plana);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        exifbuild::CameraPhoto foto;
+        foto.image = f.readAll().toStdString();
+        QImage mini(160, 120, QImage::Format_RGB32);
+        mini.fill(QColor(200, 30, 30));
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(mini.save(&b, "JPG", 80));
+        foto.thumbnail = bytes.toStdString();
+        return PanelFixture::fArchivo(nombre, QByteArray::fromStdString(exifbuild::fCameraPhoto(foto)));
+    }
+    // The full view at "Ajustar" on these rows, the first one shown.
+    void fAjustadas(const QStringList& rutas)
+    {
+        fFilas(rutas);
+        fCrear();
+        host.miniaturas = false;
+        panel->fZoom(0);
+        panel->fAplicarModo();
+    }
+};
+
+// Counts the times imgFoto is hidden or painted without a picture: an empty full view.
+class Vacios : public QObject {
+public:
+    explicit Vacios(PhotoImage* foto)
+        : m_foto(foto)
+    {
+        foto->installEventFilter(this);
+    }
+    int intVeces = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || (e->type() == QEvent::Paint && m_foto->imagen().isNull()))
+            ++intVeces;
+        return false;
+    }
+
+private:
+    PhotoImage* m_foto;
 };
 
 } // namespace
@@ -247,6 +298,63 @@ TEST_F(Vista, FotoEnormeALaMayorEscalaQueCabe)
     EXPECT_EQ(fImgFoto()->imagen().size(), QSize(8000, 8000));
     EXPECT_EQ(fFoto().size(), QSize(16000, 16000));
     EXPECT_EQ(panel->intDecodificaciones(), 3);
+}
+
+// The next photos in the direction of travel are decoded while one is looked at: the step shows the
+// next one at once, and the one behind is still there for a turn back. The view is never empty between
+// two photos.
+TEST_F(Vista, ElPasoMuestraLaFotoDecodificadaDeAntemanoSinVaciarLaVista)
+{
+    QStringList rutas;
+    for (const char* n : {"a.JPG", "b.JPG", "c.JPG", "d.JPG"})
+        rutas << PanelFixture::fFoto(QString::fromLatin1(n), 3200, 2400);
+    fAjustadas(rutas);
+    Vacios vacios(fImgFoto());
+    // Rows 1 and 2 are decoded ahead (1/4 covers the frame).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intDecodificacionesAdelante() >= 2; }, 20000));
+    host.fMostrarFila(1, false, true);
+    EXPECT_EQ(panel->intVistasAdelantadas(), 1);
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    EXPECT_TRUE(fImgFoto()->isVisible());
+    // Back to the first: it was kept.
+    host.fMostrarFila(0, false, true);
+    EXPECT_EQ(panel->intVistasAdelantadas(), 2);
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vacios.intVeces, 0);
+}
+
+// A photo not decoded yet (a jump) shows its EXIF thumbnail at the photo's place and size at once,
+// then the decode replaces it; the view is never empty meanwhile. Zooming while it stands in waits for
+// the decode at the new zoom instead of decoding here.
+TEST_F(Vista, UnaFotoSinDecodificarMuestraSuMiniaturaHastaQueLlegaSuDecodificacion)
+{
+    QStringList rutas;
+    for (const char* n : {"a.JPG", "b.JPG", "c.JPG", "d.JPG", "e.JPG"})
+        rutas << fFotoConMiniatura(QString::fromLatin1(n), 3200, 2400);
+    fAjustadas(rutas);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
+    const QRect ajustada = fFoto();
+    Vacios vacios(fImgFoto());
+    host.fMostrarFila(4, false, true);
+    EXPECT_TRUE(panel->bolProvisional());
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(160, 120));
+    EXPECT_EQ(fFoto(), ajustada);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    EXPECT_EQ(fFoto(), ajustada);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vacios.intVeces, 0);
+
+    // (A zoom hides the picture while it is refitted, as it always did.)
+    const int intCompletas = panel->intDecodificacionesCompletas();
+    host.fMostrarFila(2, false, true);
+    ASSERT_TRUE(panel->bolProvisional());
+    panel->fZoom(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
+    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(3200, 2400));
+    EXPECT_EQ(panel->intDecodificacionesCompletas(), intCompletas + 1);
 }
 
 } // namespace lumetra::test

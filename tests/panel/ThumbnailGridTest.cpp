@@ -592,4 +592,52 @@ TEST_F(ThumbnailGrid, CajasDeInformacionALaMedidaDelTexto)
     EXPECT_EQ(lstFotos->y() + lstFotos->height(), ventana->height());
 }
 
+// Counts the paints of the buttons while a page is drawn.
+class PinturasDeBotones : public QObject {
+public:
+    explicit PinturasDeBotones(const QList<ThumbnailButton*>& botones)
+    {
+        for (ThumbnailButton* b : botones)
+            b->installEventFilter(this);
+    }
+    int intVeces = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++intVeces;
+        return false;
+    }
+};
+
+// While a page is looked at, the next one's thumbnails are made: the step to it draws the whole page in
+// one frame (no button is painted on its own while it is drawn), each button with its picture. A page
+// whose thumbnails are not made yet still shows each one as it comes in.
+TEST_F(ThumbnailGrid, LaPaginaSiguienteSeHaceMientrasSeMiraEstaYSeMuestraDeUnaVez)
+{
+    fLista(36);
+    fCrear();
+    ASSERT_EQ(panel->intPorPagina(), 12);
+    host.fMostrarFila(0, true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->bolPaginaAdelantada(); }, 20000));
+    {
+        PinturasDeBotones pinturas(fBotones());
+        panel->fPaso(Step::Next);
+        EXPECT_EQ(host.lngActual(), 12);
+        EXPECT_EQ(pinturas.intVeces, 0);
+    }
+    for (ThumbnailButton* b : fBotones()) {
+        EXPECT_GE(b->lngTag, 12);
+        EXPECT_FALSE(b->isHidden());
+        EXPECT_TRUE(b->text().isEmpty());
+    }
+    // A jump to a page not made ahead: its buttons are painted as their thumbnails arrive.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->bolPaginaAdelantada(); }, 20000));
+    PinturasDeBotones pinturas(fBotones());
+    host.fMostrarFila(0, false, true);
+    EXPECT_GT(pinturas.intVeces, 0);
+    EXPECT_EQ(fTags().first(), 0);
+}
+
 } // namespace lumetra::test
