@@ -24,8 +24,8 @@ run_sanitized() {
     return $status
 }
 
-# AddressSanitizer and UBSan over every suite but those that test the build itself. The video test
-# preloads a library into lumetra-cli, which AddressSanitizer does not allow.
+# AddressSanitizer and UBSan over the whole suite but one test: it preloads a library into
+# lumetra-cli, which AddressSanitizer does not allow.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_SANITIZE=ON -DLUMETRA_BENCH=OFF >/dev/null
 cmake --build build-asan
 # intercept_tls_get_addr=0: GCC 12's runtime can take a dynamic TLS block for one with an old glibc
@@ -34,13 +34,15 @@ cmake --build build-asan
 ASAN_OPTIONS="intercept_tls_get_addr=0:log_path=$PWD/build-asan/sanitizer/report" \
 UBSAN_OPTIONS="print_stacktrace=1:log_path=$PWD/build-asan/sanitizer/report" \
     run_sanitized build-asan/sanitizer ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
-    -E '^(exif_cli|core_cannot_include_widgets|dates_cannot_include_qt|cli_without_qt|install_tree)$|^(window_start_loads_no_video_library|MiniaturasVideo\.WithoutTheVideoModule.*)$'
+    -E '^MiniaturasVideo\.WithoutTheVideoModule'
 
 # ThreadSanitizer over the code on our own threads: the parallel walk, the catalogue read and
 # lumetra-cli's workers. Debian's Qt is not built for it (its mutexes are invisible to it), so what
 # runs on Qt's thread pool (the window's thumbnails and walk, the demo tree's generator) stays out.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRA_TSAN=ON -DLUMETRA_BENCH=OFF >/dev/null
 cmake --build build-tsan --target catalogue_tests speed_tests dates_tests lumetra-cli
+# Left out there too: the demo tree's test (its generator scales on Qt's pool), the installed manual
+# (it needs the whole build) and the tests of the build itself.
 tsan_suites() {
     for suite in catalogue speed dates; do
         ctest --test-dir build-tsan/tests/$suite --output-on-failure -j"$(nproc)" \
