@@ -9,8 +9,9 @@ scripts/deps.sh
 scripts/format-check.sh
 scripts/build.sh
 
-# Sanitizer reports go to files, so that those of the programs the tests start are seen whatever a
-# test does with their output; a suite fails on its own failures and on any report.
+# AddressSanitizer's, the leak check's and ThreadSanitizer's reports go to files, so that those of the
+# programs the tests start are seen whatever a test does with their output; a suite fails on its own
+# failures and on any report. (UBSan writes to stderr, but it stops the program at its first report.)
 run_sanitized() {
     local dir=$1 status=0
     shift
@@ -32,7 +33,7 @@ cmake --build build-asan
 # header and read a bogus range from it, which makes the leak check at exit crash at random
 # ("Tracer caught signal 11").
 ASAN_OPTIONS="intercept_tls_get_addr=0:log_path=$PWD/build-asan/sanitizer/report" \
-UBSAN_OPTIONS="print_stacktrace=1:log_path=$PWD/build-asan/sanitizer/report" \
+UBSAN_OPTIONS="print_stacktrace=1" \
     run_sanitized build-asan/sanitizer ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
     -E '^MiniaturasVideo\.WithoutTheVideoModule'
 
