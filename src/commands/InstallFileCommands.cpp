@@ -9,8 +9,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QStyle>
 
 namespace lumetra {
 
@@ -36,48 +34,6 @@ public:
 
 private:
     frmMain& m_w;
-};
-
-// A double click on a row opens its file. Watched on the list's viewport, since the list's own
-// click handling (every press shows its row) keeps the view's doubleClicked signal from coming.
-class DoubleClickOpener : public QObject {
-public:
-    DoubleClickOpener(QAbstractItemView* view, FileCommands* commands)
-        : QObject(commands)
-        , m_view(view)
-        , m_commands(commands)
-    {
-        view->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* ev) override
-    {
-        if (watched != m_view->viewport() || ev->type() != QEvent::MouseButtonDblClick)
-            return false;
-        const auto* me = static_cast<QMouseEvent*>(ev);
-        const QPoint p = me->position().toPoint();
-        const QModelIndex idx = m_view->indexAt(p);
-        if (me->button() != Qt::LeftButton || !idx.isValid() || onTickBox(idx, p))
-            return false;
-        // After the view has seen the click, so that the row under the pointer is the selected one.
-        QMetaObject::invokeMethod(m_commands, &FileCommands::fAbrirArchivo, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    bool onTickBox(const QModelIndex& idx, const QPoint& p) const
-    {
-        if (idx.column() != 0)
-            return false;
-        const QStyle* st = m_view->style();
-        const int ancho = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view)
-            + 2 * st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 2;
-        return p.x() - m_view->visualRect(idx).left() < ancho;
-    }
-
-    QAbstractItemView* m_view;
-    FileCommands* m_commands;
 };
 
 } // namespace
@@ -113,7 +69,9 @@ FileCommands* installFileCommands(frmMain& ventana, Platform& platform)
         if (accion != m.mnuBaulVaciar)
             accion->setEnabled(true);
     }
-    new DoubleClickOpener(ventana.lstFotos(), c);
+    // Queued: the file opened is the row selected once the view has handled the whole click.
+    QObject::connect(ventana.lstFotos(), &CatalogueView::fFilaDobleClic, c, &FileCommands::fAbrirArchivo,
+        Qt::QueuedConnection);
     // The window's icon is the program's logo; its dialogs take it from there.
     ventana.setWindowIcon(QIcon(QStringLiteral(":/lumetra/icons/lumetra-256.png")));
     return c;

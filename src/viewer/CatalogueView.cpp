@@ -177,10 +177,17 @@ bool CatalogueView::viewportEvent(QEvent* ev)
     return QTreeView::viewportEvent(ev);
 }
 
+// Told from here rather than by doubleClicked: the press before it shows its row, which can leave
+// the view's pressed index behind and keep doubleClicked from coming.
 void CatalogueView::mouseDoubleClickEvent(QMouseEvent* ev)
 {
-    if (fFilaMarca(ev->position().toPoint()) < 0)
-        QTreeView::mouseDoubleClickEvent(ev);
+    const QPoint p = ev->position().toPoint();
+    if (fFilaMarca(p) >= 0)
+        return;
+    QTreeView::mouseDoubleClickEvent(ev);
+    const QModelIndex idx = indexAt(p);
+    if (ev->button() == Qt::LeftButton && idx.isValid())
+        emit fFilaDobleClic(idx.row());
 }
 
 void CatalogueView::mouseReleaseEvent(QMouseEvent* ev)

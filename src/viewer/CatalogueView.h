@@ -35,6 +35,7 @@ signals:
     void fMarcaCambiada(qint64 lngFila); // the user ticked or unticked a row
     void fSoltadoConShift(qint64 lngFila); // a mouse button released with Shift alone
     void fCabeceraPulsada(int intColumna); // one-based column of a header click
+    void fFilaDobleClic(qint64 lngFila); // a left double click on a row, off its tick box
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

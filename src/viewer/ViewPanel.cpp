@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
@@ -73,6 +74,10 @@ struct ViewPanel::Impl {
         , generador(g)
         , w(vw)
     {
+        // A thumbnail waits on more than the processor (the disk, a video's reads, the decode budget
+        // that a large photo holds): with one worker on a one-processor machine, a single slow file
+        // would keep every other button of the page empty until it is done.
+        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     }
 
     ViewerHost& host;

@@ -7,22 +7,45 @@
 
 #include <atomic>
 #include <chrono>
+#include <sched.h>
 #include <thread>
 
 namespace lumetra::test {
 
 namespace {
-// Thumbnails go to a cache of the test's own.
+// Thumbnails go to a cache of the test's own. The page is drawn as on a one-processor machine, the
+// hardest case for a page that fills in around a slow file: the panel's pool counts the processors
+// of the thread that makes it, and its workers run on them.
 class Pagina : public PanelFixture {
 protected:
     QByteArray previo;
+    cpu_set_t cpus;
+    bool bolUnProcesador = false;
     void SetUp() override
     {
+        if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+            cpu_set_t uno;
+            CPU_ZERO(&uno);
+            for (int c = 0; c < CPU_SETSIZE; ++c) {
+                if (CPU_ISSET(c, &cpus)) {
+                    CPU_SET(c, &uno);
+                    break;
+                }
+            }
+            bolUnProcesador = sched_setaffinity(0, sizeof uno, &uno) == 0;
+        }
+        ASSERT_TRUE(bolUnProcesador);
         PanelFixture::SetUp();
         previo = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     }
-    void TearDown() override { qputenv("XDG_CACHE_HOME", previo); }
+    void TearDown() override
+    {
+        qputenv("XDG_CACHE_HOME", previo);
+        PanelFixture::TearDown();
+        if (bolUnProcesador)
+            sched_setaffinity(0, sizeof cpus, &cpus);
+    }
 };
 } // namespace
 
