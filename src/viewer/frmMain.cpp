@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace lumetra {
 
@@ -232,12 +233,13 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
     if (plan.bolSinPermiso)
         m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
-    const Result<qint64> leidos
-        = m_datos->fLeerDatos(plan, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
-            *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
-                frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true,
-                    true, pstrFile, nullptr);
-            });
+    const Result<qint64> leidos = m_datos->fLeerDatos(
+        plan, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)), *m_lista,
+        [this](const QString& pstrRuta, const QString& pstrFile) {
+            frmBusqueda::fbolShow(
+                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
+        },
+        std::exchange(m_adelantada, nullptr));
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
