@@ -130,6 +130,7 @@ void EarlyCatalogueRead::run()
     // had to hold the lock; still, the rows count only when what was read is what was seen.
     if (!n || !(identityOf(m_catalogue) == m_catalogueSeen))
         return;
+    lock->release();
     // Sorted as the window's first list is, oldest first: the window's own sort then finds it done
     // (any other order it simply sorts again).
     m_rows->fOrdenar(CatalogueModel::ColFecha, false);
