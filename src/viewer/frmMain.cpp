@@ -138,6 +138,11 @@ bool frmMain::fCargar()
         return false;
     // The window is on screen before the list loads, so the scan window of a first run opens over it.
     show();
+    // While the catalogue read begun before the window goes on, the window's first events run and it
+    // is drawn, empty (it takes no input while busy): the first drawing, with its fonts and styles,
+    // then no longer waits for the read to end.
+    if (m_adelantada)
+        QCoreApplication::processEvents();
     fCargarLista(false, QString());
     m_bolIniciando = false;
     return true;
