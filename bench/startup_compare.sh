@@ -5,8 +5,10 @@
 # usage: bench/startup_compare.sh OLD_BUILD NEW_BUILD TREE READCAT_CPP [CPU]
 #   OLD_BUILD, NEW_BUILD: build folders (each holds src/app/lumetra; NEW_BUILD also lumetra-cli)
 #   TREE: the folder tree whose catalogue is read (made once with "lumetra-cli escanear")
-# Also timed: a bare Qt window followed by the floor reader, what any Qt program that reads the
-# catalogue pays at least. Cold runs drop the page cache before every run (needs root).
+# Also timed: a bare Qt window alone, and followed by the floor reader. A program that reads the
+# catalogue while Qt starts pays at least the slower of the bare window and the floor reader; the
+# target is 1.25 x that. CPU may be a list ("2-5"): the read and Qt's start overlap only on two or
+# more cores. Cold runs drop the page cache before every run (needs root).
 set -eu
 OLD=$1/src/app/lumetra NEW=$2/src/app/lumetra CLI=$2/src/tools/lumetra-cli TREE=$3 FLOOR_SRC=$4 CPU=${5:-2}
 for tool in taskset g++ python3 pkg-config; do
@@ -52,12 +54,13 @@ pin = ["taskset", "-c", cpu]
 cat = work + "/raiz/Lumetra.dat"
 cmds = {
     "readcat": pin + [work + "/readcat", "mem", cat],
+    "bare": pin + [work + "/bare"],
     "bare-qt": pin + ["sh", "-c", f"{work}/bare; {work}/readcat mem {cat}"],
     "old": pin + [old, f"___{work}/raiz/"],
     "new": pin + [new, f"___{work}/raiz/"],
 }
-phases = [("warm", runs + 3, 2)] + ([("cold", cold_runs, 3)] if root else [])
-for phase, n, target in phases:
+phases = [("warm", runs + 3)] + ([("cold", cold_runs)] if root else [])
+for phase, n in phases:
     t = {k: [] for k in cmds}
     for i in range(n):
         for k in (list(cmds) if i % 2 == 0 else list(reversed(cmds))):
@@ -69,8 +72,9 @@ for phase, n, target in phases:
     if phase == "warm":
         t = {k: v[3:] for k, v in t.items()}
     m = {k: statistics.median(v) for k, v in t.items()}
-    print(f"{phase} cache (target new <= {target} x readcat)")
+    floor = max(m["bare"], m["readcat"])
+    print(f"{phase} cache (target new <= 1.25 x the slower of bare and readcat, {floor * 1000:.1f} ms)")
     for k, v in t.items():
         print(f"  {k:8s} median {m[k] * 1000:7.1f} ms  min {min(v) * 1000:7.1f}  max {max(v) * 1000:7.1f}"
-              f"  / readcat {m[k] / m['readcat']:.2f}")
+              f"  / readcat {m[k] / m['readcat']:.2f}  / slower {m[k] / floor:.2f}")
 PY

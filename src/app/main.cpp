@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "EarlyCatalogueRead.h"
 #include "ImageLimits.h"
 #include "InfoPanel.h"
 #include "QtPlatform.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -51,6 +53,15 @@ QString fCarpetaInstalada()
 #endif
 }
 
+// The catalogue of the root the command line names is read while Qt starts (see EarlyCatalogueRead).
+std::unique_ptr<lumetra::EarlyCatalogueRead> fLecturaAdelantada(int argc, char* argv[])
+{
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    return lumetra::EarlyCatalogueRead::forArguments(argumentos);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -59,6 +70,7 @@ int main(int argc, char* argv[])
         return *intEstado;
     QElapsedTimer reloj;
     reloj.start();
+    const std::unique_ptr<lumetra::EarlyCatalogueRead> adelantada = fLecturaAdelantada(argc, argv);
     QApplication app(argc, argv);
     lumetra::installQtSpanish();
     lumetra::applyImageLimits();
@@ -77,6 +89,7 @@ int main(int argc, char* argv[])
     lumetra::frmMain ventana(platform, app.arguments().mid(1), QCoreApplication::applicationDirPath());
     platform.fPropietario(&ventana);
     ventana.setInstallFolder(fCarpetaInstalada());
+    ventana.setEarlyRead(adelantada.get());
     if (!ventana.fCargar())
         return 0;
     if (bolMedir) {

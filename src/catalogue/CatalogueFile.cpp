@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "CatalogueModel.h"
+#include "EarlyCatalogueRead.h"
 #include "FileIo.h"
 #include "FolderWalk.h"
 #include "UniqueFd.h"
@@ -585,7 +586,7 @@ CatalogueLoadPlan CatalogueFile::fPlanLectura(bool pbolReconstruir) const
 }
 
 Result<qint64> CatalogueFile::fLeerDatos(const CatalogueLoadPlan& pPlan, const QString& pstrExtensiones,
-    CatalogueModel& lista, const FuncionEscaneo& fEscanear)
+    CatalogueModel& lista, const FuncionEscaneo& fEscanear, EarlyCatalogueRead* pAdelantada)
 {
     m_dblTotalKB = 0;
     const QString strArchivo = this->strArchivo();
@@ -597,7 +598,11 @@ Result<qint64> CatalogueFile::fLeerDatos(const CatalogueLoadPlan& pPlan, const Q
             fEscanear(m_strRuta, strArchivo);
     }
     qint64 lngBytes = 0;
-    Result<qint64> r = fCargarDatos(strArchivo, pstrExtensiones, lista, &lngBytes);
+    std::optional<qint64> adelantadas;
+    if (pAdelantada && !pPlan.bolConstruir)
+        adelantadas = pAdelantada->take(strArchivo, pstrExtensiones, lista, &lngBytes);
+    Result<qint64> r = adelantadas ? Result<qint64>(*adelantadas)
+                                   : fCargarDatos(strArchivo, pstrExtensiones, lista, &lngBytes);
     if (!r && r.error().errnum == ENOENT)
         return qint64(0); // nothing was built (no permission, or the build failed and said so)
     m_dblTotalKB = std::floor(double(lngBytes) / 1024.0);

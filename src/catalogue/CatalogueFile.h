@@ -16,6 +16,7 @@
 namespace lumetra {
 
 class CatalogueModel;
+class EarlyCatalogueRead;
 
 inline constexpr const char* kMsgCrearDatos = "Se va a crear el fichero de información de las imágenes.";
 inline constexpr const char* kMsgSinPermiso
@@ -78,9 +79,11 @@ public:
     // Builds the file when the plan says so (through fEscanear, which replaces it only once its
     // walk ended), then reads it into the list, which the caller has emptied. A writable root first
     // loses the temporary files of builds that were killed (never one a live build holds). Returns
-    // the rows added, or the read error; a file that is missing after all reads as no rows.
+    // the rows added, or the read error; a file that is missing after all reads as no rows. When
+    // nothing is built, the rows of an early read (pAdelantada) are taken instead of reading, if
+    // they are still what the file holds.
     Result<qint64> fLeerDatos(const CatalogueLoadPlan& pPlan, const QString& pstrExtensiones,
-        CatalogueModel& lista, const FuncionEscaneo& fEscanear);
+        CatalogueModel& lista, const FuncionEscaneo& fEscanear, EarlyCatalogueRead* pAdelantada = nullptr);
     // Kilobytes of the rows added by the last read: whole part of bytes / 1024.
     double dblTotalKB() const { return m_dblTotalKB; }
 

@@ -93,6 +93,7 @@ void CatalogueModel::fColumnas()
     m_ultimaCarpeta.clear();
     m_intUltimaCarpeta = -1;
     m_fechasRaras.clear();
+    m_orden.reset();
     endResetModel();
 }
 
@@ -146,6 +147,7 @@ void CatalogueModel::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint6
     f.lngTamano = lngTamano;
     f.bolMarcado = false;
     m_filas.push_back(std::move(f));
+    m_orden.reset();
 }
 
 void CatalogueModel::fIniciarCarga(qint64 lngPrevistas)
@@ -166,6 +168,20 @@ void CatalogueModel::fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64
 void CatalogueModel::fTerminarCarga()
 {
     m_bolCargando = false;
+    endResetModel();
+}
+
+void CatalogueModel::fAdoptar(CatalogueModel& otra)
+{
+    beginResetModel();
+    m_filas.swap(otra.m_filas);
+    m_nombres.swap(otra.m_nombres);
+    m_carpetas.swap(otra.m_carpetas);
+    m_indiceCarpetas.swap(otra.m_indiceCarpetas);
+    m_ultimaCarpeta.swap(otra.m_ultimaCarpeta);
+    std::swap(m_intUltimaCarpeta, otra.m_intUltimaCarpeta);
+    m_fechasRaras.swap(otra.m_fechasRaras);
+    std::swap(m_orden, otra.m_orden);
     endResetModel();
 }
 
@@ -340,10 +356,21 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
 {
     if (pintColumna < ColNombre || pintColumna > ColCarpeta)
         return;
+    // Sorted by this key already (the list read before the window, sorted as the window's first
+    // sort does): a stable sort by a key leaves such rows where they are.
+    const std::pair<int, bool> pedido {pintColumna, pbolDescendente};
+    if (m_orden == pedido) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        return;
+    }
     const size_t n = m_filas.size();
     std::vector<quint32> orden;
+    // Only an order by a key is remembered: a comparison of texts is not looked at again.
+    bool bolPorClave = true;
     switch (pintColumna) {
     case ColNombre:
+        bolPorClave = false;
         orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
             return fNombre(m_filas[a]).compare(fNombre(m_filas[b]), Qt::CaseInsensitive);
         });
@@ -353,6 +380,7 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
         if (m_fechasRaras.isEmpty()) {
             orden = fOrdenPorClave(n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; });
         } else {
+            bolPorClave = false;
             orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
                 const Fila& fa = m_filas[a];
                 const Fila& fb = m_filas[b];
@@ -372,6 +400,7 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             orden = fOrdenPorClave(
                 n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); });
         } else {
+            bolPorClave = false;
             orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
                 return QString::compare(fTextoTamano(m_filas[a].lngTamano, m_chrSeparador),
                     fTextoTamano(m_filas[b].lngTamano, m_chrSeparador), Qt::CaseInsensitive);
@@ -417,6 +446,10 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
     for (size_t i = 0; i < n; ++i)
         ordenadas.push_back(m_filas[orden[i]]);
     m_filas.swap(ordenadas);
+    if (bolPorClave)
+        m_orden = pedido;
+    else
+        m_orden.reset();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

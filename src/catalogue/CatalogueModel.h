@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumetra {
@@ -35,6 +37,9 @@ public:
     void fIniciarCarga(qint64 lngPrevistas = 0);
     void fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano);
     void fTerminarCarga();
+    // Takes the rows of another list, loaded elsewhere, in place of its own (one reset); the other
+    // gets these.
+    void fAdoptar(CatalogueModel& otra);
 
     // Cell text by 1-based row; empty for a row or code out of range.
     QString fCelda(qint64 plngFila, Cell pCelda) const;
@@ -112,6 +117,8 @@ private:
     QStringList m_fechasRaras;
     QChar m_chrSeparador;
     bool m_bolCargando = false;
+    // The column and direction the rows are in by the last sort by a key, until rows change.
+    std::optional<std::pair<int, bool>> m_orden;
 };
 
 } // namespace lumetra

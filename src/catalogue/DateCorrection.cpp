@@ -880,17 +880,22 @@ Result<CorrectionReport> DateCorrection::undoLast()
     return engine.run(*o, 'U', back);
 }
 
+bool DateCorrection::recoveryDue() const
+{
+    const std::string path = enc(journalPath());
+    Result<std::string> data = fileio::readFile(path, fileio::Links::Refuse);
+    if (!data)
+        return data.error().errnum != ENOENT;
+    const Result<Journal> j = parseJournal(*data, path);
+    return !(j && j->tornAt < 0 && (j->entries.empty() || j->entries.back().finished));
+}
+
 Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 {
     const std::string path = enc(journalPath());
     // Most starts find nothing to do, and need not wait while another window or lumetra-cli works.
-    if (Result<std::string> data = fileio::readFile(path, fileio::Links::Refuse); !data) {
-        if (data.error().errnum == ENOENT)
-            return std::optional<Recovery>();
-    } else if (Result<Journal> j = parseJournal(*data, path);
-               j && j->tornAt < 0 && (j->entries.empty() || j->entries.back().finished)) {
+    if (!recoveryDue())
         return std::optional<Recovery>();
-    }
     Result<RootLock> lock = RootLock::acquire(enc(m_root));
     if (!lock)
         return lock.error();

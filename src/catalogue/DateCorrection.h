@@ -118,6 +118,9 @@ public:
         std::optional<SysError> catalogueError;
     };
     Result<std::optional<Recovery>> recover();
+    // Whether recover has anything to do, or cannot tell without trying: a journal that cannot be
+    // read or parsed, or whose last entry is torn or unfinished.
+    bool recoveryDue() const;
 
     QString journalPath() const { return m_root + QLatin1String(kJournalName); }
 

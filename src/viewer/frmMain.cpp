@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace lumetra {
 
@@ -143,6 +144,11 @@ bool frmMain::fCargar()
         return false;
     // The window is on screen before the list loads, so the scan window of a first run opens over it.
     show();
+    // While the catalogue read begun before the window goes on, the window's first events run and it
+    // is drawn, empty (it takes no input while busy): the first drawing, with its fonts and styles,
+    // then no longer waits for the read to end.
+    if (m_adelantada)
+        QCoreApplication::processEvents();
     fCargarLista(false, QString());
     m_bolIniciando = false;
     return true;
@@ -257,13 +263,16 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         m_platform.fMsgBox(QString::fromUtf8(kMsgCrearDatos), MsgIcon::Information, MsgButtons::Ok);
     if (plan.bolSinPermiso)
         m_platform.fMsgBox(QString::fromUtf8(kMsgSinPermiso), MsgIcon::Exclamation, MsgButtons::Ok);
-    const Result<qint64> leidos = m_datos->fLeerDatos(plan,
+    const Result<qint64> leidos = m_datos->fLeerDatos(
+        plan,
         fExtensiones(
             MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos), m_menu->mnuOpcionesFormatos->isChecked()),
-        *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
+        *m_lista,
+        [this](const QString& pstrRuta, const QString& pstrFile) {
             frmBusqueda::fbolShow(
                 m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
-        });
+        },
+        std::exchange(m_adelantada, nullptr));
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();

@@ -24,6 +24,7 @@ class InfoPanel;
 class CatalogueView;
 class BusyState;
 class CatalogueFile;
+class EarlyCatalogueRead;
 class IniFile;
 class CatalogueModel;
 class FileCommands;
@@ -44,6 +45,9 @@ public:
     // The folder the program is installed into (its bindir), before fCargar: started from there
     // without a root, the program asks for the folder instead of taking its own.
     void setInstallFolder(const QString& strCarpeta) { m_strCarpetaInstalada = strCarpeta; }
+    // The catalogue read begun before the window, before fCargar: its rows fill the first list when
+    // they are still what the disk holds. It outlives fCargar.
+    void setEarlyRead(EarlyCatalogueRead* pLectura) { m_adelantada = pLectura; }
 
     // The load event: the whole start-up, ending with the first list load. False when the program
     // must end at once (date format refused, root folder missing, no folder chosen); the window is
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<BusyState> m_ocupado;
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<CatalogueFile> m_datos;
+    EarlyCatalogueRead* m_adelantada = nullptr; // until the first list load
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;

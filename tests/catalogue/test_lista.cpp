@@ -291,3 +291,36 @@ TEST(Lista, UnMillonDeFilas)
     EXPECT_TRUE(l.isTicked(n - 1));
     EXPECT_EQ(l.findRow("/r/c999/f999999.jpg"), n - 1);
 }
+
+// A list read and sorted elsewhere is taken over whole; the window's sort by the same key then
+// finds it done, and sorts again as soon as a row was added.
+TEST(Lista, UnaListaAdoptadaConservaSuOrdenHastaQueCambia)
+{
+    CatalogueModel leida;
+    ASSERT_TRUE(leida.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));
+    ASSERT_TRUE(leida.fAgregarFila("/r/b.jpg", "2005/01/01 00:00:00", "2048"));
+    ASSERT_TRUE(leida.fAgregarFila("/s/c.jpg", "2007/01/01 00:00:00", "1"));
+    leida.fOrdenar(CatalogueModel::ColFecha, false);
+
+    CatalogueModel l;
+    ASSERT_TRUE(l.fAgregarFila("/r/viejo.jpg", "2001/01/01 00:00:00", "1"));
+    QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy reinicios(&l, &QAbstractItemModel::modelReset);
+    l.fAdoptar(leida);
+    EXPECT_EQ(reinicios.size(), 1);
+    EXPECT_EQ(leida.fFilas(), 1); // it holds the old rows now
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"b.jpg", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(l.fCelda(2, Cell::Folder), "/s/");
+    l.fOrdenar(CatalogueModel::ColFecha, false);
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"b.jpg", "c.jpg", "a.jpg"}));
+    ASSERT_TRUE(l.fAgregarFila("/r/d.jpg", "2006/01/01 00:00:00", "1"));
+    l.fOrdenar(CatalogueModel::ColFecha, false);
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"b.jpg", "d.jpg", "c.jpg", "a.jpg"}));
+    l.fOrdenar(CatalogueModel::ColFecha, true);
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"a.jpg", "c.jpg", "d.jpg", "b.jpg"}));
+    l.fColumnas();
+    ASSERT_TRUE(l.fAgregarFila("/r/e.jpg", "2003/01/01 00:00:00", "1"));
+    ASSERT_TRUE(l.fAgregarFila("/r/f.jpg", "2002/01/01 00:00:00", "1"));
+    l.fOrdenar(CatalogueModel::ColFecha, true);
+    EXPECT_EQ(fColumna(l, 1), (QStringList {"e.jpg", "f.jpg"}));
+}

@@ -4,12 +4,15 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "DatefixFixture.h"
+#include "EarlyCatalogueRead.h"
+#include "IniFile.h"
 #include "MainMenu.h"
 #include "frmFecha.h"
 #include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -183,6 +186,143 @@ TEST_F(DateWindowTest, AnotherLumetraAtWorkIsSaidPlainly)
     v->fCargarLista(true, QString());
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_NE(test::onDisk(r.catalogueFile()).bytes, catalogue);
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue read begun before the window: the rows the window lists are those of the disk as it
+// is once the start-up recovery has run, whatever happened between the early read and the window.
+class EarlyReadTest : public DateWindowTest {
+protected:
+    std::unique_ptr<frmMain> startWith(DatefixRoot& r, EarlyCatalogueRead* early)
+    {
+        r.checkAccessTime = false;
+        auto v = std::make_unique<frmMain>(
+            platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
+        v->setEarlyRead(early);
+        EXPECT_TRUE(v->fCargar());
+        return v;
+    }
+
+    // The rows in display order, then the current file.
+    static QStringList shown(frmMain& v)
+    {
+        QStringList out;
+        for (qint64 i = 1; i <= v.lngUltimaFila() + 1; ++i)
+            out << v.fCelda(i, Cell::Path) + ' ' + v.fCelda(i, Cell::Date) + ' ' + v.fCelda(i, Cell::Size);
+        out << "current " + v.fCelda(v.lngActual() + 1, Cell::Path);
+        return out;
+    }
+
+    // A correction of the first file cut by a crash after its rename: an entry the recovery resolves.
+    static void crashedCorrection(DatefixRoot& r, const std::vector<FileCorrection>& plan)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:2", 1);
+            (void)r.correction().correct(plan);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+};
+
+// Untouched between the read and the window, the early rows are taken and the window shows what a
+// start without them shows: the same rows, the same current file, the same messages.
+TEST_F(EarlyReadTest, TakenRowsShowWhatAReadShows)
+{
+    for (const char* ini : {"", "[GENERAL]\r\nFOTOVIDEO=0\r\nSELEC=%1\r\n", "[GENERAL]\r\nFOTOVIDEO=1\r\n"}) {
+        SCOPED_TRACE(ini);
+        DatefixRoot r(4);
+        QFile f(r.root + "Lumetra.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromLatin1(ini).arg(r.paths[1]).toUtf8());
+        f.close();
+        platform.registro.clear();
+        const QStringList plain = shown(*startWith(r, nullptr));
+        const QStringList plainSaid = messages();
+
+        platform.registro.clear();
+        const std::unique_ptr<EarlyCatalogueRead> early = EarlyCatalogueRead::start(r.root);
+        ASSERT_EQ(early->wait(), EarlyCatalogueRead::Outcome::Read);
+        EXPECT_EQ(shown(*startWith(r, early.get())), plain);
+        EXPECT_EQ(messages(), plainSaid);
+        EXPECT_TRUE(early->taken());
+    }
+}
+
+// What changed after the early read is what the window lists: a correction cut by a crash that the
+// start-up recovery resolves, a correction another window made, the media kind changed meanwhile.
+TEST_F(EarlyReadTest, ChangesAfterTheReadAreListed)
+{
+    enum class Change { Crash, Correction, MediaKind };
+    for (const Change change : {Change::Crash, Change::Correction, Change::MediaKind}) {
+        SCOPED_TRACE(int(change));
+        DatefixRoot r(3);
+        const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+        const std::unique_ptr<EarlyCatalogueRead> early = EarlyCatalogueRead::start(r.root);
+        ASSERT_EQ(early->wait(), EarlyCatalogueRead::Outcome::Read);
+        if (change == Change::Crash)
+            crashedCorrection(r, plan);
+        else if (change == Change::Correction)
+            ASSERT_EQ(r.correction().correct(plan)->doneCount(), 3);
+        else
+            ASSERT_TRUE(IniFile(r.root, true).fEscribirFotoVideo(1));
+        platform.registro.clear();
+        const QStringList listed = shown(*startWith(r, early.get()));
+        EXPECT_FALSE(early->taken());
+        if (change == Change::Crash) {
+            ASSERT_FALSE(messages().isEmpty());
+            EXPECT_TRUE(messages().front().contains("La última corrección de fechas no terminó."));
+            EXPECT_EQ(r.expectConsistent(plan), 2);
+        }
+        if (change == Change::MediaKind) {
+            EXPECT_EQ(listed, QStringList {"current "});
+            continue;
+        }
+        // Every row names a file as it is on disk now.
+        ASSERT_EQ(listed.size(), 4);
+        for (qsizetype i = 0; i + 1 < listed.size(); ++i) {
+            const QString path = listed[i].section(' ', 0, 0);
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        }
+        EXPECT_TRUE(listed.join('|').contains(plan[0].newPath));
+    }
+}
+
+// Nothing is read early when the journal holds an entry for the recovery, or while another writer
+// holds the root: the window then reads after the recovery, as without an early read.
+TEST_F(EarlyReadTest, NothingIsReadEarlyBeforeARecoveryOrDuringAWrite)
+{
+    DatefixRoot r(3);
+    const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+    crashedCorrection(r, plan);
+    const QByteArray catalogue = test::onDisk(r.catalogueFile()).bytes;
+    {
+        const int other = ::open(QFile::encodeName(r.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        EXPECT_EQ(EarlyCatalogueRead::start(r.root)->wait(), EarlyCatalogueRead::Outcome::Skipped);
+        ::close(other);
+    }
+    const std::unique_ptr<EarlyCatalogueRead> early = EarlyCatalogueRead::start(r.root);
+    EXPECT_EQ(early->wait(), EarlyCatalogueRead::Outcome::Skipped);
+    EXPECT_EQ(test::onDisk(r.catalogueFile()).bytes, catalogue); // the read changes nothing
+    const QStringList listed = shown(*startWith(r, early.get()));
+    EXPECT_FALSE(early->taken());
+    EXPECT_EQ(r.expectConsistent(plan), 2);
+    EXPECT_TRUE(listed.join('|').contains(plan[0].newPath));
+    EXPECT_TRUE(listed.join('|').contains(plan[1].newPath));
+    EXPECT_FALSE(listed.join('|').contains(plan[2].newPath));
+
+    // No catalogue: nothing read, and the window's first run says it will make one.
+    ASSERT_TRUE(QFile::remove(r.catalogueFile()));
+    EXPECT_EQ(EarlyCatalogueRead::start(r.root)->wait(), EarlyCatalogueRead::Outcome::Skipped);
+    EXPECT_EQ(EarlyCatalogueRead::forArguments({QStringLiteral("sin raiz")}), nullptr);
 }
 
 } // namespace
