@@ -76,7 +76,7 @@ const std::array kSubcommands = {
         "      --vaciar          borra los archivos del Baúl\n",
         kBaul, 0, -1},
     Subcommand {"corregir", Module::Core,
-        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre|takeout\n| --desplazar DESPLAZAMIENTO) "
+        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre|takeout\n| --desplazar D) "
         "[--solo-fecha] [--aplicar] FICHERO...",
         "La corrección de fechas de la ventana «Fechas»: cada archivo recibe la fecha como hora de\n"
         "modificación y como prefijo «yyyyMMdd_» de su nombre, y se reescribe el catálogo de RAIZ.\n"
