@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateCommands.h"
 
+#include "DateShift.h"
 #include "ErrorText.h"
 #include "Platform.h"
 #include "clsFile.h"
@@ -137,6 +138,75 @@ void DateCommands::fModificarFecha(int pintShift)
     if (!frm.fbolShow(datos, strSelec))
         return;
     m_host.reloadList(strSelec.isEmpty() ? strVecino : strSelec);
+}
+
+void DateCommands::fDesplazarFechas()
+{
+    if (!m_host.rootWritable())
+        return;
+    const qint64 n = m_host.rowCount();
+    std::vector<QString> rutas;
+    for (qint64 i = 0; i < n; ++i)
+        if (m_host.isTicked(i))
+            rutas.push_back(m_host.rowPath(i));
+    const qint64 lngSel = m_host.selectedRow();
+    if (rutas.empty() && lngSel >= 0)
+        rutas.push_back(m_host.rowPath(lngSel));
+    if (rutas.empty())
+        return;
+
+    std::int64_t desplazamiento = 0;
+    QString strRespuesta;
+    for (;;) {
+        strRespuesta = m_platform.fInputBox(QStringLiteral("Desplazamiento de las fechas de %1 ficheros, "
+                                                           "[+|-][Nd]HH:MM[:SS] (+1d02:00, -03:00):")
+                                                .arg(rutas.size()),
+            QString(), strRespuesta);
+        if (strRespuesta.isEmpty())
+            return;
+        if (const std::optional<std::int64_t> d = parseDateShift(strRespuesta.trimmed())) {
+            desplazamiento = *d;
+            break;
+        }
+        m_platform.fMsgBox(QStringLiteral("'%1' no es un desplazamiento válido.").arg(strRespuesta),
+            MsgIcon::Exclamation, MsgButtons::Ok);
+    }
+
+    // Every file's new date is checked before any is touched: one that the zone skips stops the
+    // whole shift, as a typed date in that hour does.
+    std::vector<FileCorrection> plan;
+    for (const QString& strRuta : rutas) {
+        const Result<FileTime> t = modificationTime(strRuta);
+        if (!t) {
+            m_platform.fMsgBox(QStringLiteral("Hay algún problema con el fichero: \r\n") + strRuta,
+                MsgIcon::Exclamation, MsgButtons::Ok);
+            return;
+        }
+        ShiftedFile f = shiftFile(strRuta, *t, desplazamiento, false);
+        if (!f.correction) {
+            m_platform.fMsgBox(
+                f.refusal + QStringLiteral("\r\n") + strRuta, MsgIcon::Exclamation, MsgButtons::Ok);
+            return;
+        }
+        plan.push_back(std::move(*f.correction));
+    }
+
+    const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
+    m_host.setBusy(true);
+    Result<CorrectionReport> informe = m_correction.correct(plan);
+    m_host.setBusy(false);
+    if (!informe) {
+        m_platform.fMsgBox(fTextoError(informe.error()), MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    if (const QString strFallos = fMensajeFallos(*informe); !strFallos.isEmpty())
+        m_platform.fMsgBox(strFallos, MsgIcon::Exclamation, MsgButtons::Ok);
+    // The selected file stays selected under its new name.
+    QString strVolver = strSel;
+    for (const FileOutcome& f : informe->files)
+        if (f.done && f.path == strSel)
+            strVolver = f.newPath;
+    m_host.reloadList(strVolver);
 }
 
 bool DateCommands::fPuedeDeshacer() const

@@ -60,6 +60,9 @@ public:
     void fBuscarFechaIncorrecta();
     // pintShift: the Shift mask of the key (1 with Shift alone).
     void fModificarFecha(int pintShift);
+    // "Desplazar fechas de los marcados...": the ticked files (the selected one when none is) moved by
+    // the offset the user types, on their wall clock, and renamed to their new day.
+    void fDesplazarFechas();
     // "Deshacer última corrección".
     void fDeshacer();
     // Whether the journal's last entry is a finished correction not yet undone.

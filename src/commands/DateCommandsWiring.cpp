@@ -41,6 +41,15 @@ public:
             fActualizarMenu();
         };
 
+        QMenu* foto = w.menu().mnuFoto;
+        foto->addSeparator();
+        m_mnuDesplazar = foto->addAction(QStringLiteral("Desplazar fechas de los marcados..."));
+        m_mnuDesplazar->setObjectName(QStringLiteral("mnuFotoDesplazarFechas"));
+        QObject::connect(m_mnuDesplazar, &QAction::triggered, &w, [this] {
+            m_cmds.fDesplazarFechas();
+            fActualizarMenu();
+        });
+
         QMenu* opciones = w.menu().mnuOpciones;
         opciones->addSeparator();
         m_mnuDeshacer = opciones->addAction(QString::fromUtf8(kMnuDeshacer));
@@ -86,11 +95,16 @@ public:
     QWidget* window() override { return &m_w; }
 
 private:
-    void fActualizarMenu() { m_mnuDeshacer->setEnabled(m_w.bolEscritura() && m_cmds.fPuedeDeshacer()); }
+    void fActualizarMenu()
+    {
+        m_mnuDeshacer->setEnabled(m_w.bolEscritura() && m_cmds.fPuedeDeshacer());
+        m_mnuDesplazar->setEnabled(m_w.bolEscritura());
+    }
 
     frmMain& m_w;
     DateCommands m_cmds;
     QAction* m_mnuDeshacer = nullptr;
+    QAction* m_mnuDesplazar = nullptr;
     std::optional<MoveGuard> m_move;
 };
 

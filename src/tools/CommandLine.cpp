@@ -18,8 +18,8 @@ constexpr OptionSpec kFiltrar[] = {{"--desde", true}, {"--hasta", true}, {"--tex
     {"--carpeta"}, {"--formatos", true}};
 constexpr OptionSpec kMiniaturas[] = {{"--tamano", true}, {"--formatos", true}};
 constexpr OptionSpec kBaul[] = {{"--vaciar"}};
-constexpr OptionSpec kCorregir[]
-    = {{"--raiz", true}, {"--fecha", true}, {"--desde", true}, {"--solo-fecha"}, {"--aplicar"}};
+constexpr OptionSpec kCorregir[] = {{"--raiz", true}, {"--fecha", true}, {"--desde", true},
+    {"--desplazar", true}, {"--solo-fecha"}, {"--aplicar"}};
 
 const std::array kSubcommands = {
     Subcommand {"escanear", Module::Core, "escanear RAIZ [SALIDA|-]",
@@ -76,8 +76,8 @@ const std::array kSubcommands = {
         "      --vaciar          borra los archivos del Baúl\n",
         kBaul, 0, -1},
     Subcommand {"corregir", Module::Core,
-        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre|takeout)\n[--solo-fecha] [--aplicar] "
-        "FICHERO...",
+        "corregir --raiz RAIZ (--fecha FECHA | --desde exif|nombre|takeout\n| --desplazar D) "
+        "[--solo-fecha] [--aplicar] FICHERO...",
         "La corrección de fechas de la ventana «Fechas»: cada archivo recibe la fecha como hora de\n"
         "modificación y como prefijo «yyyyMMdd_» de su nombre, y se reescribe el catálogo de RAIZ.\n"
         "Sin --aplicar solo dice lo que haría.\n"
@@ -87,6 +87,9 @@ const std::array kSubcommands = {
         "      --desde exif      la fecha EXIF de cada archivo (la suya propia en un vídeo)\n"
         "      --desde nombre    la fecha del nombre de cada archivo, a las 12:00:00\n"
         "      --desde takeout   la fecha del JSON de Google Takeout de cada archivo (con --solo-fecha)\n"
+        "      --desplazar D     mueve la fecha de cada archivo D, «[+|-][Nd]HH:MM[:SS]» (+1d02:00 es\n"
+        "                        un día y dos horas más tarde; -03:00, tres horas antes), en la hora\n"
+        "                        local; el prefijo «yyyyMMdd_» que ya tenga el nombre se sustituye\n"
         "      --solo-fecha      cambia la hora del archivo y deja su nombre\n"
         "      --aplicar         hace los cambios\n",
         kCorregir, 1, -1},

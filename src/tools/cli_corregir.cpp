@@ -2,8 +2,8 @@
 // lumetra-cli corregir / deshacer: the window's date correction for scripts and for the thousands of
 // files a copy between phones or disks left with the copy's date.
 //
-//   corregir --raiz RAIZ (--fecha "dd/MM/yyyy[ HH:mm[:ss]]" | --desde exif|nombre|takeout) [--solo-fecha]
-//            [--aplicar] FICHERO...
+//   corregir --raiz RAIZ (--fecha "dd/MM/yyyy[ HH:mm[:ss]]" | --desde exif|nombre|takeout
+//            | --desplazar [+|-][Nd]HH:MM[:SS]) [--solo-fecha] [--aplicar] FICHERO...
 //   deshacer RAIZ
 //
 // Exit status: 0 every file done, 1 some file failed or was skipped, 2 the command could not run.
@@ -11,6 +11,7 @@
 
 #include "CatalogueFile.h"
 #include "DateCorrection.h"
+#include "DateShift.h"
 #include "ErrorText.h"
 #include "LocalTime.h"
 #include "clsFile.h"
@@ -93,15 +94,22 @@ using namespace lumetra;
 int fCliCorregir(const CommandLine& line)
 {
     const std::optional<std::string_view> rootArg = line.value("--raiz"), dateArg = line.value("--fecha"),
-                                          sourceArg = line.value("--desde");
+                                          sourceArg = line.value("--desde"),
+                                          shiftArg = line.value("--desplazar");
     const bool onlyTime = line.has("--solo-fecha"), apply = line.has("--aplicar");
     const bool fromExif = sourceArg == "exif";
     const bool fromName = sourceArg == "nombre";
     const bool fromTakeout = sourceArg == "takeout";
     if (!rootArg || rootArg->empty())
         return cli::usageError(*line.sub, "falta --raiz RAIZ");
-    if (dateArg.has_value() == sourceArg.has_value())
-        return cli::usageError(*line.sub, "hace falta --fecha o --desde, y solo una de las dos");
+    if (int(dateArg.has_value()) + int(sourceArg.has_value()) + int(shiftArg.has_value()) != 1)
+        return cli::usageError(*line.sub, "hace falta --fecha, --desde o --desplazar, y solo una de ellas");
+    std::optional<std::int64_t> shift;
+    if (shiftArg) {
+        shift = parseDateShift(cli::argText(*shiftArg));
+        if (!shift)
+            return cli::usageError(*line.sub, "--desplazar: [+|-][Nd]HH:MM[:SS], como +1d02:00 o -03:00");
+    }
     if (sourceArg && !fromExif && !fromName && !fromTakeout)
         return cli::usageError(*line.sub, "--desde: exif, nombre o takeout");
     // A new name would part the photo from its sidecar, which Takeout pairs with it by name; until
@@ -142,6 +150,22 @@ int fCliCorregir(const CommandLine& line)
         if (const QString why = fileRefusal(root, path); !why.isEmpty()) {
             out(QStringLiteral("omitido ") + path + QLatin1Char('	') + why);
             status = kExitSomeFailed;
+            continue;
+        }
+        if (shift) {
+            const Result<FileTime> was = modificationTime(path);
+            if (!was) {
+                out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + fTextoError(was.error().errnum));
+                status = kExitSomeFailed;
+                continue;
+            }
+            ShiftedFile s = shiftFile(path, *was, *shift, onlyTime);
+            if (!s.correction) {
+                out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + s.refusal);
+                status = kExitSomeFailed;
+                continue;
+            }
+            plan.push_back(std::move(*s.correction));
             continue;
         }
         std::optional<std::int64_t> t = fixed;

@@ -114,7 +114,7 @@ TEST_F(CliConventions, OneTableForTheThreePrograms)
             "lumetra-cli: corregir: no lleva valor la opción '--aplicar'"},
         {cli, {"corregir", "--raiz"}, 2, "", "lumetra-cli: corregir: falta el valor de la opción '--raiz'"},
         {cli, {"corregir", "--raiz", "R", "R/a.jpg"}, 2, "",
-            "lumetra-cli: corregir: hace falta --fecha o --desde"},
+            "lumetra-cli: corregir: hace falta --fecha, --desde o --desplazar"},
         {cli, {"corregir", "--raiz", "R", "--desde", "gps", "R/a.jpg"}, 2, "",
             "lumetra-cli: corregir: --desde: exif, nombre o takeout"},
         {cli, {"filtrar", "R", "--modo", "xor"}, 2, "", "lumetra-cli: filtrar: --modo: and, or o nor"},

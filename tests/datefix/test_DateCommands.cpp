@@ -386,6 +386,33 @@ TEST_F(DateCommandsTest, AcceptListsTheFilesThatFailedAndStaysOnTheNeighbour)
     EXPECT_EQ(r.expectConsistent(plan), 1);
 }
 
+// A shift that would put one of the files in the hour the zone skips changes none of them; a cancelled
+// question changes nothing either.
+TEST_F(DateCommandsTest, AShiftIntoTheSkippedHourIsRefusedForEveryFile)
+{
+    DatefixRoot r(2);
+    test::setTimes(r.paths[1], {*dateTextToEpoch(u"29/03/2008 02:30:00"), 0}, {0, 0});
+    r.before[r.paths[1]] = onDisk(r.paths[1]);
+    FakeList list;
+    list.paths = r.paths;
+    list.ticks.assign(2, true);
+    DateCommands cmds(list, r.platform, r.root, r.rewrite());
+    r.platform.fResponderTexto("+1d00:00");
+    r.platform.fResponderTexto("");
+    cmds.fDesplazarFechas();
+    ASSERT_EQ(r.platform.registro.size(), 2);
+    EXPECT_EQ(r.platform.registro[1],
+        "MsgBox[Exclamation,Ok] La hora 02:30 del 30/03/2008 no existe en la zona horaria local (cambio de "
+        "hora).\r\n"
+            + r.paths[1]);
+    cmds.fDesplazarFechas();
+    EXPECT_EQ(r.platform.registro.size(), 3);
+    EXPECT_TRUE(list.log.isEmpty()) << list.log.join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(r.root + kJournalName));
+    for (const QString& p : r.paths)
+        EXPECT_EQ(onDisk(p).mtime, r.before[p].mtime);
+}
+
 TEST_F(DateCommandsTest, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
 {
     DatefixRoot r(3);

@@ -94,6 +94,44 @@ TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
+// "Desplazar fechas de los marcados...": the offset asked in an input box (asked again after one that
+// is no offset), the ticked files moved by it and renamed, the list following the selected one.
+TEST_F(DateWindowTest, TheFotoMenuShiftsTheTickedFiles)
+{
+    DatefixRoot r(3);
+    auto v = start(r);
+    ASSERT_EQ(v->lista().fFilas(), 3);
+    v->setTicked(0, true);
+    v->setTicked(2, true);
+    v->fMostrarFila(2, true, true);
+    QAction* shift = v->menu().mnuFoto->findChild<QAction*>(QStringLiteral("mnuFotoDesplazarFechas"));
+    ASSERT_NE(shift, nullptr);
+    EXPECT_EQ(shift->text(), "Desplazar fechas de los marcados...");
+    ASSERT_TRUE(shift->isEnabled());
+    platform.fResponderTexto("3:00");
+    platform.fResponderTexto("-1d03:00");
+    platform.registro.clear();
+    shift->trigger();
+    const QString question = "InputBox{} Desplazamiento de las fechas de 2 ficheros, [+|-][Nd]HH:MM[:SS] "
+                             "(+1d02:00, -03:00): ";
+    const QStringList asked = platform.registro.filter("InputBox") + messages();
+    EXPECT_EQ(asked,
+        QStringList({question + "[]", question + "[3:00]",
+            "MsgBox[Exclamation,Ok] '3:00' no es un desplazamiento válido."}));
+    // 01/05 and 03/05/2010 12:00 become 30/04 and 02/05 09:00; the list, in date order, follows the
+    // selected file to its new name and place.
+    const QString first = r.root + "a/20100430_IMG_0001.JPG", third = r.root + "a/20100502_IMG_0003.JPG";
+    EXPECT_EQ(v->fCelda(1, Cell::Path), first);
+    EXPECT_EQ(v->fCelda(1, Cell::Date), "2010/04/30 09:00:00");
+    EXPECT_EQ(v->fCelda(2, Cell::Path), third);
+    EXPECT_EQ(v->fCelda(3, Cell::Path), r.paths[1]);
+    EXPECT_EQ(v->lngActual(), 1);
+    EXPECT_EQ(test::onDisk(third).mtime.nsec, r.before[r.paths[2]].mtime.nsec);
+    ASSERT_TRUE(undoEntry(*v)->isEnabled());
+    undoEntry(*v)->trigger();
+    r.expectAsBefore();
+}
+
 TEST_F(DateWindowTest, StartUpResolvesACorrectionLeftUnfinished)
 {
     DatefixRoot r(3);

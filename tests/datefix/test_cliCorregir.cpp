@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli corregir and deshacer, run as a user runs them.
+#include "DateShift.h"
 #include "DatefixFixture.h"
 #include "ExifBuilder.h"
 #include "SmallTmpfs.h"
@@ -153,6 +154,65 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         EXPECT_EQ(cli({"deshacer", r.root}).status, 0);
         EXPECT_EQ(onDisk(c.file).mtime, was.mtime);
     }
+}
+
+TEST_F(CliCorregir, ShiftsEachFilesOwnDate)
+{
+    DatefixRoot r(3);
+    std::vector<FileCorrection> plan;
+    for (int i = 0; i < 2; ++i)
+        plan.push_back(
+            *shiftFile(r.paths[i], r.before[r.paths[i]].mtime, -(86400 + 3 * 3600), false).correction);
+    // 01/05/2010 12:00 and 02/05/2010 12:00, a day and three hours earlier.
+    const CliRun dry = cli({"corregir", "--raiz", r.root, "--desplazar", "-1d03:00", r.paths[0], r.paths[1]});
+    EXPECT_EQ(dry.status, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.lines,
+        QStringList({r.paths[0] + '\t' + r.root + "a/20100430_IMG_0001.JPG\t30/04/2010 09:00:00",
+            r.paths[1] + '\t' + r.root + "b/20100501_IMG_0002.JPG\t01/05/2010 09:00:00"}));
+    r.expectAsBefore();
+    EXPECT_FALSE(QFile::exists(r.root + kJournalName));
+
+    CliRun run
+        = cli({"corregir", "--raiz", r.root, "--desplazar=-1d03:00", "--aplicar", r.paths[0], r.paths[1]});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.lines, QStringList({"ok " + r.paths[0], "ok " + r.paths[1]}));
+    EXPECT_EQ(r.expectConsistent(plan), 2); // the nanoseconds too
+    run = cli({"deshacer", r.root});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    r.expectAsBefore();
+
+    // Shifted again, a file named for its day gets the new day in place of the old one.
+    ASSERT_EQ(
+        cli({"corregir", "--raiz", r.root, "--desplazar", "-1d03:00", "--aplicar", r.paths[0]}).status, 0);
+    const QString once = r.root + "a/20100430_IMG_0001.JPG", twice = r.root + "a/20100501_IMG_0001.JPG";
+    run = cli({"corregir", "--raiz", r.root, "--desplazar", "+1d00:00", "--aplicar", once});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(onDisk(twice).mtime.sec, r.before[r.paths[0]].mtime.sec - 3 * 3600);
+    EXPECT_FALSE(QFile::exists(once));
+    EXPECT_EQ(cli({"deshacer", r.root}).status, 0);
+    EXPECT_TRUE(QFile::exists(once));
+    EXPECT_FALSE(QFile::exists(twice));
+}
+
+TEST_F(CliCorregir, AShiftIntoTheSkippedHourOmitsThatFile)
+{
+    DatefixRoot r(2);
+    test::setTimes(r.paths[1], {*dateTextToEpoch(u"29/03/2008 02:30:00"), 0}, {0, 0});
+    const CliRun run = cli({"corregir", "--raiz", r.root, "--desplazar", "+1d00:00", r.paths[0], r.paths[1]});
+    EXPECT_EQ(run.status, 1);
+    // The files left out are said as they are met, before the plan.
+    EXPECT_EQ(run.lines,
+        QStringList({"omitido " + r.paths[1]
+                + "\tLa hora 02:30 del 30/03/2008 no existe en la zona horaria local (cambio de hora).",
+            r.paths[0] + '\t' + r.root + "a/20100502_IMG_0001.JPG\t02/05/2010 12:00:00"}));
+    for (const QStringList& bad : {QStringList {"--desplazar", "3:00"}, QStringList {"--desplazar", "+24:00"},
+             QStringList {"--desplazar", "01:00", "--fecha", "15/03/2008"}}) {
+        const CliRun refused
+            = cli(QStringList {"corregir", "--raiz", r.root} << bad << "--aplicar" << r.paths[0]);
+        EXPECT_EQ(refused.status, 2) << bad.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.contains("--desplazar")) << refused.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(r.root + kJournalName));
 }
 
 TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
