@@ -55,8 +55,9 @@ TEST(ShowInFolder, AsksTheFileManagerOverTheSessionBus)
     lumetra::QtPlatform platform;
     const QString archivo = QStringLiteral("/fotos/año 2009/IMG 1#.JPG");
     // With no file manager on the bus the request fails at once, unless the bus can start one.
-    if (!QFile::exists(QStringLiteral("/usr/share/dbus-1/services/org.freedesktop.FileManager1.service")))
+    if (!QFile::exists(QStringLiteral("/usr/share/dbus-1/services/org.freedesktop.FileManager1.service"))) {
         EXPECT_FALSE(platform.fMostrarEnCarpeta(archivo));
+    }
 
     // The stand-in answers on a thread of its own, since the request waits for the reply.
     QThread hilo;
