@@ -6,13 +6,14 @@
 #include "ErrorText.h"
 #include "FolderWalk.h"
 #include "MediaKinds.h"
+#include "RootFiles.h"
 #include "mdlMain.h"
 
 namespace lumetra {
 
 Result<std::vector<CatalogueRow>> loadCatalogueRows(const QString& pstrRuta, int pintFotoVideo)
 {
-    const QString strArchivo = fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat");
+    const QString strArchivo = rootFiles(pstrRuta).catalogue();
     // The list's own model sorts, so the order is exactly the one the window shows.
     CatalogueModel lista;
     if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo), lista); !r)

@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "FileIo.h"
+#include "RootFiles.h"
 
 #include <QFile>
 #include <cerrno>
@@ -175,6 +176,12 @@ QByteArray IniFile::fConValorIni(const QByteArray& pContenido, const QByteArray&
 IniFile::IniFile(const QString& pstrRuta, bool pbolEscritura)
     : m_strArchivo(pstrRuta + QLatin1String("Lumetra.ini"))
     , m_bolEscritura(pbolEscritura)
+{
+}
+
+IniFile::IniFile(const RootFiles& pArchivos)
+    : m_strArchivo(pArchivos.settings())
+    , m_bolEscritura(pArchivos.filesWritable)
 {
 }
 

@@ -13,10 +13,14 @@
 
 namespace lumetra {
 
+struct RootFiles;
+
 class IniFile {
 public:
     // pstrRuta: the root folder, ending with "/"; the file is pstrRuta + "Lumetra.ini".
     IniFile(const QString& pstrRuta, bool pbolEscritura);
+    // The root's settings where rootFiles() put them.
+    explicit IniFile(const RootFiles& pArchivos);
 
     // The stored value, or the default. An empty or missing value with a non-blank default writes
     // the default into the file and returns it.

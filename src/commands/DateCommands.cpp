@@ -3,6 +3,7 @@
 
 #include "ErrorText.h"
 #include "Platform.h"
+#include "RootFiles.h"
 #include "clsFile.h"
 #include "frmFecha.h"
 
@@ -83,9 +84,20 @@ void DateCommands::fBuscarFechaIncorrecta()
     m_host.endMove();
 }
 
+bool DateCommands::fArbolEscribible()
+{
+    if (m_host.rootWritable())
+        return true;
+    if (!m_bolAvisoSoloLectura) {
+        m_bolAvisoSoloLectura = true;
+        m_platform.fMsgBox(QString::fromUtf8(kMsgOrdenSoloLectura), MsgIcon::Information, MsgButtons::Ok);
+    }
+    return false;
+}
+
 void DateCommands::fModificarFecha(int pintShift)
 {
-    if (!m_host.rootWritable())
+    if (!fArbolEscribible())
         return;
     const qint64 n = m_host.rowCount();
     if (n == 0)
@@ -147,7 +159,7 @@ bool DateCommands::fPuedeDeshacer() const
 
 void DateCommands::fDeshacer()
 {
-    if (!m_host.rootWritable())
+    if (!fArbolEscribible())
         return;
     const qint64 lngSel = m_host.selectedRow();
     const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();

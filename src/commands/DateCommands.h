@@ -74,6 +74,10 @@ private:
     DateCommandsHost& m_host;
     Platform& m_platform;
     DateCorrection m_correction;
+    bool m_bolAvisoSoloLectura = false; // the read-only tree has been mentioned once
+
+    // False on a tree that cannot be written, having said so the first time.
+    bool fArbolEscribible();
 };
 
 } // namespace lumetra

@@ -88,8 +88,9 @@ FileCommands* installFileCommands(frmMain& ventana, Platform& platform)
     auto* filas = new WindowRows(ventana);
     FileCommands::Setup s;
     s.strRutaBaul = ventana.strRutaBaul();
-    s.strRuta = ventana.strRuta();
-    s.bolEscritura = ventana.bolEscritura();
+    // The help page is written beside the root's other files (the cache, for a read-only tree).
+    s.strRuta = ventana.archivos().folder;
+    s.bolEscritura = ventana.archivos().filesWritable;
     s.mnuBaul = m.mnuBaul;
     s.mnuBaulVaciar = m.mnuBaulVaciar;
     s.owner = &ventana;

@@ -13,6 +13,7 @@
 #include "DateCorrection.h"
 #include "ErrorText.h"
 #include "LocalTime.h"
+#include "RootFiles.h"
 #include "clsFile.h"
 #include "mdlMain.h"
 
@@ -78,7 +79,7 @@ bool rootUsable(const QString& root)
         cli::pathMessage(root, QStringLiteral("no es una carpeta"));
         return false;
     }
-    if (!QFileInfo::exists(root + QLatin1String("Lumetra.dat"))) {
+    if (!QFileInfo::exists(rootFiles(root).catalogue())) {
         cli::pathMessage(root, QStringLiteral("no hay catálogo (Lumetra.dat)"));
         return false;
     }
@@ -175,7 +176,7 @@ int fCliCorregir(const CommandLine& line)
         return status;
     }
 
-    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    CatalogueFile catalogue(rootFiles(root));
     DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     if (!recoverFirst(fix))
         return kExitCouldNotRun;
@@ -197,7 +198,7 @@ int fCliDeshacer(const CommandLine& line)
     const QString root = fRutaBarra(fullPath(*rootPath));
     if (!rootUsable(root))
         return kExitCouldNotRun;
-    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    CatalogueFile catalogue(rootFiles(root));
     DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     const std::optional<std::optional<DateCorrection::Recovery>> recovered = recoverFirst(fix);
     if (!recovered)

@@ -10,6 +10,7 @@
 #include "FilterRules.h"
 #include "IniFile.h"
 #include "MediaKinds.h"
+#include "RootFiles.h"
 #include "mdlMain.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ int fCliFiltrar(const CommandLine& line)
     // The list as the window loads it: its data file, its media kind, date order.
     lumetra::CatalogueModel cargada;
     const lumetra::Result<qint64> r = lumetra::fCargarDatos(
-        strRaizBarra + QLatin1String("Lumetra.dat"), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
+        lumetra::rootFiles(strRaizBarra).catalogue(), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
     if (!r) {
         lumetra::cli::errorMessage(r.error());
         return kExitCouldNotRun;

@@ -149,12 +149,16 @@ bool frmMain::fInicializar()
         m_platform.fMsgBox(QString::fromUtf8(kMsgRutaNoValida), MsgIcon::Exclamation);
         return false;
     }
-    m_bolEscritura = fPermisoEscritura(m_strRuta);
+    m_archivos = rootFiles(m_strRuta);
+    m_bolEscritura = m_archivos.treeWritable;
+    // Said the first time the tree is opened; W and the other writing commands say it again when asked.
+    if (m_archivos.inCache() && m_archivos.created)
+        m_platform.fMsgBox(QString::fromUtf8(kMsgArbolSoloLectura), MsgIcon::Information);
     m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
     m_bolNavegando = false;
-    m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
-    m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
+    m_ini = std::make_unique<IniFile>(m_archivos);
+    m_datos = std::make_unique<CatalogueFile>(m_archivos);
 
     const int intAncho = m_ini->fLeerAncho();
     const int intTamMini = m_ini->fLeerTamMini();

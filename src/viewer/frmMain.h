@@ -3,6 +3,7 @@
 // The main window: builds the list, the information panel, the menus and the viewing panel, runs
 // the start-up, and owns the current row, which every move in the program ends by setting.
 
+#include "RootFiles.h"
 #include "ViewerHost.h"
 
 #include <QMainWindow>
@@ -80,7 +81,10 @@ public:
 
     // Program-wide values fixed at start-up.
     const QString& strRuta() const { return m_strRuta; }
+    // The tree itself can be written (date corrections, renames); its own files live where
+    // archivos() says, which for a read-only tree is the user's cache.
     bool bolEscritura() const { return m_bolEscritura; }
+    const RootFiles& archivos() const { return m_archivos; }
     const QString& strRutaBaul() const { return m_strRutaBaul; }
     const QString& strTituloBase() const { return m_strTituloBase; }
     int intFilaAnterior() const { return m_intFilaAnterior; }
@@ -136,6 +140,7 @@ private:
     QString m_strTituloBase;
     QString m_strRuta;
     bool m_bolEscritura = false;
+    RootFiles m_archivos;
     QString m_strRutaBaul;
     FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
