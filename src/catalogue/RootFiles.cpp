@@ -62,7 +62,8 @@ void seedFrom(const QString& from, const QString& to)
     struct stat st;
     if (::lstat(destino.constData(), &st) == 0 || errno != ENOENT)
         return;
-    Result<std::string> datos = fileio::readFile(QFile::encodeName(from).toStdString(), fileio::Links::Refuse);
+    Result<std::string> datos
+        = fileio::readFile(QFile::encodeName(from).toStdString(), fileio::Links::Refuse);
     if (!datos)
         return;
     fileio::ReplaceOptions options;
@@ -83,7 +84,8 @@ QString cacheFolderOf(const QString& pstrRuta)
         nombre = QStringLiteral("raiz");
     // Only characters that read the same in any shell and file manager; the hash keeps it unique.
     for (QChar& c : nombre)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('-')))
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('_')
+                || c == QLatin1Char('-')))
             c = QLatin1Char('_');
     return cacheBase() + nombre.left(64) + QLatin1Char('-') + QString::fromLatin1(hash) + QLatin1Char('/');
 }

@@ -28,7 +28,8 @@ struct RootFiles {
     bool treeWritable = false; // files can be created in the tree
     // The files can be written where they live (false only when even the cache folder cannot be).
     bool filesWritable = false;
-    bool created = false; // the cache folder was made by this call: the tree is opened there for the first time
+    bool created
+        = false; // the cache folder was made by this call: the tree is opened there for the first time
 
     bool inCache() const { return folder != root; }
     QString catalogue() const { return folder + QLatin1String(kDatosArchivo); }
@@ -37,9 +38,10 @@ struct RootFiles {
 };
 
 // The decision, for a root folder (with or without its trailing "/"): the root when a file can be
-// created in it (or when it is not an existing folder), otherwise its cache folder, created when missing (mode 0700 under a private
-// "lumetra" folder). A new cache folder takes the catalogue and the settings the tree carries, when
-// it carries any (a DVD burnt with its Lumetra.dat), so that the tree opens as it was left.
+// created in it (or when it is not an existing folder), otherwise its cache folder, created when missing
+// (mode 0700 under a private "lumetra" folder). A new cache folder takes the catalogue and the settings the
+// tree carries, when it carries any (a DVD burnt with its Lumetra.dat), so that the tree opens as it was
+// left.
 RootFiles rootFiles(const QString& pstrRuta);
 
 // The cache folder of a root, whether or not it exists: $XDG_CACHE_HOME/lumetra/ (or

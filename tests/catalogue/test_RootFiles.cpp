@@ -37,7 +37,8 @@ TEST(RootFiles, AWritableOrMissingRootKeepsItsFilesInItself)
     }
     const RootFiles falta = rootFiles(raiz + "falta");
     EXPECT_EQ(falta.folder, raiz + "falta/");
-    EXPECT_FALSE(QFileInfo::exists(cacheFolderOf(raiz + "falta"))) << "no cache folder for a root that is not there";
+    EXPECT_FALSE(QFileInfo::exists(cacheFolderOf(raiz + "falta")))
+        << "no cache folder for a root that is not there";
 }
 
 TEST(RootFiles, CacheFoldersAreOnePerRootAndSayWhichRoot)
@@ -78,7 +79,8 @@ TEST(RootFiles, AReadOnlyTreeKeepsItsFilesInTheCacheStartingFromTheOnesItCarries
     const RootFiles a = rootFiles(raiz);
     ASSERT_TRUE(a.inCache());
     EXPECT_EQ(a.folder, cacheFolderOf(raiz));
-    EXPECT_TRUE(a.folder.startsWith(fBaseCache() + QFileInfo(QString::fromStdString(fs.path())).fileName() + '-'));
+    EXPECT_TRUE(
+        a.folder.startsWith(fBaseCache() + QFileInfo(QString::fromStdString(fs.path())).fileName() + '-'));
     EXPECT_TRUE(a.created);
     EXPECT_FALSE(a.treeWritable);
     EXPECT_TRUE(a.filesWritable);

@@ -21,7 +21,8 @@ TEST(CliReadOnlyTree, ReadsTheCachedCatalogueAndRefusesACorrectionOnce)
     for (const char* nombre : {"a.jpg", "b.jpg"})
         std::ofstream(raiz + nombre) << "x";
     std::ofstream(raiz + "Lumetra.dat", std::ios::binary)
-        << raiz << "a.jpg\r\n2009/07/15 18:30:00\r\n 1 \r\n" << raiz << "b.jpg\r\n2010/07/15 18:30:00\r\n 1 \r\n";
+        << raiz << "a.jpg\r\n2009/07/15 18:30:00\r\n 1 \r\n"
+        << raiz << "b.jpg\r\n2010/07/15 18:30:00\r\n 1 \r\n";
     ASSERT_TRUE(fs.remountReadOnly());
 
     char scratchName[] = "/tmp/lumetra-cli-ro-XXXXXX";
