@@ -27,7 +27,8 @@
 // The journal, "Lumetra.fechas.log" in the root: plain text, lines ending in LF.
 //
 //   lumetra-fechas 1                          first line of the file
-//   C <n>  or  U <n>                          an entry begins: a correction (C) or an undo (U) of n files
+//   C <n> [<t>]  or  U <n> [<t>]              an entry begins: a correction (C) or an undo (U) of n files,
+//                                             made at <t> seconds since the epoch (older journals lack it)
 //   F <old path> TAB <new path> TAB <old time> TAB <new time>    n lines, one a file
 //   P <hash>                                  the entry is whole: FNV-1a 64 (16 hex digits) of its C/U
 //                                             and F lines, LF included
@@ -170,9 +171,9 @@ std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 0xcbf29ce484222325ULL)
     return h;
 }
 
-std::optional<long> parseCount(std::string_view s)
+std::optional<long> parseCount(std::string_view s, size_t maxDigits = 9)
 {
-    if (s.empty() || s.size() > 9)
+    if (s.empty() || s.size() > maxDigits)
         return std::nullopt;
     long v = 0;
     for (const char c : s) {
@@ -190,6 +191,7 @@ struct JournalFile {
 
 struct Entry {
     char kind = 'C';
+    std::int64_t madeAt = 0; // 0: not recorded
     std::vector<JournalFile> files;
     bool finished = false;
     std::vector<int> done;
@@ -243,12 +245,20 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
             break;
         if (line.size() < 3 || (line[0] != 'C' && line[0] != 'U') || line[1] != ' ')
             return corrupt(pathForErrors);
-        const std::optional<long> n = parseCount(line.substr(2));
+        const std::string_view head = line.substr(2);
+        const size_t blank = head.find(' ');
+        const std::optional<long> n = parseCount(head.substr(0, blank));
         if (!n || *n == 0)
+            return corrupt(pathForErrors);
+        std::optional<long> madeAt = 0L;
+        if (blank != std::string_view::npos)
+            madeAt = parseCount(head.substr(blank + 1), 18);
+        if (!madeAt)
             return corrupt(pathForErrors);
         std::uint64_t hash = fnv1a(data.substr(entryStart, pos - entryStart));
         Entry e;
         e.kind = line[0];
+        e.madeAt = *madeAt;
         bool sealed = false;
         bool cut = false;
         for (long i = 0; i < *n; ++i) {
@@ -538,10 +548,13 @@ namespace {
 constexpr const char* kCompactPrefix = ".Lumetra.fechas.log.tmp";
 
 // An entry's C/U and F lines.
-std::string entryLines(char kind, const std::vector<JournalFile>& files)
+std::string entryLines(char kind, const std::vector<JournalFile>& files, std::int64_t madeAt)
 {
     std::string text(1, kind);
-    text += ' ' + std::to_string(files.size()) + '\n';
+    text += ' ' + std::to_string(files.size());
+    if (madeAt > 0)
+        text += ' ' + std::to_string(madeAt);
+    text += '\n';
     for (const JournalFile& f : files)
         text += "F " + escapePath(f.oldPath) + '\t' + escapePath(f.newPath) + '\t' + formatTime(f.oldTime)
             + '\t' + formatTime(f.newTime) + '\n';
@@ -651,6 +664,7 @@ Result<JournalState> DateCorrection::state() const
     if (const std::optional<UndoTarget> t = undoTarget(*j)) {
         s.canUndo = true;
         s.lastFileCount = int(t->files.size());
+        s.lastMadeAt = t->entry->madeAt;
     }
     return s;
 }
@@ -661,6 +675,7 @@ struct Engine {
     const std::string& journalPath;
     const QString& root;
     const CatalogueRewrite& rewrite;
+    std::int64_t now = 0; // when the entry is made, 0 when no clock was given
 
     Result<CorrectionReport> run(OpenJournal& o, char kind, std::span<const FileCorrection> files)
     {
@@ -673,6 +688,7 @@ struct Engine {
         // is taken fails here and is not in the entry.
         Entry e;
         e.kind = kind;
+        e.madeAt = now;
         std::vector<size_t> where; // position in files of each entry line
         std::vector<ino_t> inodes;
         std::set<std::string> taken;
@@ -731,7 +747,7 @@ struct Engine {
         if (Status s = dropTorn(o, journalPath); !s)
             return s.error();
         const off_t before = o.journal.size;
-        const std::string lines = entryLines(kind, e.files);
+        const std::string lines = entryLines(kind, e.files, e.madeAt);
         Status s = fileio::writeAll(o.fd.get(),
             (o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n') + lines, journalPath);
         if (s)
@@ -853,7 +869,7 @@ Result<CorrectionReport> DateCorrection::correct(std::span<const FileCorrection>
     Result<OpenJournal> o = openJournal(path);
     if (!o)
         return o.error();
-    Engine engine {path, m_root, m_rewrite};
+    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
     return engine.run(*o, 'C', files);
 }
 
@@ -876,7 +892,7 @@ Result<CorrectionReport> DateCorrection::undoLast()
     if (Status w = rootWritable(enc(m_root)); !w)
         return w.error();
     AtomicFile::removeStale(enc(m_root), kCompactPrefix);
-    Engine engine {path, m_root, m_rewrite};
+    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
     return engine.run(*o, 'U', back);
 }
 
@@ -1008,7 +1024,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
         if (Status s = appendLine(o->fd.get(), doneLine(done), path); !s)
             r.catalogueError = s.error();
         else if (!done.empty() && o->journal.entries.size() > 1)
-            compactTo(path, entryLines(e.kind, e.files), done);
+            compactTo(path, entryLines(e.kind, e.files, e.madeAt), done);
     }
     return std::optional<Recovery>(r);
 }

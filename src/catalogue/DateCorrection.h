@@ -80,12 +80,16 @@ struct JournalState {
     // The last correction that changed a file is not undone yet (or an undo of it left files corrected).
     bool canUndo = false;
     int lastFileCount = 0; // files an undo would put back
+    std::int64_t lastMadeAt = 0; // when that correction was made (seconds since the epoch), 0 unknown
 };
 
 class DateCorrection {
 public:
     // root: the root folder, ending with "/"; rewrite: how its catalogue is rewritten.
     DateCorrection(QString root, CatalogueRewrite rewrite);
+    // The clock that stamps each journal entry (shown when asking before an undo); without one,
+    // entries carry no time.
+    void setClock(std::function<QDateTime()> now) { m_clock = std::move(now); }
 
     // The journal's state; fails when the journal cannot be read or is corrupt.
     Result<JournalState> state() const;
@@ -124,6 +128,7 @@ public:
 private:
     QString m_root;
     CatalogueRewrite m_rewrite;
+    std::function<QDateTime()> m_clock;
 };
 
 // The recovery message shown at start-up.

@@ -47,6 +47,24 @@ DateCommands::DateCommands(DateCommandsHost& host, Platform& platform, QString r
     , m_platform(platform)
     , m_correction(std::move(root), std::move(rewrite))
 {
+    m_correction.setClock([&platform] { return platform.fAhora(); });
+}
+
+QString fPreguntaDeshacer(const JournalState& s)
+{
+    const int n = s.lastFileCount;
+    QString texto = QStringLiteral("¿Deshacer la última corrección de fechas?\r\n\r\n");
+    texto += n == 1 ? QStringLiteral("Se devolverá 1 archivo a su nombre y su fecha anteriores")
+                    : QStringLiteral("Se devolverán %1 archivos a su nombre y su fecha anteriores").arg(n);
+    if (s.lastMadeAt > 0)
+        texto += QStringLiteral(" (corrección del %1)").arg(formatDialog(epochToLocal(s.lastMadeAt)));
+    return texto + QLatin1Char('.');
+}
+
+QString fAvisoDeshecho(int n)
+{
+    return n == 1 ? QStringLiteral("Se ha devuelto 1 archivo a su nombre y su fecha anteriores.")
+                  : QStringLiteral("Se han devuelto %1 archivos a su nombre y su fecha anteriores.").arg(n);
 }
 
 void DateCommands::fBuscarFechaIncorrecta()
@@ -161,6 +179,13 @@ void DateCommands::fDeshacer()
 {
     if (!fArbolEscribible())
         return;
+    // Asked first, naming what it will touch: an undo renames files back, which the user may not
+    // remember having corrected.
+    if (const Result<JournalState> s = m_correction.state(); s && s->canUndo) {
+        if (m_platform.fMsgBox(fPreguntaDeshacer(*s), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No)
+            != MsgResult::Yes)
+            return;
+    }
     const qint64 lngSel = m_host.selectedRow();
     const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
     m_host.setBusy(true);
@@ -172,6 +197,8 @@ void DateCommands::fDeshacer()
     }
     if (const QString strFallos = fMensajeFallos(*informe); !strFallos.isEmpty())
         m_platform.fMsgBox(strFallos, MsgIcon::Exclamation, MsgButtons::Ok);
+    else
+        m_platform.fMsgBox(fAvisoDeshecho(informe->doneCount()), MsgIcon::Information, MsgButtons::Ok);
     // A selected file that went back to its old name stays selected.
     QString strVolver = strSel;
     for (const FileOutcome& f : informe->files)

@@ -53,6 +53,11 @@ std::optional<qint64> findWrongDate(
 // every row is ticked (or none is).
 std::optional<qint64> neighbourRow(std::span<const bool> ticked);
 
+// The question before "Deshacer última corrección" (how many files, when that correction was made)
+// and what it says afterwards.
+QString fPreguntaDeshacer(const JournalState& s);
+QString fAvisoDeshecho(int n);
+
 class DateCommands {
 public:
     DateCommands(DateCommandsHost& host, Platform& platform, QString root, CatalogueRewrite rewrite);

@@ -4,6 +4,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "FileCommands.h"
+#include "InfoPanel.h"
 #include "MainMenu.h"
 #include "frmMain.h"
 
@@ -32,6 +33,7 @@ public:
     qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
     void showCurrentRow() override { m_w.fMostrarFila(m_w.lngActual(), false, true); }
     void setBusy(bool b) override { m_w.fOcupado(b); }
+    void showNotice(const QString& s) override { m_w.informacion().fAviso(s); }
     void reloadList() override { m_w.fCargarLista(true, QString()); }
 
 private:

@@ -107,6 +107,16 @@ QColor InfoPanel::fRojoPosicion(const QColor& fondo)
     return bolAclarar ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+void InfoPanel::fAviso(const QString& strTexto)
+{
+    m_strRuta.clear();
+    m_strResto.clear();
+    m_txtInfo2->setText(strTexto);
+    m_txtInfo2->setCursorPosition(0);
+    m_txtInfo2->setToolTip(strTexto);
+    fRepintar();
+}
+
 void InfoPanel::fMensajeInfo(const QString& strTexto)
 {
     m_txtInfo1->setText(strTexto);

@@ -25,6 +25,9 @@ public:
 
     // A status text in box 1; box 2 emptied, the notice hidden; repainted at once.
     void fMensajeInfo(const QString& strTexto);
+    // What a command just did, in box 2 in place of the current file's details until the next move;
+    // the position in box 1 stays.
+    void fAviso(const QString& strTexto);
     // Position in box 1; path, date and size in box 2, the path shortened when the whole line does
     // not fit what is seen of the box (up to the notice when it shows beside it, else the window's
     // edge), so that the date and the size stay readable: its folders give way first, in the middle,

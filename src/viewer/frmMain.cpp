@@ -44,6 +44,28 @@ constexpr int kTwipsPorPixel = 15;
 constexpr int kAnchoInicial = 11880;
 constexpr int kAltoInicial = 8190;
 constexpr const char* kMsgSinArchivos = "No se ha encontrado ningún archivo.";
+
+// "JPG" or "MPG, AVI, ...": the extensions of a set, as the menu's media kind lists them.
+QString fListaExtensiones(int pintIndice)
+{
+    return fExtensiones(pintIndice).split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QStringLiteral(", "));
+}
+
+// An empty tree says what the list shows, so that a folder of other files is not taken for a fault,
+// and how to open another folder.
+QString fTextoSinArchivos(int pintFotoVideo)
+{
+    const QString fotos = QStringLiteral("las fotos (") + fListaExtensiones(0) + QLatin1Char(')');
+    const QString videos = QStringLiteral("los vídeos (") + fListaExtensiones(1) + QLatin1Char(')');
+    const QString lista = pintFotoVideo == 0 ? fotos
+        : pintFotoVideo == 1                 ? videos
+                                             : fotos + QStringLiteral(" y ") + videos;
+    return QString::fromUtf8(kMsgSinArchivos) + QStringLiteral("\r\n\r\nLumetra lista ") + lista
+        + QStringLiteral(" de esta carpeta y de sus subcarpetas, salvo las que empiezan por X_ (el menú "
+                         "Opciones elige fotos, vídeos o ambos).\r\n\r\nPara abrir otra carpeta, inicia "
+                         "Lumetra desde el menú de aplicaciones, que te la pide, o escribe "
+                         "lumetra-abrir CARPETA.");
+}
 } // namespace
 
 frmMain::frmMain(
@@ -247,8 +269,9 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
         // A catalogue that cannot be read is not an empty tree.
-        m_platform.fMsgBox(
-            leidos ? QString::fromUtf8(kMsgSinArchivos) : fTextoError(leidos.error()), MsgIcon::Exclamation);
+        m_platform.fMsgBox(leidos ? fTextoSinArchivos(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos))
+                                  : fTextoError(leidos.error()),
+            MsgIcon::Exclamation);
     } else {
         m_intColumnaOrden = 2;
         m_bolOrdenDescendente = true;
