@@ -73,6 +73,11 @@ Status renameWithoutReplacing(const std::string& from, const std::string& to);
 // "yyyyMMdd_" + the file name, in the same folder.
 QString prefixedPath(const QString& path, std::int64_t newTimeSec);
 
+// One rename of a mending of names: the paths' bytes.
+struct NameChange {
+    std::string from, to;
+};
+
 // What the last journal entry allows.
 struct JournalState {
     bool exists = false; // a journal with at least one entry
@@ -81,6 +86,7 @@ struct JournalState {
     bool canUndo = false;
     int lastFileCount = 0; // files an undo would put back
     std::int64_t lastMadeAt = 0; // when that correction was made (seconds since the epoch), 0 unknown
+    bool lastIsNames = false; // that correction mended names (renameNames): its undo needs a new walk
 };
 
 class DateCorrection {
@@ -100,6 +106,13 @@ public:
     // a regular file or whose new name is taken fails alone. When no file changes, nothing is
     // written, and the last correction stays the one undoLast undoes.
     Result<CorrectionReport> correct(std::span<const FileCorrection> files);
+
+    // Renames files and folders, in the order given, without touching their times or the catalogue
+    // (the caller walks the tree again): the mending of names that are not UTF-8, journalled as a
+    // correction is, so that a crash is resolved at the next start and undoLast puts the old names
+    // back. It takes the place of the last correction as the one undoLast undoes. A folder's entries
+    // come before the folder, each under the folder's name as it is when it is renamed.
+    Result<CorrectionReport> renameNames(std::span<const NameChange> names);
 
     // Puts the names and times of the last correction that changed a file back (one level); after an
     // undo that could not put every file back, the files it left. ENOENT when there is none.

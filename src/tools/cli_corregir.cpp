@@ -203,7 +203,11 @@ int fCliDeshacer(const CommandLine& line)
     const std::optional<std::optional<DateCorrection::Recovery>> recovered = recoverFirst(fix);
     if (!recovered)
         return kExitCouldNotRun;
+    const Result<JournalState> before = fix.state();
     Result<CorrectionReport> report = fix.undoLast();
+    // Names put back are left out of the list again: the tree is walked again for it.
+    if (report && report->doneCount() > 0 && before && before->lastIsNames && !cli::fRecorrerDeNuevo(root))
+        return kExitSomeFailed;
     // An undo cut short is what this run was asked for: the recovery has just finished it.
     const auto* undo = *recovered && (**recovered).undo ? &**recovered : nullptr;
     if (!report && undo && report.error().errnum == ENOENT)
