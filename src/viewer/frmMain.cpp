@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace lumetra {
 
@@ -262,7 +263,7 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         = m_datos->fLeerDatos(plan, fExtensiones(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos)),
             *m_lista, [this](const QString& pstrRuta, const QString& pstrFile) {
                 frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true,
-                    true, pstrFile, nullptr);
+                    true, pstrFile, nullptr, [this] { m_bolRenombrar = true; });
             });
     if (m_lista->fFilas() == 0) {
         m_panel->fVaciarVista();
@@ -279,6 +280,10 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
+    // "Renombrar ..." chosen in the scan's warning: once the list is there, so that the question
+    // comes over the window as it will be.
+    if (std::exchange(m_bolRenombrar, false) && m_fechas)
+        m_fechas->fRenombrarNombres();
 }
 
 void frmMain::fReordenar()

@@ -135,6 +135,7 @@ private:
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
     std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
+    bool m_bolRenombrar = false; // the scan's warning asked to mend the names it left out
     std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
 
     QString m_strTituloBase;

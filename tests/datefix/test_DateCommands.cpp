@@ -66,6 +66,7 @@ struct FakeList : DateCommandsHost {
         maxBusy = std::max(maxBusy, busy);
     }
     void reloadList(const QString& path) override { log << QStringLiteral("reload ") + path; }
+    void rebuildList(const QString& path) override { log << QStringLiteral("rebuild ") + path; }
     bool rootWritable() const override { return true; }
     QWidget* window() override { return &window_; }
 };
