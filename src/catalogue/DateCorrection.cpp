@@ -1000,6 +1000,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
     const Entry& e = o->journal.entries.back();
     Recovery r;
     r.undo = isUndoKind(e.kind);
+    r.names = namesOnly(e.kind);
     std::vector<int> done;
     std::set<std::string> folders;
     const auto fNotar = [&r](const SysError& error) {

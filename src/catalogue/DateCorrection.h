@@ -124,6 +124,7 @@ public:
     // (nullopt) or what became of the entry's files.
     struct Recovery {
         bool undo = false; // the entry was an undo
+        bool names = false; // it mended names (or undid that): the catalogue is to be walked again
         // Files left as the entry meant them: corrected, or for an undo, back as before the correction.
         int keptChanged = 0;
         // Files left as before the entry: uncorrected, or for an undo, still corrected (its file could

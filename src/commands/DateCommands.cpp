@@ -282,6 +282,7 @@ void DateCommands::fRecuperar()
         m_platform.fMsgBox(journalRefusedMessage(r.error()), MsgIcon::Exclamation, MsgButtons::Ok);
         return;
     }
+    m_bolNombresRecuperados = *r && (*r)->names;
     if (*r)
         m_platform.fMsgBox(recoveryMessage(**r),
             (*r)->catalogueError || (*r)->fileError ? MsgIcon::Exclamation : MsgIcon::Information,

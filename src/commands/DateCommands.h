@@ -77,6 +77,8 @@ public:
     bool fPuedeDeshacer() const;
     // Before the list is loaded: resolves an entry left unfinished by a crash, with a message.
     void fRecuperar();
+    // The recovery resolved a mending of names: the first load walks the tree again.
+    bool fNombresRecuperados() const { return m_bolNombresRecuperados; }
     // "Renombrar ..." of the warning about names that are not UTF-8: lists each old name beside its
     // new one, asks, renames through the journal and walks the tree again.
     void fRenombrarNombres();
@@ -89,7 +91,8 @@ private:
     Platform& m_platform;
     QString m_root;
     DateCorrection m_correction;
-    bool m_bolAvisoSoloLectura = false; // the read-only tree has been mentioned once
+    bool m_bolAvisoSoloLectura = false;
+    bool m_bolNombresRecuperados = false; // the read-only tree has been mentioned once
 
     // False on a tree that cannot be written, having said so the first time.
     bool fArbolEscribible();

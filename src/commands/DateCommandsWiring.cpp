@@ -85,6 +85,7 @@ public:
     void rebuildList(const QString& path) override { m_w.fCargarLista(true, path); }
 
     // DateCommandsWiring
+    bool fNombresRecuperados() const override { return m_cmds.fNombresRecuperados(); }
     void fRenombrarNombres() override
     {
         m_cmds.fRenombrarNombres();

@@ -160,7 +160,8 @@ bool frmMain::fCargar()
         return false;
     // The window is on screen before the list loads, so the scan window of a first run opens over it.
     show();
-    fCargarLista(false, QString());
+    // A mending of names a crash cut short and the recovery resolved: the catalogue is walked again.
+    fCargarLista(m_fechas && m_fechas->fNombresRecuperados(), QString());
     m_bolIniciando = false;
     return true;
 }

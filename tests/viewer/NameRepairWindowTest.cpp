@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -78,4 +79,29 @@ TEST_F(NameRepairWindow, RenombrarAsksRenamesListsAndTheUndoPutsTheOldNameBack)
     EXPECT_TRUE(u[2].startsWith("MsgBox[Exclamation,OkRenombrar] Se han dejado fuera")) << u[2].toStdString();
     EXPECT_TRUE(fExiste("caf\xE9.jpg"));
     EXPECT_EQ(v->lngUltimaFila() + 1, 1);
+}
+
+TEST_F(NameRepairWindow, AMendingCutShortIsResolvedAtStartAndTheTreeWalkedAgain)
+{
+    fCrearBytes("caf\xE9.jpg");
+    fCrearBytes("ok.jpg");
+    QProcess escanear;
+    escanear.start(QStringLiteral(LUMETRA_CLI), {"escanear", fRaiz(), fRaiz() + "Lumetra.dat"});
+    ASSERT_TRUE(escanear.waitForFinished(60000));
+    QProcess nombres;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMETRA_KILL_AT", "fechas-antes-marca");
+    nombres.setProcessEnvironment(env);
+    nombres.start(QStringLiteral(LUMETRA_CLI), {"nombres", fRaiz(), "--aplicar"});
+    ASSERT_TRUE(nombres.waitForFinished(60000));
+    ASSERT_EQ(nombres.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(fExiste("caf\xC3\xA9.jpg"));
+
+    auto v = fArrancar();
+    const QStringList m = fMensajes();
+    ASSERT_EQ(m.size(), 1) << m.join('\n').toStdString();
+    EXPECT_TRUE(m[0].contains("Ficheros que quedan cambiados: 1.")) << m[0].toStdString();
+    // Listed at once, without an F5: the catalogue was walked again.
+    ASSERT_EQ(v->lngUltimaFila() + 1, 2);
+    EXPECT_TRUE(v->fCelda(1, Cell::Name) == "café.jpg" || v->fCelda(2, Cell::Name) == "café.jpg");
 }
