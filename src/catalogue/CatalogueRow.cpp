@@ -13,7 +13,7 @@ namespace lumetra {
 
 Result<std::vector<CatalogueRow>> loadCatalogueRows(const QString& pstrRuta, int pintFotoVideo)
 {
-    const QString strArchivo = rootFiles(pstrRuta).catalogue();
+    const QString strArchivo = rootFiles(pstrRuta, RootUse::Read).catalogue();
     // The list's own model sorts, so the order is exactly the one the window shows.
     CatalogueModel lista;
     if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo), lista); !r)

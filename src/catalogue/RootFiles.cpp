@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumetra {
 
@@ -74,6 +75,11 @@ void seedFrom(const QString& from, const QString& to)
 
 } // namespace
 
+bool hasCatalogue(const QString& pstrRuta)
+{
+    return QFileInfo(rootFiles(pstrRuta, RootUse::Read).catalogue()).isFile();
+}
+
 QString cacheFolderOf(const QString& pstrRuta)
 {
     QString ruta = fRutaBarra(pstrRuta);
@@ -90,11 +96,21 @@ QString cacheFolderOf(const QString& pstrRuta)
     return cacheBase() + nombre.left(64) + QLatin1Char('-') + QString::fromLatin1(hash) + QLatin1Char('/');
 }
 
-RootFiles rootFiles(const QString& pstrRuta)
+RootFiles rootFiles(const QString& pstrRuta, RootUse use)
 {
     RootFiles r;
     r.root = fRutaBarra(pstrRuta);
     r.folder = r.root;
+    if (use == RootUse::Read) {
+        r.treeWritable = ::access(QFile::encodeName(r.root).constData(), W_OK) == 0;
+        r.filesWritable = r.treeWritable;
+        const QString cache = cacheFolderOf(r.root);
+        if (!r.treeWritable && fCarpetaValida(r.root) && QFileInfo(cache).isDir()) {
+            r.folder = cache;
+            r.filesWritable = ::access(QFile::encodeName(cache).constData(), W_OK) == 0;
+        }
+        return r;
+    }
     r.treeWritable = fPermisoEscritura(r.root);
     r.filesWritable = r.treeWritable;
     // A root that is not there (or not a folder) has nothing to keep anywhere: its readers fail on

@@ -42,7 +42,16 @@ struct RootFiles {
 // (mode 0700 under a private "lumetra" folder). A new cache folder takes the catalogue and the settings the
 // tree carries, when it carries any (a DVD burnt with its Lumetra.dat), so that the tree opens as it was
 // left.
-RootFiles rootFiles(const QString& pstrRuta);
+//
+// RootUse::Read is for the commands that only read those files (lumetra-cli's conflictos, filtrar,
+// miniaturas, a look for a tree's catalogue): nothing is created anywhere, not even the write test's
+// file; the cache folder is taken when it exists, else the tree's own files are read where they are.
+enum class RootUse { Write, Read };
+RootFiles rootFiles(const QString& pstrRuta, RootUse use = RootUse::Write);
+
+// Whether the folder is a root with a catalogue (its own, or its cache copy), looked at without
+// writing anything.
+bool hasCatalogue(const QString& pstrRuta);
 
 // The cache folder of a root, whether or not it exists: $XDG_CACHE_HOME/lumetra/ (or
 // ~/.cache/lumetra/) + the root's last folder name + "-" + 16 hex digits of a hash of its full path,

@@ -79,7 +79,7 @@ bool rootUsable(const QString& root)
         cli::pathMessage(root, QStringLiteral("no es una carpeta"));
         return false;
     }
-    if (!QFileInfo::exists(rootFiles(root).catalogue())) {
+    if (!hasCatalogue(root)) {
         cli::pathMessage(root, QStringLiteral("no hay catálogo (Lumetra.dat)"));
         return false;
     }

@@ -46,8 +46,9 @@ int fCliFiltrar(const CommandLine& line)
     lumetra::IniFile ini(strRaizBarra, false);
     // The list as the window loads it: its data file, its media kind, date order.
     lumetra::CatalogueModel cargada;
-    const lumetra::Result<qint64> r = lumetra::fCargarDatos(
-        lumetra::rootFiles(strRaizBarra).catalogue(), lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
+    const lumetra::Result<qint64> r
+        = lumetra::fCargarDatos(lumetra::rootFiles(strRaizBarra, lumetra::RootUse::Read).catalogue(),
+            lumetra::fExtensiones(ini.fLeerFotoVideo()), cargada);
     if (!r) {
         lumetra::cli::errorMessage(r.error());
         return kExitCouldNotRun;

@@ -33,7 +33,7 @@ namespace {
 // The media kind the program would list for this root, read without touching its settings file.
 int fFotoVideo(const QString& strRaiz)
 {
-    QFile f(lumetra::rootFiles(strRaiz).settings());
+    QFile f(lumetra::rootFiles(strRaiz, lumetra::RootUse::Read).settings());
     if (!f.open(QIODevice::ReadOnly))
         return kExitCouldNotRun;
     bool ok = false;

@@ -76,6 +76,13 @@ TEST(RootFiles, AReadOnlyTreeKeepsItsFilesInTheCacheStartingFromTheOnesItCarries
     writeFile(raiz + "Lumetra.dat", raiz.toUtf8() + "a.jpg\r\n2009/07/15 18:30:00\r\n 1 \r\n");
     ASSERT_TRUE(fs.remountReadOnly());
 
+    // A reader before the tree was ever opened: nothing is created, the tree's own files are read.
+    const RootFiles leido = rootFiles(raiz, RootUse::Read);
+    EXPECT_EQ(leido.folder, raiz);
+    EXPECT_FALSE(leido.treeWritable || leido.filesWritable);
+    EXPECT_FALSE(QFileInfo::exists(cacheFolderOf(raiz)));
+    EXPECT_TRUE(hasCatalogue(raiz));
+
     const RootFiles a = rootFiles(raiz);
     ASSERT_TRUE(a.inCache());
     EXPECT_EQ(a.folder, cacheFolderOf(raiz));
@@ -96,6 +103,10 @@ TEST(RootFiles, AReadOnlyTreeKeepsItsFilesInTheCacheStartingFromTheOnesItCarries
     EXPECT_EQ(b.folder, a.folder);
     EXPECT_FALSE(b.created);
     EXPECT_EQ(readFile(b.settings()), "[GENERAL]\r\nFOTOVIDEO=1\r\n");
+    // Readers now find the cache copy too.
+    EXPECT_EQ(rootFiles(raiz, RootUse::Read).folder, a.folder);
+    QFile::remove(a.catalogue());
+    EXPECT_FALSE(hasCatalogue(raiz)) << "the cache copy is the root's catalogue, not the tree's";
 }
 
 TEST(RootFiles, AnotherUsersFolderGoesToTheCacheOfWhoeverOpensIt)
