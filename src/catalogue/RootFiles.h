@@ -13,7 +13,8 @@ namespace lumetra {
 inline constexpr const char* kDatosArchivo = "Lumetra.dat";
 inline constexpr const char* kIniArchivo = "Lumetra.ini";
 
-// Said once, when a read-only tree is opened (the window's information message).
+// Said once, when a read-only tree is opened the first time (the window's information message,
+// followed by the cache folder).
 inline constexpr const char* kMsgArbolSoloLectura
     = "No se puede escribir en esta carpeta: la lista de archivos y las opciones de Lumetra se guardan "
       "en tu carpeta de caché. Las órdenes que cambian archivos (corregir fechas, renombrar) no están "

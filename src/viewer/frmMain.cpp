@@ -177,7 +177,9 @@ bool frmMain::fInicializar()
     m_bolEscritura = m_archivos.treeWritable;
     // Said the first time the tree is opened; W and the other writing commands say it again when asked.
     if (m_archivos.inCache() && m_archivos.created)
-        m_platform.fMsgBox(QString::fromUtf8(kMsgArbolSoloLectura), MsgIcon::Information);
+        m_platform.fMsgBox(
+            QString::fromUtf8(kMsgArbolSoloLectura) + QStringLiteral("\r\n\r\n") + m_archivos.folder,
+            MsgIcon::Information);
     m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
     m_bolNavegando = false;

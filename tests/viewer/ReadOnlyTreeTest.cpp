@@ -70,7 +70,7 @@ TEST(ReadOnlyTree, OpensWithItsFilesInTheCacheAndSaysOnceThatItCannotBeChanged)
         test::FakePlatform platform;
         auto v = fArrancar(platform);
         // Said once, then the first start's ordinary build, into the cache.
-        EXPECT_EQ(fMensajes(platform), (QStringList {kMsgSoloLectura, kMsgCrear}));
+        EXPECT_EQ(fMensajes(platform), (QStringList {kMsgSoloLectura + "\r\n\r\n" + cache, kMsgCrear}));
         EXPECT_EQ(v->lngUltimaFila() + 1, 2);
         EXPECT_TRUE(QFileInfo(cache + "Lumetra.dat").isFile());
         EXPECT_FALSE(QFileInfo::exists(raiz + "Lumetra.dat"));
