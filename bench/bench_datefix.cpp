@@ -150,6 +150,7 @@ struct EHost : DateCommandsHost {
     void endMove() override { moving = false; }
     void setBusy(bool) override { }
     void reloadList(const QString&) override { }
+    void rebuildList(const QString&) override { }
     bool rootWritable() const override { return true; }
     QWidget* window() override { return &progress; }
 };

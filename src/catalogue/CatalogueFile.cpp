@@ -6,6 +6,7 @@
 #include "EarlyCatalogueRead.h"
 #include "FileIo.h"
 #include "FolderWalk.h"
+#include "RootFiles.h"
 #include "UniqueFd.h"
 
 #include <QFile>
@@ -562,9 +563,15 @@ Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensio
     return lngFilas;
 }
 
-CatalogueFile::CatalogueFile(const QString& pstrRuta, bool pbolEscritura)
+CatalogueFile::CatalogueFile(const QString& pstrRuta, bool pbolEscritura, const QString& pstrCarpeta)
     : m_strRuta(pstrRuta)
+    , m_strCarpeta(pstrCarpeta.isEmpty() ? pstrRuta : pstrCarpeta)
     , m_bolEscritura(pbolEscritura)
+{
+}
+
+CatalogueFile::CatalogueFile(const RootFiles& pArchivos)
+    : CatalogueFile(pArchivos.root, pArchivos.filesWritable, pArchivos.folder)
 {
 }
 
@@ -591,7 +598,7 @@ Result<qint64> CatalogueFile::fLeerDatos(const CatalogueLoadPlan& pPlan, const Q
     m_dblTotalKB = 0;
     const QString strArchivo = this->strArchivo();
     if (m_bolEscritura)
-        AtomicFile::removeStale(QFile::encodeName(m_strRuta).toStdString(), fPrefijoTemporal(strArchivo));
+        AtomicFile::removeStale(QFile::encodeName(m_strCarpeta).toStdString(), fPrefijoTemporal(strArchivo));
     if (pPlan.bolConstruir) {
         m_bolAvisoIncidencias = false;
         if (fEscanear)

@@ -64,15 +64,20 @@ struct CatalogueLoadPlan {
     bool bolSinPermiso = false; // a build was due but the root is not writable (kMsgSinPermiso)
 };
 
+struct RootFiles;
+
 class CatalogueFile {
 public:
     // Runs the scan window over the root and writes pstrFile; supplied by the window layer.
     using FuncionEscaneo = std::function<void(const QString& pstrRuta, const QString& pstrFile)>;
 
-    // pstrRuta: the root folder, ending with "/".
-    CatalogueFile(const QString& pstrRuta, bool pbolEscritura);
+    // pstrRuta: the root folder, ending with "/"; pbolEscritura: the file can be written where it
+    // lives, which is pstrCarpeta (the root when empty).
+    CatalogueFile(const QString& pstrRuta, bool pbolEscritura, const QString& pstrCarpeta = QString());
+    // The root's catalogue where rootFiles() put it.
+    explicit CatalogueFile(const RootFiles& pArchivos);
 
-    QString strArchivo() const { return m_strRuta + QLatin1String("Lumetra.dat"); }
+    QString strArchivo() const { return m_strCarpeta + QLatin1String("Lumetra.dat"); }
 
     // Whether a read builds the file first: when asked, or when it is missing.
     CatalogueLoadPlan fPlanLectura(bool pbolReconstruir) const;
@@ -106,6 +111,7 @@ public:
 
 private:
     QString m_strRuta;
+    QString m_strCarpeta;
     bool m_bolEscritura;
     double m_dblTotalKB = 0;
     bool m_bolAvisoIncidencias = false;

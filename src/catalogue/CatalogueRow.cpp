@@ -6,6 +6,7 @@
 #include "ErrorText.h"
 #include "FolderWalk.h"
 #include "MediaKinds.h"
+#include "RootFiles.h"
 #include "mdlMain.h"
 
 namespace lumetra {
@@ -13,7 +14,7 @@ namespace lumetra {
 Result<std::vector<CatalogueRow>> loadCatalogueRows(
     const QString& pstrRuta, int pintFotoVideo, bool pbolFormatos)
 {
-    const QString strArchivo = fRutaBarra(pstrRuta) + QLatin1String("Lumetra.dat");
+    const QString strArchivo = rootFiles(pstrRuta, RootUse::Read).catalogue();
     // The list's own model sorts, so the order is exactly the one the window shows.
     CatalogueModel lista;
     if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo, pbolFormatos), lista); !r)

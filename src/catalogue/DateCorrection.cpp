@@ -27,7 +27,11 @@
 // The journal, "Lumetra.fechas.log" in the root: plain text, lines ending in LF.
 //
 //   lumetra-fechas 1                          first line of the file
-//   C <n>  or  U <n>                          an entry begins: a correction (C) or an undo (U) of n files
+//   C <n> [<t>]  or  U <n> [<t>]              an entry begins: a correction (C) or an undo (U) of n files,
+//                                             made at <t> seconds since the epoch (older journals lack it)
+//   N <n> [<t>]  or  R <n> [<t>]              the same for a mending of names that are not UTF-8 (N) and
+//                                             its undo (R): names only, folders too, no catalogue rewrite
+//                                             (the caller walks the tree again)
 //   F <old path> TAB <new path> TAB <old time> TAB <new time>    n lines, one a file
 //   P <hash>                                  the entry is whole: FNV-1a 64 (16 hex digits) of its C/U
 //                                             and F lines, LF included
@@ -170,9 +174,9 @@ std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 0xcbf29ce484222325ULL)
     return h;
 }
 
-std::optional<long> parseCount(std::string_view s)
+std::optional<long> parseCount(std::string_view s, size_t maxDigits = 9)
 {
-    if (s.empty() || s.size() > 9)
+    if (s.empty() || s.size() > maxDigits)
         return std::nullopt;
     long v = 0;
     for (const char c : s) {
@@ -190,10 +194,29 @@ struct JournalFile {
 
 struct Entry {
     char kind = 'C';
+    std::int64_t madeAt = 0; // 0: not recorded
     std::vector<JournalFile> files;
     bool finished = false;
     std::vector<int> done;
 };
+
+// An undo (of a correction, or of a mending of names).
+bool isUndoKind(char kind)
+{
+    return kind == 'U' || kind == 'R';
+}
+
+// A mending of names or its undo: renames only, of files and folders, and the catalogue is not
+// rewritten (it is walked again).
+bool namesOnly(char kind)
+{
+    return kind == 'N' || kind == 'R';
+}
+
+bool isFileOrFolder(const struct stat& st, char kind)
+{
+    return S_ISREG(st.st_mode) || (namesOnly(kind) && S_ISDIR(st.st_mode));
+}
 
 struct Journal {
     std::vector<Entry> entries;
@@ -241,14 +264,23 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
         const size_t entryStart = pos;
         if (!nextLine(line))
             break;
-        if (line.size() < 3 || (line[0] != 'C' && line[0] != 'U') || line[1] != ' ')
+        if (line.size() < 3 || (line[0] != 'C' && line[0] != 'U' && line[0] != 'N' && line[0] != 'R')
+            || line[1] != ' ')
             return corrupt(pathForErrors);
-        const std::optional<long> n = parseCount(line.substr(2));
+        const std::string_view head = line.substr(2);
+        const size_t blank = head.find(' ');
+        const std::optional<long> n = parseCount(head.substr(0, blank));
         if (!n || *n == 0)
+            return corrupt(pathForErrors);
+        std::optional<long> madeAt = 0L;
+        if (blank != std::string_view::npos)
+            madeAt = parseCount(head.substr(blank + 1), 18);
+        if (!madeAt)
             return corrupt(pathForErrors);
         std::uint64_t hash = fnv1a(data.substr(entryStart, pos - entryStart));
         Entry e;
         e.kind = line[0];
+        e.madeAt = *madeAt;
         bool sealed = false;
         bool cut = false;
         for (long i = 0; i < *n; ++i) {
@@ -538,10 +570,13 @@ namespace {
 constexpr const char* kCompactPrefix = ".Lumetra.fechas.log.tmp";
 
 // An entry's C/U and F lines.
-std::string entryLines(char kind, const std::vector<JournalFile>& files)
+std::string entryLines(char kind, const std::vector<JournalFile>& files, std::int64_t madeAt)
 {
     std::string text(1, kind);
-    text += ' ' + std::to_string(files.size()) + '\n';
+    text += ' ' + std::to_string(files.size());
+    if (madeAt > 0)
+        text += ' ' + std::to_string(madeAt);
+    text += '\n';
     for (const JournalFile& f : files)
         text += "F " + escapePath(f.oldPath) + '\t' + escapePath(f.newPath) + '\t' + formatTime(f.oldTime)
             + '\t' + formatTime(f.newTime) + '\n';
@@ -570,7 +605,7 @@ std::optional<UndoTarget> undoTarget(const Journal& j)
         if (it->done.empty())
             continue; // changed nothing: the entry before is still the last change
         UndoTarget t {&*it, {}};
-        if (it->kind == 'C') {
+        if (!isUndoKind(it->kind)) {
             t.files = it->done;
         } else {
             std::vector<bool> undone(it->files.size());
@@ -587,16 +622,38 @@ std::optional<UndoTarget> undoTarget(const Journal& j)
     return std::nullopt;
 }
 
+// One step of an entry, on the paths' bytes (a name that is not UTF-8 has no QString that gives it
+// back).
+struct ByteCorrection {
+    std::string from, to;
+    FileTime time;
+    bool keepTime = false; // the file's own time stays (a mending of names)
+};
+
 // Each file of the target from the name the entry left it with back to the one before the correction.
-std::vector<FileCorrection> undoPlan(const UndoTarget& t)
+std::vector<ByteCorrection> undoPlan(const UndoTarget& t)
 {
-    std::vector<FileCorrection> back;
+    std::vector<ByteCorrection> back;
     for (const int i : t.files) {
         const JournalFile& f = t.entry->files[size_t(i)];
-        if (t.entry->kind == 'C')
-            back.push_back({dec(f.newPath), dec(f.oldPath), f.oldTime});
+        if (!isUndoKind(t.entry->kind))
+            back.push_back({f.newPath, f.oldPath, f.oldTime});
         else // the undo's own step for it, not made yet
-            back.push_back({dec(f.oldPath), dec(f.newPath), f.newTime});
+            back.push_back({f.oldPath, f.newPath, f.newTime});
+    }
+    // Names were mended deepest first, each path under its folders' old names. They are put back in
+    // the same order, each under the names its folders have now (mended too, when they were).
+    if (t.entry->kind == 'N') {
+        for (size_t k = 0; k < back.size(); ++k) {
+            for (size_t j = k + 1; j < back.size(); ++j) {
+                const std::string& now = back[j].from; // the folder's mended name
+                const std::string& before = back[j].to;
+                for (std::string* p : {&back[k].from, &back[k].to})
+                    if (p->size() > before.size() && p->compare(0, before.size(), before) == 0
+                        && (*p)[before.size()] == '/')
+                        *p = now + p->substr(before.size());
+            }
+        }
     }
     return back;
 }
@@ -651,6 +708,8 @@ Result<JournalState> DateCorrection::state() const
     if (const std::optional<UndoTarget> t = undoTarget(*j)) {
         s.canUndo = true;
         s.lastFileCount = int(t->files.size());
+        s.lastMadeAt = t->entry->madeAt;
+        s.lastIsNames = namesOnly(t->entry->kind);
     }
     return s;
 }
@@ -661,8 +720,9 @@ struct Engine {
     const std::string& journalPath;
     const QString& root;
     const CatalogueRewrite& rewrite;
+    std::int64_t now = 0; // when the entry is made, 0 when no clock was given
 
-    Result<CorrectionReport> run(OpenJournal& o, char kind, std::span<const FileCorrection> files)
+    Result<CorrectionReport> run(OpenJournal& o, char kind, std::span<const ByteCorrection> files)
     {
         if (!o.journal.entries.empty() && !o.journal.entries.back().finished)
             return SysError {EBUSY, "open", journalPath};
@@ -673,16 +733,17 @@ struct Engine {
         // is taken fails here and is not in the entry.
         Entry e;
         e.kind = kind;
+        e.madeAt = now;
         std::vector<size_t> where; // position in files of each entry line
         std::vector<ino_t> inodes;
         std::set<std::string> taken;
         for (size_t i = 0; i < files.size(); ++i) {
             FileOutcome& out = report.files[i];
-            out.path = files[i].path;
-            out.newPath = files[i].newPath;
-            const std::string from = enc(files[i].path);
-            const std::string to = enc(files[i].newPath);
-            if (!insideRoot(root, files[i].path) || !insideRoot(root, files[i].newPath)) {
+            const std::string& from = files[i].from;
+            const std::string& to = files[i].to;
+            out.path = dec(from);
+            out.newPath = dec(to);
+            if (!insideRoot(root, out.path) || !insideRoot(root, out.newPath)) {
                 out.error = SysError {EPERM, kOpFueraDeRaiz, from};
                 continue;
             }
@@ -691,11 +752,13 @@ struct Engine {
                 out.error = lastError("stat", from);
                 continue;
             }
-            if (!S_ISREG(st.st_mode)) {
+            if (!isFileOrFolder(st, kind)) {
                 out.error = SysError {EINVAL, kOpNoRegular, from};
                 continue;
             }
-            if (files[i].newTime.nsec < 0 || files[i].newTime.nsec > 999999999) {
+            const FileTime oldTime {st.st_mtim.tv_sec, int(st.st_mtim.tv_nsec)};
+            const FileTime newTime = files[i].keepTime ? oldTime : files[i].time;
+            if (newTime.nsec < 0 || newTime.nsec > 999999999) {
                 out.error = SysError {EINVAL, "utimensat", from};
                 continue;
             }
@@ -716,7 +779,7 @@ struct Engine {
             }
             taken.insert(from);
             taken.insert(to);
-            e.files.push_back({from, to, {st.st_mtim.tv_sec, int(st.st_mtim.tv_nsec)}, files[i].newTime});
+            e.files.push_back({from, to, oldTime, newTime});
             where.push_back(i);
             inodes.push_back(st.st_ino);
         }
@@ -731,7 +794,7 @@ struct Engine {
         if (Status s = dropTorn(o, journalPath); !s)
             return s.error();
         const off_t before = o.journal.size;
-        const std::string lines = entryLines(kind, e.files);
+        const std::string lines = entryLines(kind, e.files, e.madeAt);
         Status s = fileio::writeAll(o.fd.get(),
             (o.journal.hasHeader ? std::string() : std::string(kHeader) + '\n') + lines, journalPath);
         if (s)
@@ -754,7 +817,7 @@ struct Engine {
             const JournalFile& f = e.files[k];
             FileOutcome& out = report.files[where[k]];
             crashPoint("fechas-antes-archivo");
-            if (std::optional<SysError> err = correctOne(f, inodes[k])) {
+            if (std::optional<SysError> err = correctOne(f, inodes[k], kind)) {
                 out.error = std::move(err);
                 continue;
             }
@@ -767,7 +830,7 @@ struct Engine {
             syncFolders(folders);
             crashPoint("fechas-antes-catalogo");
             const std::vector<CatalogueChange> changes = changesOf(e, done);
-            if (Status rs = rewrite(changes); !rs) {
+            if (Status rs = namesOnly(kind) ? Status {} : rewrite(changes); !rs) {
                 // The catalogue still describes the old files: put them back so it stays true.
                 report.catalogueError = rs.error();
                 std::vector<int> still;
@@ -799,12 +862,12 @@ struct Engine {
     }
 
     // Time, time read back, name; the old time back when a later step fails.
-    static std::optional<SysError> correctOne(const JournalFile& f, ino_t inode)
+    static std::optional<SysError> correctOne(const JournalFile& f, ino_t inode, char kind)
     {
         struct stat st;
         if (::lstat(f.oldPath.c_str(), &st) != 0)
             return lastError("stat", f.oldPath);
-        if (!S_ISREG(st.st_mode) || st.st_ino != inode)
+        if (!isFileOrFolder(st, kind) || st.st_ino != inode)
             return SysError {ESTALE, "stat", f.oldPath};
         if (Status s = setTime(f.oldPath, f.newTime); !s)
             return s.error();
@@ -853,8 +916,12 @@ Result<CorrectionReport> DateCorrection::correct(std::span<const FileCorrection>
     Result<OpenJournal> o = openJournal(path);
     if (!o)
         return o.error();
-    Engine engine {path, m_root, m_rewrite};
-    return engine.run(*o, 'C', files);
+    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
+    std::vector<ByteCorrection> steps;
+    steps.reserve(files.size());
+    for (const FileCorrection& f : files)
+        steps.push_back({enc(f.path), enc(f.newPath), f.newTime});
+    return engine.run(*o, 'C', steps);
 }
 
 Result<CorrectionReport> DateCorrection::undoLast()
@@ -872,12 +939,32 @@ Result<CorrectionReport> DateCorrection::undoLast()
     const std::optional<UndoTarget> target = undoTarget(o->journal);
     if (!target)
         return SysError {ENOENT, "open", path};
-    const std::vector<FileCorrection> back = undoPlan(*target);
+    const std::vector<ByteCorrection> back = undoPlan(*target);
+    const char kind = namesOnly(target->entry->kind) ? 'R' : 'U';
     if (Status w = rootWritable(enc(m_root)); !w)
         return w.error();
     AtomicFile::removeStale(enc(m_root), kCompactPrefix);
-    Engine engine {path, m_root, m_rewrite};
-    return engine.run(*o, 'U', back);
+    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
+    return engine.run(*o, kind, back);
+}
+
+Result<CorrectionReport> DateCorrection::renameNames(std::span<const NameChange> names)
+{
+    if (names.empty())
+        return CorrectionReport {};
+    const std::string path = enc(journalPath());
+    Result<RootLock> lock = lockForWriting(m_root);
+    if (!lock)
+        return lock.error();
+    Result<OpenJournal> o = openJournal(path);
+    if (!o)
+        return o.error();
+    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
+    std::vector<ByteCorrection> steps;
+    steps.reserve(names.size());
+    for (const NameChange& n : names)
+        steps.push_back({n.from, n.to, {}, true});
+    return engine.run(*o, 'N', steps);
 }
 
 bool DateCorrection::recoveryDue() const
@@ -917,7 +1004,8 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 
     const Entry& e = o->journal.entries.back();
     Recovery r;
-    r.undo = e.kind == 'U';
+    r.undo = isUndoKind(e.kind);
+    r.names = namesOnly(e.kind);
     std::vector<int> done;
     std::set<std::string> folders;
     const auto fNotar = [&r](const SysError& error) {
@@ -938,12 +1026,40 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
         if (sameTime(st, f.oldTime) || !fFallo(setTime(f.oldPath, f.oldTime)))
             ++r.putBack;
     };
+    // In a mending of names each path is written under its folders' names as they were when it was
+    // renamed (a folder comes after the names under it): where the crash left each folder, the
+    // paths under it follow.
+    std::vector<JournalFile> where(e.files);
+    if (namesOnly(e.kind)) {
+        std::vector<std::pair<std::string, std::string>> moved; // a folder as written, where it is
+        const auto fAhora = [&moved](const std::string& p) {
+            size_t best = 0;
+            const std::pair<std::string, std::string>* m = nullptr;
+            for (const auto& s : moved)
+                if (s.first.size() > best && p.size() > s.first.size()
+                    && p.compare(0, s.first.size(), s.first) == 0 && p[s.first.size()] == '/') {
+                    best = s.first.size();
+                    m = &s;
+                }
+            return m ? m->second + p.substr(best) : p;
+        };
+        const auto exists = [](const std::string& p) {
+            struct stat st;
+            return ::lstat(p.c_str(), &st) == 0;
+        };
+        for (size_t j = e.files.size(); j-- > 0;) {
+            where[j].oldPath = fAhora(e.files[j].oldPath);
+            where[j].newPath = fAhora(e.files[j].newPath);
+            const bool atNew = exists(where[j].newPath) && !exists(where[j].oldPath);
+            moved.push_back({e.files[j].oldPath, atNew ? where[j].newPath : where[j].oldPath});
+        }
+    }
     for (size_t k = 0; k < e.files.size(); ++k) {
-        const JournalFile& f = e.files[k];
+        const JournalFile& f = where[k];
         struct stat stNew, stOld;
-        const bool atNew = ::lstat(f.newPath.c_str(), &stNew) == 0 && S_ISREG(stNew.st_mode);
-        const bool atOld
-            = f.newPath != f.oldPath && ::lstat(f.oldPath.c_str(), &stOld) == 0 && S_ISREG(stOld.st_mode);
+        const bool atNew = ::lstat(f.newPath.c_str(), &stNew) == 0 && isFileOrFolder(stNew, e.kind);
+        const bool atOld = f.newPath != f.oldPath && ::lstat(f.oldPath.c_str(), &stOld) == 0
+            && isFileOrFolder(stOld, e.kind);
         if (f.newPath == f.oldPath) {
             if (!atNew) {
                 ++r.missing;
@@ -973,7 +1089,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             ++r.keptChanged;
         } else if (atOld && r.undo && !atNew) {
             // An undo is finished: the file not put back yet is put back now, never replacing one.
-            const std::optional<SysError> err = Engine::correctOne(f, stOld.st_ino);
+            const std::optional<SysError> err = Engine::correctOne(f, stOld.st_ino, e.kind);
             if (!err) {
                 done.push_back(int(k));
                 ++r.keptChanged;
@@ -981,7 +1097,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             }
             fNotar(*err);
             struct stat st;
-            if (::lstat(f.oldPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            if (::lstat(f.oldPath.c_str(), &st) == 0 && isFileOrFolder(st, e.kind))
                 fDevolver(f, st);
             else
                 ++r.missing;
@@ -1001,7 +1117,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
     }
     if (!done.empty()) {
         syncFolders(folders);
-        if (Status s = m_rewrite(changesOf(e, done)); !s) {
+        if (Status s = namesOnly(e.kind) ? Status {} : m_rewrite(changesOf(e, done)); !s) {
             // Left open: the next start tries again.
             r.catalogueError = s.error();
             return std::optional<Recovery>(r);
@@ -1013,7 +1129,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
         if (Status s = appendLine(o->fd.get(), doneLine(done), path); !s)
             r.catalogueError = s.error();
         else if (!done.empty() && o->journal.entries.size() > 1)
-            compactTo(path, entryLines(e.kind, e.files), done);
+            compactTo(path, entryLines(e.kind, e.files, e.madeAt), done);
     }
     return std::optional<Recovery>(r);
 }

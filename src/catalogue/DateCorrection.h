@@ -73,6 +73,11 @@ Status renameWithoutReplacing(const std::string& from, const std::string& to);
 // "yyyyMMdd_" + the file name, in the same folder.
 QString prefixedPath(const QString& path, std::int64_t newTimeSec);
 
+// One rename of a mending of names: the paths' bytes.
+struct NameChange {
+    std::string from, to;
+};
+
 // What the last journal entry allows.
 struct JournalState {
     bool exists = false; // a journal with at least one entry
@@ -80,12 +85,17 @@ struct JournalState {
     // The last correction that changed a file is not undone yet (or an undo of it left files corrected).
     bool canUndo = false;
     int lastFileCount = 0; // files an undo would put back
+    std::int64_t lastMadeAt = 0; // when that correction was made (seconds since the epoch), 0 unknown
+    bool lastIsNames = false; // that correction mended names (renameNames): its undo needs a new walk
 };
 
 class DateCorrection {
 public:
     // root: the root folder, ending with "/"; rewrite: how its catalogue is rewritten.
     DateCorrection(QString root, CatalogueRewrite rewrite);
+    // The clock that stamps each journal entry (shown when asking before an undo); without one,
+    // entries carry no time.
+    void setClock(std::function<QDateTime()> now) { m_clock = std::move(now); }
 
     // The journal's state; fails when the journal cannot be read or is corrupt.
     Result<JournalState> state() const;
@@ -97,6 +107,13 @@ public:
     // written, and the last correction stays the one undoLast undoes.
     Result<CorrectionReport> correct(std::span<const FileCorrection> files);
 
+    // Renames files and folders, in the order given, without touching their times or the catalogue
+    // (the caller walks the tree again): the mending of names that are not UTF-8, journalled as a
+    // correction is, so that a crash is resolved at the next start and undoLast puts the old names
+    // back. It takes the place of the last correction as the one undoLast undoes. A folder's entries
+    // come before the folder, each under the folder's name as it is when it is renamed.
+    Result<CorrectionReport> renameNames(std::span<const NameChange> names);
+
     // Puts the names and times of the last correction that changed a file back (one level); after an
     // undo that could not put every file back, the files it left. ENOENT when there is none.
     Result<CorrectionReport> undoLast();
@@ -107,6 +124,7 @@ public:
     // (nullopt) or what became of the entry's files.
     struct Recovery {
         bool undo = false; // the entry was an undo
+        bool names = false; // it mended names (or undid that): the catalogue is to be walked again
         // Files left as the entry meant them: corrected, or for an undo, back as before the correction.
         int keptChanged = 0;
         // Files left as before the entry: uncorrected, or for an undo, still corrected (its file could
@@ -127,6 +145,7 @@ public:
 private:
     QString m_root;
     CatalogueRewrite m_rewrite;
+    std::function<QDateTime()> m_clock;
 };
 
 // The recovery message shown at start-up.

@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "FileIo.h"
+#include "RootFiles.h"
 
 #include <QFile>
 #include <cerrno>
@@ -179,6 +180,12 @@ IniFile::IniFile(const QString& pstrRuta, bool pbolEscritura)
 {
 }
 
+IniFile::IniFile(const RootFiles& pArchivos)
+    : m_strArchivo(pArchivos.settings())
+    , m_bolEscritura(pArchivos.filesWritable)
+{
+}
+
 IniFile::~IniFile()
 {
     {
@@ -329,7 +336,8 @@ bool IniFile::fFormatosDeRaiz(const QString& pstrRuta)
     QString strRuta = pstrRuta;
     if (!strRuta.endsWith(QLatin1Char('/')))
         strRuta += QLatin1Char('/');
-    const Result<QByteArray> contenido = IniFile(strRuta, true).fContenido();
+    // A root that cannot be written keeps its settings in the user's cache.
+    const Result<QByteArray> contenido = IniFile(rootFiles(strRuta, RootUse::Read)).fContenido();
     return contenido && fValorIni(*contenido, kSeccionGeneral, "FORMATOS").trimmed() == "1";
 }
 

@@ -18,10 +18,14 @@
 
 namespace lumetra {
 
+struct RootFiles;
+
 class IniFile {
 public:
     // pstrRuta: the root folder, ending with "/"; the file is pstrRuta + "Lumetra.ini".
     IniFile(const QString& pstrRuta, bool pbolEscritura);
+    // The root's settings where rootFiles() put them.
+    explicit IniFile(const RootFiles& pArchivos);
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;

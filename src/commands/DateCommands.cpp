@@ -4,6 +4,7 @@
 #include "DateShift.h"
 #include "ErrorText.h"
 #include "Platform.h"
+#include "RootFiles.h"
 #include "clsFile.h"
 #include "frmFecha.h"
 
@@ -45,8 +46,47 @@ std::optional<qint64> neighbourRow(std::span<const bool> ticked)
 DateCommands::DateCommands(DateCommandsHost& host, Platform& platform, QString root, CatalogueRewrite rewrite)
     : m_host(host)
     , m_platform(platform)
+    , m_root(root)
     , m_correction(std::move(root), std::move(rewrite))
 {
+    m_correction.setClock([&platform] { return platform.fAhora(); });
+}
+
+QString fPreguntaDeshacer(const JournalState& s)
+{
+    const int n = s.lastFileCount;
+    QString texto = QStringLiteral("¿Deshacer la última corrección de fechas?\r\n\r\n");
+    texto += n == 1 ? QStringLiteral("Se devolverá 1 archivo a su nombre y su fecha anteriores")
+                    : QStringLiteral("Se devolverán %1 archivos a su nombre y su fecha anteriores").arg(n);
+    if (s.lastMadeAt > 0)
+        texto += QStringLiteral(" (corrección del %1)").arg(formatDialog(epochToLocal(s.lastMadeAt)));
+    return texto + QLatin1Char('.');
+}
+
+QString fPreguntaRenombrar(const NameRepairPlan& plan, bool bolHayCorreccion)
+{
+    // A long list is cut: the box must fit the screen; lumetra-cli nombres lists every one.
+    constexpr qsizetype kMostrados = 20;
+    const QStringList lineas = nameRepairLines(plan);
+    const qsizetype n = qsizetype(plan.renames.size());
+    QString texto = n == 1
+        ? QStringLiteral("Se va a renombrar 1 archivo o carpeta cuyo nombre no es UTF-8, ")
+        : QStringLiteral("Se van a renombrar %1 archivos o carpetas cuyo nombre no es UTF-8, ").arg(n);
+    texto += QStringLiteral("con su lectura en Windows-1252:\r\n\r\n");
+    texto += lineas.mid(0, kMostrados).join(QStringLiteral("\r\n"));
+    if (lineas.size() > kMostrados)
+        texto += QStringLiteral("\r\n... (%1 más)").arg(lineas.size() - kMostrados);
+    texto += bolHayCorreccion
+        ? QStringLiteral("\r\n\r\nEsto ocupa el lugar de la última corrección: «Deshacer última corrección» "
+                         "deshará este cambio, y ya no la corrección anterior.")
+        : QStringLiteral("\r\n\r\n«Deshacer última corrección» podrá deshacer este cambio.");
+    return texto + QStringLiteral("\r\n\r\n¿Renombrar?");
+}
+
+QString fAvisoDeshecho(int n)
+{
+    return n == 1 ? QStringLiteral("Se ha devuelto 1 archivo a su nombre y su fecha anteriores.")
+                  : QStringLiteral("Se han devuelto %1 archivos a su nombre y su fecha anteriores.").arg(n);
 }
 
 void DateCommands::fBuscarFechaIncorrecta()
@@ -84,9 +124,20 @@ void DateCommands::fBuscarFechaIncorrecta()
     m_host.endMove();
 }
 
+bool DateCommands::fArbolEscribible()
+{
+    if (m_host.rootWritable())
+        return true;
+    if (!m_bolAvisoSoloLectura) {
+        m_bolAvisoSoloLectura = true;
+        m_platform.fMsgBox(QString::fromUtf8(kMsgOrdenSoloLectura), MsgIcon::Information, MsgButtons::Ok);
+    }
+    return false;
+}
+
 void DateCommands::fModificarFecha(int pintShift)
 {
-    if (!m_host.rootWritable())
+    if (!fArbolEscribible())
         return;
     const qint64 n = m_host.rowCount();
     if (n == 0)
@@ -217,8 +268,16 @@ bool DateCommands::fPuedeDeshacer() const
 
 void DateCommands::fDeshacer()
 {
-    if (!m_host.rootWritable())
+    if (!fArbolEscribible())
         return;
+    // Asked first, naming what it will touch: an undo renames files back, which the user may not
+    // remember having corrected.
+    const Result<JournalState> s = m_correction.state();
+    if (s && s->canUndo) {
+        if (m_platform.fMsgBox(fPreguntaDeshacer(*s), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No)
+            != MsgResult::Yes)
+            return;
+    }
     const qint64 lngSel = m_host.selectedRow();
     const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
     m_host.setBusy(true);
@@ -230,12 +289,60 @@ void DateCommands::fDeshacer()
     }
     if (const QString strFallos = fMensajeFallos(*informe); !strFallos.isEmpty())
         m_platform.fMsgBox(strFallos, MsgIcon::Exclamation, MsgButtons::Ok);
+    else
+        m_platform.fMsgBox(fAvisoDeshecho(informe->doneCount()), MsgIcon::Information, MsgButtons::Ok);
     // A selected file that went back to its old name stays selected.
     QString strVolver = strSel;
     for (const FileOutcome& f : informe->files)
         if (f.done && f.path == strSel)
             strVolver = f.newPath;
-    m_host.reloadList(strVolver);
+    // Names put back are left out of the list again: the tree is walked again for it.
+    if (s && s->lastIsNames)
+        m_host.rebuildList(strVolver);
+    else
+        m_host.reloadList(strVolver);
+}
+
+void DateCommands::fRenombrarNombres()
+{
+    if (!fArbolEscribible())
+        return;
+    m_host.setBusy(true);
+    const NameRepairPlan plan = planNameRepair(m_root);
+    m_host.setBusy(false);
+    if (plan.renames.empty()) {
+        m_platform.fMsgBox(QStringLiteral("No hay ningún nombre que se pueda renombrar:\r\n\r\n")
+                + nameRepairLines(plan).join(QStringLiteral("\r\n")),
+            MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+    const Result<JournalState> s = m_correction.state();
+    if (m_platform.fMsgBox(
+            fPreguntaRenombrar(plan, s && s->canUndo), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No)
+        != MsgResult::Yes)
+        return;
+    const qint64 lngSel = m_host.selectedRow();
+    const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
+    m_host.setBusy(true);
+    Result<CorrectionReport> informe = m_correction.renameNames(nameChangesOf(plan));
+    m_host.setBusy(false);
+    if (!informe) {
+        m_platform.fMsgBox(journalRefusedMessage(informe.error()), MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    QStringList fallos;
+    for (const FileOutcome& f : informe->files)
+        if (!f.done && f.error)
+            fallos << fTextoError(*f.error);
+    const int n = informe->doneCount();
+    QString texto = n == 1 ? QStringLiteral("Se ha renombrado 1 archivo o carpeta.")
+                           : QStringLiteral("Se han renombrado %1 archivos o carpetas.").arg(n);
+    if (!fallos.isEmpty())
+        texto += QStringLiteral("\r\n\r\nNo se han podido renombrar %1:\r\n").arg(fallos.size())
+            + fallos.join(QStringLiteral("\r\n"));
+    m_platform.fMsgBox(texto, fallos.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation, MsgButtons::Ok);
+    if (n > 0)
+        m_host.rebuildList(strSel);
 }
 
 void DateCommands::fRecuperar()
@@ -245,6 +352,7 @@ void DateCommands::fRecuperar()
         m_platform.fMsgBox(journalRefusedMessage(r.error()), MsgIcon::Exclamation, MsgButtons::Ok);
         return;
     }
+    m_bolNombresRecuperados = *r && (*r)->names;
     if (*r)
         m_platform.fMsgBox(recoveryMessage(**r),
             (*r)->catalogueError || (*r)->fileError ? MsgIcon::Exclamation : MsgIcon::Information,

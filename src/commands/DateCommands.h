@@ -5,6 +5,7 @@
 // through DateCommandsHost, rows numbered from 0.
 
 #include "DateCorrection.h"
+#include "NameRepair.h"
 
 #include <QString>
 #include <functional>
@@ -39,6 +40,8 @@ public:
     virtual void setBusy(bool busy) = 0;
     // fCargarLista without rebuilding, making that path current.
     virtual void reloadList(const QString& path) = 0;
+    // The same after walking the tree again (names changed that the catalogue's rewrite does not follow).
+    virtual void rebuildList(const QString& path) = 0;
     virtual bool rootWritable() const = 0;
     virtual QWidget* window() = 0;
 };
@@ -52,6 +55,14 @@ std::optional<qint64> findWrongDate(
 // row is not ticked, otherwise the nearest unticked row above the trailing ticked ones; none when
 // every row is ticked (or none is).
 std::optional<qint64> neighbourRow(std::span<const bool> ticked);
+
+// The question before "Deshacer última corrección" (how many files, when that correction was made)
+// and what it says afterwards.
+QString fPreguntaDeshacer(const JournalState& s);
+QString fAvisoDeshecho(int n);
+// The question before the names are mended: the renames, the names left as they are, and that the
+// mending takes the place of the last correction's undo (when there is one).
+QString fPreguntaRenombrar(const NameRepairPlan& plan, bool bolHayCorreccion);
 
 class DateCommands {
 public:
@@ -69,6 +80,11 @@ public:
     bool fPuedeDeshacer() const;
     // Before the list is loaded: resolves an entry left unfinished by a crash, with a message.
     void fRecuperar();
+    // The recovery resolved a mending of names: the first load walks the tree again.
+    bool fNombresRecuperados() const { return m_bolNombresRecuperados; }
+    // "Renombrar ..." of the warning about names that are not UTF-8: lists each old name beside its
+    // new one, asks, renames through the journal and walks the tree again.
+    void fRenombrarNombres();
 
     // Fewest milliseconds between two repaints of the search's progress text.
     static constexpr int kPintarCadaMs = 30;
@@ -76,7 +92,13 @@ public:
 private:
     DateCommandsHost& m_host;
     Platform& m_platform;
+    QString m_root;
     DateCorrection m_correction;
+    bool m_bolAvisoSoloLectura = false;
+    bool m_bolNombresRecuperados = false; // the read-only tree has been mentioned once
+
+    // False on a tree that cannot be written, having said so the first time.
+    bool fArbolEscribible();
 };
 
 } // namespace lumetra

@@ -91,6 +91,15 @@ public:
     void endMove() override { m_move.reset(); }
     void setBusy(bool busy) override { m_w.fOcupado(busy); }
     void reloadList(const QString& path) override { m_w.fCargarLista(false, path); }
+    void rebuildList(const QString& path) override { m_w.fCargarLista(true, path); }
+
+    // DateCommandsWiring
+    bool fNombresRecuperados() const override { return m_cmds.fNombresRecuperados(); }
+    void fRenombrarNombres() override
+    {
+        m_cmds.fRenombrarNombres();
+        fActualizarMenu();
+    }
     bool rootWritable() const override { return m_w.bolEscritura(); }
     QWidget* window() override { return &m_w; }
 

@@ -13,6 +13,10 @@ class Platform;
 class DateCommandsWiring {
 public:
     virtual ~DateCommandsWiring() = default;
+    // "Renombrar ..." of the scan's warning about names that are not UTF-8.
+    virtual void fRenombrarNombres() = 0;
+    // The start-up recovery resolved a mending of names, which the catalogue does not follow.
+    virtual bool fNombresRecuperados() const = 0;
 };
 
 // Call once the root, its catalogue and the key map are there, before the list is first loaded:

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -25,6 +26,12 @@ QString fCarpetaDe(const QString& strRuta)
 }
 
 // strDonde: "En la carpeta de destino" or "En el Baúl".
+QString fAvisoCopiados(qint64 n, const QString& strDonde)
+{
+    return (n == 1 ? QStringLiteral("1 archivo copiado ") : QStringLiteral("%1 archivos copiados ").arg(n))
+        + strDonde + QLatin1Char('.');
+}
+
 QString fAvisoRenombrados(qint64 n, const QString& strDonde)
 {
     if (n == 1)
@@ -120,6 +127,9 @@ void FileCommands::fAnadir()
     // The copies made before a failure are in the Baúl: the caption counts them at once.
     fActualizarBaul();
     m_host.setBusy(false);
+    if (resultado.lngHechos > 0)
+        m_host.showNotice(fAvisoCopiados(
+            resultado.lngHechos, QStringLiteral("al Baúl (") + QDir::cleanPath(m_baul.path()) + ')'));
     if (resultado.error)
         m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
     if (resultado.lngRenombrados > 0)
@@ -172,6 +182,7 @@ void FileCommands::fCopiarA()
     if (m_host.rowCount() == 0)
         return;
     const QString strCarpeta = m_platform.fElegirCarpeta(QString::fromUtf8(kTituloCopiar));
+    qint64 lngCopiados = 0;
     if (!strCarpeta.isEmpty()) {
         const std::vector<qint64> filas = fFilasMarcadas();
         removeStaleCopies(QFile::encodeName(strCarpeta).toStdString());
@@ -181,6 +192,7 @@ void FileCommands::fCopiarA()
         pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
         // No busy state here, so no events either: the window must not take a second command meanwhile.
         BatchOutcome resultado = copyRows(filas, pasos);
+        lngCopiados = resultado.lngHechos;
         if (const Status sincronizado = syncCopies(QFile::encodeName(strCarpeta).toStdString());
             !sincronizado && !resultado.error)
             resultado.error = sincronizado.error();
@@ -192,6 +204,8 @@ void FileCommands::fCopiarA()
                 MsgIcon::Information);
     }
     m_host.showCurrentRow();
+    if (lngCopiados > 0)
+        m_host.showNotice(fAvisoCopiados(lngCopiados, QStringLiteral("a ") + QDir::cleanPath(strCarpeta)));
 }
 
 void FileCommands::fMostrarTotal()

@@ -33,6 +33,8 @@ public:
     // Shows the current row again without rebuilding the page (ticks have changed).
     virtual void showCurrentRow() = 0;
     virtual void setBusy(bool busy) = 0;
+    // A short line in the information panel saying what a command did.
+    virtual void showNotice(const QString& text) = 0;
     // Rebuilds the catalogue data file and reloads the list.
     virtual void reloadList() = 0;
 };

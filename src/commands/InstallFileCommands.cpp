@@ -4,6 +4,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "FileCommands.h"
+#include "InfoPanel.h"
 #include "MainMenu.h"
 #include "frmMain.h"
 
@@ -30,6 +31,7 @@ public:
     qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
     void showCurrentRow() override { m_w.fMostrarFila(m_w.lngActual(), false, true); }
     void setBusy(bool b) override { m_w.fOcupado(b); }
+    void showNotice(const QString& s) override { m_w.informacion().fAviso(s); }
     void reloadList() override { m_w.fCargarLista(true, QString()); }
 
 private:
@@ -44,8 +46,9 @@ FileCommands* installFileCommands(frmMain& ventana, Platform& platform)
     auto* filas = new WindowRows(ventana);
     FileCommands::Setup s;
     s.strRutaBaul = ventana.strRutaBaul();
-    s.strRuta = ventana.strRuta();
-    s.bolEscritura = ventana.bolEscritura();
+    // The help page is written beside the root's other files (the cache, for a read-only tree).
+    s.strRuta = ventana.archivos().folder;
+    s.bolEscritura = ventana.archivos().filesWritable;
     s.mnuBaul = m.mnuBaul;
     s.mnuBaulVaciar = m.mnuBaulVaciar;
     s.owner = &ventana;

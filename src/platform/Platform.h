@@ -11,8 +11,9 @@
 namespace lumetra {
 
 enum class MsgIcon { None, Critical, Exclamation, Information, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo };
-enum class MsgResult { Ok, Cancel, Yes, No };
+// OkRenombrar: "Aceptar" and "Renombrar ..." (a warning that offers to mend what it reports).
+enum class MsgButtons { Ok, OkCancel, YesNo, OkRenombrar };
+enum class MsgResult { Ok, Cancel, Yes, No, Renombrar };
 
 class Platform {
 public:

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 
@@ -28,6 +29,8 @@ QMessageBox::StandardButton fBoton(MsgResult r)
         return QMessageBox::Yes;
     case MsgResult::No:
         return QMessageBox::No;
+    case MsgResult::Renombrar:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -68,7 +71,13 @@ MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons 
     case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case MsgButtons::OkRenombrar:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
+    QPushButton* renombrar = buttons == MsgButtons::OkRenombrar
+        ? box.addButton(QStringLiteral("Renombrar ..."), QMessageBox::ActionRole)
+        : nullptr;
     box.setDefaultButton(fBoton(defaultButton));
     // A busy window shows the hourglass; the question needs the ordinary pointer.
     const bool bolCursor = QApplication::overrideCursor() != nullptr;
@@ -77,6 +86,8 @@ MsgResult QtPlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButtons 
     const int r = box.exec();
     if (bolCursor)
         QApplication::restoreOverrideCursor();
+    if (renombrar && box.clickedButton() == renombrar)
+        return MsgResult::Renombrar;
     switch (r) {
     case QMessageBox::Cancel:
         return MsgResult::Cancel;

@@ -18,6 +18,7 @@ constexpr OptionSpec kFiltrar[] = {{"--desde", true}, {"--hasta", true}, {"--tex
     {"--carpeta"}, {"--formatos", true}};
 constexpr OptionSpec kMiniaturas[] = {{"--tamano", true}, {"--formatos", true}};
 constexpr OptionSpec kBaul[] = {{"--vaciar"}};
+constexpr OptionSpec kNombres[] = {{"--aplicar"}};
 constexpr OptionSpec kCorregir[] = {{"--raiz", true}, {"--fecha", true}, {"--desde", true},
     {"--desplazar", true}, {"--solo-fecha"}, {"--aplicar"}};
 
@@ -95,6 +96,16 @@ const std::array kSubcommands = {
         kCorregir, 1, -1},
     Subcommand {"deshacer", Module::Core, "deshacer RAIZ",
         "Deshace la última corrección de fechas de RAIZ (un nivel).\n", {}, 1, 1},
+    Subcommand {"nombres", Module::Core, "nombres RAIZ [--aplicar]",
+        "Los nombres de archivos y carpetas de RAIZ que no son UTF-8 (nombres Latin-1 de discos y CD\n"
+        "antiguos de Windows), que la lista deja fuera: escribe cada nombre junto a su lectura en\n"
+        "Windows-1252. Con --aplicar los renombra (primero lo más profundo, nunca sobre un nombre que ya\n"
+        "existe), con el registro de correcciones: ocupa el lugar de la última corrección para\n"
+        "«deshacer», y vuelve a recorrer el árbol si tiene catálogo. Un nombre con un byte que\n"
+        "Windows-1252 no define (81, 8D, 8F, 90, 9D) se deja como está y se indica.\n"
+        "\n"
+        "      --aplicar         hace los cambios\n",
+        kNombres, 1, 1},
 };
 
 void print(std::string_view text)

@@ -14,6 +14,7 @@
 #include "DateShift.h"
 #include "ErrorText.h"
 #include "LocalTime.h"
+#include "RootFiles.h"
 #include "clsFile.h"
 #include "mdlMain.h"
 
@@ -79,7 +80,7 @@ bool rootUsable(const QString& root)
         cli::pathMessage(root, QStringLiteral("no es una carpeta"));
         return false;
     }
-    if (!QFileInfo::exists(root + QLatin1String("Lumetra.dat"))) {
+    if (!hasCatalogue(root)) {
         cli::pathMessage(root, QStringLiteral("no hay catálogo (Lumetra.dat)"));
         return false;
     }
@@ -207,7 +208,7 @@ int fCliCorregir(const CommandLine& line)
         return status;
     }
 
-    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    CatalogueFile catalogue(rootFiles(root));
     DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     if (!recoverFirst(fix))
         return kExitCouldNotRun;
@@ -229,12 +230,16 @@ int fCliDeshacer(const CommandLine& line)
     const QString root = fRutaBarra(fullPath(*rootPath));
     if (!rootUsable(root))
         return kExitCouldNotRun;
-    CatalogueFile catalogue(root, ::access(QFile::encodeName(root).constData(), W_OK) == 0);
+    CatalogueFile catalogue(rootFiles(root));
     DateCorrection fix(root, catalogueRewriteOf(catalogue, [] { return QDateTime::currentDateTime(); }));
     const std::optional<std::optional<DateCorrection::Recovery>> recovered = recoverFirst(fix);
     if (!recovered)
         return kExitCouldNotRun;
+    const Result<JournalState> before = fix.state();
     Result<CorrectionReport> report = fix.undoLast();
+    // Names put back are left out of the list again: the tree is walked again for it.
+    if (report && report->doneCount() > 0 && before && before->lastIsNames && !cli::fRecorrerDeNuevo(root))
+        return kExitSomeFailed;
     // An undo cut short is what this run was asked for: the recovery has just finished it.
     const auto* undo = *recovered && (**recovered).undo ? &**recovered : nullptr;
     if (!report && undo && report.error().errnum == ENOENT)

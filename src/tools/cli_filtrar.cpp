@@ -10,6 +10,7 @@
 #include "FilterRules.h"
 #include "IniFile.h"
 #include "MediaKinds.h"
+#include "RootFiles.h"
 #include "mdlMain.h"
 
 #include <QFile>
@@ -52,7 +53,8 @@ int fCliFiltrar(const CommandLine& line)
     const std::optional<bool> formatos = fFormatosDe(line, strRaizBarra);
     if (!formatos)
         return kExitCouldNotRun;
-    const lumetra::Result<qint64> r = lumetra::fCargarDatos(strRaizBarra + QLatin1String("Lumetra.dat"),
+    const lumetra::Result<qint64> r = lumetra::fCargarDatos(
+        lumetra::rootFiles(strRaizBarra, lumetra::RootUse::Read).catalogue(),
         lumetra::fExtensiones(ini.fLeerFotoVideo(), *formatos), cargada, nullptr,
         [&pasaTexto](const lumetra::CatalogueRecord& registro) { return pasaTexto.passes(registro.ruta); });
     if (!r) {

@@ -10,6 +10,7 @@
 
 #include "CatalogueRow.h"
 #include "IniFile.h"
+#include "RootFiles.h"
 #include "cThumbnailGenerator.h"
 
 #include <QDir>
@@ -32,10 +33,7 @@ namespace {
 // The media kind the program would list for this root, read without touching its settings file.
 int fFotoVideo(const QString& strRaiz)
 {
-    QString ruta = strRaiz;
-    if (!ruta.endsWith(QLatin1Char('/')))
-        ruta += QLatin1Char('/');
-    QFile f(ruta + QStringLiteral("Lumetra.ini"));
+    QFile f(lumetra::rootFiles(strRaiz, lumetra::RootUse::Read).settings());
     if (!f.open(QIODevice::ReadOnly))
         return kExitCouldNotRun;
     bool ok = false;

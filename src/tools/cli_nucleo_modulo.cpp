@@ -32,6 +32,8 @@ extern "C" __attribute__((visibility("default"))) int lumetra_cli_nucleo(
         return fCliCorregir(*line);
     if (strOrden == "deshacer")
         return fCliDeshacer(*line);
+    if (strOrden == "nombres")
+        return fCliNombres(*line);
     if (strOrden == "filtrar")
         return fCliFiltrar(*line);
     return fCliBaul(*line);

@@ -15,11 +15,16 @@ int fCliEscanear(const CommandLine& line); // escanear RAIZ [SALIDA|-]
 int fCliConflictos(const CommandLine& line); // conflictos RAIZ
 int fCliCorregir(const CommandLine& line); // corregir --raiz RAIZ (--fecha F | --desde exif|nombre) ...
 int fCliDeshacer(const CommandLine& line); // deshacer RAIZ
+int fCliNombres(const CommandLine& line); // nombres RAIZ [--aplicar]
 int fCliMiniaturas(const CommandLine& line); // miniaturas [--tamano 66|100|133] RAIZ | FICHERO...
 int fCliFiltrar(const CommandLine& line); // filtrar RAIZ [--desde D] [--hasta D] [--texto T] [--modo M]...
 int fCliBaul(const CommandLine& line); // baul [--vaciar] [FICHERO...]
 
 namespace lumetra::cli {
+
+// Walks the tree of root again into its catalogue, when it has one (after names were changed, which
+// the catalogue's rewrite does not follow); false when the walk failed, having said why.
+bool fRecorrerDeNuevo(const QString& root);
 
 // An argument that is text (a date, search terms), decoded as the system's file names are.
 QString argText(std::string_view arg);

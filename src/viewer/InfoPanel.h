@@ -31,8 +31,9 @@ public:
     // and the file name only when it alone is wider than the room.
     void fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
         const QString& strTamano, bool bolConflicto);
-    // A notice in box 2 in place of the current file's line, while that file stays current (a
-    // redraw of the same row keeps it; another row ends it).
+    // A notice in box 2 in place of the current file's line (what a command just did, say), while that
+    // file stays current (a redraw of the same row keeps it; another row ends it); the position in box 1
+    // stays.
     void fAviso(const QString& strTexto);
 
     // A long file name, as phones write them, with the folders' ellipsis: the room the layout keeps

@@ -59,7 +59,8 @@ bool frmBusqueda::fEjecutar(Trabajo trabajo)
 
 bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QString& pstrRuta,
     bool pbolArchivos, bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro,
-    bool pbolTamanno, bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos)
+    bool pbolTamanno, bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos,
+    const std::function<void()>& pRenombrar)
 {
     WalkParams p;
     p.pstrRuta = pstrRuta;
@@ -75,22 +76,31 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
         pcolDatos->clear();
     // Written by the walk's thread only, read here after the window closed with the walk over.
     auto omitidos = std::make_shared<std::pair<qint64, QList<QByteArray>>>();
+    auto latin1 = std::make_shared<bool>(false); // some name left out is not UTF-8: it can be mended
     bool bolOk;
     {
         frmBusqueda ventana(platform, propietario);
-        bolOk = ventana.fEjecutar([p, pcolDatos, omitidos](const Avisos& avisos) {
+        bolOk = ventana.fEjecutar([p, pcolDatos, omitidos, latin1](const Avisos& avisos) {
             WalkObserver d;
             d.fCarpeta = avisos.fCarpeta;
             d.fError = [f = avisos.fError](const SysError& e) { f(fTextoError(e)); };
-            d.fOmitido = [omitidos](const QByteArray& ruta) {
+            d.fOmitido = [omitidos, latin1](const QByteArray& ruta) {
+                if (!ruta.isValidUtf8())
+                    *latin1 = true;
                 if (++omitidos->first <= kOmitidosMostrados)
                     omitidos->second << ruta;
             };
             return bool(fEjecutarBusqueda(p, d, pcolDatos));
         });
     }
-    if (omitidos->first > 0)
-        platform.fMsgBox(fTextoOmitidos(omitidos->first, omitidos->second), MsgIcon::Exclamation);
+    if (omitidos->first > 0) {
+        const bool bolOfrecer = *latin1 && pRenombrar;
+        if (platform.fMsgBox(fTextoOmitidos(omitidos->first, omitidos->second), MsgIcon::Exclamation,
+                bolOfrecer ? MsgButtons::OkRenombrar : MsgButtons::Ok)
+                == MsgResult::Renombrar
+            && bolOfrecer)
+            pRenombrar();
+    }
     return bolOk;
 }
 

@@ -38,7 +38,8 @@ public:
     // (when pcolDatos is given) and the walk's success flag.
     static bool fbolShow(Platform& platform, QWidget* propietario, const QString& pstrRuta, bool pbolArchivos,
         bool pbolSubCarpetas, bool pbolRutaCompleta, const QString& pstrFiltro, bool pbolTamanno,
-        bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos);
+        bool pbolFecha, bool pbolMensajes, const QString& pstrFile, QList<QVariant>* pcolDatos,
+        const std::function<void()>& pRenombrar = {});
 
     QLabel* lblMsg() const { return m_lblMsg; }
 

@@ -49,6 +49,28 @@ constexpr int kTwipsPorPixel = 15;
 constexpr int kAnchoInicial = 11880;
 constexpr int kAltoInicial = 8190;
 constexpr const char* kMsgSinArchivos = "No se ha encontrado ningún archivo.";
+
+// "JPG" or "MPG, AVI, ...": the extensions of a set, as the menu's media kind lists them.
+QString fListaExtensiones(int pintIndice)
+{
+    return fExtensiones(pintIndice).split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QStringLiteral(", "));
+}
+
+// An empty tree says what the list shows, so that a folder of other files is not taken for a fault,
+// and how to open another folder.
+QString fTextoSinArchivos(int pintFotoVideo)
+{
+    const QString fotos = QStringLiteral("las fotos (") + fListaExtensiones(0) + QLatin1Char(')');
+    const QString videos = QStringLiteral("los vídeos (") + fListaExtensiones(1) + QLatin1Char(')');
+    const QString lista = pintFotoVideo == 0 ? fotos
+        : pintFotoVideo == 1                 ? videos
+                                             : fotos + QStringLiteral(" y ") + videos;
+    return QString::fromUtf8(kMsgSinArchivos) + QStringLiteral("\r\n\r\nLumetra lista ") + lista
+        + QStringLiteral(" de esta carpeta y de sus subcarpetas, salvo las que empiezan por X_ (el menú "
+                         "Opciones elige fotos, vídeos o ambos).\r\n\r\nPara abrir otra carpeta, inicia "
+                         "Lumetra desde el menú de aplicaciones, que te la pide, o escribe "
+                         "lumetra-abrir CARPETA.");
+}
 } // namespace
 
 frmMain::frmMain(
@@ -149,7 +171,8 @@ bool frmMain::fCargar()
     // then no longer waits for the read to end.
     if (m_adelantada)
         QCoreApplication::processEvents();
-    fCargarLista(false, QString());
+    // A mending of names a crash cut short and the recovery resolved: the catalogue is walked again.
+    fCargarLista(m_fechas && m_fechas->fNombresRecuperados(), QString());
     m_bolIniciando = false;
     return true;
 }
@@ -161,12 +184,18 @@ bool frmMain::fInicializar()
         m_platform.fMsgBox(QString::fromUtf8(kMsgRutaNoValida), MsgIcon::Exclamation);
         return false;
     }
-    m_bolEscritura = fPermisoEscritura(m_strRuta);
+    m_archivos = rootFiles(m_strRuta);
+    m_bolEscritura = m_archivos.treeWritable;
+    // Said the first time the tree is opened; W and the other writing commands say it again when asked.
+    if (m_archivos.inCache() && m_archivos.created)
+        m_platform.fMsgBox(
+            QString::fromUtf8(kMsgArbolSoloLectura) + QStringLiteral("\r\n\r\n") + m_archivos.folder,
+            MsgIcon::Information);
     m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
     m_bolNavegando = false;
-    m_ini = std::make_unique<IniFile>(m_strRuta, m_bolEscritura);
-    m_datos = std::make_unique<CatalogueFile>(m_strRuta, m_bolEscritura);
+    m_ini = std::make_unique<IniFile>(m_archivos);
+    m_datos = std::make_unique<CatalogueFile>(m_archivos);
 
     const QRect area = m_platform.fAreaPantalla();
     const WindowState estado
@@ -269,8 +298,8 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
             MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos), m_menu->mnuOpcionesFormatos->isChecked()),
         *m_lista,
         [this](const QString& pstrRuta, const QString& pstrFile) {
-            frmBusqueda::fbolShow(
-                m_platform, this, pstrRuta, true, true, true, QString(), true, true, true, pstrFile, nullptr);
+            frmBusqueda::fbolShow(m_platform, this, pstrRuta, true, true, true, QString(), true, true, true,
+                pstrFile, nullptr, [this] { m_bolRenombrar = true; });
         },
         std::exchange(m_adelantada, nullptr));
     if (m_lista->fFilas() == 0) {
@@ -278,8 +307,9 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
         // A catalogue that cannot be read is not an empty tree.
-        m_platform.fMsgBox(
-            leidos ? QString::fromUtf8(kMsgSinArchivos) : fTextoError(leidos.error()), MsgIcon::Exclamation);
+        m_platform.fMsgBox(leidos ? fTextoSinArchivos(MainMenu::fMarcada(m_menu->mnuOpcionesFotosVideos))
+                                  : fTextoError(leidos.error()),
+            MsgIcon::Exclamation);
     } else {
         m_intColumnaOrden = 2;
         m_bolOrdenDescendente = true;
@@ -288,6 +318,10 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     }
     fActualizarBaul();
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
+    // "Renombrar ..." chosen in the scan's warning: once the list is there, so that the question
+    // comes over the window as it will be.
+    if (std::exchange(m_bolRenombrar, false) && m_fechas)
+        m_fechas->fRenombrarNombres();
 }
 
 void frmMain::fReordenar()

@@ -3,6 +3,7 @@
 // The main window: builds the list, the information panel, the menus and the viewing panel, runs
 // the start-up, and owns the current row, which every move in the program ends by setting.
 
+#include "RootFiles.h"
 #include "ViewerHost.h"
 
 #include <QMainWindow>
@@ -87,7 +88,10 @@ public:
 
     // Program-wide values fixed at start-up.
     const QString& strRuta() const { return m_strRuta; }
+    // The tree itself can be written (date corrections, renames); its own files live where
+    // archivos() says, which for a read-only tree is the user's cache.
     bool bolEscritura() const { return m_bolEscritura; }
+    const RootFiles& archivos() const { return m_archivos; }
     const QString& strRutaBaul() const { return m_strRutaBaul; }
     const QString& strTituloBase() const { return m_strTituloBase; }
     int intFilaAnterior() const { return m_intFilaAnterior; }
@@ -144,6 +148,7 @@ private:
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
     std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
+    bool m_bolRenombrar = false; // the scan's warning asked to mend the names it left out
     std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
     std::unique_ptr<FullScreenMode> m_pantalla; // full screen and the slideshow (F9, F8)
     std::unique_ptr<DragOut> m_arrastre; // files dragged out of the list and the thumbnails
@@ -151,6 +156,7 @@ private:
     QString m_strTituloBase;
     QString m_strRuta;
     bool m_bolEscritura = false;
+    RootFiles m_archivos;
     QString m_strRutaBaul;
     FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;

@@ -66,6 +66,7 @@ struct FakeList : DateCommandsHost {
         maxBusy = std::max(maxBusy, busy);
     }
     void reloadList(const QString& path) override { log << QStringLiteral("reload ") + path; }
+    void rebuildList(const QString& path) override { log << QStringLiteral("rebuild ") + path; }
     bool rootWritable() const override { return true; }
     QWidget* window() override { return &window_; }
 };
@@ -208,6 +209,7 @@ TEST_F(DateCommandsTest, WWithNothingTickedCorrectsTheSelectedFileAndLeavesNoTic
 
     // Undo from the menu: names, times and catalogue as before, and the list follows the file back.
     list.paths[1] = moved;
+    r.platform.fResponder(MsgResult::Yes);
     cmds.fDeshacer();
     EXPECT_EQ(list.log.back(), "reload " + r.paths[1]);
     r.expectAsBefore();
@@ -452,3 +454,20 @@ TEST_F(DateCommandsTest, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
 }
 
 } // namespace
+
+TEST(UndoTexts, TheQuestionNamesTheFilesAndWhenTheyWereCorrectedWhenTheJournalKnows)
+{
+    ::setenv("TZ", "Europe/Madrid", 1);
+    ::tzset();
+    JournalState s;
+    s.canUndo = true;
+    s.lastFileCount = 3;
+    // A journal written before entries carried their time says only how many.
+    EXPECT_EQ(fPreguntaDeshacer(s),
+        "¿Deshacer la última corrección de fechas?\r\n\r\nSe devolverán 3 archivos a "
+        "su nombre y su fecha anteriores.");
+    s.lastMadeAt = *dateTextToEpoch(u"15/07/2009 18:30:00");
+    EXPECT_TRUE(fPreguntaDeshacer(s).endsWith("anteriores (corrección del 15/07/2009 18:30:00)."));
+    EXPECT_EQ(fAvisoDeshecho(3), "Se han devuelto 3 archivos a su nombre y su fecha anteriores.");
+    EXPECT_EQ(fAvisoDeshecho(1), "Se ha devuelto 1 archivo a su nombre y su fecha anteriores.");
+}

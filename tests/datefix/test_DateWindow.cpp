@@ -72,6 +72,7 @@ TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
     ASSERT_EQ(v->lista().fFilas(), 3);
     v->fMostrarFila(0, true, true);
     EXPECT_FALSE(undoEntry(*v)->isEnabled());
+    platform.ahora = QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30));
 
     QTimer::singleShot(50, [] {
         auto* d = qobject_cast<frmFecha*>(QApplication::activeModalWidget());
@@ -87,11 +88,25 @@ TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
     EXPECT_EQ(v->fCelda(3, Cell::Date), "2011/03/15 12:00:00");
     EXPECT_TRUE(undoEntry(*v)->isEnabled());
 
+    // The undo asks first, naming how many files and when they were corrected; "No" changes nothing.
+    const QString pregunta = "MsgBox[Question,YesNo] ¿Deshacer la última corrección de fechas?\r\n\r\nSe "
+                             "devolverá 1 archivo a su nombre y su fecha anteriores (corrección del "
+                             "04/05/2026 10:20:30).";
+    platform.fResponder(MsgResult::No);
+    undoEntry(*v)->trigger();
+    EXPECT_EQ(messages(), QStringList {pregunta});
+    EXPECT_TRUE(QFile::exists(moved));
+    EXPECT_TRUE(undoEntry(*v)->isEnabled());
+
+    platform.registro.clear();
+    platform.fResponder(MsgResult::Yes);
     undoEntry(*v)->trigger();
     r.expectAsBefore();
     EXPECT_EQ(v->fCelda(v->lngActual() + 1, Cell::Path), r.paths[0]);
     EXPECT_FALSE(undoEntry(*v)->isEnabled());
-    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(messages(),
+        (QStringList {
+            pregunta, "MsgBox[Information,Ok] Se ha devuelto 1 archivo a su nombre y su fecha anteriores."}));
 }
 
 // "Desplazar fechas de los marcados...": the offset asked in an input box (asked again after one that
@@ -128,6 +143,7 @@ TEST_F(DateWindowTest, TheFotoMenuShiftsTheTickedFiles)
     EXPECT_EQ(v->lngActual(), 1);
     EXPECT_EQ(test::onDisk(third).mtime.nsec, r.before[r.paths[2]].mtime.nsec);
     ASSERT_TRUE(undoEntry(*v)->isEnabled());
+    platform.fResponder(MsgResult::Yes); // the undo asks first
     undoEntry(*v)->trigger();
     r.expectAsBefore();
 }

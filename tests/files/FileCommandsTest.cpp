@@ -53,6 +53,8 @@ public:
         maxBusy = std::max(maxBusy, busy);
     }
     void reloadList() override { ++reloads; }
+    void showNotice(const QString& s) override { notices << s; }
+    QStringList notices;
 
     std::vector<bool> ticks() const
     {
@@ -110,12 +112,16 @@ TEST(FileCommands, AddCopiesTheTickedRowsUnticksThemAndCountsTheBaul)
     EXPECT_EQ(s.list.busy, 0);
     EXPECT_EQ(s.list.maxBusy, 1);
     EXPECT_EQ(s.list.shows, 1);
+    // What was done is a line in the panel, not a message box.
     EXPECT_TRUE(s.desktop.registro.isEmpty()) << s.desktop.registro.join('\n').toStdString();
+    const QString baul = QDir::cleanPath(s.baul());
+    EXPECT_EQ(s.list.notices, QStringList {"2 archivos copiados al Baúl (" + baul + ")."});
 
     // None ticked: the selected row is the one added.
     s.list.selected = 1;
     s.commands->fAnadir();
     EXPECT_EQ(s.menu.title(), "Baúl (3)");
+    EXPECT_EQ(s.list.notices.last(), "1 archivo copiado al Baúl (" + baul + ").");
     EXPECT_TRUE(QFileInfo::exists(s.baul() + "2009.07.15.IMG_2.JPG"));
 }
 
@@ -128,6 +134,7 @@ TEST(FileCommands, AFailedCopyStopsTheAddLeavingTheFailingRowAndTheRestTicked)
     s.addPhoto("IMG_3.JPG", "three", true);
     s.commands->fAnadir();
     EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, true, true}));
+    EXPECT_EQ(s.list.notices, QStringList {"1 archivo copiado al Baúl (" + QDir::cleanPath(s.baul()) + ")."});
     EXPECT_EQ(names(s.baul()), QStringList {"2009.07.15.IMG_1.JPG"});
     ASSERT_EQ(s.desktop.registro.size(), 1);
     EXPECT_EQ(s.desktop.registro[0],
@@ -234,12 +241,14 @@ TEST(FileCommands, CopyToKeepsOtherFilesOfTheSameNameAndSaysHowManyCopiesWereRen
         "MsgBox[Information,Ok] En la carpeta de destino ya había 2 archivos"));
     EXPECT_EQ(s.list.shows, 1);
     EXPECT_EQ(s.list.maxBusy, 0);
+    EXPECT_EQ(s.list.notices, QStringList {"3 archivos copiados a " + QDir::cleanPath(dest) + "."});
 
     // Cancelling the browser copies nothing and ticks nothing, and still shows the row again.
     s.desktop.fResponderTexto(QString());
     s.commands->fCopiarA();
     EXPECT_EQ(s.list.ticks(), (std::vector<bool> {false, false, false}));
     EXPECT_EQ(s.list.shows, 2);
+    EXPECT_EQ(s.list.notices.size(), 1);
 }
 
 TEST(FileCommands, TotalsRefreshAndOpening)

@@ -31,6 +31,8 @@ static QString fNombreBotones(MsgButtons b)
         return QStringLiteral("OkCancel");
     case MsgButtons::YesNo:
         return QStringLiteral("YesNo");
+    case MsgButtons::OkRenombrar:
+        return QStringLiteral("OkRenombrar");
     }
     return {};
 }
@@ -57,7 +59,7 @@ MsgResult FakePlatform::fMsgBox(const QString& strTexto, MsgIcon icon, MsgButton
         m_respuestas.pop_front();
         return r;
     }
-    if (buttons == MsgButtons::Ok && bolAceptarAvisos)
+    if ((buttons == MsgButtons::Ok || buttons == MsgButtons::OkRenombrar) && bolAceptarAvisos)
         return MsgResult::Ok;
     ADD_FAILURE() << "unexpected question: " << linea.toStdString() << ' ' << strTexto.toStdString();
     return defaultButton;

@@ -32,6 +32,11 @@ SmallTmpfs::~SmallTmpfs()
         ::rmdir(m_path.c_str());
 }
 
+bool SmallTmpfs::remountReadOnly()
+{
+    return m_mounted && ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 void SmallTmpfs::fill(std::size_t leaveFree)
 {
     const std::string fillPath = m_path + "/.fill";

@@ -22,6 +22,8 @@ public:
     void fill(std::size_t leaveFree = 0);
     // Frees what fill() took.
     void unfill();
+    // Makes the file system read-only (as a DVD or a read-only share is); false when it could not.
+    bool remountReadOnly();
 
 private:
     std::string m_path;

@@ -42,7 +42,12 @@ namespace {
 
 const QString kMsgCrear
     = QStringLiteral("MsgBox[Information,Ok] Se va a crear el fichero de información de las imágenes.");
-const QString kMsgVacio = QStringLiteral("MsgBox[Exclamation,Ok] No se ha encontrado ningún archivo.");
+// It says which files are listed and how to open another folder.
+const QString kMsgVacio = QStringLiteral(
+    "MsgBox[Exclamation,Ok] No se ha encontrado ningún archivo.\r\n\r\nLumetra lista las fotos (JPG) y los "
+    "vídeos (MPG, AVI, WMV, 3GP, FLV, MOV, MP4) de esta carpeta y de sus subcarpetas, salvo las que empiezan "
+    "por X_ (el menú Opciones elige fotos, vídeos o ambos).\r\n\r\nPara abrir otra carpeta, inicia Lumetra "
+    "desde el menú de aplicaciones, que te la pide, o escribe lumetra-abrir CARPETA.");
 
 struct Archivo {
     const char* ruta; // relative to the root
