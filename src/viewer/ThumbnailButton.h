@@ -11,6 +11,9 @@
 namespace lumetra {
 
 class ThumbnailButton : public QAbstractButton {
+    // Its own meta-object, so that qobject_cast and findChildren tell a thumbnail from any other button.
+    Q_OBJECT
+
 public:
     explicit ThumbnailButton(QWidget* parent);
 
