@@ -3,6 +3,7 @@
 
 #include "CatalogueRow.h"
 #include "IniFile.h"
+#include "RootFiles.h"
 #include "mdlMain.h"
 
 #include <QDateTime>
@@ -20,7 +21,8 @@ QString catalogueRootOf(const QString& file)
 {
     QDir dir = QFileInfo(file).absoluteDir();
     for (;;) {
-        if (QFileInfo(dir.filePath(QStringLiteral("Lumetra.dat"))).isFile())
+        // A tree that cannot be written keeps its catalogue in the user's cache: it counts too.
+        if (hasCatalogue(fRutaBarra(dir.absolutePath())))
             return fRutaBarra(dir.absolutePath());
         if (!dir.cdUp())
             return {};
@@ -32,8 +34,8 @@ QString rowToShow(const QString& root, const QString& file)
     const QString ruta = QFileInfo(file).absoluteFilePath();
     if (!ruta.startsWith(root))
         return {};
-    // The media kind as the window will read it; a root that cannot be written uses the default.
-    IniFile ini(root, fPermisoEscritura(root));
+    // The media kind as the window will read it, from wherever the root keeps its settings.
+    IniFile ini(rootFiles(root, RootUse::Read));
     const auto filas = readCatalogueRows(root, ini.fLeerFotoVideo());
     if (!filas || filas->empty())
         return {};
@@ -58,7 +60,7 @@ QString rowToShow(const QString& root, const QString& file)
 
 bool makeCurrent(const QString& root, const QString& row)
 {
-    IniFile ini(root, fPermisoEscritura(root));
+    IniFile ini(rootFiles(root));
     return ini.bolEscritura() && ini.fEscribirSelec(row).ok();
 }
 

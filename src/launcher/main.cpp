@@ -9,6 +9,7 @@
 #include "QtPlatform.h"
 #include "QtSpanish.h"
 #include "RootChoice.h"
+#include "RootFiles.h"
 #include "TextCodec.h"
 #include "mdlMain.h"
 
@@ -128,8 +129,7 @@ int main(int argc, char** argv)
         // starts where it would have.
         const QString root = lumetra::fRutaBarra(QFileInfo(folder).absoluteFilePath());
         QString row = lumetra::rowToShow(root, strArchivo);
-        if (row.isEmpty() && strArchivo.startsWith(root)
-            && !QFileInfo::exists(root + QStringLiteral("Lumetra.dat")))
+        if (row.isEmpty() && strArchivo.startsWith(root) && !lumetra::hasCatalogue(root))
             row = strArchivo;
         if (!row.isEmpty())
             (void)lumetra::makeCurrent(root, row);

@@ -4,6 +4,9 @@
 
 #include "FileRoot.h"
 #include "IniFile.h"
+#include "RootFiles.h"
+#include "SmallTmpfs.h"
+#include "mdlMain.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -88,3 +91,40 @@ TEST_F(LaunchFile, TheFileItselfOrTheListedRowNearestByDate)
 }
 
 } // namespace
+
+// A tree that cannot be written (a DVD, a read-only share) keeps its catalogue and settings in the
+// user's cache: a file in it still opens its tree, on that file, and the row to show is stored there.
+TEST_F(LaunchFile, AReadOnlyTreeIsFoundByTheCatalogueInTheCache)
+{
+    test::SmallTmpfs fs(1 << 20);
+    if (!fs.valid())
+        GTEST_SKIP() << "no tmpfs";
+    QTemporaryDir cache;
+    const QByteArray antes = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString raiz = fRutaBarra(QString::fromStdString(fs.path()) + QStringLiteral("/dvd"));
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("2009")));
+    const QString a = raiz + QStringLiteral("2009/a.jpg"), b = raiz + QStringLiteral("2009/b.jpg");
+    for (const QString& ruta : {a, b}) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(fDia(10), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(fs.remountReadOnly());
+    EXPECT_EQ(catalogueRootOf(b), QString()) << "no catalogue yet, in the tree or the cache";
+
+    const RootFiles archivos = rootFiles(raiz);
+    ASSERT_FALSE(archivos.treeWritable);
+    ASSERT_TRUE(archivos.filesWritable);
+    fCatalogo(archivos.folder, {a, b});
+    EXPECT_EQ(catalogueRootOf(b), raiz);
+    EXPECT_EQ(rowToShow(raiz, b), b);
+    EXPECT_TRUE(makeCurrent(raiz, b));
+    EXPECT_EQ(IniFile(rootFiles(raiz, RootUse::Read)).fLeerSelec(), b);
+    if (antes.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", antes);
+}
