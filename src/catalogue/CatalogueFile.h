@@ -87,7 +87,6 @@ public:
     // (the caller shows kMsgIncidencias).
     bool fAvisoIncidencias();
     bool bolAvisoIncidencias() const { return m_bolAvisoIncidencias; }
-    void fRearmarAviso() { m_bolAvisoIncidencias = false; }
 
     // The rewrite after a date correction: records whose path line equals a strFilePath (exact,
     // first match) get strFilePathNew and the new date; all others are copied unchanged. The new

@@ -53,10 +53,12 @@ VideoDate wall(const CivilDateTime& c)
 void expectSame(const VideoDate& got, const VideoDate& want)
 {
     EXPECT_EQ(int(got.kind), int(want.kind));
-    if (want.kind == VideoDate::Kind::Instant)
+    if (want.kind == VideoDate::Kind::Instant) {
         EXPECT_EQ(got.unixSeconds, want.unixSeconds);
-    if (want.kind == VideoDate::Kind::WallClock)
+    }
+    if (want.kind == VideoDate::Kind::WallClock) {
         EXPECT_EQ(got.wallClock, want.wallClock);
+    }
 }
 
 void useMadridTime()
