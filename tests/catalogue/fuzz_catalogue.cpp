@@ -2,8 +2,9 @@
 // libFuzzer target: Lumetra.dat's reader on arbitrary bytes. The load from the file, read in pieces
 // of a few bytes (the first input byte says how many, so records cross pieces and a file of a few
 // hundred bytes is read on the second thread), must list exactly the records the whole-bytes reader
-// keeps (path, date and size); the rewrite that changes nothing must read the same; and the records written
-// back in the catalogue's own form must read the same again.
+// keeps (path, date as its cell shows it, and size); the rewrite that changes nothing must read the same,
+// one that corrects a path must change that path's records alone; and
+// the records written back in the catalogue's own form must read the same again.
 #include "CatalogueFile.h"
 #include "CatalogueModel.h"
 
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Registro& r = registros[i];
         suma += r.tamano;
         if (lista.fCelda(qint64(i) + 1, lumetra::Cell::Path) != QString::fromUtf8(r.ruta)
-            || lista.fCelda(qint64(i) + 1, lumetra::Cell::Date) != QString::fromUtf8(r.fecha)
+            || lista.fCelda(qint64(i) + 1, lumetra::Cell::Date) != QString::fromUtf8(r.fecha).trimmed()
             || lista.fileSize(qint64(i)) != r.tamano)
             std::abort();
     }
@@ -96,6 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A rewrite that changes no record reads as the file did.
     if (leer(lumetra::fReescribirDatos(datos, {}, QDateTime())) != registros)
         std::abort();
+
+    // A correction of the first record's path: every record of that path, and only those, comes out
+    // with the new path and date. (A path holding a NUL names no file, so none is ever corrected.)
+    if (!registros.empty() && registros.front().ruta.size() < 4000
+        && !registros.front().ruta.contains('\0')) {
+        const QByteArray ruta = registros.front().ruta;
+        const QDateTime fecha(QDate(2024, 5, 1), QTime(10, 20, 30));
+        std::vector<Registro> esperados = registros;
+        for (Registro& r : esperados)
+            if (r.ruta == ruta)
+                r = {ruta + "x.jpg", "2024/05/01 10:20:30", r.tamano};
+        const std::vector<lumetra::PathChange> cambio {
+            {QString::fromUtf8(ruta), QString::fromUtf8(ruta + "x.jpg"), QDateTime()}};
+        if (leer(lumetra::fReescribirDatos(datos, cambio, fecha)) != esperados)
+            std::abort();
+    }
 
     // The records in the catalogue's own form read as themselves.
     QByteArray escrito;

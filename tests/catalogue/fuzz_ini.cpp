@@ -43,6 +43,8 @@ QByteArray nombre(const uint8_t*& p, const uint8_t* fin, size_t n, bool bolEspac
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size == 0)
+        return 0;
     const uint8_t* p = data;
     const uint8_t* fin = data + size;
     const QByteArray seccion
@@ -76,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     (void)ini.fLeerSelec();
     (void)ini.fLeerFormatos();
-    if (!ini.fEscribirSelec(QString::fromLatin1(valor)) || ini.fLeerSelec() != QString::fromLatin1(valor))
+    // A write replaces the file durably, which is slow: one input in eight takes that path.
+    if ((data[0] & 0x0E) == 0
+        && (!ini.fEscribirSelec(QString::fromLatin1(valor))
+            || ini.fLeerSelec() != QString::fromLatin1(valor)))
         std::abort();
     return 0;
 }

@@ -179,6 +179,18 @@ std::string diario(std::string_view plantilla, bool& safe)
     return out;
 }
 
+// The file count of the journal's last entry ("C n" or "U n"), -1 when there is none.
+int ultimaEntrada(const std::string& texto)
+{
+    int n = -1;
+    // A last line without its LF is torn: no entry of the journal's.
+    const std::string enteras = texto.substr(0, texto.rfind('\n') + 1);
+    for (const std::string_view l : lineas(enteras))
+        if (l.size() >= 3 && (l[0] == 'C' || l[0] == 'U') && l[1] == ' ')
+            n = std::atoi(std::string(l.substr(2)).c_str());
+    return n;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -213,7 +225,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto r = correction.recover();
     if (archivos() != antes)
         std::abort();
-    if (!r || (*r && ((*r)->failed > 0 || (*r)->catalogueError)))
+    if (!r) {
+        (void)lumetra::journalRefusedMessage(r.error());
+        return 0;
+    }
+    if (*r)
+        (void)lumetra::recoveryMessage(**r);
+    // Each file of the entry resolved is counted once, whatever became of it.
+    if (*r && (*r)->keptChanged + (*r)->putBack + (*r)->missing + (*r)->failed != ultimaEntrada(texto))
+        std::abort();
+    if (*r && ((*r)->failed > 0 || (*r)->catalogueError))
         return 0;
     const auto despues = correction.state();
     if (!despues || despues->unfinished)

@@ -28,9 +28,10 @@ mkdir -p "$ARTIFACTS" "$BUILD/fuzz-seeds" "$BUILD/fuzz-seeds-video" "$BUILD/fuzz
 "$BUILD/tests/catalogue/catalogue_fuzz_seeds" "$BUILD/fuzz-seeds-catalogue"
 
 # fuzz PROGRAM NAME WEIGHT MAX_LEN SEEDS: the seeds themselves must not trip the reader, and then
-# libFuzzer mutates from them for WEIGHT sixtieths of the time (one second at least).
+# libFuzzer mutates from them for WEIGHT sixtieths of the time (one second at least), less the
+# second it runs past its limit.
 fuzz() {
-    seconds=$((SECONDS_TO_RUN * $3 / 60))
+    seconds=$((SECONDS_TO_RUN * $3 / 60 - 1))
     [ "$seconds" -ge 1 ] || seconds=1
     mkdir -p "$BUILD/fuzz-corpus-$2"
     "$1" -runs=0 "$5"
