@@ -15,11 +15,11 @@ int nextAdvanceMode(int intModo)
     return intSiguiente > kUltimoModoAvance || intSiguiente < 0 ? 0 : intSiguiente;
 }
 
-QString advanceIndicatorText(int intModo)
+QString advanceIndicatorText(int intModo, const QStringList& strNombres)
 {
-    if (intModo <= 0 || intModo > kUltimoModoAvance)
+    if (intModo <= 0 || intModo > kUltimoModoAvance || intModo >= strNombres.size())
         return {};
-    return QStringLiteral("[Avance por ") + fNombresAvance().at(intModo).toUpper() + QLatin1Char(']');
+    return QStringLiteral("[Avance por ") + strNombres.at(intModo).toUpper() + QLatin1Char(']');
 }
 
 std::optional<char> advanceModeCode(int intModo)

@@ -20,8 +20,9 @@ inline constexpr int kUltimoModoAvance = 5;
 QStringList fNombresAvance();
 // The mode after this one, Año wrapping round to Normal.
 int nextAdvanceMode(int intModo);
-// The menu-bar indicator, "[Avance por DÍA]"; empty for Normal (the indicator is hidden then).
-QString advanceIndicatorText(int intModo);
+// The menu-bar indicator, "[Avance por DÍA]", from the mode names (strNombresAvance); empty for
+// Normal (the indicator is hidden then).
+QString advanceIndicatorText(int intModo, const QStringList& strNombres = fNombresAvance());
 // The code the key handler hands to fAvanzar: 'C', 'D', 'S', 'M', 'A'; none for Normal.
 std::optional<char> advanceModeCode(int intModo);
 std::optional<AdvanceMode> advanceModeFromCode(char chrCodigo);
@@ -35,11 +36,6 @@ DayKey dayKeyOf(QDate d);
 QDate dateOfDayKey(DayKey k);
 // The day of a "yyyy/MM/dd HH:mm:ss" text (the catalogue's form; only the date part is read).
 DayKey dayKeyFromText(QStringView strFecha);
-// The day of the number yyyyMMddHHmmss the list model packs a date into.
-inline DayKey dayKeyFromPacked(quint64 lngFecha)
-{
-    return static_cast<DayKey>(lngFecha / 1000000u);
-}
 
 // The day a date move compares rows with, from the current row's day: Day: the next or previous
 // day; Week: the next Monday forwards, the Sunday ending the previous Monday-to-Sunday week

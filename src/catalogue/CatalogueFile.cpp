@@ -355,7 +355,7 @@ QByteArray fReescribirDatos(
 
 namespace {
 
-constexpr size_t kPiezaLectura = size_t(1) << 20;
+size_t g_lngPiezaLectura = size_t(1) << 20; // detail::fTamanoPiezaLectura
 
 // Reads fd piece by piece, each piece into the buffer fObtener hands out, and calls fPieza(datos,
 // chrFin, bolFinal, buffer) on it once the file's line end is known. fPieza returns how many bytes of
@@ -398,8 +398,8 @@ Status fLeerPorPiezas(
         const size_t intSiguiente = fObtener();
         std::string& siguiente = buffers[intSiguiente];
         const size_t lngResto = lngLleno - *lngHecho;
-        if (siguiente.size() < lngResto + kPiezaLectura / 2)
-            siguiente.resize(std::max(lngResto * 2, kPiezaLectura));
+        if (siguiente.size() < lngResto + g_lngPiezaLectura / 2)
+            siguiente.resize(std::max(lngResto * 2, g_lngPiezaLectura));
         std::memmove(siguiente.data(), buffers[intActual].data() + *lngHecho, lngResto);
         lngLleno = lngResto;
         intActual = intSiguiente;
@@ -413,7 +413,7 @@ struct Piezas {
     std::vector<std::vector<CatalogueRecord>> registros; // one list a buffer
 
     explicit Piezas(size_t n)
-        : buffers(n, std::string(kPiezaLectura, '\0'))
+        : buffers(n, std::string(g_lngPiezaLectura, '\0'))
         , registros(n)
     {
     }
@@ -502,6 +502,11 @@ private:
 
 } // namespace
 
+void detail::fTamanoPiezaLectura(size_t lngBytes)
+{
+    g_lngPiezaLectura = std::max<size_t>(lngBytes, 1);
+}
+
 Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
     qint64* plngBytes, const std::function<bool(const CatalogueRecord&)>& fGuardar)
 {
@@ -530,7 +535,7 @@ Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensio
     Status estado;
     // A small file is read on this thread alone: a thread would cost more than it saves.
     bool bolHecho = false;
-    if (lngTamanoArchivo > qint64(4 * kPiezaLectura)) {
+    if (lngTamanoArchivo > qint64(4 * g_lngPiezaLectura)) {
         Piezas piezas(LecturaEnParalelo::kBuffers);
         LecturaEnParalelo paralelo;
         try {
@@ -669,14 +674,14 @@ Status CatalogueFile::fActualizarDatos(
         return temporal.error();
     const CambiosDeRuta cambios(pArchivos, pdatNueva);
     Reescritura reescritura(cambios);
-    std::vector<std::string> entrada(1, std::string(kPiezaLectura, '\0'));
+    std::vector<std::string> entrada(1, std::string(g_lngPiezaLectura, '\0'));
     std::string salida;
-    salida.reserve(kPiezaLectura + kPiezaLectura / 4);
+    salida.reserve(g_lngPiezaLectura + g_lngPiezaLectura / 4);
     const Status leido = fLeerPorPiezas(
         fd->get(), actual, entrada, [] { return size_t(0); },
         [&](QByteArrayView datos, char chrFin, bool bolFinal, size_t) -> Result<size_t> {
             const qsizetype lngHecho = reescritura.fPieza(datos, chrFin, bolFinal, salida);
-            if (salida.size() >= kPiezaLectura || bolFinal) {
+            if (salida.size() >= g_lngPiezaLectura || bolFinal) {
                 if (Status w = temporal->write(salida); !w)
                     return w.error();
                 salida.clear();

@@ -46,6 +46,13 @@ qint64 fLeerRegistros(QByteArrayView pDatos, QStringView pstrExtensiones,
 Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensiones, CatalogueModel& lista,
     qint64* plngBytes = nullptr, const std::function<bool(const CatalogueRecord&)>& fGuardar = {});
 
+namespace detail {
+// The size of the pieces fCargarDatos reads (1 MiB). The tests and the fuzzer make it a few bytes,
+// so that a small file crosses many pieces and is read on the second thread as a large one is. Not
+// to be changed while a read runs.
+void fTamanoPiezaLectura(size_t lngBytes);
+} // namespace detail
+
 // Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
 qint64 fConvertirTamano(QByteArrayView pTexto);
 
@@ -96,7 +103,6 @@ public:
     // (the caller shows kMsgIncidencias).
     bool fAvisoIncidencias();
     bool bolAvisoIncidencias() const { return m_bolAvisoIncidencias; }
-    void fRearmarAviso() { m_bolAvisoIncidencias = false; }
 
     // The rewrite after a date correction: records whose path line equals a strFilePath (exact,
     // first match) get strFilePathNew and the new date; all others are copied unchanged. The new

@@ -15,11 +15,6 @@ namespace {
 
 const char* const kCabeceras[] = {"Nombre", "Fecha", "Tamaño", "Carpeta"};
 
-bool fDigito(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // "yyyy/MM/dd HH:mm:ss" as the number yyyyMMddHHmmss, or nothing when the text has another form.
 // Packed numbers of the same width order exactly as their texts do.
 // Two digits at p as a number; malos gets 1 when either is not a digit (below '0' the subtraction

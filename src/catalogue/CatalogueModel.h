@@ -106,7 +106,6 @@ private:
     qint32 fCarpetaDe(QByteArrayView pCarpeta);
     void fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano);
     QString fTextoFecha(const Fila& f) const;
-    int fCompararCarpetas(qint32 a, qint32 b) const;
 
     std::vector<Fila> m_filas;
     std::vector<char16_t> m_nombres;

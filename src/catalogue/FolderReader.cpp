@@ -124,8 +124,9 @@ FolderReader::Folder FolderReader::read(std::string& path, const std::function<b
         struct stat st;
         bool haveStat = false;
         if (type != DT_DIR && type != DT_REG) {
-            // Links are followed, as the file system object of the original desktop would report
-            // their targets; a dangling one is listed as itself.
+            // A link is listed as what it points to (a photo linked into the tree is catalogued as
+            // that photo, a linked folder is walked); a dangling one is listed as itself, so that the
+            // catalogue still shows the name the user sees in the folder.
             if (::fstatat(fdDir, name, &st, 0) != 0) {
                 if ((errno != ENOENT && errno != ELOOP)
                     || ::fstatat(fdDir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -53,7 +53,7 @@ void AdvanceCommands::fMostrarModoAvance()
     if (!m_mnuAVance)
         return;
     if (m_intModoAvance != 0)
-        m_mnuAVance->setTitle(advanceIndicatorText(m_intModoAvance));
+        m_mnuAVance->setTitle(advanceIndicatorText(m_intModoAvance, m_strNombresAvance));
     m_mnuAVance->menuAction()->setVisible(m_intModoAvance != 0);
 }
 

@@ -32,7 +32,9 @@ public:
     // The invalid-date message for the completed text.
     static QString fMensajeFechaNoValida(const QString& strTexto);
 
-    // Background colours of lblActual (&H00BBGGRR in the original units).
+    // Background of lblActual, the file's current date: green when the one file shown has a date
+    // that a witness confirms (its name, EXIF or Takeout sidecar), red when none does, yellow for
+    // several files at once, whose dates are not judged.
     static constexpr QRgb kVerde = qRgb(128, 255, 128);
     static constexpr QRgb kRojo = qRgb(255, 128, 128);
     static constexpr QRgb kAmarillo = qRgb(255, 255, 128);

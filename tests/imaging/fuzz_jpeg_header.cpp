@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// libFuzzer target: the JPEG header reader on arbitrary bytes (no display: it reads bytes only).
+// The thumbnail it finds lies inside the bytes, the orientation is one of EXIF's eight, a size
+// found is a real one, the scale chosen for it is one libjpeg decodes at, and the same bytes cut
+// short tell no other story.
+#include "JpegHeader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const lumetra::jpeg::JpegHeader h = lumetra::jpeg::parseJpegHeader(bytes);
+    if (!h.miniatura.empty()
+        && (h.miniatura.data() < bytes.data()
+            || h.miniatura.data() + h.miniatura.size() > bytes.data() + size))
+        std::abort();
+    if (h.intOrientacion < 1 || h.intOrientacion > 8 || h.lngCoeficientes < 0)
+        std::abort();
+    if (h.tamano.isValid()) {
+        if (h.tamano.width() <= 0 || h.tamano.height() <= 0)
+            std::abort();
+        const QSize derecho = lumetra::jpeg::fTamanoDerecho(h.tamano, h.intOrientacion);
+        if (derecho.width() * qint64(derecho.height()) != h.tamano.width() * qint64(h.tamano.height()))
+            std::abort();
+        const int d = lumetra::jpeg::fEscalaDct(h.tamano, QSize(160, 120));
+        if (d != 1 && d != 2 && d != 4 && d != 8)
+            std::abort();
+    }
+    // The walk only goes forwards: the first half of the bytes is the same file cut short, so a size
+    // it finds is the size, and it is a JPEG when the whole is (it holds at least the SOI and a marker).
+    const std::string_view mitad = bytes.substr(0, size / 2);
+    const lumetra::jpeg::JpegHeader corta = lumetra::jpeg::parseJpegHeader(mitad);
+    if ((corta.tamano.isValid() && corta.tamano != h.tamano)
+        || (mitad.size() >= 4 && corta.bolJpeg != h.bolJpeg))
+        std::abort();
+    return 0;
+}
