@@ -231,6 +231,29 @@ SysError corrupt(const std::string& path)
     return SysError {EBADMSG, "read", path};
 }
 
+// A journal's file lies in its own root, and every correction changes files of that root only: a path
+// elsewhere, or one that climbs out through "..", was never written by this program, and the
+// recovery or an undo must not rename or re-date a file outside the root on its word.
+bool underJournalsRoot(const std::string& journal, const std::string& path)
+{
+    const size_t slash = journal.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string_view root(journal.data(), slash + 1);
+    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0)
+        return false;
+    const std::string_view rest = std::string_view(path).substr(root.size());
+    size_t start = 0;
+    while (start <= rest.size()) {
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string_view part = rest.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 Result<Journal> parseJournal(std::string_view data, const std::string& pathForErrors)
 {
     Journal j;
@@ -305,7 +328,8 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
             const auto newPath = unescapePath(fields[1]);
             const auto oldTime = parseTime(fields[2]);
             const auto newTime = parseTime(fields[3]);
-            if (!oldPath || !newPath || !oldTime || !newTime)
+            if (!oldPath || !newPath || !oldTime || !newTime || !underJournalsRoot(pathForErrors, *oldPath)
+                || !underJournalsRoot(pathForErrors, *newPath))
                 return corrupt(pathForErrors);
             e.files.push_back({*oldPath, *newPath, *oldTime, *newTime});
         }

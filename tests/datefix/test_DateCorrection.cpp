@@ -4,6 +4,7 @@
 #include "FolderWalk.h"
 #include "RootLock.h"
 #include "SmallTmpfs.h"
+#include "TestFiles.h"
 
 #include <QDirIterator>
 #include <fcntl.h>
@@ -752,3 +753,51 @@ TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// The journal's seal of one entry: FNV-1a (64 bits) over its lines, as the program writes it.
+QByteArray sealOf(const QByteArray& lines)
+{
+    quint64 h = 0xcbf29ce484222325ULL;
+    for (const char c : lines) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return "P " + QByteArray::number(h, 16).rightJustified(16, '0');
+}
+
+} // namespace
+
+// A journal that names a file outside its own root (planted by someone who can write the root) is
+// never acted on: the undo would have moved that file into the tree.
+TEST_F(DateCorrectionTest, AJournalNamingAFileOutsideItsRootIsRefused)
+{
+    DatefixRoot r(1);
+    const std::int64_t t = at(u"15/03/2008 10:30:00");
+    const std::vector<FileCorrection> plan = r.plan(t);
+    DateCorrection fix = r.correction();
+    ASSERT_TRUE(fix.correct(plan));
+
+    QTemporaryDir otra;
+    const QString victima = otra.filePath(QStringLiteral("victima.JPG"));
+    test::writeFile(victima, "mine", QDateTime::fromSecsSinceEpoch(t));
+    const QString diario = r.root + QLatin1String(kJournalName);
+    QByteArray texto = test::readFile(diario);
+    const QByteArray nuevo = QFile::encodeName(plan[0].newPath);
+    ASSERT_TRUE(texto.contains(nuevo));
+    // The entry: its head line and its F line, sealed again after the change.
+    const qsizetype cabeza = texto.indexOf("\nC ") + 1;
+    const qsizetype sello = texto.indexOf("\nP ", cabeza) + 1;
+    QByteArray lineas = texto.mid(cabeza, sello - cabeza);
+    lineas.replace(nuevo, QFile::encodeName(victima));
+    texto = texto.left(cabeza) + lineas + sealOf(lineas) + texto.mid(texto.indexOf('\n', sello));
+    test::writeFile(diario, texto);
+
+    const Result<CorrectionReport> undo = fix.undoLast();
+    EXPECT_FALSE(undo);
+    EXPECT_EQ(test::readFile(victima), "mine");
+    EXPECT_TRUE(QFile::exists(plan[0].newPath));
+    EXPECT_FALSE(QFile::exists(plan[0].path));
+    EXPECT_FALSE(fix.recover());
+}
