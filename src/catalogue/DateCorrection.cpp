@@ -927,25 +927,32 @@ Result<RootLock> lockForWriting(const QString& root)
     return lock;
 }
 
+// A new entry (a correction or a mending of names): under the writers' lock, on the journal as it is.
+Result<CorrectionReport> runNewEntry(const QString& root, const CatalogueRewrite& rewrite,
+    const std::function<QDateTime()>& clock, char kind, std::span<const ByteCorrection> steps)
+{
+    const std::string path = enc(root + QLatin1String(kJournalName));
+    Result<RootLock> lock = lockForWriting(root);
+    if (!lock)
+        return lock.error();
+    Result<OpenJournal> o = openJournal(path);
+    if (!o)
+        return o.error();
+    Engine engine {path, root, rewrite, clock ? clock().toSecsSinceEpoch() : 0};
+    return engine.run(*o, kind, steps);
+}
+
 } // namespace
 
 Result<CorrectionReport> DateCorrection::correct(std::span<const FileCorrection> files)
 {
     if (files.empty())
         return CorrectionReport {};
-    const std::string path = enc(journalPath());
-    Result<RootLock> lock = lockForWriting(m_root);
-    if (!lock)
-        return lock.error();
-    Result<OpenJournal> o = openJournal(path);
-    if (!o)
-        return o.error();
-    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
     std::vector<ByteCorrection> steps;
     steps.reserve(files.size());
     for (const FileCorrection& f : files)
         steps.push_back({enc(f.path), enc(f.newPath), f.newTime});
-    return engine.run(*o, 'C', steps);
+    return runNewEntry(m_root, m_rewrite, m_clock, 'C', steps);
 }
 
 Result<CorrectionReport> DateCorrection::undoLast()
@@ -976,19 +983,11 @@ Result<CorrectionReport> DateCorrection::renameNames(std::span<const NameChange>
 {
     if (names.empty())
         return CorrectionReport {};
-    const std::string path = enc(journalPath());
-    Result<RootLock> lock = lockForWriting(m_root);
-    if (!lock)
-        return lock.error();
-    Result<OpenJournal> o = openJournal(path);
-    if (!o)
-        return o.error();
-    Engine engine {path, m_root, m_rewrite, m_clock ? m_clock().toSecsSinceEpoch() : 0};
     std::vector<ByteCorrection> steps;
     steps.reserve(names.size());
     for (const NameChange& n : names)
         steps.push_back({n.from, n.to, {}, true});
-    return engine.run(*o, 'N', steps);
+    return runNewEntry(m_root, m_rewrite, m_clock, 'N', steps);
 }
 
 bool DateCorrection::recoveryDue() const
