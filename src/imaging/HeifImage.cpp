@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeifImage.h"
 
+#include "ModuleLoader.h"
+
 #include "FileIo.h"
 #include "ImageLimits.h"
 
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace lumetra::heif {
 
@@ -17,47 +15,12 @@ namespace {
 
 using DecodeEntry = void (*)(int, int, int, DecodeBudget*, Picture*);
 
-// The folder of the program or module this code is linked into, with a trailing "/".
-std::string ownFolder()
-{
-    Dl_info info;
-    link_map* map = nullptr;
-    std::string path;
-    if (dladdr1(reinterpret_cast<void*>(&ownFolder), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)
-            != 0
-        && map && map->l_name && map->l_name[0] == '/') {
-        path = map->l_name;
-    } else {
-        // The program itself has no name in its link map.
-        char buffer[4096];
-        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (n > 0)
-            path.assign(buffer, size_t(n));
-    }
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 // The decoder module, loaded once, on the first HEIF picture asked for, and looked for where the
-// video module is; never unloaded, since the pictures it made keep its buffers.
+// video module is.
 DecodeEntry loadDecoder()
 {
-    static DecodeEntry entry = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const std::string folder = ownFolder();
-        const std::string candidates[] = {folder.empty() ? std::string() : folder + LUMETRA_HEIF_MODULE_NAME,
-            folder.empty() ? std::string() : folder + LUMETRA_VIDEO_RELDIR "/" LUMETRA_HEIF_MODULE_NAME,
-            LUMETRA_HEIF_MODULE_BUILT};
-        for (const std::string& path : candidates) {
-            if (path.empty())
-                continue;
-            if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-                entry = reinterpret_cast<DecodeEntry>(dlsym(module, "lumetra_heif_decode"));
-                if (entry)
-                    break;
-            }
-        }
-    });
+    static const DecodeEntry entry = reinterpret_cast<DecodeEntry>(
+        loadModuleEntry(LUMETRA_HEIF_MODULE_NAME, LUMETRA_HEIF_MODULE_BUILT, "lumetra_heif_decode"));
     return entry;
 }
 
