@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Baúl count that runs after every list load, on 10,000 files, against listing the same folder
 // with QDir (the obvious way) in the same run. Target: under 20 ms.
-#include "ExchangeFolder.h"
+#include "catalogue/ExchangeFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 // library's own reading and formatting of the same times. "bench_catalogue cargar FILE" loads once and prints
 // the rows and the peak resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google
 // Benchmark runs with the data named by LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
-#include "FolderWalk.h"
-#include "LocalClock.h"
-#include "MediaKinds.h"
+#include "base/LocalClock.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/MediaKinds.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,14 +7,14 @@
 //    `cp Lumetra.dat t && sync t && mv t Lumetra.dat` of the same catalogue.
 // The trees are made once under LUMETRA_BENCH_DIR (default: the temporary folder) and kept. Read the
 // "ratio" counters: operation time / reference time.
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
-#include "DateCommands.h"
-#include "DateCorrection.h"
-#include "ExifBuilder.h"
-#include "LocalTime.h"
-#include "MediaKinds.h"
-#include "Platform.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/LocalTime.h"
+#include "catalogue/MediaKinds.h"
+#include "commands/DateCommands.h"
+#include "platform/Platform.h"
+#include "support/ExifBuilder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // (LoadExif) and the dates-only read it uses (LoadExifDates). Photos come from the folder named by
 // LUMETRA_FOTOS (every *.jpg in it); the figures to watch are the ratios Cargar / LoadExif and
 // Cargar / LoadExifDates.
-#include "clsFile.h"
-#include "mdlExif.h"
+#include "catalogue/clsFile.h"
+#include "exif/mdlExif.h"
 
 #include <QDir>
 #include <QFile>

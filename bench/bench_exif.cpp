@@ -2,8 +2,8 @@
 // EXIF reader speed over a folder of photos (LUMETRA_BENCH_PHOTOS), against the I/O floor of
 // reading each file's first 64 KiB in the same process; and the text conversions of a maker note
 // (random bytes, not UTF-8) through the shared tables, against a plain branch per byte.
-#include "TextCodec.h"
-#include "mdlExif.h"
+#include "base/TextCodec.h"
+#include "exif/mdlExif.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,13 +6,13 @@
 //   bench_fullview --mostrar FOTO ZOOM     one show at ZOOM (0 = fitted), painted, then exits;
 //                                          prints the decodes and the peak resident memory
 
-#include "ViewPanel.h"
-#include "ViewerHost.h"
-#include "cThumbnailGenerator.h"
+#include "imaging/cThumbnailGenerator.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/ViewerHost.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue list with 200,000 rows: filling it and scrolling a page, against the same view over
 // a QStandardItemModel holding one item per cell (the per-row widget-item way).
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
+#include "catalogue/CatalogueModel.h"
+#include "viewer/CatalogueView.h"
 
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -2,9 +2,9 @@
 // A move of F11/F12 in each advance mode over a 1,000,000-row list, worst case: from one end to the
 // other with no match on the way (every row of one folder and one day), the landing draw not
 // counted. Reference: the same scan as a bare loop over a plain array of the day keys.
-#include "AdvanceCommands.h"
-#include "CatalogueModel.h"
-#include "FilterRules.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/FilterRules.h"
+#include "commands/AdvanceCommands.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,12 +14,12 @@
 // key was pending, the keys lost (the row reached is not the one the keys ask for) and the peak
 // resident memory. A picture counts as sharp when it has at least the pixels it is shown at.
 
-#include "ImageLimits.h"
-#include "InfoPanel.h"
-#include "PhotoImage.h"
-#include "QtPlatform.h"
-#include "ViewPanel.h"
-#include "frmMain.h"
+#include "imaging/ImageLimits.h"
+#include "platform/QtPlatform.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/PhotoImage.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

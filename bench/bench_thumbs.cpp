@@ -3,7 +3,7 @@
 // picture and the QPixmap the button shows. Files come from three folders named by the environment
 // (thumbs.sh prepares them): LUMETRA_BENCH_FOTOS (photos with EXIF thumbnails), LUMETRA_BENCH_DESNUDAS
 // (the same photos without any EXIF), LUMETRA_BENCH_VIDEOS. The thumbnail cache is a temporary folder.
-#include "cThumbnailGenerator.h"
+#include "imaging/cThumbnailGenerator.h"
 
 #include <QDir>
 #include <QGuiApplication>

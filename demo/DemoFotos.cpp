@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DemoFotos.h"
 
-#include "ExifBuilder.h"
+#include "support/ExifBuilder.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StartOptions.h"
+#include "app/StartOptions.h"
 
-#include "ProgramVersion.h"
+#include "base/ProgramVersion.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EarlyCatalogueRead.h"
-#include "ImageLimits.h"
-#include "InfoPanel.h"
-#include "QtPlatform.h"
-#include "QtSpanish.h"
-#include "StartOptions.h"
-#include "frmMain.h"
+#include "app/StartOptions.h"
+#include "catalogue/EarlyCatalogueRead.h"
+#include "imaging/ImageLimits.h"
+#include "platform/QtPlatform.h"
+#include "platform/QtSpanish.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

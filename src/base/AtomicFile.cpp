@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
-#include "CrashPoint.h"
-#include "FileIo.h"
+#include "base/CrashPoint.h"
+#include "base/FileIo.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -5,8 +5,8 @@
 // carries an exclusive flock while it is open, so a cleaner can tell a live writer's file from a
 // dead one's (see removeStale).
 
-#include "Result.h"
-#include "UniqueFd.h"
+#include "base/Result.h"
+#include "base/UniqueFd.h"
 
 #include <string>
 #include <string_view>

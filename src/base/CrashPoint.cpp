@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CrashPoint.h"
+#include "base/CrashPoint.h"
 
 #include <atomic>
 #include <csignal>

@@ -3,8 +3,8 @@
 // Whole reads and writes on POSIX descriptors, with every count and error checked. Opens never block
 // (a FIFO or a device at the path is refused, not waited on) and hand back regular files only.
 
-#include "Result.h"
-#include "UniqueFd.h"
+#include "base/Result.h"
+#include "base/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>

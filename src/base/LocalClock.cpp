@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LocalClock.h"
+#include "base/LocalClock.h"
 
 #include <climits>
 #include <cstring>

@@ -3,7 +3,7 @@
 // The one way a layer below the window reports failure: a value, or the SysError that kept it from
 // being made. Result<void> is a plain success or failure.
 
-#include "SysError.h"
+#include "base/SysError.h"
 
 #include <cassert>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SysError.h"
+#include "base/SysError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <unistd.h>
 

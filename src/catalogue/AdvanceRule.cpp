@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AdvanceRule.h"
+#include "catalogue/AdvanceRule.h"
 
 namespace lumetra {
 

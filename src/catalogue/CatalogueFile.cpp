@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueFile.h"
+#include "catalogue/CatalogueFile.h"
 
-#include "AtomicFile.h"
-#include "CatalogueModel.h"
-#include "EarlyCatalogueRead.h"
-#include "FileIo.h"
-#include "FolderWalk.h"
-#include "RootFiles.h"
-#include "UniqueFd.h"
+#include "base/AtomicFile.h"
+#include "base/FileIo.h"
+#include "base/UniqueFd.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/EarlyCatalogueRead.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/RootFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

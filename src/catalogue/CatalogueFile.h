@@ -4,7 +4,7 @@
 // "yyyy/MM/dd HH:mm:ss", size as " 123 "). Reading it fills the catalogue list; a date correction
 // rewrites it safely, keeping a timestamped backup.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueModel.h"
+#include "catalogue/CatalogueModel.h"
 
 #include <algorithm>
 #include <array>

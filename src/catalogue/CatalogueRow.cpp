@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueRow.h"
+#include "catalogue/CatalogueRow.h"
 
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
-#include "ErrorText.h"
-#include "FolderWalk.h"
-#include "MediaKinds.h"
-#include "RootFiles.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/MediaKinds.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/mdlMain.h"
 
 namespace lumetra {
 

@@ -3,7 +3,7 @@
 // Headless access to a root's catalogue: the rows the list would show for a root folder, read
 // from its Lumetra.dat with a media kind and the X_ rule, sorted by date ascending (stable).
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CopyBatch.h"
+#include "catalogue/CopyBatch.h"
 
 #include <QFile>
 #include <QFileInfo>

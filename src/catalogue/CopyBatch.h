@@ -6,8 +6,8 @@
 // lumetra-cli goes on and reports each file. While one copy is being synced the next one is already
 // being written, which keeps the disk busy.
 
-#include "Result.h"
-#include "SafeCopy.h"
+#include "base/Result.h"
+#include "catalogue/SafeCopy.h"
 
 #include <QString>
 #include <functional>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateCorrection.h"
+#include "catalogue/DateCorrection.h"
 
-#include "AtomicFile.h"
-#include "CatalogueFile.h"
-#include "CrashPoint.h"
-#include "ErrorText.h"
-#include "FileIo.h"
-#include "RootLock.h"
-#include "UniqueFd.h"
+#include "base/AtomicFile.h"
+#include "base/CrashPoint.h"
+#include "base/FileIo.h"
+#include "base/UniqueFd.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/RootLock.h"
 
 #include <QDir>
 #include <QFile>

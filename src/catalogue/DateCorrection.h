@@ -9,8 +9,8 @@
 // A file's correction is all or nothing: time set, time read back, name changed (never replacing a
 // file); when any of that fails, the old time is put back and the file keeps its old name.
 
-#include "LocalTime.h"
-#include "Result.h"
+#include "base/Result.h"
+#include "catalogue/LocalTime.h"
 
 #include <QDateTime>
 #include <QString>

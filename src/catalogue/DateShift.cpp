@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateShift.h"
+#include "catalogue/DateShift.h"
 
-#include "FileDates.h"
+#include "dates/FileDates.h"
 
 #include <QFile>
 #include <cerrno>

@@ -4,9 +4,9 @@
 // the offset the user types, and for each file its new time and name, handed to DateCorrection as
 // any other correction.
 
-#include "DateCorrection.h"
-#include "LocalTime.h"
-#include "Result.h"
+#include "base/Result.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/LocalTime.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EarlyCatalogueRead.h"
+#include "catalogue/EarlyCatalogueRead.h"
 
-#include "CatalogueFile.h"
-#include "DateCorrection.h"
-#include "FileIo.h"
-#include "IniFile.h"
-#include "MediaKinds.h"
-#include "RootLock.h"
-#include "mdlMain.h"
+#include "base/FileIo.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/MediaKinds.h"
+#include "catalogue/RootLock.h"
+#include "catalogue/mdlMain.h"
 
 #include <QFile>
 #include <system_error>

@@ -12,7 +12,7 @@
 // they were at the read (same inode, size and times): a recovery or another program's rewrite in
 // the meantime makes the window read again.
 
-#include "CatalogueModel.h"
+#include "catalogue/CatalogueModel.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // A few refusals are the program's own, not the system's: their SysError carries one of the
 // operations below and reads as a sentence of its own.
 
-#include "SysError.h"
+#include "base/SysError.h"
 
 #include <QString>
 

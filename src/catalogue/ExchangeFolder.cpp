@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExchangeFolder.h"
+#include "catalogue/ExchangeFolder.h"
 
-#include "ErrorText.h"
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
+#include "catalogue/ErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 // folder of their own; so each use checks that it is a real folder owned by this user and writable
 // by nobody else, and refuses it otherwise.
 
-#include "Result.h"
-#include "SafeCopy.h"
+#include "base/Result.h"
+#include "catalogue/SafeCopy.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileTotals.h"
+#include "catalogue/FileTotals.h"
 
 #include <cmath>
 

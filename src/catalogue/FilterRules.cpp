@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FilterRules.h"
+#include "catalogue/FilterRules.h"
 
-#include "LocalClock.h"
+#include "base/LocalClock.h"
 
 #include <QDateTime>
 #include <QFile>

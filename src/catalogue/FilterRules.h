@@ -4,7 +4,7 @@
 // names match the search terms, and which rows pass. No widget here: the dialog and lumetra-cli
 // filtrar call the same functions.
 
-#include "CatalogueRow.h"
+#include "catalogue/CatalogueRow.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

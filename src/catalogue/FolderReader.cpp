@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FolderReader.h"
+#include "catalogue/FolderReader.h"
 
-#include "FileIo.h"
+#include "base/FileIo.h"
 
 #include <QByteArrayView>
 #include <QFile>

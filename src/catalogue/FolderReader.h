@@ -5,8 +5,8 @@
 // the same records and messages; they differ only in where these go and in what order the folders
 // are read.
 
-#include "FolderWalk.h"
-#include "LocalClock.h"
+#include "base/LocalClock.h"
+#include "catalogue/FolderWalk.h"
 
 #include <QByteArray>
 #include <functional>

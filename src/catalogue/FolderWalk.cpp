@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FolderWalk.h"
+#include "catalogue/FolderWalk.h"
 
-#include "AtomicFile.h"
-#include "CrashPoint.h"
-#include "FileIo.h"
-#include "FolderReader.h"
-#include "ParallelWalk.h"
-#include "RootLock.h"
-#include "TextCodec.h"
+#include "base/AtomicFile.h"
+#include "base/CrashPoint.h"
+#include "base/FileIo.h"
+#include "base/TextCodec.h"
+#include "catalogue/FolderReader.h"
+#include "catalogue/ParallelWalk.h"
+#include "catalogue/RootLock.h"
 
 #include <QFile>
 #include <cerrno>

@@ -5,7 +5,7 @@
 // Thread-safe: the walk touches no shared state, so it may run on a worker thread; the callbacks
 // are then called on that thread.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QList>

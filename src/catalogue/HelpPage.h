@@ -3,7 +3,7 @@
 // The program's help: a small HTML page written afresh into the root folder on each request, one
 // heading or paragraph a line, every line ending with CR LF, in UTF-8 and declared so.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
-#include "FileIo.h"
-#include "RootFiles.h"
+#include "base/FileIo.h"
+#include "catalogue/RootFiles.h"
 
 #include <QFile>
 #include <cerrno>

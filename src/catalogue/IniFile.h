@@ -6,7 +6,7 @@
 // that changes the file replaces it atomically; one that changes nothing writes nothing. When the
 // root folder is not writable nothing is read or written.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <condition_variable>
 #include <mutex>

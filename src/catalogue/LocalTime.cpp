@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LocalTime.h"
+#include "catalogue/LocalTime.h"
 
 #include <QDate>
 #include <ctime>

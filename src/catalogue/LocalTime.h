@@ -4,7 +4,7 @@
 // the zone skips (the hour lost when summer time starts) is no time at all; one that happens twice
 // (the hour repeated when it ends) is the earlier of the two.
 
-#include "LocalClock.h"
+#include "base/LocalClock.h"
 
 #include <QDateTime>
 #include <QString>

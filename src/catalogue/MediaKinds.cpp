@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MediaKinds.h"
+#include "catalogue/MediaKinds.h"
 
 namespace lumetra {
 

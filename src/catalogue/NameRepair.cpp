@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NameRepair.h"
+#include "catalogue/NameRepair.h"
 
-#include "TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <QFile>
 #include <QStringList>

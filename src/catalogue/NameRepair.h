@@ -6,7 +6,7 @@
 // correction's journal (DateCorrection::renameNames), so that a crash is resolved at the next start
 // and the last mending can be undone.
 
-#include "DateCorrection.h"
+#include "catalogue/DateCorrection.h"
 
 #include <QString>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ParallelWalk.h"
+#include "catalogue/ParallelWalk.h"
 
-#include "CrashPoint.h"
-#include "FileIo.h"
-#include "FolderReader.h"
+#include "base/CrashPoint.h"
+#include "base/FileIo.h"
+#include "catalogue/FolderReader.h"
 
 #include <QFile>
 #include <algorithm>

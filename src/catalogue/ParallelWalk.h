@@ -7,7 +7,7 @@
 // come in the order the folders are read; they are called from the pool's threads, one at a time.
 // The other callbacks are called on the calling thread.
 
-#include "FolderWalk.h"
+#include "catalogue/FolderWalk.h"
 
 namespace lumetra {
 

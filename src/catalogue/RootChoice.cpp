@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RootChoice.h"
+#include "catalogue/RootChoice.h"
 
-#include "FileIo.h"
-#include "mdlMain.h"
+#include "base/FileIo.h"
+#include "catalogue/mdlMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RootFiles.h"
+#include "catalogue/RootFiles.h"
 
-#include "FileIo.h"
-#include "HelpPage.h"
-#include "mdlMain.h"
+#include "base/FileIo.h"
+#include "catalogue/HelpPage.h"
+#include "catalogue/mdlMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>

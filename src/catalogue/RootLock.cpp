@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RootLock.h"
+#include "catalogue/RootLock.h"
 
-#include "ErrorText.h"
+#include "catalogue/ErrorText.h"
 
 #include <QFile>
 #include <cerrno>

@@ -10,8 +10,8 @@
 // lets it go however the holder ends. Two RootLocks of one folder exclude each other even inside one
 // process, so a writer never takes it twice.
 
-#include "Result.h"
-#include "UniqueFd.h"
+#include "base/Result.h"
+#include "base/UniqueFd.h"
 
 #include <QString>
 #include <chrono>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SafeCopy.h"
+#include "catalogue/SafeCopy.h"
 
-#include "AtomicFile.h"
-#include "CrashPoint.h"
-#include "FileIo.h"
-#include "LocalClock.h"
-#include "UniqueFd.h"
+#include "base/AtomicFile.h"
+#include "base/CrashPoint.h"
+#include "base/FileIo.h"
+#include "base/LocalClock.h"
+#include "base/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,7 +5,7 @@
 // the target, is synced, and only then takes the target's name. The copy keeps the source's
 // modification time. Paths are bytes as on disk.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <memory>
 #include <string>

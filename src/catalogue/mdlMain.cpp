@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mdlMain.h"
+#include "catalogue/mdlMain.h"
 
 #include <QDir>
 #include <QFile>

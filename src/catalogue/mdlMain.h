@@ -3,7 +3,7 @@
 // Program-wide start-up helpers: the root folder, the write test and the date-format check. Pure
 // functions of their inputs, so start-up can be tested without a window.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AdvanceCommands.h"
+#include "commands/AdvanceCommands.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QAction>
 #include <QMenu>

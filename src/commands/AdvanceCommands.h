@@ -3,7 +3,7 @@
 // The advance modes of F11/F12 and the go-to-date box: the mode in force, its menu-bar indicator,
 // and the moves, each bracketed by the move flag every move shares.
 
-#include "NavigationHost.h"
+#include "commands/NavigationHost.h"
 
 class QMenu;
 

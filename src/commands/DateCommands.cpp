@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateCommands.h"
+#include "commands/DateCommands.h"
 
-#include "DateShift.h"
-#include "ErrorText.h"
-#include "Platform.h"
-#include "RootFiles.h"
-#include "clsFile.h"
-#include "frmFecha.h"
+#include "catalogue/DateShift.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/clsFile.h"
+#include "commands/frmFecha.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

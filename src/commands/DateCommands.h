@@ -4,8 +4,8 @@
 // the undo of the last correction, and the start-up recovery of one cut short. They see the window
 // through DateCommandsHost, rows numbered from 0.
 
-#include "DateCorrection.h"
-#include "NameRepair.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/NameRepair.h"
 
 #include <QString>
 #include <functional>

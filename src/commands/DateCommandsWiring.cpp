@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateCommandsWiring.h"
+#include "commands/DateCommandsWiring.h"
 
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "DateCommands.h"
-#include "InfoPanel.h"
-#include "KeyMap.h"
-#include "MainMenu.h"
-#include "NavigationCommands.h"
-#include "Platform.h"
-#include "ViewPanel.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
+#include "commands/DateCommands.h"
+#include "commands/KeyMap.h"
+#include "commands/NavigationCommands.h"
+#include "platform/Platform.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/MainMenu.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileCommands.h"
+#include "commands/FileCommands.h"
 
-#include "CopyBatch.h"
-#include "ErrorText.h"
-#include "FileTotals.h"
-#include "FormDurnholm.h"
-#include "HelpPage.h"
-#include "Platform.h"
+#include "catalogue/CopyBatch.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FileTotals.h"
+#include "catalogue/HelpPage.h"
+#include "commands/FormDurnholm.h"
+#include "platform/Platform.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // class takes the rows from the main window, asks and tells the user through the platform, and keeps
 // the Baúl menu's caption.
 
-#include "ExchangeFolder.h"
+#include "catalogue/ExchangeFolder.h"
 
 #include <QObject>
 #include <QString>

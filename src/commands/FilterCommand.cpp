@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FilterCommand.h"
+#include "commands/FilterCommand.h"
 
-#include "NavigationHost.h"
-#include "Platform.h"
+#include "commands/NavigationHost.h"
+#include "platform/Platform.h"
 
 #include <QAction>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // Putting and taking off the filter: the dialog run modally over the list, the re-sort of the rows
 // it kept, "Quitar Filtro" and its question, and the mark that keeps two of them from nesting.
 
-#include "frmFiltro.h"
+#include "commands/frmFiltro.h"
 
 #include <functional>
 

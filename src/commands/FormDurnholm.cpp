@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FormDurnholm.h"
+#include "commands/FormDurnholm.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "InstallFileCommands.h"
+#include "commands/InstallFileCommands.h"
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "FileCommands.h"
-#include "InfoPanel.h"
-#include "MainMenu.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "commands/FileCommands.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/MainMenu.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QMenu>

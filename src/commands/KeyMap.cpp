@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KeyMap.h"
+#include "commands/KeyMap.h"
 
-#include "AdvanceCommands.h"
-#include "FilterCommand.h"
-#include "NavigationHost.h"
-#include "Platform.h"
+#include "commands/AdvanceCommands.h"
+#include "commands/FilterCommand.h"
+#include "commands/NavigationHost.h"
+#include "platform/Platform.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MainToolBar.h"
+#include "commands/MainToolBar.h"
 
-#include "KeyMap.h"
+#include "commands/KeyMap.h"
 
 #include <QAction>
 #include <QIcon>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MainWindowNavigation.h"
+#include "commands/MainWindowNavigation.h"
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "InfoPanel.h"
-#include "MainMenu.h"
-#include "ThumbnailButton.h"
-#include "ViewPanel.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/MainMenu.h"
+#include "viewer/ThumbnailButton.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,7 +3,7 @@
 // The main window as the moving and filtering commands see it, and the one call that installs them
 // on it: the window keeps the returned object for as long as it lives.
 
-#include "NavigationCommands.h"
+#include "commands/NavigationCommands.h"
 
 #include <memory>
 

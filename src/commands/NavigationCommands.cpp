@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NavigationCommands.h"
+#include "commands/NavigationCommands.h"
 
-#include "SelectionCommands.h"
+#include "commands/SelectionCommands.h"
 
 #include <QAction>
 #include <QApplication>

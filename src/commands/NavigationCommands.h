@@ -4,11 +4,11 @@
 // focused control, the toolbar buttons, the advance modes, the selection entries, the filter, and
 // the mouse wheel over the thumbnail page and the full view. The window builds one and forgets it.
 
-#include "AdvanceCommands.h"
-#include "FilterCommand.h"
-#include "KeyMap.h"
-#include "MainToolBar.h"
-#include "WheelSteps.h"
+#include "commands/AdvanceCommands.h"
+#include "commands/FilterCommand.h"
+#include "commands/KeyMap.h"
+#include "commands/MainToolBar.h"
+#include "commands/WheelSteps.h"
 
 #include <QObject>
 #include <QVector>

@@ -3,8 +3,8 @@
 // What the key map, the moves, the selection commands and the filter need of the main window. The
 // main window answers through a small adapter; tests answer with a fake list.
 
-#include "AdvanceRule.h"
-#include "CatalogueRow.h"
+#include "catalogue/AdvanceRule.h"
+#include "catalogue/CatalogueRow.h"
 
 #include <QString>
 #include <optional>

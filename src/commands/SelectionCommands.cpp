@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SelectionCommands.h"
+#include "commands/SelectionCommands.h"
 
-#include "NavigationHost.h"
+#include "commands/NavigationHost.h"
 
 namespace lumetra {
 

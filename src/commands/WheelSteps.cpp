@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WheelSteps.h"
+#include "commands/WheelSteps.h"
 
 namespace lumetra {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmFecha.h"
+#include "commands/frmFecha.h"
 
-#include "ErrorText.h"
-#include "Platform.h"
-#include "clsFile.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/clsFile.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -3,7 +3,7 @@
 // frmFecha, "Fechas": the modal dialog of the date correction. It offers the EXIF and name dates of
 // the chosen files, takes a typed one, and on accept has the catalogue core correct every file.
 
-#include "DateCorrection.h"
+#include "catalogue/DateCorrection.h"
 
 #include <QDialog>
 #include <QString>

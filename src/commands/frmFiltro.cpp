@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmFiltro.h"
+#include "commands/frmFiltro.h"
 
-#include "NavigationHost.h"
-#include "Platform.h"
+#include "commands/NavigationHost.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QButtonGroup>

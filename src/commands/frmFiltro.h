@@ -4,7 +4,7 @@
 // holds now. An accepted filter that keeps rows replaces the list's rows by them, rebuilt from the
 // files as they are now.
 
-#include "FilterRules.h"
+#include "catalogue/FilterRules.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileDates.h"
+#include "dates/FileDates.h"
 
-#include "FileIo.h"
-#include "LocalClock.h"
-#include "TakeoutSidecar.h"
-#include "VideoDate.h"
-#include "mdlExif.h"
+#include "base/FileIo.h"
+#include "base/LocalClock.h"
+#include "dates/TakeoutSidecar.h"
+#include "dates/VideoDate.h"
+#include "exif/mdlExif.h"
 
 #include <cerrno>
 #include <fcntl.h>

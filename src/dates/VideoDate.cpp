@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VideoDate.h"
+#include "dates/VideoDate.h"
 
 #include <cerrno>
 #include <cstring>

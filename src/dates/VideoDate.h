@@ -6,7 +6,7 @@
 // Every length in the file is checked against the file and against its parent: a damaged file gives
 // no date, never a read outside it or a walk without end. Standard library and POSIX only.
 
-#include "FileDates.h"
+#include "dates/FileDates.h"
 
 #include <cstdint>
 #include <string_view>

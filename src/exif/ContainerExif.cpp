@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ContainerExif.h"
+#include "exif/ContainerExif.h"
 
 #include <algorithm>
 #include <cstring>

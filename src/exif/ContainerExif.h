@@ -5,7 +5,7 @@
 // length read from the file is checked against what holds it, so damaged boxes and chunks end the
 // search instead of leading it outside the file or round in circles.
 
-#include "ExifSource.h"
+#include "exif/ExifSource.h"
 
 #include <cstdint>
 #include <optional>

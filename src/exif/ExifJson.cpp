@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
 
-#include "TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace mdlExif {
 

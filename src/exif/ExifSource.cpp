@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExifSource.h"
+#include "exif/ExifSource.h"
 
-#include "FileIo.h"
+#include "base/FileIo.h"
 
 #include <algorithm>
 #include <cstring>

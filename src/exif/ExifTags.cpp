@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
 
-#include "ReaderSteps.h"
-#include "TextCodec.h"
+#include "base/TextCodec.h"
+#include "exif/ReaderSteps.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // Internal steps of the reader shared by its source files: they work on an ExifSource so that a file
 // and a buffer in memory take the same road.
 
-#include "ExifSource.h"
-#include "mdlExif.h"
+#include "exif/ExifSource.h"
+#include "exif/mdlExif.h"
 
 namespace mdlExif {
 using lumetra::ExifSource;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
 
-#include "ContainerExif.h"
-#include "FileIo.h"
-#include "ReaderSteps.h"
-#include "TextCodec.h"
+#include "base/FileIo.h"
+#include "base/TextCodec.h"
+#include "exif/ContainerExif.h"
+#include "exif/ReaderSteps.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The HEIF decoder module: libheif and the codecs it brings are loaded with it, on the first HEIF
 // picture asked for, so that the window starts without them.
-#include "HeifImage.h"
+#include "imaging/HeifImage.h"
 
-#include "FileIo.h"
-#include "ImageLimits.h"
+#include "base/FileIo.h"
+#include "imaging/ImageLimits.h"
 
 #include <libheif/heif.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "HeifImage.h"
+#include "imaging/HeifImage.h"
 
-#include "ModuleLoader.h"
+#include "imaging/ModuleLoader.h"
 
-#include "FileIo.h"
-#include "ImageLimits.h"
+#include "base/FileIo.h"
+#include "imaging/ImageLimits.h"
 
 #include <cstring>
 #include <string>

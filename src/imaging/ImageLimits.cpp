@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
 #include <QImageReader>
 

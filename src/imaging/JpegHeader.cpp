@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JpegHeader.h"
+#include "imaging/JpegHeader.h"
 
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
 
 #include <QTransform>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ModuleLoader.h"
+#include "imaging/ModuleLoader.h"
 
 #include <dlfcn.h>
 #include <link.h>

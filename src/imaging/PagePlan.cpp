@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PagePlan.h"
+#include "imaging/PagePlan.h"
 
 #include <algorithm>
 

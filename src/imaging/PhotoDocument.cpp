@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PhotoDocument.h"
+#include "imaging/PhotoDocument.h"
 
-#include "FileIo.h"
-#include "HeifImage.h"
-#include "ImageLimits.h"
-#include "JpegHeader.h"
+#include "base/FileIo.h"
+#include "imaging/HeifImage.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/JpegHeader.h"
 
 #include <QFile>
 #include <QImageIOHandler>

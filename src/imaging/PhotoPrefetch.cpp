@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PhotoPrefetch.h"
+#include "imaging/PhotoPrefetch.h"
 
-#include "FileIo.h"
-#include "ImageLimits.h"
-#include "JpegHeader.h"
+#include "base/FileIo.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/JpegHeader.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -5,7 +5,7 @@
 // a small cache for the move that shows them. Whatever decoder reads a file, a file changed since its
 // decode is never served from the cache.
 
-#include "PhotoDocument.h"
+#include "imaging/PhotoDocument.h"
 
 #include <QImage>
 #include <QObject>

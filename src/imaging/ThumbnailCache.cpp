@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
 
-#include "FileIo.h"
-#include "TextCodec.h"
+#include "base/FileIo.h"
+#include "base/TextCodec.h"
 
 #include <QCryptographicHash>
 #include <QDir>

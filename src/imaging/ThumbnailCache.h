@@ -3,7 +3,7 @@
 // The freedesktop.org thumbnail cache shared with the desktop's file manager: entry names, the
 // validity test of an entry and the safe writing of new entries.
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -2,9 +2,9 @@
 // The video decoder: FFmpeg's libraries behind one C entry, built as a module of its own that
 // VideoFrame.cpp loads the first time a frame is wanted. The program does not pay for loading
 // FFmpeg and its codecs at start, nor a run that meets no video.
-#include "VideoFrame.h"
+#include "imaging/VideoFrame.h"
 
-#include "BoxFit.h"
+#include "imaging/BoxFit.h"
 
 #include <QFile>
 #include <QTransform>

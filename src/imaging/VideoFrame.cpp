@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VideoFrame.h"
+#include "imaging/VideoFrame.h"
 
-#include "ModuleLoader.h"
+#include "imaging/ModuleLoader.h"
 
 #include <string>
 

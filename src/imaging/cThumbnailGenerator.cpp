@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cThumbnailGenerator.h"
+#include "imaging/cThumbnailGenerator.h"
 
-#include "BoxFit.h"
-#include "FileIo.h"
-#include "HeifImage.h"
-#include "ImageLimits.h"
-#include "JpegHeader.h"
-#include "MediaKinds.h"
-#include "Platform.h"
-#include "ThumbnailCache.h"
-#include "VideoFrame.h"
+#include "base/FileIo.h"
+#include "catalogue/MediaKinds.h"
+#include "imaging/BoxFit.h"
+#include "imaging/HeifImage.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/JpegHeader.h"
+#include "imaging/ThumbnailCache.h"
+#include "imaging/VideoFrame.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>

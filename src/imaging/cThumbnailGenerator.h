@@ -8,14 +8,14 @@
 // (QImage only, no messages), so a page of thumbnails can be made in parallel and its messages
 // shown afterwards, in page order, with report.
 
-#include "pcMemDC.h"
+#include "imaging/pcMemDC.h"
 
 #include <QImage>
 #include <QString>
 #include <memory>
 #include <optional>
 
-#include "SysError.h"
+#include "base/SysError.h"
 
 namespace lumetra {
 class Platform;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pcMemDC.h"
+#include "imaging/pcMemDC.h"
 
 #include <QPainter>
 

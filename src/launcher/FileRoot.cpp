@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileRoot.h"
+#include "launcher/FileRoot.h"
 
-#include "CatalogueRow.h"
-#include "IniFile.h"
-#include "RootFiles.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueRow.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/mdlMain.h"
 
 #include <QDateTime>
 #include <QDir>

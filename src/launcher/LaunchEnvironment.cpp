@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LaunchEnvironment.h"
+#include "launcher/LaunchEnvironment.h"
 
-#include "mdlMain.h"
+#include "catalogue/mdlMain.h"
 
 #include <QFileInfo>
 #include <QLocale>

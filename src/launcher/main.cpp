@@ -3,15 +3,15 @@
 // starts programs. Given a folder it starts "lumetra ___FOLDER"; given a file, the tree it lies in
 // (the nearest folder above it with a catalogue) with that file current; given nothing, or a file in
 // no tree, it asks for the folder first, since an installed program's own folder is no catalogue.
-#include "FileRoot.h"
-#include "LaunchEnvironment.h"
-#include "ProgramVersion.h"
-#include "QtPlatform.h"
-#include "QtSpanish.h"
-#include "RootChoice.h"
-#include "RootFiles.h"
-#include "TextCodec.h"
-#include "mdlMain.h"
+#include "base/ProgramVersion.h"
+#include "base/TextCodec.h"
+#include "catalogue/RootChoice.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/mdlMain.h"
+#include "launcher/FileRoot.h"
+#include "launcher/LaunchEnvironment.h"
+#include "platform/QtPlatform.h"
+#include "platform/QtSpanish.h"
 
 #include <QApplication>
 #include <QCoreApplication>

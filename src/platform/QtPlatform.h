@@ -2,7 +2,7 @@
 #pragma once
 // The real desktop behind the seam: Qt Widgets dialogs, the system locale and clock.
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QtSpanish.h"
+#include "platform/QtSpanish.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

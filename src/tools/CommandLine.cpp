@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandLine.h"
+#include "tools/CommandLine.h"
 
-#include "ProgramVersion.h"
-#include "TextCodec.h"
-#include "cli.h"
+#include "base/ProgramVersion.h"
+#include "base/TextCodec.h"
+#include "tools/cli.h"
 
 #include <array>
 #include <string>

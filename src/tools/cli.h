@@ -8,7 +8,7 @@
 // all: 0 when everything was done, 1 when the command ran but some file failed or was skipped, 2 when
 // it could not run at all (a bad argument, a missing root, an output it could not write).
 
-#include "CommandLine.h"
+#include "tools/CommandLine.h"
 
 #include <string>
 #include <string_view>

@@ -2,11 +2,11 @@
 // lumetra-cli baul [--vaciar] [FICHERO...]: the window's Baúl from the command line. With files, adds
 // each one as "Añadir" does and prints "ok PATH" or "fallo PATH<TAB>reason"; with --vaciar alone,
 // empties it; with nothing, prints its folder, a tab and its file count.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "CopyBatch.h"
-#include "ErrorText.h"
-#include "ExchangeFolder.h"
+#include "catalogue/CopyBatch.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/ExchangeFolder.h"
 
 #include <QDir>
 #include <QFile>

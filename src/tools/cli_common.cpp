@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by lumetra-cli and its modules.
-#include "cli.h"
+#include "tools/cli.h"
 
-#include "SysError.h"
-#include "TextCodec.h"
+#include "base/SysError.h"
+#include "base/TextCodec.h"
 
 #include <cerrno>
 #include <clocale>

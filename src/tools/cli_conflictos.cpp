@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli conflictos [--resumen] RAIZ: the full path of every listed file whose date is not
 // correct, in the list's date order; or only how many there are, by the date that could correct them.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "CatalogueRow.h"
-#include "ParallelWalk.h"
-#include "clsFile.h"
+#include "catalogue/CatalogueRow.h"
+#include "catalogue/ParallelWalk.h"
+#include "catalogue/clsFile.h"
 
 #include <QFile>
 #include <algorithm>

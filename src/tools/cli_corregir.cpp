@@ -7,16 +7,16 @@
 //   deshacer RAIZ
 //
 // Exit status: 0 every file done, 1 some file failed or was skipped, 2 the command could not run.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "CatalogueFile.h"
-#include "DateCorrection.h"
-#include "DateShift.h"
-#include "ErrorText.h"
-#include "LocalTime.h"
-#include "RootFiles.h"
-#include "clsFile.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/DateShift.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/LocalTime.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/clsFile.h"
+#include "catalogue/mdlMain.h"
 
 #include <QDir>
 #include <QFile>

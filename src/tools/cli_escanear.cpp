@@ -3,11 +3,11 @@
 // Exit status: 0 everything listed; 1 the walk ran but a folder or file was skipped (for an error,
 // or a name the catalogue cannot hold);
 // 2 it could not run (a bad argument, a missing root, an output it could not write).
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "FolderWalk.h"
-#include "ParallelWalk.h"
-#include "mdlMain.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/ParallelWalk.h"
+#include "catalogue/mdlMain.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli exif [--json] FICHERO...: the EXIF report of each file, as the EXIF window shows it, or
 // one JSON object per line and file.
-#include "cli.h"
+#include "tools/cli.h"
 
-#include "TextCodec.h"
-#include "mdlExif.h"
+#include "base/TextCodec.h"
+#include "exif/mdlExif.h"
 
 #include <cstdio>
 #include <malloc.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli fechas FICHERO...: the date analysis of each file, one JSON object a line.
-#include "cli.h"
+#include "tools/cli.h"
 
-#include "FileDates.h"
-#include "TextCodec.h"
+#include "base/TextCodec.h"
+#include "dates/FileDates.h"
 
 #include <algorithm>
 #include <cstdio>

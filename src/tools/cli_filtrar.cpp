@@ -3,15 +3,15 @@
 // [--carpeta]: the rows the filter dialog keeps of RAIZ's list, rebuilt as the dialog rebuilds them
 // (date and size read now, list order after the re-sort), in the catalogue file's three-line form.
 // Exit status as grep: 0 rows kept, 1 none, 2 a bad argument or no catalogue.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
-#include "FilterRules.h"
-#include "IniFile.h"
-#include "MediaKinds.h"
-#include "RootFiles.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/FilterRules.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/MediaKinds.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/mdlMain.h"
 
 #include <QFile>
 #include <cstdio>

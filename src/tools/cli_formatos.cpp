@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The --formatos option of the subcommands that read a root's list.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
 std::optional<bool> fFormatosDe(const CommandLine& line, const QString& strRaiz)
 {

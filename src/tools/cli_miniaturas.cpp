@@ -6,12 +6,12 @@
 // Exit status: 0 every thumbnail made and stored; 1 the command ran but some file gave no thumbnail or
 // the cache did not take one; 2 it could not run (a bad argument, a root without a catalogue, an
 // output it could not write).
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "CatalogueRow.h"
-#include "IniFile.h"
-#include "RootFiles.h"
-#include "cThumbnailGenerator.h"
+#include "catalogue/CatalogueRow.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/RootFiles.h"
+#include "imaging/cThumbnailGenerator.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // Entry point of the thumbnail module. The thumbnails need QtGui and FFmpeg, whose libraries take
 // far longer to load than a date or EXIF run over hundreds of files takes to do its work, so
 // lumetra-cli loads this module only for `miniaturas`.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
 #include <QCoreApplication>
 

@@ -5,15 +5,15 @@
 //   old name (escaped) TAB new name                     one line per rename (a dry run)
 //   ok NEW PATH  or  fallo OLD PATH TAB why             with --aplicar
 //   omitido OLD PATH TAB why                            a name left as it is
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "CatalogueFile.h"
-#include "DateCorrection.h"
-#include "ErrorText.h"
-#include "FolderWalk.h"
-#include "NameRepair.h"
-#include "RootFiles.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/NameRepair.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/mdlMain.h"
 
 #include <QDir>
 #include <QFileInfo>

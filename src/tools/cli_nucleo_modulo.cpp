@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of the core module: the lumetra-cli commands that work on a catalogue, on QtCore and the
 // catalogue core. lumetra-cli loads it for them alone; `exif` and `fechas` run without it.
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
 #include <QCoreApplication>
 

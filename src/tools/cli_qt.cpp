@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli_qt.h"
+#include "tools/cli_qt.h"
 
-#include "ErrorText.h"
+#include "catalogue/ErrorText.h"
 
 #include <QFile>
 #include <cerrno>

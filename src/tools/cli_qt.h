@@ -4,7 +4,7 @@
 // executable loads only when one of them is asked for: lumetra-cli-nucleo.so, and
 // lumetra-cli-miniaturas.so for `miniaturas`, which needs QtGui and FFmpeg as well.
 
-#include "cli.h"
+#include "tools/cli.h"
 
 #include <QString>
 #include <optional>

@@ -3,7 +3,7 @@
 // is standard library only: `exif` and `fechas` read a few kilobytes of each file, and loading QtCore
 // and ICU would cost them more than the work. The other commands, on the catalogue core, live in
 // modules that are loaded only when one of them is asked for.
-#include "cli.h"
+#include "tools/cli.h"
 
 #include <cstdio>
 #include <dlfcn.h>

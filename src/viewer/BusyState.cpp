@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BusyState.h"
+#include "viewer/BusyState.h"
 
 #include <QApplication>
 #include <QWidget>

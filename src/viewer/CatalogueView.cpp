@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueView.h"
+#include "viewer/CatalogueView.h"
 
-#include "CatalogueModel.h"
+#include "catalogue/CatalogueModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

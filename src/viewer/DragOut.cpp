@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DragOut.h"
+#include "viewer/DragOut.h"
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "ThumbnailButton.h"
+#include "catalogue/CatalogueModel.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/ThumbnailButton.h"
 
 #include <QApplication>
 #include <QDrag>

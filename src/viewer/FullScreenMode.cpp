@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FullScreenMode.h"
+#include "viewer/FullScreenMode.h"
 
-#include "IniFile.h"
-#include "MediaKinds.h"
-#include "ViewPanel.h"
-#include "ViewerHost.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/MediaKinds.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/ViewerHost.h"
 
 #include <QAction>
 #include <QLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "InfoPanel.h"
+#include "viewer/InfoPanel.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MainMenu.h"
+#include "viewer/MainMenu.h"
 
 #include <QAction>
 #include <QMenu>

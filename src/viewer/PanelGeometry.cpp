@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PanelGeometry.h"
+#include "viewer/PanelGeometry.h"
 
 #include <algorithm>
 #include <cmath>

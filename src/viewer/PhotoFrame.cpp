@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PhotoFrame.h"
+#include "viewer/PhotoFrame.h"
 
 #include <QMouseEvent>
 

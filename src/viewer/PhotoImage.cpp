@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PhotoImage.h"
+#include "viewer/PhotoImage.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SplitterButton.h"
+#include "viewer/SplitterButton.h"
 
 #include <QMouseEvent>
 #include <QRubberBand>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumbnailButton.h"
+#include "viewer/ThumbnailButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

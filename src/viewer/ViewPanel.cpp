@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ViewPanel.h"
+#include "viewer/ViewPanel.h"
 
-#include "InfoPanel.h"
-#include "MediaKinds.h"
-#include "PagePlan.h"
-#include "PanelGeometry.h"
-#include "PhotoDocument.h"
-#include "PhotoFrame.h"
-#include "PhotoImage.h"
-#include "PhotoPrefetch.h"
-#include "Platform.h"
-#include "SplitterButton.h"
-#include "ThumbnailButton.h"
-#include "cThumbnailGenerator.h"
+#include "catalogue/MediaKinds.h"
+#include "imaging/PagePlan.h"
+#include "imaging/PhotoDocument.h"
+#include "imaging/PhotoPrefetch.h"
+#include "imaging/cThumbnailGenerator.h"
+#include "platform/Platform.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/PanelGeometry.h"
+#include "viewer/PhotoFrame.h"
+#include "viewer/PhotoImage.h"
+#include "viewer/SplitterButton.h"
+#include "viewer/ThumbnailButton.h"
 
 #include <QAction>
 #include <QApplication>

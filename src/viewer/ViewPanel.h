@@ -3,7 +3,7 @@
 // The viewing side of the main window: the thumbnail grid, the full view with zoom and pan, and
 // the layout of the window's controls with the splitter. frmMain owns one and delegates to it.
 
-#include "ViewerHost.h"
+#include "viewer/ViewerHost.h"
 
 #include <QObject>
 #include <QVector>

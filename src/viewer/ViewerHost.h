@@ -3,7 +3,7 @@
 // What the viewing panel (thumbnail grid, full view, layout) needs of the main window. frmMain
 // implements it; tests implement it with a small fake list.
 
-#include "CatalogueModel.h"
+#include "catalogue/CatalogueModel.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowPlacement.h"
+#include "viewer/WindowPlacement.h"
 
-#include "CatalogueView.h"
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
+#include "viewer/CatalogueView.h"
 
 #include <QWidget>
 #include <algorithm>

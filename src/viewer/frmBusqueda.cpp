@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmBusqueda.h"
+#include "viewer/frmBusqueda.h"
 
-#include "ErrorText.h"
-#include "FolderWalk.h"
-#include "Platform.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FolderWalk.h"
+#include "platform/Platform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmExif.h"
+#include "viewer/frmExif.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 // The main window: builds the list, the information panel, the menus and the viewing panel, runs
 // the start-up, and owns the current row, which every move in the program ends by setting.
 
-#include "RootFiles.h"
-#include "ViewerHost.h"
+#include "catalogue/RootFiles.h"
+#include "viewer/ViewerHost.h"
 
 #include <QMainWindow>
 #include <QStringList>

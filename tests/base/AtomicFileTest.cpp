@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AtomicFile.h"
-#include "FileIo.h"
-#include "SmallTmpfs.h"
+#include "base/AtomicFile.h"
+#include "base/FileIo.h"
+#include "support/SmallTmpfs.h"
 
 #include <dirent.h>
 #include <fcntl.h>

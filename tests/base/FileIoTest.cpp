@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileIo.h"
-#include "SmallTmpfs.h"
+#include "base/FileIo.h"
+#include "support/SmallTmpfs.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 // zones whose changes fall on the hour, on the half hour, at a quarter, and in one that counts leap
 // seconds.
 
-#include "LocalClock.h"
+#include "base/LocalClock.h"
 
 #include <cstdlib>
 #include <ctime>

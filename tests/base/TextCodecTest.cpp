@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shared byte-to-text helpers: hexadecimal digits and JSON strings, as the EXIF reader, the
 // thumbnail cache and the command-line tool write them.
-#include "TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <gtest/gtest.h>
 

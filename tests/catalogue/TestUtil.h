@@ -2,8 +2,8 @@
 #pragma once
 // Small helpers for the catalogue tests; files with given bytes and times come from the test support.
 
-#include "AsNobody.h"
-#include "TestFiles.h"
+#include "support/AsNobody.h"
+#include "support/TestFiles.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Must not compile: the catalogue core offers no widget headers.
-#include "CatalogueModel.h"
+#include "catalogue/CatalogueModel.h"
 #include <QWidget>
 
 int fSonda()

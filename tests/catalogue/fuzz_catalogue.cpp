@@ -5,8 +5,8 @@
 // keeps (path, date as its cell shows it, and size); the rewrite that changes nothing must read the same,
 // one that corrects a path must change that path's records alone; and
 // the records written back in the catalogue's own form must read the same again.
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
 
 #include <QByteArray>
 #include <QDir>

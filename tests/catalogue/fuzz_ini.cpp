@@ -3,7 +3,7 @@
 // a key and a value (letters of a plain alphabet, as the program's own settings are), the rest is
 // the file. Setting the key must read it back, leave another key's value as it was, and a second
 // set of the same value must change nothing; the typed settings read from the file stay in range.
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
 #include <QDir>
 #include <cstddef>

@@ -14,7 +14,7 @@
 // What must hold: the recovery never loses or doubles a file (the root holds the same files, by
 // inode, before and after); one that resolved its entry leaves nothing unfinished, and a second
 // recovery finds nothing to do.
-#include "DateCorrection.h"
+#include "catalogue/DateCorrection.h"
 
 #include <QDir>
 #include <cstddef>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueFile.h"
-#include "CatalogueModel.h"
-#include "FakePlatform.h"
-#include "MediaKinds.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/MediaKinds.h"
+#include "catalogue/mdlMain.h"
+#include "support/FakePlatform.h"
 
-#include "AtomicFile.h"
-#include "SmallTmpfs.h"
+#include "base/AtomicFile.h"
+#include "support/SmallTmpfs.h"
 
 #include <QTemporaryDir>
 #include <cerrno>

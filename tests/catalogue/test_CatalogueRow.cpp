@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueRow.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/CatalogueRow.h"
+#include "catalogue/mdlMain.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FolderWalk.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/mdlMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ErrorText.h"
-#include "FolderWalk.h"
-#include "SmallTmpfs.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/mdlMain.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IniFile.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/mdlMain.h"
 
-#include "SmallTmpfs.h"
+#include "support/SmallTmpfs.h"
 
 #include <QTemporaryDir>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where a root's catalogue, settings and help page live: in the root when it can be written, in
 // the user's cache otherwise.
-#include "RootFiles.h"
-#include "SmallTmpfs.h"
 #include "TestUtil.h"
+#include "catalogue/RootFiles.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QTemporaryDir>

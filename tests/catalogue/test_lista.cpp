@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CatalogueModel.h"
-#include "MediaKinds.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/MediaKinds.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>

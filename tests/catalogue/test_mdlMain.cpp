@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FakePlatform.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/mdlMain.h"
+#include "support/FakePlatform.h"
 
 #include <QTemporaryDir>
 #include <cerrno>

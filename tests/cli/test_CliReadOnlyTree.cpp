@@ -2,7 +2,7 @@
 // lumetra-cli on a tree mounted read-only: it reads the root's catalogue from the user's cache (which
 // starts as the one the tree carries), and a correction is refused once, as a whole.
 #include "RunProgram.h"
-#include "SmallTmpfs.h"
+#include "support/SmallTmpfs.h"
 
 #include <algorithm>
 #include <cstdlib>

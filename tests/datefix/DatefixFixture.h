@@ -3,13 +3,13 @@
 // A root folder with photos of known times and a catalogue that lists them, and the checks that the
 // files on disk, their times and the catalogue agree.
 
-#include "AsNobody.h"
-#include "CatalogueFile.h"
-#include "DateCorrection.h"
-#include "FakePlatform.h"
-#include "LocalTime.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/LocalTime.h"
+#include "support/AsNobody.h"
+#include "support/FakePlatform.h"
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes pictures of the "Fechas" dialog for one correct file (green), one wrong file (red) and three
 // files (yellow) into the folder given, to look at under a real X server (xvfb-run).
-#include "DateCorrection.h"
-#include "FakePlatform.h"
-#include "LocalTime.h"
-#include "clsFile.h"
-#include "frmFecha.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/LocalTime.h"
+#include "catalogue/clsFile.h"
+#include "commands/frmFecha.h"
+#include "support/FakePlatform.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The E and W commands, the "Fechas" dialog and undo, on real files, with a recorded desktop and a
 // list that is a plain vector.
-#include "DateCommands.h"
 #include "DatefixFixture.h"
-#include "frmFecha.h"
+#include "commands/DateCommands.h"
+#include "commands/frmFecha.h"
 
-#include "clsFile.h"
+#include "catalogue/clsFile.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DatefixFixture.h"
-#include "ErrorText.h"
-#include "FolderWalk.h"
-#include "RootLock.h"
-#include "SmallTmpfs.h"
-#include "TestFiles.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/RootLock.h"
+#include "support/SmallTmpfs.h"
+#include "support/TestFiles.h"
 
 #include <QDirIterator>
 #include <fcntl.h>

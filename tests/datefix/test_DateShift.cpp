@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A shift of many dates at once: the offset typed, each file's new time and name, and a shift cut
 // short at every step.
-#include "DateShift.h"
 #include "DatefixFixture.h"
-#include "SmallTmpfs.h"
+#include "catalogue/DateShift.h"
+#include "support/SmallTmpfs.h"
 
 #include <gtest/gtest.h>
 

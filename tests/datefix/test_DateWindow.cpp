@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The date commands in the main window: W corrects the selected file and the list follows it, the
 // "Opciones" menu undoes it, E lands on a wrong date, and a crash's leftover is resolved at start-up.
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
 #include "DatefixFixture.h"
-#include "EarlyCatalogueRead.h"
-#include "IniFile.h"
-#include "MainMenu.h"
-#include "frmFecha.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/EarlyCatalogueRead.h"
+#include "catalogue/IniFile.h"
+#include "commands/frmFecha.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/MainMenu.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

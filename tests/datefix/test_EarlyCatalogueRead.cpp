@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue read begun before the window, without one: the rows it hands over are those a read
 // of the file gives, sorted as the window's first list, and only while the file is the one read.
-#include "CatalogueFile.h"
 #include "DatefixFixture.h"
-#include "EarlyCatalogueRead.h"
-#include "MediaKinds.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/EarlyCatalogueRead.h"
+#include "catalogue/MediaKinds.h"
 
 #include <gtest/gtest.h>
 

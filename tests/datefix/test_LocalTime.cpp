@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DatefixFixture.h"
-#include "LocalTime.h"
+#include "catalogue/LocalTime.h"
 
 #include <gtest/gtest.h>
 

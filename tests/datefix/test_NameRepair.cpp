@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mending of names that are not UTF-8: the plan, and lumetra-cli nombres run as a user runs it,
 // killed at each step of the journal and put right afterwards.
-#include "DateCorrection.h"
-#include "NameRepair.h"
+#include "catalogue/DateCorrection.h"
+#include "catalogue/NameRepair.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

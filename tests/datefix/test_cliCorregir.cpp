@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli corregir and deshacer, run as a user runs them.
-#include "DateShift.h"
 #include "DatefixFixture.h"
-#include "ExifBuilder.h"
-#include "SmallTmpfs.h"
-#include "VideoBuilder.h"
+#include "catalogue/DateShift.h"
+#include "support/ExifBuilder.h"
+#include "support/SmallTmpfs.h"
+#include "support/VideoBuilder.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -2,7 +2,7 @@
 #pragma once
 // Files for the date tests: JPEG photos with chosen EXIF dates and an explicit modification time.
 
-#include "ExifBuilder.h"
+#include "support/ExifBuilder.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Readable failure messages for Qt date values, and through QtPrint.h for texts (found by GoogleTest through
 // argument lookup).
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include <QDateTime>
 #include <ostream>

@@ -2,8 +2,8 @@
 // libFuzzer target: the video date reader on arbitrary bytes, read as each container. The file read
 // (in blocks, through a descriptor) must give what the read from memory gives, and a wall-clock
 // reading must be a real day and time. The same bytes go to the Takeout sidecar's JSON reader.
-#include "TakeoutSidecar.h"
-#include "VideoDate.h"
+#include "dates/TakeoutSidecar.h"
+#include "dates/VideoDate.h"
 
 #include <cstddef>
 #include <cstdint>

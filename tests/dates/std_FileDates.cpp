@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The date layer on its own, without Qt: what only file names as bytes can show, and lumetra-cli
 // reading such a name.
-#include "ExifBuilder.h"
-#include "FileDates.h"
+#include "dates/FileDates.h"
+#include "support/ExifBuilder.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Google Takeout's sidecars: every naming form, the JSON they hold (and what is not JSON), and the
 // sidecar's date as a witness of the file's.
-#include "FileDates.h"
-#include "TakeoutSidecar.h"
+#include "dates/FileDates.h"
+#include "dates/TakeoutSidecar.h"
 
 #include <cstdlib>
 #include <ctime>

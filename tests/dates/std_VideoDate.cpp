@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A video's own date: the texts, the containers built byte by byte (damaged ones too), videos made by
 // ffmpeg, and the date taking the EXIF date's place in the analysis of the file.
-#include "ExifBuilder.h"
-#include "FileDates.h"
-#include "VideoBuilder.h"
-#include "VideoDate.h"
+#include "dates/FileDates.h"
+#include "dates/VideoDate.h"
+#include "support/ExifBuilder.h"
+#include "support/VideoBuilder.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The date layer's calendar against the window's date type: clsFile hands its days to QDate and its
 // comparisons to the layer, so the two must agree on every day, the years before 1 included.
-#include "FileDates.h"
+#include "dates/FileDates.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli fechas and conflictos, run as a user runs them: output lines and exit status.
 #include "DatesFixture.h"
-#include "VideoBuilder.h"
+#include "support/VideoBuilder.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The date analysis of one file: the name rule, the one-hour rule and the verdict on real files.
 #include "ImprimirQt.h"
-#include "clsFile.h"
+#include "catalogue/clsFile.h"
 
 #include <QDir>
 #include <QFile>

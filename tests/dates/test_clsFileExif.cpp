@@ -3,7 +3,7 @@
 // and the name rule rescuing a photo whose EXIF disagrees.
 #include "DatesFixture.h"
 #include "ImprimirQt.h"
-#include "clsFile.h"
+#include "catalogue/clsFile.h"
 
 namespace {
 

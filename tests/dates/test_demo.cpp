@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The demo tree shows what it is meant to show: dated and undated names, EXIF conflicts, the X_ folder.
 #include "ImprimirQt.h"
-#include "clsFile.h"
+#include "catalogue/clsFile.h"
 
 #include <QDirIterator>
 #include <QProcess>

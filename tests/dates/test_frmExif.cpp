@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF window: its geometry in twips, the read-only report, and Esc from anywhere.
-#include "frmExif.h"
+#include "viewer/frmExif.h"
 
 #include <QApplication>
 #include <QKeyEvent>

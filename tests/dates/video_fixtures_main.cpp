@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // video_fixtures FOLDER: writes a few containers that carry a date, one of each form the reader knows
 // and a Takeout sidecar (the video date fuzzer's seeds).
-#include "VideoBuilder.h"
+#include "support/VideoBuilder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // on a private bus, first with no file manager (the request fails at once, so the caller opens the
 // folder), then with a stand-in that records what it was asked.
 
-#include "QtPlatform.h"
+#include "platform/QtPlatform.h"
 
 #include <QDBusConnection>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExifFixtures.h"
 
-#include "ContainerBuilder.h"
-#include "ExifBuilder.h"
+#include "support/ContainerBuilder.h"
+#include "support/ExifBuilder.h"
 
 namespace exiftest {
 

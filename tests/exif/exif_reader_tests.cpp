@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF reader against files built byte by byte: header steps, value decoding, the walk,
 // interpretation, the report, JSON, and malformed input.
-#include "ExifBuilder.h"
 #include "ExifFixtures.h"
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
+#include "support/ExifBuilder.h"
 
 #include <gtest/gtest.h>
 

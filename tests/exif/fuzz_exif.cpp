@@ -2,7 +2,7 @@
 // libFuzzer target: the reader (JPEG segments, TIFF, and the boxes and chunks of HEIF, PNG and WebP
 // files), its report and the thumbnailer's look-ups on arbitrary bytes; the dates-only read must give
 // what the full read gives. The seeds hold well-formed and damaged files of every kind.
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExchangeFolder.h"
+#include "catalogue/ExchangeFolder.h"
 #include "FilesTestUtil.h"
 
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands as a user meets them: menu entries over a list of rows, the questions and
 // messages on the recorded desktop, and the files on disk.
-#include "FileCommands.h"
-#include "FakePlatform.h"
+#include "commands/FileCommands.h"
 #include "FilesTestUtil.h"
-#include "HelpPage.h"
+#include "catalogue/HelpPage.h"
+#include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QMenu>

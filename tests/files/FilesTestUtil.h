@@ -3,8 +3,8 @@
 // Fixtures for the file commands' tests: files with given bytes and times, folder listings, and a
 // child process that runs as an unprivileged user so that permissions bite when the tests run as root.
 
-#include "AsNobody.h"
-#include "TestFiles.h"
+#include "support/AsNobody.h"
+#include "support/TestFiles.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>

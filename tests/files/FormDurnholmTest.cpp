@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FormDurnholm.h"
-#include "FakePlatform.h"
+#include "commands/FormDurnholm.h"
+#include "support/FakePlatform.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "HelpPage.h"
-#include "FileTotals.h"
+#include "catalogue/HelpPage.h"
 #include "FilesTestUtil.h"
+#include "catalogue/FileTotals.h"
 
 #include <QTemporaryDir>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LaunchEnvironment.h"
+#include "launcher/LaunchEnvironment.h"
 #include "FilesTestUtil.h"
-#include "RootChoice.h"
+#include "catalogue/RootChoice.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

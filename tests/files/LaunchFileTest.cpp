@@ -2,11 +2,11 @@
 // lumetra-abrir given a file: the tree it opens (the nearest folder above with a catalogue) and the
 // row the window starts on (the file, or the listed row nearest to it by date).
 
-#include "FileRoot.h"
-#include "IniFile.h"
-#include "RootFiles.h"
-#include "SmallTmpfs.h"
-#include "mdlMain.h"
+#include "catalogue/IniFile.h"
+#include "catalogue/RootFiles.h"
+#include "catalogue/mdlMain.h"
+#include "launcher/FileRoot.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SafeCopy.h"
-#include "CopyBatch.h"
-#include "ExchangeFolder.h"
+#include "catalogue/SafeCopy.h"
 #include "FilesTestUtil.h"
-#include "SmallTmpfs.h"
+#include "catalogue/CopyBatch.h"
+#include "catalogue/ExchangeFolder.h"
+#include "support/SmallTmpfs.h"
 
 #include <QTemporaryDir>
 #include <cerrno>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands in the main window: the menu entries a user chooses, over a real catalogue.
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "ExchangeFolder.h"
-#include "FakePlatform.h"
 #include "FilesTestUtil.h"
-#include "FormDurnholm.h"
-#include "HelpPage.h"
-#include "MainMenu.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/ExchangeFolder.h"
+#include "catalogue/HelpPage.h"
+#include "commands/FormDurnholm.h"
+#include "support/FakePlatform.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/MainMenu.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

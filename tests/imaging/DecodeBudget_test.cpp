@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageLimits.h"
 #include "ImagingFixtures.h"
-#include "JpegHeader.h"
-#include "cThumbnailGenerator.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/JpegHeader.h"
+#include "imaging/cThumbnailGenerator.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,14 +3,14 @@
 // from gives it, their thumbnails and full-view pictures upright, and their damaged or unusual files.
 // The HEIC files are encoded by heif-enc (skipped when it is not installed) from JPEG files made here,
 // and rebuilt box by box where a test needs boxes heif-enc does not write (grids, irot, imir, clap).
-#include "ContainerBuilder.h"
-#include "ExifBuilder.h"
-#include "HeifImage.h"
-#include "ImageLimits.h"
 #include "ImagingFixtures.h"
-#include "PhotoDocument.h"
-#include "cThumbnailGenerator.h"
-#include "mdlExif.h"
+#include "exif/mdlExif.h"
+#include "imaging/HeifImage.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/PhotoDocument.h"
+#include "imaging/cThumbnailGenerator.h"
+#include "support/ContainerBuilder.h"
+#include "support/ExifBuilder.h"
 
 #include <QBuffer>
 #include <QDir>

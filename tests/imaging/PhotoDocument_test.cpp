@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageLimits.h"
 #include "ImagingFixtures.h"
-#include "PhotoDocument.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/PhotoDocument.h"
 
 #include <QFile>
 #include <QImageReader>

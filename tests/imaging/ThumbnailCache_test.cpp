@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cThumbnailGenerator.h"
+#include "imaging/cThumbnailGenerator.h"
 
-#include "FakePlatform.h"
 #include "ImagingFixtures.h"
-#include "ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
+#include "support/FakePlatform.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImagingFixtures.h"
-#include "SmallTmpfs.h"
-#include "ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>

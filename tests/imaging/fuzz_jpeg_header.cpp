@@ -3,7 +3,7 @@
 // The thumbnail it finds lies inside the bytes, the orientation is one of EXIF's eight, a size
 // found is a real one, the scale chosen for it is one libjpeg decodes at, and the same bytes cut
 // short tell no other story.
-#include "JpegHeader.h"
+#include "imaging/JpegHeader.h"
 
 #include <cstddef>
 #include <cstdint>

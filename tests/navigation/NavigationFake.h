@@ -3,7 +3,7 @@
 // A list of rows in memory that answers the commands as the main window would, and records what
 // they asked of it.
 
-#include "NavigationHost.h"
+#include "commands/NavigationHost.h"
 
 #include <QApplication>
 #include <QCoreApplication>

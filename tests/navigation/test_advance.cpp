@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The jump rule of each advance mode both ways, and the go-to-date answer and landing.
 
-#include "AdvanceRule.h"
+#include "catalogue/AdvanceRule.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

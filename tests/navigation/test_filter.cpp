@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter's rules: the date boxes, the criteria check, the text match and the rows kept.
 
-#include "FilterRules.h"
+#include "catalogue/FilterRules.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,11 +2,11 @@
 // The filter dialog as a user fills it: the date boxes' typing and checks, the messages that keep
 // it open, Accept, Cancel and Esc, the remembered values, and "Quitar Filtro".
 
-#include "AdvanceCommands.h"
-#include "FakePlatform.h"
-#include "FilterCommand.h"
-#include "KeyMap.h"
 #include "NavigationFake.h"
+#include "commands/AdvanceCommands.h"
+#include "commands/FilterCommand.h"
+#include "commands/KeyMap.h"
+#include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // The key map, the toolbar, the advance modes and their indicator, the go-to-date box, the selection
 // entries and the wheel, driven as a user drives them, over a list in memory.
 
-#include "FakePlatform.h"
-#include "NavigationCommands.h"
 #include "NavigationFake.h"
+#include "commands/NavigationCommands.h"
+#include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QMenu>

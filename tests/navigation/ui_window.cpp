@@ -2,17 +2,17 @@
 // The commands on the real main window: held F11/F12 on a long list, the advance modes and their
 // indicator, "Seleccionar Pantalla" from the page drawn, and a filter put on and taken off.
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "ExifBuilder.h"
-#include "FakePlatform.h"
-#include "MainMenu.h"
-#include "NavigationCommands.h"
-#include "ThumbnailButton.h"
-#include "ViewPanel.h"
-#include "WindowTest.h"
-#include "frmFiltro.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "commands/NavigationCommands.h"
+#include "commands/frmFiltro.h"
+#include "support/ExifBuilder.h"
+#include "support/FakePlatform.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/MainMenu.h"
+#include "viewer/ThumbnailButton.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExifBuilder.h"
 #include "PanelFixture.h"
+#include "support/ExifBuilder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

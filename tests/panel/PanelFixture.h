@@ -4,13 +4,13 @@
 // frmMain's show-row does for the panel: record the row, empty the staging picture, invalidate the
 // page when asked, draw.
 
-#include "FakePlatform.h"
-#include "PhotoFrame.h"
-#include "PhotoImage.h"
-#include "ThumbnailButton.h"
-#include "ViewPanel.h"
-#include "ViewerHost.h"
-#include "cThumbnailGenerator.h"
+#include "imaging/cThumbnailGenerator.h"
+#include "support/FakePlatform.h"
+#include "viewer/PhotoFrame.h"
+#include "viewer/PhotoImage.h"
+#include "viewer/ThumbnailButton.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/ViewerHost.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelFixture.h"
-#include "PanelGeometry.h"
+#include "viewer/PanelGeometry.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageLimits.h"
 #include "PanelFixture.h"
+#include "imaging/ImageLimits.h"
 
 #include <QFile>
 #include <QTimer>

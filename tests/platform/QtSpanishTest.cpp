@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts in the real message box and folder chooser: English until the Spanish translation is
 // installed, Spanish after, whatever the locale.
-#include "QtSpanish.h"
-#include "QtPlatform.h"
+#include "platform/QtSpanish.h"
+#include "platform/QtPlatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>

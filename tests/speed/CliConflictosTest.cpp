@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumetra-cli conflictos on all CPUs writes what it writes on one: the same lines, the same messages
 // between the same lines, the same status.
-#include "ExifBuilder.h"
 #include "TestUtil.h"
+#include "support/ExifBuilder.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scan on a pool must give what the one-thread walk gives: the same bytes, items, messages (in
 // order) and result, on ordinary and on hostile trees.
-#include "ParallelWalk.h"
-#include "ErrorText.h"
-#include "FolderReader.h"
-#include "SmallTmpfs.h"
+#include "catalogue/ParallelWalk.h"
 #include "TestUtil.h"
-#include "mdlMain.h"
+#include "catalogue/ErrorText.h"
+#include "catalogue/FolderReader.h"
+#include "catalogue/mdlMain.h"
+#include "support/SmallTmpfs.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -4,7 +4,7 @@
 // answered from a script queued beforehand. A question with no scripted answer fails the test
 // (it would block a real user) and gets the default answer.
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QStringList>
 #include <deque>

@@ -4,7 +4,7 @@
 // the recorded fake of the desktop and an exchange folder in a temporary folder of its own.
 
 #include "FakePlatform.h"
-#include "frmMain.h"
+#include "viewer/frmMain.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test runner for the windows: offscreen unless told otherwise, since test discovery runs the
 // binary at build time, and a test-mode home so no real settings or caches are touched.
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
 #include <QApplication>
 #include <QFile>

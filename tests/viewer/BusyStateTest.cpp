@@ -2,7 +2,7 @@
 // The busy state's levels held by guards: however a level is left, the window comes back once, when
 // the outermost one ends.
 
-#include "BusyState.h"
+#include "viewer/BusyState.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,14 +2,14 @@
 // The Ctrl key as the main window follows it, and the exclusive menu entries whose ticks must show
 // the choice in force whatever the menu itself toggled.
 
-#include "CatalogueView.h"
-#include "FakePlatform.h"
-#include "InfoPanel.h"
-#include "MainMenu.h"
-#include "ThumbnailButton.h"
-#include "ViewPanel.h"
-#include "WindowTest.h"
-#include "frmMain.h"
+#include "support/FakePlatform.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/MainMenu.h"
+#include "viewer/ThumbnailButton.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,12 +2,12 @@
 // Dragging files out: which files a drag carries and in what form, and drags started on the list's
 // rows and on the thumbnails of the main window.
 
-#include "DragOut.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "TestFiles.h"
-#include "ThumbnailButton.h"
-#include "WindowTest.h"
+#include "viewer/DragOut.h"
+#include "catalogue/CatalogueModel.h"
+#include "support/TestFiles.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/ThumbnailButton.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -2,14 +2,14 @@
 // Full screen (F9) and the slideshow (F8): the slideshow's order on its own, then the window going
 // into either mode and out of it with Esc, its keys still working, and the chosen pace kept.
 
-#include "FullScreenMode.h"
-#include "CatalogueView.h"
-#include "MainMenu.h"
-#include "NavigationCommands.h"
-#include "PhotoFrame.h"
-#include "TestFiles.h"
-#include "ViewPanel.h"
-#include "WindowTest.h"
+#include "viewer/FullScreenMode.h"
+#include "commands/NavigationCommands.h"
+#include "support/TestFiles.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/MainMenu.h"
+#include "viewer/PhotoFrame.h"
+#include "viewer/ViewPanel.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,11 +2,11 @@
 // "Renombrar ..." in the scan's warning about names that are not UTF-8: asks with the list of old
 // and new names, renames, lists the mended files, and the menu's undo puts the old names back.
 
-#include "CatalogueModel.h"
-#include "FakePlatform.h"
-#include "MainMenu.h"
-#include "WindowTest.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "support/FakePlatform.h"
+#include "support/WindowTest.h"
+#include "viewer/MainMenu.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,14 +3,14 @@
 // any other: its catalogue, settings and help page go to the user's cache, and the commands that
 // would change its files say once that they cannot.
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "FakePlatform.h"
-#include "HelpPage.h"
-#include "MainMenu.h"
-#include "RootFiles.h"
-#include "SmallTmpfs.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/HelpPage.h"
+#include "catalogue/RootFiles.h"
+#include "support/FakePlatform.h"
+#include "support/SmallTmpfs.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/MainMenu.h"
+#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,12 +2,12 @@
 // The window's size and place: the rules on their own, the settings they are kept in, and the main
 // window opening on a known screen, closing, and opening again as it was left; its menu keys.
 
-#include "WindowPlacement.h"
-#include "CatalogueView.h"
-#include "IniFile.h"
-#include "MainMenu.h"
-#include "TestFiles.h"
-#include "WindowTest.h"
+#include "viewer/WindowPlacement.h"
+#include "catalogue/IniFile.h"
+#include "support/TestFiles.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/MainMenu.h"
 
 #include <QHeaderView>
 #include <QMenu>

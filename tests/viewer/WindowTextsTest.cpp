@@ -3,13 +3,13 @@
 // keeps its letters for the program, a quick Shift-click still ticks, the focus comes back to the
 // list after a layout.
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "FakePlatform.h"
-#include "InfoPanel.h"
-#include "ViewPanel.h"
-#include "WindowTest.h"
-#include "frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "support/FakePlatform.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/ViewPanel.h"
+#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

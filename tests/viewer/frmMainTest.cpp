@@ -2,21 +2,21 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
-#include "frmMain.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "ExchangeFolder.h"
-#include "ExifBuilder.h"
-#include "FakePlatform.h"
-#include "InfoPanel.h"
-#include "MainMenu.h"
-#include "QtPrint.h"
-#include "RootChoice.h"
-#include "TestFiles.h"
-#include "WindowTest.h"
-#include "frmBusqueda.h"
-#include "frmExif.h"
-#include "mdlExif.h"
+#include "viewer/frmMain.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/ExchangeFolder.h"
+#include "catalogue/RootChoice.h"
+#include "exif/mdlExif.h"
+#include "support/ExifBuilder.h"
+#include "support/FakePlatform.h"
+#include "support/QtPrint.h"
+#include "support/TestFiles.h"
+#include "support/WindowTest.h"
+#include "viewer/CatalogueView.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/MainMenu.h"
+#include "viewer/frmBusqueda.h"
+#include "viewer/frmExif.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // The start-up and scan window as the user meets them: what is said about the catalogue, the
 // names a walk leaves out, the date-format check, and the scan window's frame.
 
-#include "FakePlatform.h"
-#include "WindowTest.h"
-#include "frmBusqueda.h"
-#include "frmMain.h"
+#include "support/FakePlatform.h"
+#include "support/WindowTest.h"
+#include "viewer/frmBusqueda.h"
+#include "viewer/frmMain.h"
 
 #include <QDir>
 #include <QFile>
