@@ -35,7 +35,7 @@ cmake --build build-asan
 ASAN_OPTIONS="intercept_tls_get_addr=0:log_path=$PWD/build-asan/sanitizer/report" \
 UBSAN_OPTIONS="print_stacktrace=1" \
     run_sanitized build-asan/sanitizer ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
-    -E '^MiniaturasVideo\.WithoutTheVideoModule'
+    -E '^CliMiniaturasVideo\.WithoutTheVideoModule'
 
 # ThreadSanitizer over the code on our own threads: the parallel walk, the catalogue read and
 # lumetra-cli's workers. Debian's Qt is not built for it (its mutexes are invisible to it), so what
@@ -47,7 +47,7 @@ cmake --build build-tsan --target catalogue_tests speed_tests dates_tests lumetr
 tsan_suites() {
     for suite in catalogue speed dates; do
         ctest --test-dir build-tsan/tests/$suite --output-on-failure -j"$(nproc)" \
-            -E '_NOT_BUILT$|^(core_cannot_include_widgets|dates_cannot_include_qt|window_start_loads_no_video_library)$|^(ArbolDemo|CliManual)\.' \
+            -E '_NOT_BUILT$|^(core_cannot_include_widgets|dates_cannot_include_qt|window_start_loads_no_video_library)$|^(DemoTree|CliManPage)\.' \
             || return 1
     done
 }

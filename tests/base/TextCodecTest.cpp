@@ -7,7 +7,7 @@
 
 using namespace lumetra::text;
 
-TEST(TextCodecTest, HexDigitsBothWays)
+TEST(TextCodec, HexDigitsBothWays)
 {
     EXPECT_EQ(hex(std::string("\x00\x0A\x9F\xFF", 4)), "000A9FFF");
     std::string out = "x";
@@ -22,7 +22,7 @@ TEST(TextCodecTest, HexDigitsBothWays)
     EXPECT_EQ(hexValue('/'), -1);
 }
 
-TEST(TextCodecTest, JsonStrings)
+TEST(TextCodec, JsonStrings)
 {
     struct Case {
         const char* name;
@@ -53,7 +53,7 @@ TEST(TextCodecTest, JsonStrings)
 
 // UTF-8 as its standard draws the line: overlong forms, surrogates and code points past U+10FFFF are
 // not UTF-8, nor is a sequence cut short or a continuation byte on its own.
-TEST(TextCodecTest, Utf8SequencesAsTheStandardDefinesThem)
+TEST(TextCodec, Utf8SequencesAsTheStandardDefinesThem)
 {
     struct Case {
         const char* name;

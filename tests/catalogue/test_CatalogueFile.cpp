@@ -38,7 +38,7 @@ QByteArray fRegistro(
 
 } // namespace
 
-TEST(Datos, LecturaFiltraPorMedioYCarpetasX)
+TEST(CatalogueRecords, LecturaFiltraPorMedioYCarpetasX)
 {
     const QByteArray datos = fRegistro("/r/a.jpg") + fRegistro("/r/b.MP4") + fRegistro("/r/c.jpeg")
         + fRegistro("/r/sin") + fRegistro("/r/Lumetra.dat") + fRegistro("/r/X_priv/d.jpg")
@@ -53,7 +53,7 @@ TEST(Datos, LecturaFiltraPorMedioYCarpetasX)
     EXPECT_EQ(fLeidos(fRegistro("/X_viejo/r/a.jpg") + fRegistro("/x_viejo/r/b.jpg")).size(), 0);
 }
 
-TEST(Datos, EntradasDefectuosas)
+TEST(CatalogueRecords, EntradasDefectuosas)
 {
     const QByteArray bueno = fRegistro("/r/bueno.jpg");
     const QByteArray largo = "/r/" + QByteArray(10 * 1024 * 1024, 'a') + ".jpg";
@@ -86,7 +86,7 @@ TEST(Datos, EntradasDefectuosas)
         EXPECT_EQ(fLeidos(c.datos), c.esperado) << c.nombre;
 }
 
-TEST(Datos, Tamanos)
+TEST(CatalogueRecords, Tamanos)
 {
     EXPECT_EQ(fConvertirTamano(" 123 "), 123);
     EXPECT_EQ(fConvertirTamano("0"), 0);
@@ -98,7 +98,7 @@ TEST(Datos, Tamanos)
     EXPECT_EQ(fConvertirTamano("99999999999999999999"), -1);
 }
 
-class DatosEnDisco : public ::testing::Test {
+class CatalogueOnDisk : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString raiz = fRutaBarra(dir.path());
@@ -108,7 +108,7 @@ protected:
 
 // The file is read in pieces: records cut by a piece's end, blank lines around the cut, CR-only line
 // ends and a record longer than a piece read as the whole bytes do.
-TEST_F(DatosEnDisco, LecturaPorPiezasComoLaDeTodoElArchivo)
+TEST_F(CatalogueOnDisk, LecturaPorPiezasComoLaDeTodoElArchivo)
 {
     QByteArray lf, cr;
     // Larger than the size from which a reader thread parses while the list fills.
@@ -140,7 +140,7 @@ TEST_F(DatosEnDisco, LecturaPorPiezasComoLaDeTodoElArchivo)
     }
 }
 
-TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
+TEST_F(CatalogueOnDisk, SinArchivoSeAvisaYSeConstruye)
 {
     CatalogueFile datos(raiz, true);
     QStringList llamadas;
@@ -179,7 +179,7 @@ TEST_F(DatosEnDisco, SinArchivoSeAvisaYSeConstruye)
     EXPECT_EQ(datos.dblTotalKB(), 1.0);
 }
 
-TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
+TEST_F(CatalogueOnDisk, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
 {
     const QByteArray contenido = fRegistro(raiz.toUtf8() + "a.jpg");
     writeFile(raiz + "Lumetra.dat", contenido);
@@ -203,7 +203,7 @@ TEST_F(DatosEnDisco, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
     EXPECT_FALSE(QFileInfo::exists(raiz + "Lumetra.dat"));
 }
 
-TEST_F(DatosEnDisco, ArranqueBorraSoloTemporalesAbandonados)
+TEST_F(CatalogueOnDisk, ArranqueBorraSoloTemporalesAbandonados)
 {
     writeFile(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
     writeFile(raiz + ".Lumetra.dat.tmpMUERTO", "de una construcción matada");
@@ -217,7 +217,7 @@ TEST_F(DatosEnDisco, ArranqueBorraSoloTemporalesAbandonados)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(viva->tempPath())));
 }
 
-TEST_F(DatosEnDisco, CatalogoIlegibleDaSuError)
+TEST_F(CatalogueOnDisk, CatalogoIlegibleDaSuError)
 {
     ASSERT_TRUE(QDir().mkpath(raiz + "Lumetra.dat"));
     CatalogueFile datos(raiz, true);
@@ -233,7 +233,7 @@ TEST_F(DatosEnDisco, CatalogoIlegibleDaSuError)
     EXPECT_FALSE(fCargarDatos(raiz + "Lumetra.dat2", fExtensiones(2), otra).ok());
 }
 
-TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
+TEST_F(CatalogueOnDisk, AvisoDeIncidenciasUnaVezPorReconstruccion)
 {
     writeFile(raiz + "Lumetra.dat", fRegistro(raiz.toUtf8() + "a.jpg"));
     CatalogueFile datos(raiz, true);
@@ -247,7 +247,7 @@ TEST_F(DatosEnDisco, AvisoDeIncidenciasUnaVezPorReconstruccion)
     EXPECT_TRUE(datos.fAvisoIncidencias());
 }
 
-TEST(Datos, ReescrituraCambiaSoloLosRegistrosCorregidos)
+TEST(CatalogueRecords, ReescrituraCambiaSoloLosRegistrosCorregidos)
 {
     const QByteArray antes = fRegistro("/r/a.jpg", "2001/01/01 00:00:00", " 1 ")
         + fRegistro("/r/b.jpg", "2002/02/02 00:00:00", " 2 ")
@@ -269,7 +269,7 @@ TEST(Datos, ReescrituraCambiaSoloLosRegistrosCorregidos)
 // The rewrite reads and writes a catalogue in pieces of a megabyte: records cut by a piece's end,
 // lines ended by LF alone or CR alone, blank lines and a line longer than a piece come out as a
 // whole-file rewrite gives them, every line ending in CR LF.
-TEST_F(DatosEnDisco, ReescrituraPorPiezasComoLaDeTodoElArchivo)
+TEST_F(CatalogueOnDisk, ReescrituraPorPiezasComoLaDeTodoElArchivo)
 {
     const QDateTime nueva(QDate(2009, 7, 15), QTime(18, 30, 5));
     QByteArray crlf, lf, cr, esperada;
@@ -307,7 +307,7 @@ TEST_F(DatosEnDisco, ReescrituraPorPiezasComoLaDeTodoElArchivo)
     }
 }
 
-TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
+TEST_F(CatalogueOnDisk, ReescrituraGuardaCopiaSinPisarOtra)
 {
     const QByteArray antes = fRegistro(raiz.toUtf8() + "a.jpg", "2001/01/01 00:00:00", " 1 ")
         + fRegistro(raiz.toUtf8() + "b.jpg", "2002/02/02 00:00:00", " 2 ");
@@ -332,7 +332,7 @@ TEST_F(DatosEnDisco, ReescrituraGuardaCopiaSinPisarOtra)
     EXPECT_EQ(datos.strUltimaCopia(), raiz + "Lumetra.dat.20240309080706.2");
 }
 
-TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
+TEST_F(CatalogueOnDisk, ReescrituraFallidaDejaElCatalogo)
 {
     CatalogueFile datos(raiz, true);
     const Status r = datos.fActualizarDatos({}, QDateTime::currentDateTime(), QDateTime::currentDateTime());
@@ -351,7 +351,7 @@ TEST_F(DatosEnDisco, ReescrituraFallidaDejaElCatalogo)
     EXPECT_EQ(QDir(raiz).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-TEST(DatosDiscoLleno, ReescrituraFallidaDejaElCatalogoEntero)
+TEST(CatalogueFullDisk, ReescrituraFallidaDejaElCatalogoEntero)
 {
     SmallTmpfs fs(1 << 20);
     if (!fs.valid())

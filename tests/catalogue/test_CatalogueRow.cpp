@@ -9,7 +9,7 @@
 using namespace lumetra;
 using namespace lumetra::test;
 
-TEST(Lector, FilasDeUnaRaizOrdenadasPorFecha)
+TEST(CatalogueRowReader, FilasDeUnaRaizOrdenadasPorFecha)
 {
     QTemporaryDir dir;
     const QByteArray r = QFile::encodeName(fRutaBarra(dir.path()));

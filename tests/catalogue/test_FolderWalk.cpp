@@ -56,7 +56,7 @@ void fEsperado(const QString& strCarpeta, QByteArray& salida)
         fEsperado(strBase + sub, salida);
 }
 
-class Escaneo : public ::testing::Test {
+class FolderScan : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QTemporaryDir dirSalida;
@@ -71,7 +71,7 @@ protected:
 
 } // namespace
 
-TEST_F(Escaneo, OrdenYFormatoDelCatalogo)
+TEST_F(FolderScan, OrdenYFormatoDelCatalogo)
 {
     const QDateTime fecha(QDate(2009, 7, 15), QTime(18, 30, 5));
     writeFile(raiz + "raiz.jpg", "12345", fecha);
@@ -101,7 +101,7 @@ TEST_F(Escaneo, OrdenYFormatoDelCatalogo)
     EXPECT_EQ(h.salida, r.salida);
 }
 
-TEST_F(Escaneo, FechasLocalesEnVariasZonas)
+TEST_F(FolderScan, FechasLocalesEnVariasZonas)
 {
     const time_t instantes[] = {0, 1234567890, 1711846799, 1711846800, 1729990800, 1730000000, -86400 * 365,
         2000000000, 1712414000, 1743260400};
@@ -138,7 +138,7 @@ TEST_F(Escaneo, FechasLocalesEnVariasZonas)
     ::tzset();
 }
 
-TEST_F(Escaneo, NombresRarosYEnlaces)
+TEST_F(FolderScan, NombresRarosYEnlaces)
 {
     writeFile(raiz + "con espacio y ñ á.jpg", "x");
     writeFile(raiz + "ok/a.jpg", "x");
@@ -183,7 +183,7 @@ TEST_F(Escaneo, NombresRarosYEnlaces)
     EXPECT_EQ(fRutaEscapada(r8 + "cr\r\\ñ\xfe\x01.jpg"), raiz + "cr\\r\\\\ñ\\xFE\\x01.jpg");
 }
 
-TEST_F(Escaneo, RaizQueFalta)
+TEST_F(FolderScan, RaizQueFalta)
 {
     struct Caso {
         QString ruta;
@@ -216,7 +216,7 @@ TEST_F(Escaneo, RaizQueFalta)
     EXPECT_FALSE(fEscanear(p, raiz + "no_existe/x.dat").ok);
 }
 
-TEST_F(Escaneo, OtrosParametros)
+TEST_F(FolderScan, OtrosParametros)
 {
     writeFile(raiz + "a.jpg", "123");
     writeFile(raiz + "b.jp", "1");
@@ -251,7 +251,7 @@ TEST_F(Escaneo, OtrosParametros)
     EXPECT_EQ(col, (QList<QVariant> {dir.path().section('/', -1), "sub"}));
 }
 
-TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
+TEST_F(FolderScan, SubcarpetaIlegibleEnLoHondo)
 {
     writeFile(raiz + "a.jpg", "1");
     writeFile(raiz + "x/y/z/prohibida/secreto.jpg", "1");
@@ -297,7 +297,7 @@ TEST_F(Escaneo, SubcarpetaIlegibleEnLoHondo)
 
 // Files that vanish between the listing of their folder and their stat (a download, a camera
 // import) are no error, and the rest of the folder and its subfolders are still walked.
-TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
+TEST_F(FolderScan, ArchivosQueDesaparecenDuranteElRecorrido)
 {
     const QByteArray r8 = QFile::encodeName(raiz);
     for (int i = 0; i < 50; ++i)
@@ -322,7 +322,7 @@ TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
 }
 
 // An entry that cannot be examined is reported with its path and skipped alone.
-TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
+TEST_F(FolderScan, EntradaIlegibleSeSaltaSola)
 {
     writeFile(raiz + "a.jpg", "1");
     writeFile(raiz + "cerrada/x.jpg", "1");
@@ -348,7 +348,7 @@ TEST_F(Escaneo, EntradaIlegibleSeSaltaSola)
 }
 
 // A build that runs out of disk says so, names the catalogue, and leaves the old one in place.
-TEST(EscaneoDiscoLleno, ElCatalogoAnteriorQueda)
+TEST(FolderScanFullDisk, ElCatalogoAnteriorQueda)
 {
     SmallTmpfs fs(1 << 20);
     if (!fs.valid())

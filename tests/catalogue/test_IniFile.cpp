@@ -14,7 +14,7 @@ using namespace lumetra;
 using namespace lumetra::test;
 using lumetra::test::SmallTmpfs;
 
-TEST(Ini, LecturaDeTexto)
+TEST(IniFile, LecturaDeTexto)
 {
     struct Caso {
         const char* contenido;
@@ -38,7 +38,7 @@ TEST(Ini, LecturaDeTexto)
         EXPECT_EQ(IniFile::fValorIni(c.contenido, c.seccion, c.clave), QByteArray(c.valor)) << c.contenido;
 }
 
-TEST(Ini, EscrituraConservaLasDemasLineas)
+TEST(IniFile, EscrituraConservaLasDemasLineas)
 {
     struct Caso {
         const char* antes;
@@ -66,7 +66,7 @@ void fGuardarAviso(QtMsgType, const QMessageLogContext&, const QString& strTexto
 }
 } // namespace
 
-TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
+TEST(IniFile, PrimerArranqueCreaLosValoresPorDefecto)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -96,7 +96,7 @@ TEST(Ini, PrimerArranqueCreaLosValoresPorDefecto)
     EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nANCHO=3000\r\n");
 }
 
-TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
+TEST(IniFile, ValoresMalosDanElDefectoSinTocarElArchivo)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -114,7 +114,7 @@ TEST(Ini, ValoresMalosDanElDefectoSinTocarElArchivo)
     EXPECT_EQ(ini.fLeerTamMini(), 0);
 }
 
-TEST(Ini, ValoresLargosSeGuardanEnteros)
+TEST(IniFile, ValoresLargosSeGuardanEnteros)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -126,7 +126,7 @@ TEST(Ini, ValoresLargosSeGuardanEnteros)
     EXPECT_EQ(ini.fLeerSelec(), strLarga);
 }
 
-TEST(Ini, MarcaDeOrdenDeBytes)
+TEST(IniFile, MarcaDeOrdenDeBytes)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -137,7 +137,7 @@ TEST(Ini, MarcaDeOrdenDeBytes)
     EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "\xEF\xBB\xBF[GENERAL]\r\nTAM_MINI=1\r\nANCHO=2000\r\n");
 }
 
-TEST(Ini, UnValorQueNoCambiaNoReescribeElArchivo)
+TEST(IniFile, UnValorQueNoCambiaNoReescribeElArchivo)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -153,7 +153,7 @@ TEST(Ini, UnValorQueNoCambiaNoReescribeElArchivo)
     EXPECT_NE(antes.st_ino, despues.st_ino);
 }
 
-TEST(Ini, DiscoLlenoConservaElArchivo)
+TEST(IniFile, DiscoLlenoConservaElArchivo)
 {
     SmallTmpfs fs(1 << 20);
     if (!fs.valid())
@@ -178,7 +178,7 @@ TEST(Ini, DiscoLlenoConservaElArchivo)
     EXPECT_EQ(QDir(strRaiz).entryList(QDir::Files | QDir::Hidden), QStringList({".fill", "Lumetra.ini"}));
 }
 
-TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
+TEST(IniFile, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -189,7 +189,7 @@ TEST(Ini, SinPermisoDeEscrituraNiSeLeeNiSeEscribe)
     EXPECT_EQ(readFile(strRaiz + "Lumetra.ini"), "[GENERAL]\r\nTAM_MINI=0\r\n");
 }
 
-TEST(Ini, FormatosDesactivadosSinLaClaveYSinEscribirla)
+TEST(IniFile, FormatosDesactivadosSinLaClaveYSinEscribirla)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -228,7 +228,7 @@ TEST(Ini, FormatosDesactivadosSinLaClaveYSinEscribirla)
 // SELEC stored later: the last of many values is the one in the file, other writes and reads see it
 // and keep their own keys, and the object's end leaves it written. A folder that cannot be written
 // gets nothing.
-TEST(Ini, SelecGuardadoLuegoDejaElUltimoValorYNoPierdeOtrasClaves)
+TEST(IniFile, SelecGuardadoLuegoDejaElUltimoValorYNoPierdeOtrasClaves)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());

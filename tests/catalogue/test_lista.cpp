@@ -12,7 +12,7 @@
 
 using namespace lumetra;
 
-TEST(Medios, ConjuntosYClaves)
+TEST(MediaKinds, ConjuntosYClaves)
 {
     EXPECT_EQ(fExtensiones(0), "/JPG/");
     EXPECT_EQ(fExtensiones(1), "/MPG/AVI/WMV/3GP/FLV/MOV/MP4/");
@@ -41,7 +41,7 @@ TEST(Medios, ConjuntosYClaves)
     }
 }
 
-TEST(Medios, FormatosDeTelefonosSoloCuandoSeIncluyen)
+TEST(MediaKinds, FormatosDeTelefonosSoloCuandoSeIncluyen)
 {
     EXPECT_EQ(fExtensiones(0, true), "/JPG/HEIC/HEIF/JPEG/JPE/PNG/WEBP/");
     EXPECT_EQ(fExtensiones(1, true), fExtensiones(1));
@@ -72,7 +72,7 @@ TEST(Medios, FormatosDeTelefonosSoloCuandoSeIncluyen)
     }
 }
 
-TEST(Lista, CeldaDeTamano)
+TEST(CatalogueList, CeldaDeTamano)
 {
     struct Caso {
         qint64 bytes;
@@ -109,7 +109,7 @@ QStringList fColumna(const CatalogueModel& l, int codigo)
 
 } // namespace
 
-TEST(Lista, CeldasYModelo)
+TEST(CatalogueList, CeldasYModelo)
 {
     CatalogueModel l(QLatin1Char('.'));
     QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -163,7 +163,7 @@ TEST(Lista, CeldasYModelo)
     EXPECT_EQ(l.lngUltimaFila(), -1);
 }
 
-TEST(Lista, RutaRepetidaDaSuUltimaFila)
+TEST(CatalogueList, RutaRepetidaDaSuUltimaFila)
 {
     CatalogueModel l(QLatin1Char('.'));
     ASSERT_TRUE(l.fAgregarFila("/r/a/foto.jpg", "2009/07/15 18:30:00", "1"));
@@ -181,7 +181,7 @@ TEST(Lista, RutaRepetidaDaSuUltimaFila)
     EXPECT_EQ(l.findRow("/r/a/otra.jpg"), 0);
 }
 
-TEST(Lista, OrdenEstableSinDistinguirMayusculas)
+TEST(CatalogueList, OrdenEstableSinDistinguirMayusculas)
 {
     CatalogueModel l;
     QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -219,7 +219,7 @@ TEST(Lista, OrdenEstableSinDistinguirMayusculas)
 
 // Dates and sizes that differ in every digit, with many ties: each sort, either way, gives the
 // order of a stable sort of the row texts, ties in their present order.
-TEST(Lista, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
+TEST(CatalogueList, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
 {
     CatalogueModel l(QLatin1Char('.'));
     std::mt19937 azar(7);
@@ -255,7 +255,7 @@ TEST(Lista, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
     }
 }
 
-TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
+TEST(CatalogueList, FechasFueraDeFormatoSeMuestranTalCual)
 {
     CatalogueModel l;
     ASSERT_TRUE(l.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));
@@ -266,7 +266,7 @@ TEST(Lista, FechasFueraDeFormatoSeMuestranTalCual)
     EXPECT_EQ(fColumna(l, 2), (QStringList {"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
 }
 
-TEST(Lista, UnMillonDeFilas)
+TEST(CatalogueList, UnMillonDeFilas)
 {
     CatalogueModel l;
     constexpr qint64 n = 1000000;
@@ -294,7 +294,7 @@ TEST(Lista, UnMillonDeFilas)
 
 // A list read and sorted elsewhere is taken over whole; the window's sort by the same key then
 // finds it done, and sorts again as soon as a row was added.
-TEST(Lista, UnaListaAdoptadaConservaSuOrdenHastaQueCambia)
+TEST(CatalogueList, UnaListaAdoptadaConservaSuOrdenHastaQueCambia)
 {
     CatalogueModel leida;
     ASSERT_TRUE(leida.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));

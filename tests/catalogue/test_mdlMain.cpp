@@ -10,7 +10,7 @@
 using namespace lumetra;
 using namespace lumetra::test;
 
-TEST(Arranque, RaizDesdeLaLineaDeOrdenes)
+TEST(StartUp, RaizDesdeLaLineaDeOrdenes)
 {
     const QString cwd = QDir::currentPath() + "/";
     struct Caso {
@@ -31,13 +31,13 @@ TEST(Arranque, RaizDesdeLaLineaDeOrdenes)
         EXPECT_EQ(fElegirRaiz(c.args, "/prog"), c.esperada) << c.args.join('|').toStdString();
 }
 
-TEST(Arranque, RaizVaciaNoEsValida)
+TEST(StartUp, RaizVaciaNoEsValida)
 {
     EXPECT_FALSE(fCarpetaValida(fElegirRaiz({"___"}, "/prog")));
     EXPECT_FALSE(fCarpetaValida(""));
 }
 
-TEST(Arranque, RaizEntrecomilladaNoEsValida)
+TEST(StartUp, RaizEntrecomilladaNoEsValida)
 {
     QTemporaryDir dir;
     const QString strRaiz = fElegirRaiz({"___\"" + dir.path() + "\""}, "/prog");
@@ -48,7 +48,7 @@ TEST(Arranque, RaizEntrecomilladaNoEsValida)
     EXPECT_FALSE(fCarpetaValida(dir.filePath("nada") + "/"));
 }
 
-TEST(Arranque, FormatoDeFecha)
+TEST(StartUp, FormatoDeFecha)
 {
     struct Caso {
         const char* patron;
@@ -59,7 +59,7 @@ TEST(Arranque, FormatoDeFecha)
         EXPECT_EQ(fComprobarFormatoFecha(QString(c.patron)), c.ok) << c.patron;
 }
 
-TEST(Arranque, PermisoEscrituraNoDestruyeUnArchivoAjeno)
+TEST(StartUp, PermisoEscrituraNoDestruyeUnArchivoAjeno)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());
@@ -74,7 +74,7 @@ TEST(Arranque, PermisoEscrituraNoDestruyeUnArchivoAjeno)
     EXPECT_FALSE(fPermisoEscritura(strRaiz + "no_existe/"));
 }
 
-TEST(Arranque, PermisoEscrituraEnCarpetaDeSoloLectura)
+TEST(StartUp, PermisoEscrituraEnCarpetaDeSoloLectura)
 {
     QTemporaryDir dir;
     const QString strRaiz = fRutaBarra(dir.path());

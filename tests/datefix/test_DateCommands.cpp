@@ -84,12 +84,12 @@ QString makePhoto(const QString& folder, int i, bool correct)
     return p;
 }
 
-class DateCommandsTest : public ::testing::Test {
+class DateCommandsWithoutWindow : public ::testing::Test {
 protected:
     void SetUp() override { test::useMadridTime(); }
 };
 
-TEST_F(DateCommandsTest, TheNeighbourRow)
+TEST_F(DateCommandsWithoutWindow, TheNeighbourRow)
 {
     const struct {
         std::vector<bool> ticks;
@@ -109,7 +109,7 @@ TEST_F(DateCommandsTest, TheNeighbourRow)
     }
 }
 
-TEST_F(DateCommandsTest, ESearchesUpwardsFromTheSelectedRow)
+TEST_F(DateCommandsWithoutWindow, ESearchesUpwardsFromTheSelectedRow)
 {
     QTemporaryDir dir;
     FakeList list;
@@ -159,7 +159,7 @@ void whenDialogOpens(std::function<void(frmFecha&)> f, int tries = 200)
     });
 }
 
-TEST_F(DateCommandsTest, WWithoutShiftOpensOnlyWhenEveryFileIsWrong)
+TEST_F(DateCommandsWithoutWindow, WWithoutShiftOpensOnlyWhenEveryFileIsWrong)
 {
     QTemporaryDir dir;
     FakeList list;
@@ -185,7 +185,7 @@ TEST_F(DateCommandsTest, WWithoutShiftOpensOnlyWhenEveryFileIsWrong)
         EXPECT_TRUE(QFile::exists(p));
 }
 
-TEST_F(DateCommandsTest, WWithNothingTickedCorrectsTheSelectedFileAndLeavesNoTick)
+TEST_F(DateCommandsWithoutWindow, WWithNothingTickedCorrectsTheSelectedFileAndLeavesNoTick)
 {
     DatefixRoot r(3);
     FakeList list;
@@ -216,7 +216,7 @@ TEST_F(DateCommandsTest, WWithNothingTickedCorrectsTheSelectedFileAndLeavesNoTic
     EXPECT_FALSE(cmds.fPuedeDeshacer());
 }
 
-TEST_F(DateCommandsTest, WOnAFileThatIsGoneSaysSoAndChangesNothing)
+TEST_F(DateCommandsWithoutWindow, WOnAFileThatIsGoneSaysSoAndChangesNothing)
 {
     DatefixRoot r(2);
     FakeList list;
@@ -232,7 +232,7 @@ TEST_F(DateCommandsTest, WOnAFileThatIsGoneSaysSoAndChangesNothing)
     EXPECT_FALSE(list.ticks[0]);
 }
 
-TEST_F(DateCommandsTest, TheDialogOffersTheFilesDates)
+TEST_F(DateCommandsWithoutWindow, TheDialogOffersTheFilesDates)
 {
     QTemporaryDir dir;
     test::FakePlatform platform;
@@ -264,7 +264,7 @@ TEST_F(DateCommandsTest, TheDialogOffersTheFilesDates)
 }
 
 // Without an EXIF date, the date of the photo's Google Takeout sidecar is offered, and said to be.
-TEST_F(DateCommandsTest, TheDialogOffersATakeoutSidecarsDateWithoutExif)
+TEST_F(DateCommandsWithoutWindow, TheDialogOffersATakeoutSidecarsDateWithoutExif)
 {
     QTemporaryDir dir;
     test::FakePlatform platform;
@@ -288,7 +288,7 @@ TEST_F(DateCommandsTest, TheDialogOffersATakeoutSidecarsDateWithoutExif)
     EXPECT_FALSE(d.fbolShow(one, sel));
 }
 
-TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
+TEST_F(DateCommandsWithoutWindow, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
 {
     DatefixRoot r(1);
     std::vector<clsFile> one(1);
@@ -320,7 +320,7 @@ TEST_F(DateCommandsTest, AnInvalidDateKeepsTheDialogOpenWithTheCompletedText)
     r.expectAsBefore();
 }
 
-TEST_F(DateCommandsTest, AnHourTheZoneSkipsIsRefusedForThatReason)
+TEST_F(DateCommandsWithoutWindow, AnHourTheZoneSkipsIsRefusedForThatReason)
 {
     // 02:00 to 03:00 of 30/03/2008 never happened in Madrid; 02:30 of 26/10/2008 happened twice and
     // is taken (its first moment), as any other hour.
@@ -360,7 +360,7 @@ TEST_F(DateCommandsTest, AnHourTheZoneSkipsIsRefusedForThatReason)
     EXPECT_EQ(onDisk(prefixedPath(r.paths[0], t)).mtime, (FileTime {t, 0}));
 }
 
-TEST_F(DateCommandsTest, AcceptListsTheFilesThatFailedAndStaysOnTheNeighbour)
+TEST_F(DateCommandsWithoutWindow, AcceptListsTheFilesThatFailedAndStaysOnTheNeighbour)
 {
     DatefixRoot r(2);
     std::vector<clsFile> two(2);
@@ -390,7 +390,7 @@ TEST_F(DateCommandsTest, AcceptListsTheFilesThatFailedAndStaysOnTheNeighbour)
 
 // A shift that would put one of the files in the hour the zone skips changes none of them; a cancelled
 // question changes nothing either.
-TEST_F(DateCommandsTest, AShiftIntoTheSkippedHourIsRefusedForEveryFile)
+TEST_F(DateCommandsWithoutWindow, AShiftIntoTheSkippedHourIsRefusedForEveryFile)
 {
     DatefixRoot r(2);
     test::setTimes(r.paths[1], {*dateTextToEpoch(u"29/03/2008 02:30:00"), 0}, {0, 0});
@@ -415,7 +415,7 @@ TEST_F(DateCommandsTest, AShiftIntoTheSkippedHourIsRefusedForEveryFile)
         EXPECT_EQ(onDisk(p).mtime, r.before[p].mtime);
 }
 
-TEST_F(DateCommandsTest, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
+TEST_F(DateCommandsWithoutWindow, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));

@@ -31,12 +31,12 @@ QStringList backups(const QString& root)
     return QDir(root).entryList({QStringLiteral("Lumetra.dat.*")}, QDir::Files);
 }
 
-class DateCorrectionTest : public ::testing::Test {
+class DateCorrectionCore : public ::testing::Test {
 protected:
     void SetUp() override { test::useMadridTime(); }
 };
 
-TEST_F(DateCorrectionTest, CorrectsNamesTimesAndCatalogueThenUndoesThem)
+TEST_F(DateCorrectionCore, CorrectsNamesTimesAndCatalogueThenUndoesThem)
 {
     DatefixRoot r(3);
     const std::int64_t t = at(u"15/03/2008 10:30:00");
@@ -64,7 +64,7 @@ TEST_F(DateCorrectionTest, CorrectsNamesTimesAndCatalogueThenUndoesThem)
     EXPECT_FALSE(fix.undoLast());
 }
 
-TEST_F(DateCorrectionTest, AFileThatFailsKeepsItsNameAndTimeAndTheOthersAreDone)
+TEST_F(DateCorrectionCore, AFileThatFailsKeepsItsNameAndTimeAndTheOthersAreDone)
 {
     // Each case spoils the second of three files between the plan and the accept.
     struct Case {
@@ -149,7 +149,7 @@ TEST_F(DateCorrectionTest, AFileThatFailsKeepsItsNameAndTimeAndTheOthersAreDone)
     }
 }
 
-TEST_F(DateCorrectionTest, ARenameNeverReplacesAFile)
+TEST_F(DateCorrectionCore, ARenameNeverReplacesAFile)
 {
     // The correction looks for a taken name first; this is the rename that still holds when another
     // program takes the name in between.
@@ -172,7 +172,7 @@ TEST_F(DateCorrectionTest, ARenameNeverReplacesAFile)
 }
 
 // The cases that need the kernel's help: an immutable file, a read-only mount, a read-only folder.
-TEST_F(DateCorrectionTest, ProtectedFilesFailUnchanged)
+TEST_F(DateCorrectionCore, ProtectedFilesFailUnchanged)
 {
     const std::int64_t t = at(u"15/03/2008 12:00:00");
     {
@@ -218,7 +218,7 @@ TEST_F(DateCorrectionTest, ProtectedFilesFailUnchanged)
     }
 }
 
-TEST_F(DateCorrectionTest, AReadOnlyMountChangesNothing)
+TEST_F(DateCorrectionCore, AReadOnlyMountChangesNothing)
 {
     test::SmallTmpfs fs(4 << 20);
     if (!fs.valid())
@@ -238,7 +238,7 @@ TEST_F(DateCorrectionTest, AReadOnlyMountChangesNothing)
     r.expectConsistent(plan);
 }
 
-TEST_F(DateCorrectionTest, AFullDiskLeavesEverythingAsItWas)
+TEST_F(DateCorrectionCore, AFullDiskLeavesEverythingAsItWas)
 {
     test::SmallTmpfs fs(1 << 20);
     if (!fs.valid())
@@ -287,7 +287,7 @@ TEST_F(DateCorrectionTest, AFullDiskLeavesEverythingAsItWas)
 
 // Only the last correction can be undone, so the journal keeps only it: it does not grow with every
 // correction. When the disk has no room for the new entry, the one before stays and can be undone.
-TEST_F(DateCorrectionTest, TheJournalKeepsTheLastEntryOnly)
+TEST_F(DateCorrectionCore, TheJournalKeepsTheLastEntryOnly)
 {
     test::SmallTmpfs fs(1 << 20);
     if (!fs.valid())
@@ -322,7 +322,7 @@ TEST_F(DateCorrectionTest, TheJournalKeepsTheLastEntryOnly)
     r.expectAsBefore();
 }
 
-TEST_F(DateCorrectionTest, ATornLastEntryIsDroppedAndACorruptJournalIsRefused)
+TEST_F(DateCorrectionCore, ATornLastEntryIsDroppedAndACorruptJournalIsRefused)
 {
     const std::int64_t t = at(u"15/03/2008 12:00:00");
     DatefixRoot r(2);
@@ -450,7 +450,7 @@ void recoverAnImmutableFile(int, bool killed, void* arg)
     EXPECT_FALSE(s->unfinished);
 }
 
-TEST_F(DateCorrectionTest, ARecoveryThatCannotPutAFileRightSaysSoAndTriesAgain)
+TEST_F(DateCorrectionCore, ARecoveryThatCannotPutAFileRightSaysSoAndTriesAgain)
 {
     KillRun k;
     k.root = std::make_unique<DatefixRoot>(1);
@@ -459,7 +459,7 @@ TEST_F(DateCorrectionTest, ARecoveryThatCannotPutAFileRightSaysSoAndTriesAgain)
         test::killAtEachStep("fechas-hora-puesta", correctInChild, &k, recoverAnImmutableFile, &k, 1), 1);
 }
 
-TEST_F(DateCorrectionTest, KilledAtEveryStepThenRecoveredThenUndone)
+TEST_F(DateCorrectionCore, KilledAtEveryStepThenRecoveredThenUndone)
 {
     // With history: the journal already holds a correction and its undo, which the new entry replaces.
     const struct {
@@ -547,7 +547,7 @@ void recoverTheUndo(int n, bool killed, void* arg)
     k->fresh();
 }
 
-TEST_F(DateCorrectionTest, AnUndoKilledAtEveryStepIsFinishedByTheRecovery)
+TEST_F(DateCorrectionCore, AnUndoKilledAtEveryStepIsFinishedByTheRecovery)
 {
     const struct {
         const char* point;
@@ -589,7 +589,7 @@ int secondInChild(void* arg)
 
 void ignoreStep(int, bool, void*) { }
 
-TEST_F(DateCorrectionTest, WhatChangedNoFileLeavesTheLastCorrectionToUndo)
+TEST_F(DateCorrectionCore, WhatChangedNoFileLeavesTheLastCorrectionToUndo)
 {
     const std::int64_t t1 = at(u"15/03/2008 12:00:00");
     const std::int64_t t2 = at(u"16/03/2008 12:00:00");
@@ -642,7 +642,7 @@ TEST_F(DateCorrectionTest, WhatChangedNoFileLeavesTheLastCorrectionToUndo)
     }
 }
 
-TEST_F(DateCorrectionTest, ACorrectionThatChangesNothingWritesNothingAndAFileOutsideTheRootIsRefused)
+TEST_F(DateCorrectionCore, ACorrectionThatChangesNothingWritesNothingAndAFileOutsideTheRootIsRefused)
 {
     const std::int64_t t = at(u"15/03/2008 12:00:00");
     DatefixRoot r(2);
@@ -680,7 +680,7 @@ TEST_F(DateCorrectionTest, ACorrectionThatChangesNothingWritesNothingAndAFileOut
 
 // Every writer of the root's catalogue and journal waits for the root's lock, then says plainly that
 // another Lumetra is at work, having changed nothing.
-TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
+TEST_F(DateCorrectionCore, EveryWriterWaitsForTheRootsLockAndSaysSo)
 {
     const std::int64_t t = at(u"15/03/2008 12:00:00");
     DatefixRoot r(3);
@@ -771,7 +771,7 @@ QByteArray sealOf(const QByteArray& lines)
 
 // A journal that names a file outside its own root (planted by someone who can write the root) is
 // never acted on: the undo would have moved that file into the tree.
-TEST_F(DateCorrectionTest, AJournalNamingAFileOutsideItsRootIsRefused)
+TEST_F(DateCorrectionCore, AJournalNamingAFileOutsideItsRootIsRefused)
 {
     DatefixRoot r(1);
     const std::int64_t t = at(u"15/03/2008 10:30:00");

@@ -19,12 +19,12 @@ std::int64_t at(const char16_t* text)
     return t.value_or(0);
 }
 
-class DateShiftTest : public ::testing::Test {
+class DateShift : public ::testing::Test {
 protected:
     void SetUp() override { test::useMadridTime(); }
 };
 
-TEST_F(DateShiftTest, TheOffsetsForm)
+TEST_F(DateShift, TheOffsetsForm)
 {
     const struct {
         const char16_t* text;
@@ -40,7 +40,7 @@ TEST_F(DateShiftTest, TheOffsetsForm)
     }
 }
 
-TEST_F(DateShiftTest, EachFilesNewTimeAndName)
+TEST_F(DateShift, EachFilesNewTimeAndName)
 {
     const QString dir = QStringLiteral("/fotos/2008/");
     const struct {
@@ -94,7 +94,7 @@ TEST_F(DateShiftTest, EachFilesNewTimeAndName)
 }
 
 // A reading the zone shows twice (the hour repeated when summer time ends) is its first moment.
-TEST_F(DateShiftTest, AReadingShownTwiceIsItsFirstMoment)
+TEST_F(DateShift, AReadingShownTwiceIsItsFirstMoment)
 {
     const ShiftedFile s = shiftFile("/f/a.jpg", {at(u"25/10/2008 02:30:00"), 0}, 86400, false);
     ASSERT_TRUE(s.correction);
@@ -153,7 +153,7 @@ void recoverThenUndo(int n, bool killed, void* arg)
     k->fresh();
 }
 
-TEST_F(DateShiftTest, AShiftKilledAtEveryStepIsRecoveredThenUndone)
+TEST_F(DateShift, AShiftKilledAtEveryStepIsRecoveredThenUndone)
 {
     for (const char* point : {"fechas-hora-puesta", "fechas-renombrado"}) {
         SCOPED_TRACE(point);

@@ -33,7 +33,7 @@ QAction* undoEntry(frmMain& v)
     return v.menu().mnuOpciones->findChild<QAction*>(QStringLiteral("mnuOpcionesDeshacerFechas"));
 }
 
-class DateWindowTest : public ::testing::Test {
+class DateWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,7 +65,7 @@ protected:
     test::FakePlatform platform;
 };
 
-TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
+TEST_F(DateWindow, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
 {
     DatefixRoot r(3);
     auto v = start(r);
@@ -111,7 +111,7 @@ TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
 
 // "Desplazar fechas de los marcados...": the offset asked in an input box (asked again after one that
 // is no offset), the ticked files moved by it and renamed, the list following the selected one.
-TEST_F(DateWindowTest, TheFotoMenuShiftsTheTickedFiles)
+TEST_F(DateWindow, TheFotoMenuShiftsTheTickedFiles)
 {
     DatefixRoot r(3);
     auto v = start(r);
@@ -148,7 +148,7 @@ TEST_F(DateWindowTest, TheFotoMenuShiftsTheTickedFiles)
     r.expectAsBefore();
 }
 
-TEST_F(DateWindowTest, StartUpResolvesACorrectionLeftUnfinished)
+TEST_F(DateWindow, StartUpResolvesACorrectionLeftUnfinished)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
@@ -177,7 +177,7 @@ TEST_F(DateWindowTest, StartUpResolvesACorrectionLeftUnfinished)
     EXPECT_TRUE(undoEntry(*v)->isEnabled());
 }
 
-TEST_F(DateWindowTest, ELandsOnTheNearestWrongDateAbove)
+TEST_F(DateWindow, ELandsOnTheNearestWrongDateAbove)
 {
     DatefixRoot r(3);
     // The two later files get their own day as a name prefix: from then on their dates are right.
@@ -199,7 +199,7 @@ TEST_F(DateWindowTest, ELandsOnTheNearestWrongDateAbove)
 
 // Another Lumetra at work on the root (its writers' lock held, as a correction holds it): the start-up
 // recovery and F5 wait for it, then say so plainly, and the catalogue stays as it was.
-TEST_F(DateWindowTest, AnotherLumetraAtWorkIsSaidPlainly)
+TEST_F(DateWindow, AnotherLumetraAtWorkIsSaidPlainly)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
@@ -248,7 +248,7 @@ namespace {
 
 // The catalogue read begun before the window: the rows the window lists are those of the disk as it
 // is once the start-up recovery has run, whatever happened between the early read and the window.
-class EarlyReadTest : public DateWindowTest {
+class EarlyRead : public DateWindow {
 protected:
     std::unique_ptr<frmMain> startWith(DatefixRoot& r, EarlyCatalogueRead* early)
     {
@@ -287,7 +287,7 @@ protected:
 
 // Untouched between the read and the window, the early rows are taken and the window shows what a
 // start without them shows: the same rows, the same current file, the same messages.
-TEST_F(EarlyReadTest, TakenRowsShowWhatAReadShows)
+TEST_F(EarlyRead, TakenRowsShowWhatAReadShows)
 {
     for (const char* ini : {"", "[GENERAL]\r\nFOTOVIDEO=0\r\nSELEC=%1\r\n", "[GENERAL]\r\nFOTOVIDEO=1\r\n"}) {
         SCOPED_TRACE(ini);
@@ -311,7 +311,7 @@ TEST_F(EarlyReadTest, TakenRowsShowWhatAReadShows)
 
 // What changed after the early read is what the window lists: a correction cut by a crash that the
 // start-up recovery resolves, a correction another window made, the media kind changed meanwhile.
-TEST_F(EarlyReadTest, ChangesAfterTheReadAreListed)
+TEST_F(EarlyRead, ChangesAfterTheReadAreListed)
 {
     enum class Change { Crash, Correction, MediaKind };
     for (const Change change : {Change::Crash, Change::Correction, Change::MediaKind}) {
@@ -350,7 +350,7 @@ TEST_F(EarlyReadTest, ChangesAfterTheReadAreListed)
 
 // Nothing is read early when the journal holds an entry for the recovery, or while another writer
 // holds the root: the window then reads after the recovery, as without an early read.
-TEST_F(EarlyReadTest, NothingIsReadEarlyBeforeARecoveryOrDuringAWrite)
+TEST_F(EarlyRead, NothingIsReadEarlyBeforeARecoveryOrDuringAWrite)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));

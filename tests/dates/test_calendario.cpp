@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Calendario, SameDaysAndDayCountsAsTheWindowsDateType)
+TEST(Calendar, SameDaysAndDayCountsAsTheWindowsDateType)
 {
     namespace dates = lumetra::dates;
     const qint64 origen = QDate(2000, 3, 1).toJulianDay();

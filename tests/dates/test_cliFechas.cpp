@@ -408,7 +408,7 @@ struct Arbol {
     }
 };
 
-TEST(CliEstado, OneRuleForEveryCommand)
+TEST(CliExitStatus, OneRuleForEveryCommand)
 {
     struct Caso {
         const char* que;
@@ -443,7 +443,7 @@ TEST(CliEstado, OneRuleForEveryCommand)
     }
 }
 
-TEST(CliEstado, OutputThatCannotBeWrittenIsAnErrorOfTheCommand)
+TEST(CliExitStatus, OutputThatCannotBeWrittenIsAnErrorOfTheCommand)
 {
     const Arbol arbol;
     QStringList muchas {"fechas"}; // more than stdio buffers: the failure comes in the middle of the run
@@ -484,7 +484,7 @@ TEST(CliEstado, OutputThatCannotBeWrittenIsAnErrorOfTheCommand)
     }
 }
 
-TEST(CliEstado, TheThumbnailModulesOutputIsCheckedToo)
+TEST(CliExitStatus, TheThumbnailModulesOutputIsCheckedToo)
 {
     // Its lines are written by the module, and closed through it when the run ends.
     const Arbol arbol;
@@ -498,7 +498,7 @@ TEST(CliEstado, TheThumbnailModulesOutputIsCheckedToo)
 
 namespace {
 
-TEST(CliManual, InstalledRendersCleanlyAndCoversEveryCommand)
+TEST(CliManPage, InstalledRendersCleanlyAndCoversEveryCommand)
 {
     // The build folder is three levels above the executable (src/tools/lumetra-cli).
     QDir build = QFileInfo(QStringLiteral(LUMETRA_CLI)).dir();

@@ -41,9 +41,9 @@ void PrintTo(const CasoNombre& c, std::ostream* os)
     *os << c.nombre;
 }
 
-class ReglaNombre : public ::testing::TestWithParam<CasoNombre> { };
+class NameRule : public ::testing::TestWithParam<CasoNombre> { };
 
-TEST_P(ReglaNombre, ReadsBothOrders)
+TEST_P(NameRule, ReadsBothOrders)
 {
     const CasoNombre& c = GetParam();
     QDate d1, d2;
@@ -52,7 +52,7 @@ TEST_P(ReglaNombre, ReadsBothOrders)
     EXPECT_EQ(d2, c.nombre2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, ReglaNombre,
+INSTANTIATE_TEST_SUITE_P(Casos, NameRule,
     ::testing::Values(
         // 20/09/0715 is a real day of the year 715.
         CasoNombre {"IMG_20090715_183000.jpg", fDia(15, 7, 2009), fDia(20, 9, 715)},
@@ -78,7 +78,7 @@ struct CasoHora {
     bool dentro;
 };
 
-TEST(ReglaHora, CutsToMinutesAndAllowsOneHour)
+TEST(HourRule, CutsToMinutesAndAllowsOneHour)
 {
     const QDate dia(2009, 7, 15);
     const CasoHora casos[] = {

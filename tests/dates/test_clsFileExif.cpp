@@ -28,9 +28,9 @@ void PrintTo(const CasoExif& c, std::ostream* os)
     *os << c.descripcion;
 }
 
-class VeredictoExif : public ::testing::TestWithParam<CasoExif> { };
+class ExifVerdict : public ::testing::TestWithParam<CasoExif> { };
 
-TEST_P(VeredictoExif, Analyses)
+TEST_P(ExifVerdict, Analyses)
 {
     const CasoExif& c = GetParam();
     QTemporaryDir dir;
@@ -52,7 +52,7 @@ TEST_P(VeredictoExif, Analyses)
 const std::string k1830 = "2009:07:15 18:30:00";
 const QDateTime d1830 = fFecha(2009, 7, 15, 18, 30);
 
-INSTANTIATE_TEST_SUITE_P(Casos, VeredictoExif,
+INSTANTIATE_TEST_SUITE_P(Casos, ExifVerdict,
     ::testing::Values(CasoExif {"45 minutes after", "DSC_0001.JPG", fFecha(2009, 7, 15, 19, 15), k1830, k1830,
                           d1830, true, false},
         CasoExif {"45 minutes before", "DSC_0001.JPG", fFecha(2009, 7, 15, 17, 45), k1830, k1830, d1830, true,

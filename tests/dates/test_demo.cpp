@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ArbolDemo, IsDeterministicAndCarriesItsDateCases)
+TEST(DemoTree, IsDeterministicAndCarriesItsDateCases)
 {
     QTemporaryDir a, b;
     for (const QTemporaryDir* dir : {&a, &b}) {

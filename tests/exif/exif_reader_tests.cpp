@@ -76,7 +76,7 @@ private:
 
 // ---- format detection and the EXIF segment ----
 
-TEST(ExifHeaderTest, FindsTheExifSegmentByFollowingTheJpegSegments)
+TEST(ExifHeader, FindsTheExifSegmentByFollowingTheJpegSegments)
 {
     const std::string tiff = fBuildTiff(fCameraTiff({})).bytes;
     const std::string xmp = fSegment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
@@ -115,7 +115,7 @@ TEST(ExifHeaderTest, FindsTheExifSegmentByFollowingTheJpegSegments)
     }
 }
 
-TEST(ExifHeaderTest, BrokenSegmentChainFallsBackToThePlainSearch)
+TEST(ExifHeader, BrokenSegmentChainFallsBackToThePlainSearch)
 {
     for (const exiftest::SegmentFault& c : exiftest::fSegmentFaults()) {
         SCOPED_TRACE(c.name);
@@ -135,7 +135,7 @@ TEST(ExifHeaderTest, BrokenSegmentChainFallsBackToThePlainSearch)
     }
 }
 
-TEST(ExifHeaderTest, TiffHeaderFixesByteOrderAndFirstIfd)
+TEST(ExifHeader, TiffHeaderFixesByteOrderAndFirstIfd)
 {
     struct Case {
         std::string bytes;
@@ -177,9 +177,9 @@ void PrintTo(const ValueCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ExifValueTest : public ::testing::TestWithParam<ValueCase> { };
+class ExifValueDecoding : public ::testing::TestWithParam<ValueCase> { };
 
-TEST_P(ExifValueTest, DecodesLikeTheFieldTypeSays)
+TEST_P(ExifValueDecoding, DecodesLikeTheFieldTypeSays)
 {
     const ValueCase& c = GetParam();
     for (const bool intel : {true, false}) {
@@ -207,7 +207,7 @@ TEST_P(ExifValueTest, DecodesLikeTheFieldTypeSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ExifValueTest,
+INSTANTIATE_TEST_SUITE_P(Types, ExifValueDecoding,
     ::testing::Values(ValueCase {"ASCII outside", fAscii(0x010F, "Canon"), T(std::string("Canon\0", 6)),
                           T(std::string("Canon\0", 6)), true, 6},
         ValueCase {"ASCII inside keeps all four bytes", fAscii(0x010F, "ab"), T(std::string("ab\0\0", 4)),
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Types, ExifValueTest,
 
 // ---- the walk ----
 
-TEST(ExifWalkTest, ReadsIfd0ThenItsExifDirectoryThenIfd1)
+TEST(ExifWalk, ReadsIfd0ThenItsExifDirectoryThenIfd1)
 {
     for (const bool intel : {true, false}) {
         SCOPED_TRACE(fOrder(intel));
@@ -271,7 +271,7 @@ TEST(ExifWalkTest, ReadsIfd0ThenItsExifDirectoryThenIfd1)
     }
 }
 
-TEST(ExifWalkTest, FailureKeepsEntriesReadBeforeAndInterpretsNone)
+TEST(ExifWalk, FailureKeepsEntriesReadBeforeAndInterpretsNone)
 {
     Tiff t {.intel = true};
     t.chain
@@ -285,7 +285,7 @@ TEST(ExifWalkTest, FailureKeepsEntriesReadBeforeAndInterpretsNone)
     EXPECT_EQ(fExifReport(r.entries), std::string("Orientation: 6\r\nDate Time: 2009:07:15 18:30:00\r\n"));
 }
 
-TEST(ExifWalkTest, BadInputGivesStatusOrPartialListQuickly)
+TEST(ExifWalk, BadInputGivesStatusOrPartialListQuickly)
 {
     for (const exiftest::BadInput& c : exiftest::fBadInputs()) {
         SCOPED_TRACE(c.name);
@@ -313,7 +313,7 @@ TEST(ExifWalkTest, BadInputGivesStatusOrPartialListQuickly)
     }
 }
 
-TEST(ExifWalkTest, ImpossibleDatesAndOddTextsStayRaw)
+TEST(ExifWalk, ImpossibleDatesAndOddTextsStayRaw)
 {
     const auto inputs = exiftest::fBadInputs();
     const auto it = std::find_if(inputs.begin(), inputs.end(),
@@ -335,7 +335,7 @@ TEST(ExifWalkTest, ImpossibleDatesAndOddTextsStayRaw)
         "9:07:15 18:30:00\r\n");
 }
 
-TEST(ExifWalkTest, EmptyExifPointerIsNotFollowedAndDigitsAre)
+TEST(ExifWalk, EmptyExifPointerIsNotFollowedAndDigitsAre)
 {
     const auto inputs = exiftest::fBadInputs();
     auto fFind = [&](const std::string& name) {
@@ -371,7 +371,7 @@ TEST(ExifWalkTest, EmptyExifPointerIsNotFollowedAndDigitsAre)
 
 // ---- interpretation ----
 
-TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)
+TEST(ExifInterpret, NamedValuesUnitsVersionsAndDates)
 {
     struct Case {
         const char* name;
@@ -435,7 +435,7 @@ TEST(ExifInterpretTest, NamedValuesUnitsVersionsAndDates)
     }
 }
 
-TEST(ExifInterpretTest, DatesBecomeDateTimeValues)
+TEST(ExifInterpret, DatesBecomeDateTimeValues)
 {
     std::vector<ExifEntry> entries(1);
     entries[0].Name = "Date Time Original";
@@ -444,7 +444,7 @@ TEST(ExifInterpretTest, DatesBecomeDateTimeValues)
     EXPECT_EQ(entries[0].Interpreted, ExifValue(ExifDateTime {2009, 7, 15, 18, 30, 0}));
 }
 
-TEST(ExifTagTest, TableAndLookup)
+TEST(ExifTag, TableAndLookup)
 {
     const auto& table = fTagTable();
     ASSERT_EQ(table.size(), 106u);
@@ -460,7 +460,7 @@ TEST(ExifTagTest, TableAndLookup)
     EXPECT_EQ(fTagName("010f"), "010f"); // codes compare exactly
 }
 
-TEST(ExifHexTest, HexTextHelpers)
+TEST(ExifHex, HexTextHelpers)
 {
     EXPECT_EQ(fHex(std::string("\x0A\xFF\0", 3)), "0AFF00");
     EXPECT_EQ(fHex16(true, "0801"), 0x0108u);
@@ -474,7 +474,7 @@ TEST(ExifHexTest, HexTextHelpers)
 
 // ---- the report ----
 
-TEST(ExifReportTest, CameraPhotoReportLineByLine)
+TEST(ExifReport, CameraPhotoReportLineByLine)
 {
     for (const bool intel : {true, false}) {
         SCOPED_TRACE(fOrder(intel));
@@ -500,7 +500,7 @@ TEST(ExifReportTest, CameraPhotoReportLineByLine)
     }
 }
 
-TEST(ExifReportTest, TextThatIsNotUtf8IsWindows1252AndLineBreaksStay)
+TEST(ExifReport, TextThatIsNotUtf8IsWindows1252AndLineBreaksStay)
 {
     struct Case {
         const char* name;
@@ -541,7 +541,7 @@ TEST(ExifReportTest, TextThatIsNotUtf8IsWindows1252AndLineBreaksStay)
     }
 }
 
-TEST(ExifReportTest, EmptyListSaysNothingWasFound)
+TEST(ExifReport, EmptyListSaysNothingWasFound)
 {
     EXPECT_EQ(fExifReport(std::vector<ExifEntry> {}), "(No se ha encontrado información)");
     EXPECT_EQ(fExifReport(std::string()), "(No se ha encontrado información)");
@@ -549,7 +549,7 @@ TEST(ExifReportTest, EmptyListSaysNothingWasFound)
 
 // ---- entry points on files ----
 
-TEST(ExifFileTest, StatusTextsOfPaths)
+TEST(ExifFile, StatusTextsOfPaths)
 {
     TempDir dir;
     std::vector<ExifEntry> entries(3);
@@ -574,7 +574,7 @@ TEST(ExifFileTest, StatusTextsOfPaths)
     }
 }
 
-TEST(ExifFileTest, LoadValueAndReport)
+TEST(ExifFile, LoadValueAndReport)
 {
     TempDir dir;
     std::vector<ExifEntry> entries;
@@ -618,7 +618,7 @@ std::vector<std::pair<std::string, std::string>> fFarInputs()
     return inputs;
 }
 
-TEST(ExifFileTest, FileAndMemoryReadTheSame)
+TEST(ExifFile, FileAndMemoryReadTheSame)
 {
     std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
     for (auto& c : exiftest::fBadInputs())
@@ -726,7 +726,7 @@ std::vector<std::pair<std::string, std::string>> fDateInputs()
     return v;
 }
 
-TEST(ExifDatesTest, SameAnswersAsTheFullRead)
+TEST(ExifDates, SameAnswersAsTheFullRead)
 {
     std::vector<std::pair<std::string, std::string>> inputs = exiftest::fGoodInputs();
     for (auto& c : exiftest::fBadInputs())
@@ -770,7 +770,7 @@ TEST(ExifDatesTest, SameAnswersAsTheFullRead)
         EXPECT_TRUE(failedWithTags.count(name)) << name;
 }
 
-TEST(ExifDatesTest, PathsThatAreNotPhotos)
+TEST(ExifDates, PathsThatAreNotPhotos)
 {
     TempDir dir;
     for (const std::string& path : {std::string(), (dir.fPath() / "missing.jpg").string(),
@@ -780,7 +780,7 @@ TEST(ExifDatesTest, PathsThatAreNotPhotos)
 
 // ---- JSON ----
 
-TEST(ExifJsonTest, OneObjectPerFile)
+TEST(ExifJson, OneObjectPerFile)
 {
     Tiff t {.intel = false};
     t.chain = {
@@ -812,7 +812,7 @@ TEST(ExifJsonTest, OneObjectPerFile)
 
 // ---- what the thumbnailer uses ----
 
-TEST(ExifThumbnailTest, EmbeddedJpegAndOrientation)
+TEST(ExifThumbnail, EmbeddedJpegAndOrientation)
 {
     const std::string thumb = fJpeg("", {}, "\xFF\xDB\x00\x03\x01\xFF\xDA\x00\x02\x55\xFF\xD9");
     TempDir dir;
@@ -837,7 +837,7 @@ TEST(ExifThumbnailTest, EmbeddedJpegAndOrientation)
 
 // ---- HEIF, PNG and WebP ----
 
-TEST(ContainerExifTest, EveryContainerGivesTheBlockAJpegGives)
+TEST(ContainerExif, EveryContainerGivesTheBlockAJpegGives)
 {
     for (const auto& [name, bytes] : exiftest::fContainerFiles()) {
         SCOPED_TRACE(name);
@@ -858,7 +858,7 @@ TEST(ContainerExifTest, EveryContainerGivesTheBlockAJpegGives)
     }
 }
 
-TEST(ContainerExifTest, DamagedBoxesAndChunksEndTheSearch)
+TEST(ContainerExif, DamagedBoxesAndChunksEndTheSearch)
 {
     // Each is in the bad-input table too (time, partial lists, file and memory alike); here the
     // statuses of the table are checked to name the reason, so that a case that passes by luck shows.

@@ -86,7 +86,7 @@ std::string fTiff(uint16_t orientacion)
         .bytes;
 }
 
-class Telefono : public ::testing::Test {
+class PhoneFormats : public ::testing::Test {
 protected:
     QTemporaryDir dir;
 
@@ -142,7 +142,7 @@ protected:
 
 } // namespace
 
-TEST_F(Telefono, ExifOfHeicPngAndWebpAgreesWithTheirJpg)
+TEST_F(PhoneFormats, ExifOfHeicPngAndWebpAgreesWithTheirJpg)
 {
     const QImage img = fCuadrantes(320, 240);
     const std::string tiff = fTiff(6);
@@ -180,7 +180,7 @@ TEST_F(Telefono, ExifOfHeicPngAndWebpAgreesWithTheirJpg)
     }
 }
 
-TEST_F(Telefono, HeicThumbnailItemWhenLargeEnoughElseThePrimaryScaled)
+TEST_F(PhoneFormats, HeicThumbnailItemWhenLargeEnoughElseThePrimaryScaled)
 {
     const QString jpg = fJpg("a.jpg", fCuadrantes(1024, 768), fTiff(1));
     const QString conMini = fHeic(jpg, "con.heic", {"-t", "320"});
@@ -210,7 +210,7 @@ TEST_F(Telefono, HeicThumbnailItemWhenLargeEnoughElseThePrimaryScaled)
     EXPECT_EQ(visto.resultado, Outcome::Ok) << "found in the cache";
 }
 
-TEST_F(Telefono, TransformationsAreAppliedOnceAndTheExifOrientationNotAgain)
+TEST_F(PhoneFormats, TransformationsAreAppliedOnceAndTheExifOrientationNotAgain)
 {
     const QString jpg = fJpg("a.jpg", fCuadrantes(256, 128), {});
     const auto parts = heifbuild::fPrimaryParts(fStd(fLeer(fHeic(jpg, "base.heic"))));
@@ -253,7 +253,7 @@ TEST_F(Telefono, TransformationsAreAppliedOnceAndTheExifOrientationNotAgain)
     }
 }
 
-TEST_F(Telefono, GridImageIsAssembledFromItsTiles)
+TEST_F(PhoneFormats, GridImageIsAssembledFromItsTiles)
 {
     // Four tiles of one colour each, encoded apart and put in a 2 x 2 grid item (its description in
     // idat, as phones write it), of the tiles' coded size.
@@ -294,7 +294,7 @@ TEST_F(Telefono, GridImageIsAssembledFromItsTiles)
     EXPECT_EQ(fMiniatura(ruta, 66).resultado, Outcome::Ok);
 }
 
-TEST_F(Telefono, TenBitAndAlphaImagesDecode)
+TEST_F(PhoneFormats, TenBitAndAlphaImagesDecode)
 {
     // A 16-bit PNG becomes a 10-bit HEIC; a PNG with transparency keeps it as an alpha plane.
     QImage hondo = fCuadrantes(128, 96, QImage::Format_RGBA64);
@@ -319,7 +319,7 @@ TEST_F(Telefono, TenBitAndAlphaImagesDecode)
         kVerde, kVerde, kAmarillo, kAmarillo);
 }
 
-TEST_F(Telefono, RefusedHeicShowsThePlaceholderAndOneWithoutExifHasNoDates)
+TEST_F(PhoneFormats, RefusedHeicShowsThePlaceholderAndOneWithoutExifHasNoDates)
 {
     const QString jpg = fJpg("a.jpg", fCuadrantes(320, 240), {});
     const QString sinExif = fHeic(jpg, "sin_exif.heic");
@@ -340,7 +340,7 @@ TEST_F(Telefono, RefusedHeicShowsThePlaceholderAndOneWithoutExifHasNoDates)
     }
 }
 
-TEST_F(Telefono, HeifDecodesHoldTheirMemoryInTheDecodeBudget)
+TEST_F(PhoneFormats, HeifDecodesHoldTheirMemoryInTheDecodeBudget)
 {
     const QString heic = fHeic(fJpg("a.jpg", fCuadrantes(640, 480), {}), "a.heic");
     EXPECT_EQ(lumetra::estimateHeifDecodeBytes(QSize(640, 480), 8, false), 640 * 480 * 10);

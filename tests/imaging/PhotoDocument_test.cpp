@@ -17,7 +17,7 @@ using namespace lumetra::test;
 
 namespace {
 
-class Documento : public ::testing::Test {
+class Document : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     int intLimite = 0;
@@ -39,7 +39,7 @@ protected:
 } // namespace
 
 // The smallest DCT scale that covers the display, and the one upgrade when the display needs more.
-TEST_F(Documento, ScaleCoversTheDisplayAndUpgradesOnce)
+TEST_F(Document, ScaleCoversTheDisplayAndUpgradesOnce)
 {
     const QString ruta = foto("a.jpg", 3200, 2400);
     const struct {
@@ -69,7 +69,7 @@ TEST_F(Documento, ScaleCoversTheDisplayAndUpgradesOnce)
 }
 
 // Above the image-size limit the picture is decoded at the largest scale that fits, not refused.
-TEST_F(Documento, PictureAboveTheLimitAtTheLargestScaleThatFits)
+TEST_F(Document, PictureAboveTheLimitAtTheLargestScaleThatFits)
 {
     QImageReader::setAllocationLimit(16); // MB: 2400 x 2400 x 4 bytes does not fit, 1200 x 1200 does
     const QString ruta = foto("g.jpg", 2400, 2400);
@@ -88,7 +88,7 @@ TEST_F(Documento, PictureAboveTheLimitAtTheLargestScaleThatFits)
     EXPECT_EQ(doc.image().size(), QSize(1200, 1200));
 }
 
-TEST_F(Documento, FilesThatAreNoPicture)
+TEST_F(Document, FilesThatAreNoPicture)
 {
     const QString fifo = dir.filePath("x.JPG");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

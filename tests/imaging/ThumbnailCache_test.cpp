@@ -41,7 +41,7 @@ TEST(ThumbnailCache, UriAndEntryNameMatchTheDesktops)
     }
 }
 
-class ThumbnailCacheEscritura : public ::testing::Test {
+class ThumbnailCacheWrite : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     cache::EntryKey clave {QByteArrayLiteral("file:///fotos/una%20foto.jpg"), 1247682600, 1234};
@@ -54,7 +54,7 @@ protected:
     QString entrada() const { return carpeta() + "/x.png"; }
 };
 
-TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
+TEST_F(ThumbnailCacheWrite, WritesPlainTextChunksPrivatelyAndReadsThemBack)
 {
     ASSERT_TRUE(cache::writeEntry(carpeta(), "x.png", imagen, clave));
     QFile f(entrada());
@@ -82,7 +82,7 @@ TEST_F(ThumbnailCacheEscritura, WritesPlainTextChunksPrivatelyAndReadsThemBack)
     EXPECT_EQ(leida.size(), QSize(40, 30));
 }
 
-TEST_F(ThumbnailCacheEscritura, EntryOfAnotherFileOrOlderVersionIsNotUsed)
+TEST_F(ThumbnailCacheWrite, EntryOfAnotherFileOrOlderVersionIsNotUsed)
 {
     ASSERT_TRUE(cache::writeEntry(carpeta(), "x.png", imagen, clave));
     cache::EntryKey otraFecha = clave;
@@ -94,7 +94,7 @@ TEST_F(ThumbnailCacheEscritura, EntryOfAnotherFileOrOlderVersionIsNotUsed)
     EXPECT_TRUE(cache::readEntry(dir.path() + "/no-existe.png", clave).isNull());
 }
 
-TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
+TEST_F(ThumbnailCacheWrite, KeysAfterThePictureDataAreFoundByTheDecoder)
 {
     // Qt writes its own text chunks (zTXt for long values) where it likes; they must still count.
     QImage conTexto = imagen;
@@ -105,7 +105,7 @@ TEST_F(ThumbnailCacheEscritura, KeysAfterThePictureDataAreFoundByTheDecoder)
     EXPECT_FALSE(cache::readEntry(entrada(), clave).isNull());
 }
 
-TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
+TEST_F(ThumbnailCacheWrite, CorruptOrUnwritableCacheFailsQuietly)
 {
     ASSERT_TRUE(QDir().mkpath(carpeta()));
     QFile f(entrada());
@@ -122,7 +122,7 @@ TEST_F(ThumbnailCacheEscritura, CorruptOrUnwritableCacheFailsQuietly)
 }
 
 // A writer killed anywhere in a write leaves every entry as it was or whole, never a partial PNG.
-TEST_F(ThumbnailCacheEscritura, WriterKilledMidWriteLeavesNoPartialEntry)
+TEST_F(ThumbnailCacheWrite, WriterKilledMidWriteLeavesNoPartialEntry)
 {
     QImage ruido(256, 256, QImage::Format_RGB32);
     for (int y = 0; y < 256; ++y)
@@ -159,7 +159,7 @@ TEST_F(ThumbnailCacheEscritura, WriterKilledMidWriteLeavesNoPartialEntry)
 }
 
 // A FIFO, or a link to a device, where an entry should be is no entry: reading it never waits.
-TEST_F(ThumbnailCacheEscritura, EntryThatIsNoRegularFileIsMissing)
+TEST_F(ThumbnailCacheWrite, EntryThatIsNoRegularFileIsMissing)
 {
     ASSERT_TRUE(QDir().mkpath(carpeta()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(entrada()).constData(), 0600), 0);

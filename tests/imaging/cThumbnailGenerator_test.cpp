@@ -40,7 +40,7 @@ const char* fTexto(Outcome r)
     return "?";
 }
 
-class Generador : public ::testing::Test {
+class ThumbnailGenerator : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString strCache;
@@ -84,7 +84,7 @@ protected:
 
 } // namespace
 
-TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
+TEST_F(ThumbnailGenerator, ResultsAndMessagesOfEveryFailure)
 {
     escribir("foto.jpg", fJpeg(fConMarca(64, 48, Qt::red, Qt::blue)));
     escribir(".oculta.jpg", fJpeg(fConMarca(64, 48, Qt::red, Qt::blue)));
@@ -149,7 +149,7 @@ TEST_F(Generador, ResultsAndMessagesOfEveryFailure)
     }
 }
 
-TEST_F(Generador, SurfaceMeasuresTheThumbnailFittedToTheDesiredSize)
+TEST_F(ThumbnailGenerator, SurfaceMeasuresTheThumbnailFittedToTheDesiredSize)
 {
     const QString archivo = escribir("apaisada.jpg", fJpeg(fConMarca(800, 600, Qt::red, Qt::blue)));
     const struct {
@@ -179,7 +179,7 @@ TEST_F(Generador, SurfaceMeasuresTheThumbnailFittedToTheDesiredSize)
     EXPECT_EQ(s.imagen.size(), QSize(40, 30));
 }
 
-TEST_F(Generador, UsesTheEmbeddedThumbnailOnlyWhenItFitsThePhoto)
+TEST_F(ThumbnailGenerator, UsesTheEmbeddedThumbnailOnlyWhenItFitsThePhoto)
 {
     // The embedded picture is green, the photo red: the colour tells which one was used.
     const QImage foto = fConMarca(800, 600, Qt::red, Qt::red);
@@ -204,7 +204,7 @@ TEST_F(Generador, UsesTheEmbeddedThumbnailOnlyWhenItFitsThePhoto)
     }
 }
 
-TEST_F(Generador, PhotosAreShownUpright)
+TEST_F(ThumbnailGenerator, PhotosAreShownUpright)
 {
     // Stored 800 x 600 with the marker at its top-left; orientation 6 turns it a quarter clockwise,
     // so the marker ends at the top-right of a portrait picture.
@@ -228,7 +228,7 @@ TEST_F(Generador, PhotosAreShownUpright)
     EXPECT_TRUE(fParecido(s8.imagen.pixelColor(5, 128), Qt::blue));
 }
 
-TEST_F(Generador, OddShapesAndHugePhotos)
+TEST_F(ThumbnailGenerator, OddShapesAndHugePhotos)
 {
     const auto fina = hacer(escribir("fina.jpg", fJpeg(fConMarca(1, 30000, Qt::red, Qt::red))));
     ASSERT_EQ(fina.resultado, Outcome::Ok);
@@ -260,7 +260,7 @@ TEST_F(Generador, OddShapesAndHugePhotos)
     EXPECT_EQ(cortada.resultado, Outcome::Ok);
 }
 
-TEST_F(Generador, WritesWhatItMadeToTheSharedCache)
+TEST_F(ThumbnailGenerator, WritesWhatItMadeToTheSharedCache)
 {
     const QString sinMini = escribir("sin mini;[1].jpg", fJpeg(fConMarca(800, 600, Qt::red, Qt::blue)));
     const QString conMini = escribir("con mini.jpg",
@@ -283,7 +283,7 @@ TEST_F(Generador, WritesWhatItMadeToTheSharedCache)
     EXPECT_EQ(entradas().size(), 2) << entradas().join(' ').toStdString();
 }
 
-TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
+TEST_F(ThumbnailGenerator, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
 {
     const QString archivo = escribir("foto.jpg", fJpeg(fConMarca(800, 600, Qt::red, Qt::red)));
     ASSERT_EQ(hacer(archivo).resultado, Outcome::Ok);
@@ -318,7 +318,7 @@ TEST_F(Generador, ReadsTheCacheAndRegeneratesStaleOrCorruptEntries)
     EXPECT_FALSE(QImage(e).isNull());
 }
 
-TEST_F(Generador, CacheThatCannotBeWrittenStillGivesTheThumbnail)
+TEST_F(ThumbnailGenerator, CacheThatCannotBeWrittenStillGivesTheThumbnail)
 {
     const QString archivo = escribir("foto.jpg", fJpeg(fConMarca(800, 600, Qt::red, Qt::red)));
     // Read-only in effect (also for root): files stand where the folders should be.
@@ -352,7 +352,7 @@ TEST_F(Generador, CacheThatCannotBeWrittenStillGivesTheThumbnail)
                                     << tamanos.join(' ').toStdString();
 }
 
-TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
+TEST_F(ThumbnailGenerator, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
 {
     const QString texto = escribir("texto.jpg", "no es una foto");
     EXPECT_EQ(hacer(texto).resultado, Outcome::NoExtractor);
@@ -399,7 +399,7 @@ TEST_F(Generador, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached)
     EXPECT_EQ(entradas().size(), antes);
 }
 
-TEST_F(Generador, UnreadableFileHasNoExtractor)
+TEST_F(ThumbnailGenerator, UnreadableFileHasNoExtractor)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
@@ -410,7 +410,7 @@ TEST_F(Generador, UnreadableFileHasNoExtractor)
 }
 
 // A FIFO named like a photo or a video is no file to read: it never holds a worker.
-TEST_F(Generador, FifoIsNeverWaitedOn)
+TEST_F(ThumbnailGenerator, FifoIsNeverWaitedOn)
 {
     for (const char* nombre : {"x.JPG", "clip.mp4"}) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(ruta(nombre)).constData(), 0600), 0);
@@ -422,7 +422,7 @@ TEST_F(Generador, FifoIsNeverWaitedOn)
     }
 }
 
-TEST_F(Generador, WorkersInParallelGiveTheSameThumbnails)
+TEST_F(ThumbnailGenerator, WorkersInParallelGiveTheSameThumbnails)
 {
     QStringList archivos;
     for (int i = 0; i < 24; ++i) {
@@ -446,11 +446,11 @@ TEST_F(Generador, WorkersInParallelGiveTheSameThumbnails)
     }
 }
 
-class GeneradorVideo : public Generador {
+class VideoThumbnailGenerator : public ThumbnailGenerator {
 protected:
     void SetUp() override
     {
-        Generador::SetUp();
+        ThumbnailGenerator::SetUp();
         if (!fHayFfmpeg())
             GTEST_SKIP() << "ffmpeg is not installed";
     }
@@ -463,7 +463,7 @@ protected:
     }
 };
 
-TEST_F(GeneradorVideo, FrameOfEveryKindUprightWithSquarePixels)
+TEST_F(VideoThumbnailGenerator, FrameOfEveryKindUprightWithSquarePixels)
 {
     const struct {
         const char* nombre;
@@ -488,7 +488,7 @@ TEST_F(GeneradorVideo, FrameOfEveryKindUprightWithSquarePixels)
     }
 }
 
-TEST_F(GeneradorVideo, TurnedVideoIsShownAsPlayersShowIt)
+TEST_F(VideoThumbnailGenerator, TurnedVideoIsShownAsPlayersShowIt)
 {
     // Filmed upright: a quarter turn in the display matrix. ffmpeg's own rotation of the same
     // frame is the reference picture.
@@ -509,7 +509,7 @@ TEST_F(GeneradorVideo, TurnedVideoIsShownAsPlayersShowIt)
     EXPECT_LT(diferencia / (ref.width() * ref.height()), 20);
 }
 
-TEST_F(GeneradorVideo, FrameAtATenthOfTheDuration)
+TEST_F(VideoThumbnailGenerator, FrameAtATenthOfTheDuration)
 {
     // Black for the first 0.3 s, white after it; a tenth of 5 s is white. A keyframe every frame
     // so the seek lands where it is asked to.
@@ -522,7 +522,7 @@ TEST_F(GeneradorVideo, FrameAtATenthOfTheDuration)
     EXPECT_TRUE(fParecido(fMedia(s.imagen), Qt::white)) << fMedia(s.imagen).name().toStdString();
 }
 
-TEST_F(GeneradorVideo, DamagedVideos)
+TEST_F(VideoThumbnailGenerator, DamagedVideos)
 {
     const QString entero = video("entero.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
     QFile f(entero);

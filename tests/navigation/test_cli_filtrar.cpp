@@ -129,7 +129,7 @@ TEST_F(CliFiltrar, ExitStatuses)
     EXPECT_EQ(s.codigo, 2);
 }
 
-TEST(CliFiltrarZona, RebuiltRowsReadTheFilesAsTheWalkDoesAcrossHalfHourChanges)
+TEST(CliFiltrarZone, RebuiltRowsReadTheFilesAsTheWalkDoesAcrossHalfHourChanges)
 {
     // Lord Howe Island moves its clocks by half an hour, at 02:00 local time: on 06/04/2008 from
     // +11:00 back to +10:30 (01:30 to 02:00 happens twice), on 05/10/2008 from +10:30 on to +11:00

@@ -26,9 +26,9 @@ using lumetra::test::NavigationFake;
 
 namespace {
 
-class Filtro : public ::testing::Test {
+class FilterDialog : public ::testing::Test {
 protected:
-    Filtro()
+    FilterDialog()
         : host(platform)
         , quitar(QStringLiteral("Quitar Filtro"), nullptr)
         , filtro(host, &quitar)
@@ -111,7 +111,7 @@ protected:
 
 } // namespace
 
-TEST_F(Filtro, DateFilterRebuildsRowsAndRemembersTheBoxes)
+TEST_F(FilterDialog, DateFilterRebuildsRowsAndRemembersTheBoxes)
 {
     QString titulo;
     fDialogo([&](frmFiltro& d) {
@@ -143,7 +143,7 @@ TEST_F(Filtro, DateFilterRebuildsRowsAndRemembersTheBoxes)
     EXPECT_EQ(strEditando, QStringLiteral("140308"));
 }
 
-TEST_F(Filtro, RefusedInputKeepsTheDialogOpen)
+TEST_F(FilterDialog, RefusedInputKeepsTheDialogOpen)
 {
     struct Caso {
         const char* desde;
@@ -179,7 +179,7 @@ TEST_F(Filtro, RefusedInputKeepsTheDialogOpen)
     }
 }
 
-TEST_F(Filtro, DateBoxTakesDigitsOnlyWhenTyped)
+TEST_F(FilterDialog, DateBoxTakesDigitsOnlyWhenTyped)
 {
     fDialogo([&](frmFiltro& d) {
         fEscribir(d.txtFecha(0), QStringLiteral("1a5/0-3x08"));
@@ -193,7 +193,7 @@ TEST_F(Filtro, DateBoxTakesDigitsOnlyWhenTyped)
     EXPECT_EQ(fMensajes(), QStringList {"MsgBox[Exclamation,Ok] Fecha no válida."});
 }
 
-TEST_F(Filtro, TextModesAndEveryFileGone)
+TEST_F(FilterDialog, TextModesAndEveryFileGone)
 {
     fDialogo([&](frmFiltro& d) {
         d.txtTexto()->setText(QStringLiteral("  playa, 2008,  "));
@@ -216,7 +216,7 @@ TEST_F(Filtro, TextModesAndEveryFileGone)
     EXPECT_EQ(host.filas.size(), 1u);
 }
 
-TEST_F(Filtro, KeepingEveryRowLeavesQuitarDisabled)
+TEST_F(FilterDialog, KeepingEveryRowLeavesQuitarDisabled)
 {
     fDialogo([&](frmFiltro& d) {
         d.txtFecha(0)->setText(QStringLiteral("010100"));
@@ -228,7 +228,7 @@ TEST_F(Filtro, KeepingEveryRowLeavesQuitarDisabled)
     EXPECT_FALSE(quitar.isEnabled());
 }
 
-TEST_F(Filtro, CancelAndEscChangeNothing)
+TEST_F(FilterDialog, CancelAndEscChangeNothing)
 {
     filtro.memoria().strFiltroTexto = QStringLiteral("viejo");
     for (int intVez = 0; intVez < 2; ++intVez) {
@@ -253,7 +253,7 @@ TEST_F(Filtro, CancelAndEscChangeNothing)
     EXPECT_EQ(host.filas.size(), 2u);
 }
 
-TEST_F(Filtro, KeysAndQuitarFiltro)
+TEST_F(FilterDialog, KeysAndQuitarFiltro)
 {
     // Shift+F with "Quitar Filtro" disabled does nothing; Ctrl+F opens the dialog.
     EXPECT_TRUE(teclas.fKeyDown(Qt::Key_F, Qt::ShiftModifier));

@@ -21,9 +21,9 @@ using lumetra::test::NavigationFake;
 
 namespace {
 
-class Teclas : public ::testing::Test {
+class Keys : public ::testing::Test {
 protected:
-    Teclas()
+    Keys()
         : host(platform)
     {
         menuAvance = barraMenu.addMenu(QStringLiteral("[avance]"));
@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(Teclas, EmptyListRunsNothingAndConsumesNothing)
+TEST_F(Keys, EmptyListRunsNothingAndConsumesNothing)
 {
     for (int k : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_A), int(Qt::Key_D), int(Qt::Key_F),
              int(Qt::Key_I), int(Qt::Key_J), int(Qt::Key_M), int(Qt::Key_N), int(Qt::Key_Plus),
@@ -76,7 +76,7 @@ TEST_F(Teclas, EmptyListRunsNothingAndConsumesNothing)
     EXPECT_TRUE(platform.registro.isEmpty());
 }
 
-TEST_F(Teclas, StepsFollowShiftAloneAndTheMode)
+TEST_F(Keys, StepsFollowShiftAloneAndTheMode)
 {
     host.fFilas({"2008/03/10 10:00:00", "2008/03/20 10:00:00", "2008/04/02 10:00:00", "2008/04/03 10:00:00"});
     struct Caso {
@@ -108,7 +108,7 @@ TEST_F(Teclas, StepsFollowShiftAloneAndTheMode)
     EXPECT_TRUE(host.pasos.size() == 1 && !host.bolNavegando);
 }
 
-TEST_F(Teclas, ModeCycleAndIndicator)
+TEST_F(Keys, ModeCycleAndIndicator)
 {
     host.fFilas({"2008/03/10 10:00:00"});
     EXPECT_FALSE(menuAvance->menuAction()->isVisible());
@@ -129,7 +129,7 @@ TEST_F(Teclas, ModeCycleAndIndicator)
     EXPECT_FALSE(menuAvance->menuAction()->isVisible());
 }
 
-TEST_F(Teclas, CommandKeysAndTheirSlots)
+TEST_F(Keys, CommandKeysAndTheirSlots)
 {
     host.fFilas({"2008/03/10 10:00:00", "2008/03/11 10:00:00"});
     // Keys whose commands are not wired yet, and letters with no command: consumed, nothing runs.
@@ -166,7 +166,7 @@ TEST_F(Teclas, CommandKeysAndTheirSlots)
     EXPECT_EQ(platform.registro, QStringList {"Abrir /r/f1.jpg"});
 }
 
-TEST_F(Teclas, PlusAndMinus)
+TEST_F(Keys, PlusAndMinus)
 {
     host.fFilas({"2008/03/10 10:00:00"});
     struct Caso {
@@ -203,7 +203,7 @@ TEST_F(Teclas, PlusAndMinus)
     }
 }
 
-TEST_F(Teclas, KeysReachTheMapWhateverHasTheFocus)
+TEST_F(Keys, KeysReachTheMapWhateverHasTheFocus)
 {
     host.fFilas({"2008/03/10 10:00:00", "2008/03/11 10:00:00"});
     QStandardItemModel modelo;
@@ -226,7 +226,7 @@ TEST_F(Teclas, KeysReachTheMapWhateverHasTheFocus)
     host.lista->setModel(nullptr);
 }
 
-TEST_F(Teclas, HeldF12NeverNestsAndEndsOnTheCurrentPage)
+TEST_F(Keys, HeldF12NeverNestsAndEndsOnTheCurrentPage)
 {
     QStringList fechas;
     for (int i = 0; i < 100000; ++i)
@@ -254,7 +254,7 @@ TEST_F(Teclas, HeldF12NeverNestsAndEndsOnTheCurrentPage)
     EXPECT_GT(host.mostradas.size(), 1u);
 }
 
-TEST_F(Teclas, GoToDateBoxComesBackUntilValidOrEmpty)
+TEST_F(Keys, GoToDateBoxComesBackUntilValidOrEmpty)
 {
     host.fFilas({"2007/01/01 10:00:00", "2008/03/10 10:00:00", "2008/03/15 10:00:00"});
     for (const char* r : {"3102200", "31022008", "01010099", "abcdefgh", "11032008"})
@@ -284,7 +284,7 @@ TEST_F(Teclas, GoToDateBoxComesBackUntilValidOrEmpty)
     EXPECT_EQ(platform.registro.size(), 2);
 }
 
-TEST_F(Teclas, SelectionEntries)
+TEST_F(Keys, SelectionEntries)
 {
     QStringList fechas;
     for (int i = 0; i < 30; ++i)
@@ -322,7 +322,7 @@ TEST_F(Teclas, SelectionEntries)
     EXPECT_EQ(host.mostradas.size(), n);
 }
 
-TEST_F(Teclas, ToolbarPositionsAndShortcutList)
+TEST_F(Keys, ToolbarPositionsAndShortcutList)
 {
     const QList<QAction*> a = barra->actions();
     ASSERT_EQ(a.size(), 10);
@@ -360,7 +360,7 @@ TEST_F(Teclas, ToolbarPositionsAndShortcutList)
     EXPECT_EQ(host.pasos, (std::vector<int> {1, 4}));
 }
 
-TEST_F(Teclas, WheelStepsPagesAndZooms)
+TEST_F(Keys, WheelStepsPagesAndZooms)
 {
     WheelSteps r;
     EXPECT_EQ(r.fSumar(60), 0);

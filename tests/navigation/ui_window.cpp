@@ -34,7 +34,7 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class Ventana : public lumetra::test::WindowTest {
+class NavigationWindow : public lumetra::test::WindowTest {
 protected:
     // A catalogue of n rows of files that need not exist: folder d<i/50>, one hour apart.
     void fCatalogo(int n)
@@ -75,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(Ventana, HeldF12AndF11LeaveTheCurrentRowsPageDrawn)
+TEST_F(NavigationWindow, HeldF12AndF11LeaveTheCurrentRowsPageDrawn)
 {
     fCatalogo(100000);
     auto v = fArrancar();
@@ -104,7 +104,7 @@ TEST_F(Ventana, HeldF12AndF11LeaveTheCurrentRowsPageDrawn)
 
 // Keys that come in while the full view steps are all obeyed, one step each: no draw lets them reach the
 // window while it is busy (they would be dropped there).
-TEST_F(Ventana, KeysQueuedWhileTheFullViewStepsAreAllObeyed)
+TEST_F(NavigationWindow, KeysQueuedWhileTheFullViewStepsAreAllObeyed)
 {
     QByteArray dat;
     for (int i = 0; i < 12; ++i) {
@@ -145,7 +145,7 @@ TEST_F(Ventana, KeysQueuedWhileTheFullViewStepsAreAllObeyed)
     EXPECT_TRUE(v->isEnabled());
 }
 
-TEST_F(Ventana, AdvanceModesOnTheWindow)
+TEST_F(NavigationWindow, AdvanceModesOnTheWindow)
 {
     fCatalogo(2000); // one row an hour from 01/01/2008 10:00
     auto v = fArrancar();
@@ -174,7 +174,7 @@ TEST_F(Ventana, AdvanceModesOnTheWindow)
     EXPECT_EQ(v->lngActual(), (31 + 29 + 9) * 24 - 10);
 }
 
-TEST_F(Ventana, SelectScreenTicksThePageDrawnLast)
+TEST_F(NavigationWindow, SelectScreenTicksThePageDrawnLast)
 {
     fCatalogo(30);
     auto v = fArrancar();
@@ -192,7 +192,7 @@ TEST_F(Ventana, SelectScreenTicksThePageDrawnLast)
     EXPECT_EQ(v->lista().fContarMarcados(), t.front());
 }
 
-TEST_F(Ventana, FilterOnAndOff)
+TEST_F(NavigationWindow, FilterOnAndOff)
 {
     QDir().mkpath(fRaiz() + QStringLiteral("viaje"));
     struct {
@@ -238,7 +238,7 @@ TEST_F(Ventana, FilterOnAndOff)
     EXPECT_FALSE(quitar->isEnabled());
 }
 
-TEST_F(Ventana, WheelOverThePageAndEnterOnTheList)
+TEST_F(NavigationWindow, WheelOverThePageAndEnterOnTheList)
 {
     fCatalogo(100);
     auto v = fArrancar();
@@ -267,7 +267,7 @@ TEST_F(Ventana, WheelOverThePageAndEnterOnTheList)
     EXPECT_EQ(platform.registro, QStringList {QStringLiteral("Abrir ") + v->fCelda(1, Cell::Path)});
 }
 
-TEST_F(Ventana, KeySlotsOfOtherCommands)
+TEST_F(NavigationWindow, KeySlotsOfOtherCommands)
 {
     fCatalogo(5);
     auto v = fArrancar();

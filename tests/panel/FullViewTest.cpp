@@ -15,7 +15,7 @@ namespace lumetra::test {
 
 namespace {
 
-class Vista : public PanelFixture {
+class FullView : public PanelFixture {
 protected:
     void fVer(const QStringList& rutas, qint64 fila = 0)
     {
@@ -85,7 +85,7 @@ private:
 
 } // namespace
 
-TEST_F(Vista, AjustarYLosSeisPasos)
+TEST_F(FullView, AjustarYLosSeisPasos)
 {
     // Frame 526 x 392 px. A 1200 x 800 picture is relatively wider: the frame's width.
     fVer({PanelFixture::fFoto(QStringLiteral("a.JPG"), 1200, 800)});
@@ -111,7 +111,7 @@ TEST_F(Vista, AjustarYLosSeisPasos)
     }
 }
 
-TEST_F(Vista, RetratoYOrientacionExif)
+TEST_F(FullView, RetratoYOrientacionExif)
 {
     // Stored 600 x 400 with orientation 6 (rotate 90): shown upright, 400 x 600.
     fVer({PanelFixture::fFoto(QStringLiteral("r.JPG"), 600, 400, 6)});
@@ -124,7 +124,7 @@ TEST_F(Vista, RetratoYOrientacionExif)
     EXPECT_NEAR(fFoto().left() + fFoto().width() / 2, 526 / 2, 1);
 }
 
-TEST_F(Vista, UnaDecodificacionCompletaPorFila)
+TEST_F(FullView, UnaDecodificacionCompletaPorFila)
 {
     const QString a = PanelFixture::fFoto(QStringLiteral("a.JPG"), 3200, 2400);
     const QString b = PanelFixture::fFoto(QStringLiteral("b.JPG"), 3200, 2400);
@@ -157,7 +157,7 @@ TEST_F(Vista, UnaDecodificacionCompletaPorFila)
     EXPECT_EQ(panel->intDecodificacionesCompletas(), 2);
 }
 
-TEST_F(Vista, ArrastreEnPasosYMenuFoto)
+TEST_F(FullView, ArrastreEnPasosYMenuFoto)
 {
     fVer({PanelFixture::fFoto(QStringLiteral("a.JPG"), 640, 480)});
     panel->fZoom(400); // 2560 x 1920 px in 526 x 392: centred, so left = (526 - 2560) / 2
@@ -200,7 +200,7 @@ TEST_F(Vista, ArrastreEnPasosYMenuFoto)
     EXPECT_EQ(fFoto(), quieta);
 }
 
-TEST_F(Vista, MarcadoresAlCienPorCienConElZoomGuardado)
+TEST_F(FullView, MarcadoresAlCienPorCienConElZoomGuardado)
 {
     const QString foto = PanelFixture::fFoto(QStringLiteral("a.JPG"), 640, 480);
     const QString basura
@@ -224,7 +224,7 @@ TEST_F(Vista, MarcadoresAlCienPorCienConElZoomGuardado)
     EXPECT_EQ(fFoto().height(), 392);
 }
 
-TEST_F(Vista, ArchivosDificiles)
+TEST_F(FullView, ArchivosDificiles)
 {
     // Each shows something (the picture or the placeholder) and the program goes on.
     QFile fuente(PanelFixture::fFoto(QStringLiteral("entera.JPG"), 800, 600));
@@ -273,7 +273,7 @@ TEST_F(Vista, ArchivosDificiles)
 
 // 16,000 x 16,000 passes the image-size limit at full size: the largest scale that fits (1/2) is
 // shown at the zoom asked, whether the photo comes fitted first or straight at 100 %.
-TEST_F(Vista, FotoEnormeALaMayorEscalaQueCabe)
+TEST_F(FullView, FotoEnormeALaMayorEscalaQueCabe)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty())
         GTEST_SKIP() << "vips not installed";
@@ -303,7 +303,7 @@ TEST_F(Vista, FotoEnormeALaMayorEscalaQueCabe)
 // The next photos in the direction of travel are decoded while one is looked at: the step shows the
 // next one at once, and the one behind is still there for a turn back. The view is never empty between
 // two photos.
-TEST_F(Vista, ElPasoMuestraLaFotoDecodificadaDeAntemanoSinVaciarLaVista)
+TEST_F(FullView, ElPasoMuestraLaFotoDecodificadaDeAntemanoSinVaciarLaVista)
 {
     QStringList rutas;
     for (const char* n : {"a.JPG", "b.JPG", "c.JPG", "d.JPG"})
@@ -327,7 +327,7 @@ TEST_F(Vista, ElPasoMuestraLaFotoDecodificadaDeAntemanoSinVaciarLaVista)
 // A photo not decoded yet (a jump) shows its EXIF thumbnail at the photo's place and size at once,
 // then the decode replaces it; the view is never empty meanwhile. Zooming while it stands in waits for
 // the decode at the new zoom instead of decoding here.
-TEST_F(Vista, UnaFotoSinDecodificarMuestraSuMiniaturaHastaQueLlegaSuDecodificacion)
+TEST_F(FullView, UnaFotoSinDecodificarMuestraSuMiniaturaHastaQueLlegaSuDecodificacion)
 {
     QStringList rutas;
     for (const char* n : {"a.JPG", "b.JPG", "c.JPG", "d.JPG", "e.JPG"})

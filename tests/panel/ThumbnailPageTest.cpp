@@ -16,7 +16,7 @@ namespace {
 // Thumbnails go to a cache of the test's own. The page is drawn as on a one-processor machine, the
 // hardest case for a page that fills in around a slow file: the panel's pool counts the processors
 // of the thread that makes it, and its workers run on them.
-class Pagina : public PanelFixture {
+class ThumbnailPage : public PanelFixture {
 protected:
     QByteArray previo;
     cpu_set_t cpus;
@@ -51,7 +51,7 @@ protected:
 
 // A button that takes a new row on a page change (no rebuild) starts with an empty caption: a photo
 // never reads "(No existe)" or "(No disponible)" because of the file the button showed before.
-TEST_F(Pagina, ButtonTakingANewRowLosesTheOldCaption)
+TEST_F(ThumbnailPage, ButtonTakingANewRowLosesTheOldCaption)
 {
     QStringList rutas {dir.filePath(QStringLiteral("no_esta.JPG")),
         fArchivo(QStringLiteral("basura.JPG"), QByteArray(3000, 'x'))};
@@ -80,7 +80,7 @@ TEST_F(Pagina, ButtonTakingANewRowLosesTheOldCaption)
 
 // While one thumbnail is still being made (here: held back by the decode budget), the others are
 // already on their buttons and the window repaints; the draw returns once the page is complete.
-TEST_F(Pagina, ResultsGoUpAsTheyArrive)
+TEST_F(ThumbnailPage, ResultsGoUpAsTheyArrive)
 {
     const QString lenta = fFoto(QStringLiteral("lenta.JPG"), 4000, 3000);
     QStringList rutas {lenta};
@@ -134,7 +134,7 @@ TEST_F(Pagina, ResultsGoUpAsTheyArrive)
 
 // A message waits for the buttons before it: the missing file's warning on button 1 comes after the
 // slow photo of button 0 is up, while the photo of button 2, which has no message, goes up before.
-TEST_F(Pagina, MessagesStayInPageOrder)
+TEST_F(ThumbnailPage, MessagesStayInPageOrder)
 {
     const QString lenta = fFoto(QStringLiteral("lenta.JPG"), 4000, 3000);
     fFilas({lenta, dir.filePath(QStringLiteral("no_esta.JPG")), fFoto(QStringLiteral("f2.JPG"), 64, 48)});

@@ -60,7 +60,7 @@ CliRun runCli(const QString& root, const QString& outFile, int cpus, bool unpriv
 
 } // namespace
 
-TEST(ConflictosOnAllCpus, SameOutputAsOneCpu)
+TEST(CliConflictosOnAllCpus, SameOutputAsOneCpu)
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

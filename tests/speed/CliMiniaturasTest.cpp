@@ -33,7 +33,7 @@ QByteArray runMiniaturas(
 
 } // namespace
 
-TEST(MiniaturasWarm, ValidEntryIsTakenWithoutDecodingItsPixels)
+TEST(CliMiniaturasWarm, ValidEntryIsTakenWithoutDecodingItsPixels)
 {
     QTemporaryDir dir;
     const QString photo = dir.filePath("foto.jpg");
@@ -80,7 +80,7 @@ TEST(MiniaturasWarm, ValidEntryIsTakenWithoutDecodingItsPixels)
 
 // A video that cannot be read is remembered as such, so that it is not tried again; but without the
 // video module nothing is known of the video, and once the module is there it must be tried.
-TEST(MiniaturasVideo, WithoutTheVideoModuleAVideoIsNotRecordedAsUnreadable)
+TEST(CliMiniaturasVideo, WithoutTheVideoModuleAVideoIsNotRecordedAsUnreadable)
 {
     QTemporaryDir dir;
     const QString video = dir.filePath("clip.avi");

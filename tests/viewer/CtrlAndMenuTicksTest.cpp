@@ -26,7 +26,7 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class CtrlAndMenuTicksTest : public lumetra::test::WindowTest {
+class CtrlAndMenuTicks : public lumetra::test::WindowTest {
 protected:
     // Files of a few bytes: the list takes them by extension, the grid shows placeholders.
     void fArchivos(const QStringList& nombres)
@@ -65,7 +65,7 @@ protected:
 
 } // namespace
 
-TEST_F(CtrlAndMenuTicksTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
+TEST_F(CtrlAndMenuTicks, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
 {
     fArchivos({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
     auto v = fArrancar();
@@ -112,7 +112,7 @@ TEST_F(CtrlAndMenuTicksTest, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatur
         EXPECT_EQ(v->isTicked(r - 1), r == 1 || r == 3 || r == 4) << "row " << r;
 }
 
-TEST_F(CtrlAndMenuTicksTest, LasMarcasDelMenuMuestranLaOpcionVigente)
+TEST_F(CtrlAndMenuTicks, LasMarcasDelMenuMuestranLaOpcionVigente)
 {
     struct Caso {
         const char* nombre;

@@ -20,7 +20,7 @@ using namespace lumetra;
 
 namespace {
 
-class DragOutTest : public test::WindowTest {
+class DragOutOfWindow : public test::WindowTest {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
     QList<QWidget*> origenes;
 };
 
-TEST_F(DragOutTest, ARowCarriesItsFileOrEveryTickedFile)
+TEST_F(DragOutOfWindow, ARowCarriesItsFileOrEveryTickedFile)
 {
     const int lejos = QApplication::startDragDistance() + 5;
     fArrastrarFila(1, 1);
@@ -69,7 +69,7 @@ TEST_F(DragOutTest, ARowCarriesItsFileOrEveryTickedFile)
     EXPECT_EQ(arrastres[2], QStringList {fRuta(1)});
 }
 
-TEST_F(DragOutTest, AThumbnailCarriesItsFile)
+TEST_F(DragOutOfWindow, AThumbnailCarriesItsFile)
 {
     ASSERT_TRUE(v->fModoMiniaturas());
     ThumbnailButton* b = nullptr;

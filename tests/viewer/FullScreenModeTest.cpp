@@ -45,7 +45,7 @@ TEST(SlideshowOrder, NextPhotoByDateFromTheCurrentOne)
     }
 }
 
-class FullScreenTest : public test::WindowTest {
+class FullScreen : public test::WindowTest {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(FullScreenTest, F9ShowsTheFullViewAloneAndEscLeavesThenResetsTheAdvanceMode)
+TEST_F(FullScreen, F9ShowsTheFullViewAloneAndEscLeavesThenResetsTheAdvanceMode)
 {
     auto v = fArrancar();
     ASSERT_TRUE(v->fModoMiniaturas());
@@ -99,7 +99,7 @@ TEST_F(FullScreenTest, F9ShowsTheFullViewAloneAndEscLeavesThenResetsTheAdvanceMo
     EXPECT_TRUE(v->menuBar()->isVisible());
 }
 
-TEST_F(FullScreenTest, F8ShowsThePhotosInDateOrderAtTheChosenPace)
+TEST_F(FullScreen, F8ShowsThePhotosInDateOrderAtTheChosenPace)
 {
     auto v = fArrancar();
     v->fOrdenarLista(1, false, QString()); // by name: a, b, c, d

@@ -105,7 +105,7 @@ TEST(WindowPlacement, SettingsKeysRoundTripAndOldFilesReadAsNone)
     EXPECT_FALSE(solo->bolMaximizada);
 }
 
-class WindowOpenTest : public test::WindowTest {
+class WindowOpen : public test::WindowTest {
 protected:
     void fUnaFoto()
     {
@@ -113,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(WindowOpenTest, OpensToTheScreenShowsTheColumnsAndReopensAsLeft)
+TEST_F(WindowOpen, OpensToTheScreenShowsTheColumnsAndReopensAsLeft)
 {
     fUnaFoto();
     platform.areaPantalla = kPantalla;
@@ -134,7 +134,7 @@ TEST_F(WindowOpenTest, OpensToTheScreenShowsTheColumnsAndReopensAsLeft)
     EXPECT_EQ(v->size(), QSize(900, 650));
 }
 
-TEST_F(WindowOpenTest, AltWithAMenusLetterOpensItAndF10TheBar)
+TEST_F(WindowOpen, AltWithAMenusLetterOpensItAndF10TheBar)
 {
     // On an empty tree too: the menu bar's keys do not need a list.
     platform.areaPantalla = kPantalla;

@@ -29,7 +29,7 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-class WindowTextsTest : public lumetra::test::WindowTest {
+class WindowTexts : public lumetra::test::WindowTest {
 protected:
     void TearDown() override
     {
@@ -77,7 +77,7 @@ protected:
 // whole file name: at the window's first size in the font a 96-dpi and a 144-dpi desktop give, on a
 // screen as narrow as a scale factor of 2 makes it, and in a wide window, where the path box stays
 // beside the notice.
-TEST_F(WindowTextsTest, CadaTextoCabeEnSuCaja)
+TEST_F(WindowTexts, CadaTextoCabeEnSuCaja)
 {
     const QString strNombre = QStringLiteral("IMG_20080322_171500.jpg");
     const QString strResto = QStringLiteral("      Fecha: 01/07/2009 18:30:45      Tamaño: 0 KB");
@@ -142,7 +142,7 @@ TEST_F(WindowTextsTest, CadaTextoCabeEnSuCaja)
 
 // Room for the path: the whole path; then its folders give way in the middle; then all of them but
 // the "/" before the name; the name itself only when even it does not fit.
-TEST_F(WindowTextsTest, LaRutaCedeSusCarpetasAntesQueElNombre)
+TEST_F(WindowTexts, LaRutaCedeSusCarpetasAntesQueElNombre)
 {
     const QFontMetrics fm(fuenteOriginal);
     const QString strRuta = QStringLiteral("/home/ana/Fotos/2009/Vacaciones/IMG_0073.JPG");
@@ -167,7 +167,7 @@ TEST_F(WindowTextsTest, LaRutaCedeSusCarpetasAntesQueElNombre)
 
 // The position's red reads on the desktop's colours, dark or light, also when they change while
 // the window is open: its strokes stand out of the box's background at least 4.5:1.
-TEST_F(WindowTextsTest, LaPosicionSeLeeConColoresOscurosYClaros)
+TEST_F(WindowTexts, LaPosicionSeLeeConColoresOscurosYClaros)
 {
     const auto paleta = [](QColor boton, QColor texto) {
         QPalette p(boton);
@@ -224,7 +224,7 @@ TEST_F(WindowTextsTest, LaPosicionSeLeeConColoresOscurosYClaros)
     EXPECT_EQ(InfoPanel::fRojoPosicion(QColor(0xEF, 0xEF, 0xEF)), QColor(0x80, 0x00, 0x00));
 }
 
-TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)
+TEST_F(WindowTexts, FechaYTamanoTanAnchasComoSuContenido)
 {
     fFuenteGrande();
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, qint64(3) * 1024 * 1024 * 1024);
@@ -247,7 +247,7 @@ TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)
     EXPECT_EQ(l->columnWidth(CatalogueModel::ColCarpeta), CatalogueView::intAnchos[3] / 15);
 }
 
-TEST_F(WindowTextsTest, LasLetrasNoBuscanEnLaLista)
+TEST_F(WindowTexts, LasLetrasNoBuscanEnLaLista)
 {
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
     auto v = fArrancar();
@@ -262,7 +262,7 @@ TEST_F(WindowTextsTest, LasLetrasNoBuscanEnLaLista)
 
 // A tap on a touchpad gives the press and the release at once: the release comes while the press is
 // still showing its row, with the window busy.
-TEST_F(WindowTextsTest, ShiftClicDePulsacionYSueltaJuntas)
+TEST_F(WindowTexts, ShiftClicDePulsacionYSueltaJuntas)
 {
     QStringList nombres;
     for (int i = 1; i <= 6; ++i)
@@ -285,7 +285,7 @@ TEST_F(WindowTextsTest, ShiftClicDePulsacionYSueltaJuntas)
         EXPECT_EQ(v->isTicked(r - 1), r <= 4) << "row " << r;
 }
 
-TEST_F(WindowTextsTest, ElFocoVuelveALaListaTrasUnaDistribucion)
+TEST_F(WindowTexts, ElFocoVuelveALaListaTrasUnaDistribucion)
 {
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     auto v = fArrancar();

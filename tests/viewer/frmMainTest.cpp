@@ -60,7 +60,7 @@ QDateTime fFecha(const char* texto)
     return QDateTime::fromString(QString::fromLatin1(texto), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-class MainWindowTest : public lumetra::test::WindowTest {
+class MainWindow : public lumetra::test::WindowTest {
 protected:
     void fCrear(std::initializer_list<Archivo> archivos)
     {
@@ -111,7 +111,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
+TEST_F(MainWindow, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
 {
     fCrear({{"2009/c.jpg", "2009/07/15 10:00:00", 3000}, {"2008/a.jpg", "2008/03/10 08:15:00", 2048},
         {"2008/X_oculto/b.jpg", "2007/01/01 00:00:00", 10}, {"notas.txt", "2006/01/01 00:00:00", 10},
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_EQ(v->informacion().txtInfo2()->width(), platform.anchoPantalla);
 }
 
-TEST_F(MainWindowTest, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
+TEST_F(MainWindow, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
     EXPECT_EQ(v->lngActual(), 0);
 }
 
-TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
+TEST_F(MainWindow, RefusesToStartWithoutWritingAnything)
 {
     struct Caso {
         const char* formato;
@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
 // Started with no root from the folder it is installed into, the program asks for the folder as
 // the launcher does, from the folder chosen last; a cancel ends it with nothing written. A copy in
 // a photo folder it can write still takes that folder.
-TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
+TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     QTemporaryDir bin;
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesIts
     }
 }
 
-TEST_F(MainWindowTest, CommandLineWithSpacesNamesTheRoot)
+TEST_F(MainWindow, CommandLineWithSpacesNamesTheRoot)
 {
     fCrear({{"con espacios/a.jpg", "2008/01/01 00:00:00", 10}});
     // The shell splits the path in two; joined again by single spaces it is the folder.
@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, CommandLineWithSpacesNamesTheRoot)
     EXPECT_EQ(v.informacion().txtInfo1()->text(), QStringLiteral("1 de 1"));
 }
 
-TEST_F(MainWindowTest, EmptyListIsReportedAndIgnoresHeaderClicks)
+TEST_F(MainWindow, EmptyListIsReportedAndIgnoresHeaderClicks)
 {
     fCrear({{"notas.txt", "2008/01/01 00:00:00", 10}, {"foto.jpeg", "2008/01/01 00:00:00", 10}});
     auto v = fArrancar();
@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, EmptyListIsReportedAndIgnoresHeaderClicks)
     EXPECT_EQ(v->lngUltimaFila(), -1);
 }
 
-TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
+TEST_F(MainWindow, HeaderClicksSortAndKeepTheCurrentFile)
 {
     fCrear({{"b.jpg", "2008/01/03 00:00:00", 10}, {"c.jpg", "2008/01/01 00:00:00", 10},
         {"a.jpg", "2008/01/02 00:00:00", 10}, {"d.jpg", "2008/01/04 00:00:00", 10}});
@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndKeepTheCurrentFile)
     }
 }
 
-TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
+TEST_F(MainWindow, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
 {
     QList<QByteArray> nombres;
     for (int i = 1; i <= 12; ++i)
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
 
 // A show that runs while the window is enabled (the layout after a resize) can meet a click that shows
 // another row; the row clicked stays current, selected and described.
-TEST_F(MainWindowTest, ARowShownDuringAnotherShowStaysCurrent)
+TEST_F(MainWindow, ARowShownDuringAnotherShowStaysCurrent)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, ARowShownDuringAnotherShowStaysCurrent)
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("3 de 3"));
 }
 
-TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
+TEST_F(MainWindow, TickingARowKeepsTheCurrentRow)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
@@ -406,7 +406,7 @@ TEST_F(MainWindowTest, TickingARowKeepsTheCurrentRow)
     EXPECT_EQ(v->lngActual(), 0);
 }
 
-TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
+TEST_F(MainWindow, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.mp4", "2008/01/02 00:00:00", 10},
         {"c.avi", "2008/01/03 00:00:00", 10}, {"d.jpg", "2008/01/04 00:00:00", 10}});
@@ -429,7 +429,7 @@ TEST_F(MainWindowTest, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
 }
 
-TEST_F(MainWindowTest, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot)
+TEST_F(MainWindow, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"IMG_0001.HEIC", "2008/01/02 00:00:00", 10},
         {"b.jpeg", "2008/01/03 00:00:00", 10}, {"Captura.png", "2008/01/04 00:00:00", 10},
@@ -467,7 +467,7 @@ TEST_F(MainWindowTest, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot
     EXPECT_FALSE(v->informacion().txtInfo2()->toolTip().contains(QStringLiteral("Hay ")));
 }
 
-TEST_F(MainWindowTest, DateNoticeFollowsTheCurrentFile)
+TEST_F(MainWindow, DateNoticeFollowsTheCurrentFile)
 {
     fCrear({{"20080101_bien.jpg", "2008/01/01 10:00:00", 10}, {"mal.jpg", "2008/01/02 10:00:00", 10}});
     fEscribir("camara.jpg", exifbuild::fCameraPhoto({}), "2009/07/15 18:30:00");
@@ -500,7 +500,7 @@ TEST_F(MainWindowTest, DateNoticeFollowsTheCurrentFile)
     EXPECT_EQ(v->informacion().txtInfo2()->text(), QString());
 }
 
-TEST_F(MainWindowTest, ExifWindowShowsTheReportOfTheCurrentFile)
+TEST_F(MainWindow, ExifWindowShowsTheReportOfTheCurrentFile)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     exifbuild::CameraPhoto foto;
@@ -528,7 +528,7 @@ TEST_F(MainWindowTest, ExifWindowShowsTheReportOfTheCurrentFile)
     EXPECT_EQ(visto, QString(esperado).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-TEST_F(MainWindowTest, BaulMenuCountsTheFilesInTheBaul)
+TEST_F(MainWindow, BaulMenuCountsTheFilesInTheBaul)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     const QString baul = ExchangeFolder::defaultPath(platform.carpetaTemporal);
@@ -548,7 +548,7 @@ TEST_F(MainWindowTest, BaulMenuCountsTheFilesInTheBaul)
     EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
 }
 
-TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
+TEST_F(MainWindow, MenuBarListsEveryEntryInOrder)
 {
     frmMain v(platform, {}, QStringLiteral("/"));
     QStringList menus;
@@ -577,7 +577,7 @@ TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
         }));
 }
 
-TEST_F(MainWindowTest, BusyStateNests)
+TEST_F(MainWindow, BusyStateNests)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     auto v = fArrancar();

@@ -20,11 +20,11 @@ using lumetra::test::FakePlatform;
 
 namespace {
 
-using StartTest = lumetra::test::WindowTest;
+using StartWindow = lumetra::test::WindowTest;
 
 } // namespace
 
-TEST_F(StartTest, UnreadableCatalogueShowsItsError)
+TEST_F(StartWindow, UnreadableCatalogueShowsItsError)
 {
     // A folder named like the catalogue is not an empty tree.
     ASSERT_TRUE(QDir().mkpath(fRaiz() + "Lumetra.dat"));
@@ -33,7 +33,7 @@ TEST_F(StartTest, UnreadableCatalogueShowsItsError)
         fMensajes(), QStringList {"MsgBox[Exclamation,Ok] 21: Is a directory\r\n" + fRaiz() + "Lumetra.dat"});
 }
 
-TEST_F(StartTest, NamesLeftOutAreCountedInOneMessage)
+TEST_F(StartWindow, NamesLeftOutAreCountedInOneMessage)
 {
     const QByteArray r8 = QFile::encodeName(fRaiz());
     QFile f(fRaiz() + "a.jpg");
@@ -51,7 +51,7 @@ TEST_F(StartTest, NamesLeftOutAreCountedInOneMessage)
     EXPECT_TRUE(m[1].endsWith("\r\n..."));
 }
 
-TEST_F(StartTest, DateFormatIsCheckedFirst)
+TEST_F(StartWindow, DateFormatIsCheckedFirst)
 {
     platform.formatoFecha = "d/M/yy";
     auto v = fArrancar(false);
