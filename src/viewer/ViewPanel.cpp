@@ -262,12 +262,15 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     connect(&d->Timer1, &QTimer::timeout, this, [this] {
         if (d->intEnCurso > 0) {
             d->bolDistribucionPendiente = true;
+            emit layoutDue();
             return;
         }
+        emit layoutDue();
         fDistribuir();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), true, false);
         d->fFocoTrasDistribuir();
+        emit layoutDone();
     });
 }
 
@@ -1094,6 +1097,11 @@ int ViewPanel::intDecodificacionesAdelante() const
 bool ViewPanel::bolProvisional() const
 {
     return d->imgPuente.isStandIn();
+}
+
+bool ViewPanel::layoutPending() const
+{
+    return d->Timer1.isActive() || d->bolDistribucionPendiente;
 }
 
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)

@@ -83,6 +83,15 @@ public:
     // The full view shows a photo's embedded thumbnail while its decode runs.
     bool bolProvisional() const;
 
+    // A deferred layout is armed, or came due inside a draw and waits for it to end.
+    bool layoutPending() const;
+
+signals:
+    // The deferred layout came due: it runs now, or after the draw in progress.
+    void layoutDue();
+    // The deferred layout ran, the current row shown again and the focus given back.
+    void layoutDone();
+
 private:
     struct Impl;
     Impl* d;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelFixture.h"
+#include "support/LayoutWait.h"
 #include "viewer/PanelGeometry.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
@@ -255,7 +257,8 @@ TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         panel->fRedimensionar();
         host.iniciando = false;
     };
-    const auto fEspera = [] { QTest::qWait(250); }; // past the deferred layout's delay
+    // The deferred layout comes due inside the draw.
+    const auto fEspera = [this] { EXPECT_TRUE(QSignalSpy(panel.get(), &ViewPanel::layoutDue).wait(10000)); };
     const auto fOtraFila = [this] { host.fMostrarFila(2, false, true); };
     const QString d14 = QStringLiteral("Mostrar 14 R B"), r14 = QStringLiteral("Mostrar 14 R -");
     const QString d2 = QStringLiteral("Mostrar 2 - B");
@@ -289,7 +292,7 @@ TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         host.fMostrarFila(c.fila, c.miniaturas, true);
         EXPECT_TRUE(hecho);
         EXPECT_EQ(host.llamadas, c.alVolver);
-        QTest::qWait(250);
+        ASSERT_TRUE(fEsperarDistribucion(*panel));
         QCoreApplication::processEvents();
         host.alAvisar = nullptr;
         EXPECT_EQ(host.llamadas, c.alFinal);
@@ -479,13 +482,15 @@ TEST_F(ThumbnailGrid, UnArrastreDelBordeDaUnaSolaDistribucion)
     fLista(5);
     fCrear();
     host.llamadas.clear();
+    QSignalSpy distribuciones(panel.get(), &ViewPanel::layoutDone);
     for (int w = 700; w < 760; w += 5) {
         ventana->resize(w, 424);
         panel->fRedimensionar();
     }
     EXPECT_TRUE(host.llamadas.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.llamadas.isEmpty(); }, 2000));
+    ASSERT_TRUE(fEsperarDistribucion(*panel));
     QCoreApplication::processEvents();
+    EXPECT_EQ(distribuciones.count(), 1);
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 0 R -")});
     EXPECT_EQ(fControl("lblFondo")->width(), 755 - 200);
 
@@ -495,7 +500,7 @@ TEST_F(ThumbnailGrid, UnArrastreDelBordeDaUnaSolaDistribucion)
     panel->fRedimensionar();
     ventana->setWindowState(Qt::WindowNoState);
     panel->fRedimensionar();
-    QTest::qWait(20);
+    EXPECT_FALSE(panel->layoutPending());
     EXPECT_TRUE(host.llamadas.isEmpty());
 }
 
@@ -505,13 +510,16 @@ TEST_F(ThumbnailGrid, UnArrastreConPausasEntreEventosDaUnaSolaDistribucion)
     fLista(5);
     fCrear();
     host.llamadas.clear();
+    QSignalSpy distribuciones(panel.get(), &ViewPanel::layoutDone);
     for (int w = 700; w < 760; w += 10) {
         ventana->resize(w, 424);
         panel->fRedimensionar();
-        QTest::qWait(40);
+        QTest::qWait(40); // the pause between two events of the drag, not a wait for the layout
     }
     EXPECT_TRUE(host.llamadas.isEmpty());
-    QTest::qWait(300);
+    EXPECT_EQ(distribuciones.count(), 0);
+    ASSERT_TRUE(fEsperarDistribucion(*panel));
+    EXPECT_EQ(distribuciones.count(), 1);
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 0 R -")});
     EXPECT_EQ(host.focos, 1) << "the layout ran outside the busy state: the focus goes back to the list";
 
@@ -520,7 +528,8 @@ TEST_F(ThumbnailGrid, UnArrastreConPausasEntreEventosDaUnaSolaDistribucion)
     host.focos = 0;
     ventana->resize(700, 424);
     panel->fRedimensionar();
-    QTest::qWait(300);
+    ASSERT_TRUE(fEsperarDistribucion(*panel));
+    EXPECT_EQ(distribuciones.count(), 2);
     EXPECT_EQ(host.focos, 0);
 }
 
@@ -540,7 +549,8 @@ TEST_F(ThumbnailGrid, VentanaMasEstrechaQueLaLista)
         SCOPED_TRACE(c.ventana);
         ventana->resize(c.ventana, 424);
         panel->fRedimensionar();
-        QTest::qWait(300);
+        ASSERT_TRUE(panel->layoutPending());
+        ASSERT_TRUE(fEsperarDistribucion(*panel));
         EXPECT_EQ(lstFotos->width(), c.lista);
         QWidget* fondo = fControl("lblFondo");
         EXPECT_EQ(fondo->x(), c.lista);

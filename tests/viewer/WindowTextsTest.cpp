@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueModel.h"
 #include "support/FakePlatform.h"
+#include "support/LayoutWait.h"
 #include "support/WindowTest.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
@@ -26,6 +27,7 @@
 
 using namespace lumetra;
 using lumetra::test::FakePlatform;
+using lumetra::test::fEsperarDistribucion;
 
 namespace {
 
@@ -104,7 +106,7 @@ TEST_F(WindowTexts, CadaTextoCabeEnSuCaja)
         v->show();
         if (c.intAnchoVentana > 0)
             v->resize(c.intAnchoVentana, 600);
-        QTest::qWait(300); // the deferred layout
+        ASSERT_TRUE(fEsperarDistribucion(*v->panel()));
         QCoreApplication::processEvents();
         EXPECT_LE(v->width(), c.intAnchoPantalla);
 
@@ -279,7 +281,7 @@ TEST_F(WindowTexts, ShiftClicDePulsacionYSueltaJuntas)
     QCoreApplication::postEvent(vp,
         new QMouseEvent(QEvent::MouseButtonRelease, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::LeftButton,
             Qt::NoButton, Qt::ShiftModifier));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(v->lngActual(), 3);
     for (qint64 r = 1; r <= 6; ++r)
         EXPECT_EQ(v->isTicked(r - 1), r <= 4) << "row " << r;
@@ -290,7 +292,9 @@ TEST_F(WindowTexts, ElFocoVuelveALaListaTrasUnaDistribucion)
     fArchivos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     auto v = fArrancar();
     v->resize(v->width() + 40, v->height());
-    QTest::qWait(300);
+    QCoreApplication::processEvents(); // the resize event arms the deferred layout
+    ASSERT_TRUE(v->panel()->layoutPending());
+    ASSERT_TRUE(fEsperarDistribucion(*v->panel()));
     QCoreApplication::processEvents();
     EXPECT_EQ(v->focusWidget(), v->lstFotos());
 
