@@ -57,7 +57,11 @@ bool DecodeBudget::acquire(std::int64_t bytes)
     if (bytes > m_total)
         return false;
     std::unique_lock lock(m_mutex);
-    m_freed.wait(lock, [&] { return m_used + bytes <= m_total; });
+    if (m_used + bytes > m_total) {
+        ++m_waiting;
+        m_freed.wait(lock, [&] { return m_used + bytes <= m_total; });
+        --m_waiting;
+    }
     m_used += bytes;
     return true;
 }

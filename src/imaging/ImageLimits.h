@@ -5,6 +5,7 @@
 // can show is never a stored failure of the other.
 
 #include <QSize>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -43,6 +44,8 @@ public:
     // such as a decode ahead of need, takes this way and never holds up one that is needed).
     bool tryAcquire(std::int64_t bytes);
     void release(std::int64_t bytes);
+    // Callers of acquire() blocked now until enough bytes are given back.
+    int waiting() const { return m_waiting.load(); }
 
     // Holds bytes of the budget for a scope.
     class Lease {
@@ -71,6 +74,7 @@ public:
 private:
     std::int64_t m_total;
     std::int64_t m_used = 0;
+    std::atomic<int> m_waiting {0};
     std::mutex m_mutex;
     std::condition_variable m_freed;
 };

@@ -60,8 +60,11 @@ TEST(DecodeBudget, WaitsForRoomAndRefusesWhatNeverFits)
         DecodeBudget::Lease l(budget, 50);
         dentro = l.ok();
     });
-    QThread::msleep(50);
-    EXPECT_FALSE(dentro.load()); // 60 + 50 > 100: it waits
+    // 60 + 50 > 100: the second lease is seen blocked in the budget, not merely not started yet.
+    while (budget.waiting() == 0 && !dentro.load())
+        QThread::yieldCurrentThread();
+    EXPECT_FALSE(dentro.load());
+    EXPECT_EQ(budget.waiting(), 1);
     budget.release(60);
     f.waitForFinished();
     EXPECT_TRUE(dentro.load());

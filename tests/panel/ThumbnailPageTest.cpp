@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sched.h>
 #include <thread>
+#include <utility>
 
 namespace lumetra::test {
 
@@ -46,6 +48,55 @@ protected:
         if (bolUnProcesador)
             sched_setaffinity(0, sizeof cpus, &cpus);
     }
+};
+
+// The budget shrunk to 2 MB with all but 100 KB of it held: a slow photo's decode (about 1.5 MB)
+// waits in it, a small one's (a few KB) runs. fSoltar() gives the bytes back; should the draw never
+// let the window run to do it, that happens after five seconds all the same. The budget's own size
+// comes back when the hold goes.
+class ReservaDePresupuesto {
+public:
+    ReservaDePresupuesto()
+        : m_budget(DecodeBudget::instance())
+        , m_total(m_budget.total())
+    {
+        m_budget.setTotal(2'000'000);
+        m_retenido = m_budget.acquire(kRetenido);
+        m_reloj = std::thread([this] {
+            std::unique_lock l(m_mutex);
+            m_soltado.wait_for(l, std::chrono::seconds(5), [this] { return m_suelto; });
+            l.unlock();
+            fSoltar();
+        });
+    }
+    ~ReservaDePresupuesto()
+    {
+        fSoltar();
+        m_reloj.join();
+        m_budget.setTotal(m_total);
+    }
+    bool bolRetenido() const { return m_retenido; }
+    void fSoltar()
+    {
+        {
+            std::lock_guard l(m_mutex);
+            if (std::exchange(m_suelto, true))
+                return;
+        }
+        m_soltado.notify_all();
+        if (m_retenido)
+            m_budget.release(kRetenido);
+    }
+
+private:
+    static constexpr std::int64_t kRetenido = 1'900'000;
+    DecodeBudget& m_budget;
+    std::int64_t m_total;
+    bool m_retenido = false;
+    std::mutex m_mutex;
+    std::condition_variable m_soltado;
+    bool m_suelto = false;
+    std::thread m_reloj;
 };
 } // namespace
 
@@ -89,24 +140,9 @@ TEST_F(ThumbnailPage, ResultsGoUpAsTheyArrive)
     fFilas(rutas);
     fCrear();
 
-    // The slow photo's decode needs about 1.5 MB of the budget, a small one a few KB: with all but
-    // 100 KB held here, only the small ones can run.
-    DecodeBudget& budget = DecodeBudget::instance();
-    const std::int64_t total = budget.total();
-    budget.setTotal(2'000'000);
-    ASSERT_TRUE(budget.acquire(1'900'000));
-    std::atomic<bool> suelto {false};
-    const auto soltar = [&] {
-        if (!suelto.exchange(true))
-            budget.release(1'900'000);
-    };
-    // Should the draw never let the window run, the photo is let go after a while all the same.
-    std::thread reserva([&] {
-        for (int i = 0; i < 500 && !suelto; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        soltar();
-    });
-
+    // Only the small photos can run until the budget is let go.
+    auto reserva = std::make_unique<ReservaDePresupuesto>();
+    ASSERT_TRUE(reserva->bolRetenido());
     bool bolVistas = false;
     QTimer sondeo;
     QObject::connect(&sondeo, &QTimer::timeout, [&] {
@@ -117,13 +153,12 @@ TEST_F(ThumbnailPage, ResultsGoUpAsTheyArrive)
         if (todas) {
             bolVistas = b[0]->lngTag != 0; // the slow one is not there yet
             sondeo.stop();
-            soltar();
+            reserva->fSoltar();
         }
     });
     sondeo.start(5);
     host.fMostrarFila(0, true, true);
-    reserva.join();
-    budget.setTotal(total);
+    reserva.reset();
 
     EXPECT_TRUE(bolVistas);
     const QList<ThumbnailButton*> b = fBotones();
@@ -139,20 +174,8 @@ TEST_F(ThumbnailPage, MessagesStayInPageOrder)
     const QString lenta = fFoto(QStringLiteral("lenta.JPG"), 4000, 3000);
     fFilas({lenta, dir.filePath(QStringLiteral("no_esta.JPG")), fFoto(QStringLiteral("f2.JPG"), 64, 48)});
     fCrear();
-    DecodeBudget& budget = DecodeBudget::instance();
-    const std::int64_t total = budget.total();
-    budget.setTotal(2'000'000);
-    ASSERT_TRUE(budget.acquire(1'900'000));
-    std::atomic<bool> suelto {false};
-    const auto soltar = [&] {
-        if (!suelto.exchange(true))
-            budget.release(1'900'000);
-    };
-    std::thread reserva([&] {
-        for (int i = 0; i < 500 && !suelto; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        soltar();
-    });
+    auto reserva = std::make_unique<ReservaDePresupuesto>();
+    ASSERT_TRUE(reserva->bolRetenido());
     bool bolTerceraAntes = false, bolAvisoTrasLaPrimera = false;
     host.alAvisar = [&] { bolAvisoTrasLaPrimera = fBotones()[0]->lngTag == 0; };
     QTimer sondeo;
@@ -161,13 +184,12 @@ TEST_F(ThumbnailPage, MessagesStayInPageOrder)
         if (b[2]->lngTag == 2) {
             bolTerceraAntes = host.avisos == 0 && b[0]->lngTag != 0;
             sondeo.stop();
-            soltar();
+            reserva->fSoltar();
         }
     });
     sondeo.start(5);
     host.fMostrarFila(0, true, true);
-    reserva.join();
-    budget.setTotal(total);
+    reserva.reset();
 
     EXPECT_TRUE(bolTerceraAntes);
     EXPECT_EQ(host.avisos, 1);
