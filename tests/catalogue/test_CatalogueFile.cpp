@@ -79,6 +79,11 @@ TEST(CatalogueRecords, EntradasDefectuosas)
         {"ruta de 10 MB", fRegistro(largo) + bueno, {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
         {"UTF-8 invalido", fRegistro("/r/\xff\xfe.jpg") + fRegistro("/r/niño.jpg"),
             {"/r/niño.jpg|2009/07/15 18:30:00|100"}},
+        // Eighteen digits always fit the size's 64 bits; a longer size is no size this program wrote.
+        {"tamano de 18 cifras", fRegistro("/r/t.jpg", "2009/07/15 18:30:00", " 999999999999999999 "),
+            {"/r/t.jpg|2009/07/15 18:30:00|999999999999999999"}},
+        {"tamano de 19 cifras", fRegistro("/r/t.jpg", "2009/07/15 18:30:00", " 1000000000000000000 ") + bueno,
+            {"/r/bueno.jpg|2009/07/15 18:30:00|100"}},
         {"vacio", "", {}},
         {"binario", QByteArray("\0\0\0\x01\x02", 5), {}},
     };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The EXIF window: its geometry in twips, the read-only report, and Esc from anywhere.
+// The EXIF window: a fixed window around its report box, the read-only report, and Esc from anywhere.
 #include "viewer/frmExif.h"
 
 #include <QApplication>
@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -15,20 +18,28 @@ namespace {
 const QString kReporte = QString::fromUtf8("Camera Make: Canon\r\nOrientation: Rotate 90\r\n"
                                            "Date Time Original: 15/07/2009 18:30:00\r\n");
 
-TEST(FrmExif, LayoutInTwips)
+// A window of fixed size, its report box wholly inside it; a line longer than the box scrolls sideways
+// instead of wrapping onto a second line.
+TEST(FrmExif, FixedWindowWithTheReportScrollingInside)
 {
     frmExif frm;
     EXPECT_EQ(frm.windowTitle(), QString::fromUtf8("Información (EXIF)"));
-    EXPECT_EQ(frm.size(), QSize(7290 / 15, 5640 / 15));
     EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
     EXPECT_FALSE(frm.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(frm.windowFlags() & Qt::WindowMaximizeButtonHint);
     const QPlainTextEdit* txt = frm.txtExif();
     EXPECT_EQ(txt->objectName(), QStringLiteral("txtExif"));
-    EXPECT_EQ(txt->geometry(), QRect(2, 2, 7215 / 15, 5565 / 15));
+    EXPECT_TRUE(frm.rect().contains(txt->geometry())) << "the report box is cut";
+    EXPECT_GT(txt->width(), frm.width() * 9 / 10) << "the box fills the window";
+    EXPECT_GT(txt->height(), frm.height() * 9 / 10);
     EXPECT_EQ(txt->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(txt->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    frm.fPonerTexto(QStringLiteral("Maker Note: ") + QString(400, u'x') + QStringLiteral("\r\n"));
+    frm.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(txt->document()->firstBlock().layout()->lineCount(), 1);
+    EXPECT_GT(txt->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(FrmExif, ShowsOneLinePerTagAndRefusesEdits)

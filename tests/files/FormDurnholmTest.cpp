@@ -39,11 +39,21 @@ TEST(FormDurnholm, ShowsTheLogoTheNameAndVersionAndTheBuildsTwoLinks)
     EXPECT_TRUE(s.window.lblMas()->text().startsWith("Lumetra 1.3"));
     EXPECT_TRUE(s.window.lblMail()->text().contains('@'));
     EXPECT_FALSE(s.window.lblURL()->text().contains("://"));
-    // Each link is wide enough for its whole text.
-    for (QLabel* l : {s.window.lblMail(), s.window.lblURL()})
+    // Each text is whole on its label, the logo whole on its own, and every part inside the window
+    // and clear of the logo.
+    QLabel* logo = s.window.imgLogo();
+    EXPECT_LE(logo->pixmap().width(), logo->width());
+    EXPECT_LE(logo->pixmap().height(), logo->height());
+    EXPECT_TRUE(s.window.rect().contains(logo->geometry())) << "the logo is cut";
+    for (QLabel* l : {s.window.lblMas(), s.window.lblMail(), s.window.lblURL()}) {
+        SCOPED_TRACE(l->objectName().toStdString());
         EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
-    EXPECT_GE(s.window.width(), 335);
-    EXPECT_EQ(s.window.height(), 141);
+        EXPECT_GE(l->height(), l->fontMetrics().height());
+        EXPECT_TRUE(s.window.rect().contains(l->geometry())) << "the label is cut";
+        EXPECT_FALSE(l->geometry().intersects(logo->geometry()));
+    }
+    EXPECT_FALSE(s.window.lblMail()->geometry().intersects(s.window.lblURL()->geometry()));
+    EXPECT_EQ(s.window.minimumSize(), s.window.maximumSize()) << "a window of fixed size";
 }
 
 TEST(FormDurnholm, ALinkOpensAndTheWindowStaysThenABackgroundClickCloses)
