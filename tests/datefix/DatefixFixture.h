@@ -8,6 +8,7 @@
 #include "catalogue/LocalTime.h"
 #include "support/AsNobody.h"
 #include "support/FakePlatform.h"
+#include "support/StdFiles.h"
 
 #include "support/QtPrint.h"
 #include <QByteArray>
@@ -37,12 +38,7 @@ inline void PrintTo(const FileTime& t, std::ostream* os)
 
 namespace lumetra::test {
 
-// Every date of these tests is Madrid time, which has a summer-time gap and a repeated hour.
-inline void useMadridTime()
-{
-    ::setenv("TZ", "Europe/Madrid", 1);
-    ::tzset();
-}
+// Every date of these tests is Madrid time (useMadridTime).
 
 struct DiskFile {
     bool exists = false;
@@ -144,6 +140,21 @@ public:
         return catalogueRewriteOf(*catalogue, [this] { return platform.fAhora(); });
     }
     DateCorrection correction() { return DateCorrection(root, rewrite()); }
+
+    // The correction of plan run in a child that is killed at the step killAt names
+    // ("fechas-renombrado:1"), as a crash cuts it: an entry left for the recovery. False when the
+    // child did not die there.
+    bool crashedCorrection(const std::vector<FileCorrection>& plan, const char* killAt)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("LUMETRA_KILL_AT", killAt, 1);
+            (void)correction().correct(plan);
+            ::_exit(0);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+    }
 
     // The plan the dialog makes for a date: every file, "yyyyMMdd_" prefixed.
     std::vector<FileCorrection> plan(std::int64_t t, int count = -1) const

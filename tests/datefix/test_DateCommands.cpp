@@ -419,15 +419,7 @@ TEST_F(DateCommandsWithoutWindow, StartUpRecoverySaysWhatWasKeptAndWhatWentBack)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:2", 1);
-        (void)r.correction().correct(plan);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(r.crashedCorrection(plan, "fechas-renombrado:2"));
     FakeList list;
     DateCommands cmds(list, r.platform, r.root, r.rewrite());
     cmds.fRecuperar();

@@ -686,15 +686,7 @@ TEST_F(DateCorrectionCore, EveryWriterWaitsForTheRootsLockAndSaysSo)
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(t);
     // A correction cut after its first file: an entry for the recovery.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
-        (void)r.correction().correct(plan);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(r.crashedCorrection(plan, "fechas-renombrado:1"));
     const auto snapshot = [&] {
         std::vector<QByteArray> v {onDisk(r.catalogueFile()).bytes, onDisk(r.root + kJournalName).bytes};
         for (const FileCorrection& f : plan)

@@ -41,12 +41,21 @@ protected:
         platform.carpetaTemporal = temporal.path() + '/';
     }
 
-    std::unique_ptr<frmMain> start(DatefixRoot& r)
+    // The window on r's root, loaded; early, when given, is the catalogue read begun before it.
+    std::unique_ptr<frmMain> load(DatefixRoot& r, EarlyCatalogueRead* early = nullptr)
     {
         r.checkAccessTime = false;
         auto v = std::make_unique<frmMain>(
             platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
+        if (early)
+            v->setEarlyRead(early);
         EXPECT_TRUE(v->fCargar());
+        return v;
+    }
+
+    std::unique_ptr<frmMain> start(DatefixRoot& r)
+    {
+        auto v = load(r);
         v->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(v.get()));
         return v;
@@ -152,15 +161,7 @@ TEST_F(DateWindow, StartUpResolvesACorrectionLeftUnfinished)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
-        (void)r.correction().correct(plan);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(r.crashedCorrection(plan, "fechas-renombrado:1"));
 
     auto v = start(r);
     ASSERT_FALSE(messages().isEmpty());
@@ -203,15 +204,7 @@ TEST_F(DateWindow, AnotherLumetraAtWorkIsSaidPlainly)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:1", 1);
-        (void)r.correction().correct(plan);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)); // an entry left for the start-up recovery
+    ASSERT_TRUE(r.crashedCorrection(plan, "fechas-renombrado:1")); // an entry left for the start-up recovery
     const QByteArray catalogue = test::onDisk(r.catalogueFile()).bytes;
     const int other = ::open(QFile::encodeName(r.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);
@@ -250,16 +243,6 @@ namespace {
 // is once the start-up recovery has run, whatever happened between the early read and the window.
 class EarlyRead : public DateWindow {
 protected:
-    std::unique_ptr<frmMain> startWith(DatefixRoot& r, EarlyCatalogueRead* early)
-    {
-        r.checkAccessTime = false;
-        auto v = std::make_unique<frmMain>(
-            platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
-        v->setEarlyRead(early);
-        EXPECT_TRUE(v->fCargar());
-        return v;
-    }
-
     // The rows in display order, then the current file.
     static QStringList shown(frmMain& v)
     {
@@ -271,18 +254,7 @@ protected:
     }
 
     // A correction of the first file cut by a crash after its rename: an entry the recovery resolves.
-    static void crashedCorrection(DatefixRoot& r, const std::vector<FileCorrection>& plan)
-    {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("LUMETRA_KILL_AT", "fechas-renombrado:2", 1);
-            (void)r.correction().correct(plan);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status));
-    }
+    static constexpr const char* kTrasElRenombrado = "fechas-renombrado:2";
 };
 
 // Untouched between the read and the window, the early rows are taken and the window shows what a
@@ -297,13 +269,13 @@ TEST_F(EarlyRead, TakenRowsShowWhatAReadShows)
         f.write(QString::fromLatin1(ini).arg(r.paths[1]).toUtf8());
         f.close();
         platform.registro.clear();
-        const QStringList plain = shown(*startWith(r, nullptr));
+        const QStringList plain = shown(*load(r, nullptr));
         const QStringList plainSaid = messages();
 
         platform.registro.clear();
         const std::unique_ptr<EarlyCatalogueRead> early = EarlyCatalogueRead::start(r.root);
         ASSERT_EQ(early->wait(), EarlyCatalogueRead::Outcome::Read);
-        EXPECT_EQ(shown(*startWith(r, early.get())), plain);
+        EXPECT_EQ(shown(*load(r, early.get())), plain);
         EXPECT_EQ(messages(), plainSaid);
         EXPECT_TRUE(early->taken());
     }
@@ -321,13 +293,13 @@ TEST_F(EarlyRead, ChangesAfterTheReadAreListed)
         const std::unique_ptr<EarlyCatalogueRead> early = EarlyCatalogueRead::start(r.root);
         ASSERT_EQ(early->wait(), EarlyCatalogueRead::Outcome::Read);
         if (change == Change::Crash)
-            crashedCorrection(r, plan);
+            ASSERT_TRUE(r.crashedCorrection(plan, kTrasElRenombrado));
         else if (change == Change::Correction)
             ASSERT_EQ(r.correction().correct(plan)->doneCount(), 3);
         else
             ASSERT_TRUE(IniFile(r.root, true).fEscribirFotoVideo(1));
         platform.registro.clear();
-        const QStringList listed = shown(*startWith(r, early.get()));
+        const QStringList listed = shown(*load(r, early.get()));
         EXPECT_FALSE(early->taken());
         if (change == Change::Crash) {
             ASSERT_FALSE(messages().isEmpty());
@@ -354,7 +326,7 @@ TEST_F(EarlyRead, NothingIsReadEarlyBeforeARecoveryOrDuringAWrite)
 {
     DatefixRoot r(3);
     const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
-    crashedCorrection(r, plan);
+    ASSERT_TRUE(r.crashedCorrection(plan, kTrasElRenombrado));
     const QByteArray catalogue = test::onDisk(r.catalogueFile()).bytes;
     {
         const int other = ::open(QFile::encodeName(r.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -366,7 +338,7 @@ TEST_F(EarlyRead, NothingIsReadEarlyBeforeARecoveryOrDuringAWrite)
     const std::unique_ptr<EarlyCatalogueRead> early = EarlyCatalogueRead::start(r.root);
     EXPECT_EQ(early->wait(), EarlyCatalogueRead::Outcome::Skipped);
     EXPECT_EQ(test::onDisk(r.catalogueFile()).bytes, catalogue); // the read changes nothing
-    const QStringList listed = shown(*startWith(r, early.get()));
+    const QStringList listed = shown(*load(r, early.get()));
     EXPECT_FALSE(early->taken());
     EXPECT_EQ(r.expectConsistent(plan), 2);
     EXPECT_TRUE(listed.join('|').contains(plan[0].newPath));

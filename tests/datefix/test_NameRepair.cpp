@@ -3,6 +3,7 @@
 // killed at each step of the journal and put right afterwards.
 #include "catalogue/DateCorrection.h"
 #include "catalogue/NameRepair.h"
+#include "datefix/CliRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,30 +16,10 @@
 #include <unistd.h>
 
 using namespace lumetra;
+using lumetra::test::cli;
+using lumetra::test::CliRun;
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QStringList lines;
-    QString err;
-};
-
-CliRun cli(const QStringList& args, const QStringList& env = {})
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env)
-        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(LUMETRA_CLI), args);
-    p.waitForFinished(60000);
-    CliRun r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // Every path under root, relative, as bytes ("/" after a folder), leaving out Lumetra's own files.
 void listInto(const std::string& root, const std::string& rel, std::set<std::string>& out)

@@ -2,6 +2,7 @@
 // lumetra-cli corregir and deshacer, run as a user runs them.
 #include "DatefixFixture.h"
 #include "catalogue/DateShift.h"
+#include "datefix/CliRun.h"
 #include "support/ExifBuilder.h"
 #include "support/SmallTmpfs.h"
 #include "support/VideoBuilder.h"
@@ -16,32 +17,12 @@
 #include <sys/wait.h>
 
 using namespace lumetra;
+using test::cli;
+using test::CliRun;
 using test::DatefixRoot;
 using test::onDisk;
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QStringList lines;
-    QString err;
-};
-
-CliRun cli(const QStringList& args, const QStringList& env = {})
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env)
-        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(LUMETRA_CLI), args);
-    p.waitForFinished(60000);
-    CliRun r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 class CliCorregir : public ::testing::Test {
 protected:

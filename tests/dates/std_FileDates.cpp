@@ -3,6 +3,7 @@
 // reading such a name.
 #include "dates/FileDates.h"
 #include "support/ExifBuilder.h"
+#include "support/StdFiles.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -21,40 +22,13 @@ extern char** environ;
 namespace {
 
 using lumetra::dates::CivilDateTime;
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "fechas-XXXXXX").string();
-        path = ::mkdtemp(plantilla.data()) ? plantilla : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
+using lumetra::test::TempDir;
 
 // Writes bytes to path and sets its modification time to the local wall-clock reading given.
 void fEscribir(const std::string& path, const std::string& bytes, const CivilDateTime& local)
 {
-    {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f << bytes;
-        f.close();
-        ASSERT_TRUE(f) << path;
-    }
-    struct tm t { };
-    t.tm_year = local.year - 1900;
-    t.tm_mon = local.month - 1;
-    t.tm_mday = local.day;
-    t.tm_hour = local.hour;
-    t.tm_min = local.minute;
-    t.tm_sec = local.second;
-    t.tm_isdst = -1;
-    const timespec veces[2] = {{0, UTIME_OMIT}, {std::mktime(&t), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), veces, 0), 0) << path;
+    lumetra::test::writeBytes(path, bytes);
+    lumetra::test::setLocalMtime(path, local);
 }
 
 std::string fFoto(const char* dateTimeOriginal)

@@ -3,6 +3,7 @@
 // sidecar's date as a witness of the file's.
 #include "dates/FileDates.h"
 #include "dates/TakeoutSidecar.h"
+#include "support/StdFiles.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -15,28 +16,7 @@
 namespace {
 
 using lumetra::dates::CivilDateTime;
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "takeout-XXXXXX").string();
-        path = ::mkdtemp(plantilla.data()) ? plantilla : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
-
-void write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    f.close();
-    ASSERT_TRUE(f) << path;
-}
+using lumetra::test::writeBytes;
 
 std::string sidecarJson(const std::string& timestamp)
 {
@@ -79,7 +59,7 @@ TEST(TakeoutJson, OnlyPhotoTakenTimesTimestampInValidJson)
 // Each form Takeout names a sidecar by, found beside its photo with the suffix form it had.
 TEST(TakeoutNames, EveryFormIsFoundBesideItsPhoto)
 {
-    TempDir dir;
+    lumetra::test::TempDir dir("takeout");
     const std::string longName = "Screenshot_20220910-211312_WhatsApp_Business.jpg"; // 48 characters
     const std::string accented = "Año_nuevo_en_la_playa_con_la_familia_ñ_ñ_ñ_ñ.jpg"; // 47 characters
     const struct {
@@ -100,8 +80,8 @@ TEST(TakeoutNames, EveryFormIsFoundBesideItsPhoto)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.photo);
-        write(dir.path + "/" + c.photo, "x");
-        write(dir.path + "/" + c.sidecar, sidecarJson("\"1247682600\""));
+        writeBytes(dir.path + "/" + c.photo, "x");
+        writeBytes(dir.path + "/" + c.sidecar, sidecarJson("\"1247682600\""));
         const auto found = lumetra::dates::findSidecar(dir.path + "/" + c.photo);
         ASSERT_TRUE(found);
         EXPECT_EQ(found->path, dir.path + "/" + c.sidecar);
@@ -112,19 +92,19 @@ TEST(TakeoutNames, EveryFormIsFoundBesideItsPhoto)
 
 TEST(TakeoutNames, TheFirstFormWinsAndWhatIsNotAFileIsPassedOver)
 {
-    TempDir dir;
+    lumetra::test::TempDir dir("takeout");
     const std::string photo = dir.path + "/IMG_2000.jpg";
-    write(photo, "x");
+    writeBytes(photo, "x");
     EXPECT_FALSE(lumetra::dates::findSidecar(photo));
     // A folder of the first form's name is no sidecar; the next form is.
     std::filesystem::create_directory(photo + ".supplemental-metadata.json");
-    write(photo + ".json", sidecarJson("\"1247682600\""));
-    write(dir.path + "/IMG_2000.json", sidecarJson("\"1\""));
+    writeBytes(photo + ".json", sidecarJson("\"1247682600\""));
+    writeBytes(dir.path + "/IMG_2000.json", sidecarJson("\"1\""));
     auto found = lumetra::dates::findSidecar(photo);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->path, photo + ".json");
     // A sidecar that is not JSON is found and says nothing: the next form is not looked at.
-    write(photo + ".json", "{not json");
+    writeBytes(photo + ".json", "{not json");
     found = lumetra::dates::findSidecar(photo);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->path, photo + ".json");
@@ -134,11 +114,10 @@ TEST(TakeoutNames, TheFirstFormWinsAndWhatIsNotAFileIsPassedOver)
 // The sidecar's date in the local zone is a witness as EXIF is: within one hour of the file's date.
 TEST(TakeoutAnalysis, TheSidecarsDateCountsForTheVerdict)
 {
-    ::setenv("TZ", "Europe/Madrid", 1);
-    ::tzset();
-    TempDir dir;
+    lumetra::test::useMadridTime();
+    lumetra::test::TempDir dir("takeout");
     const std::string photo = dir.path + "/chat.jpg";
-    write(photo, "no exif");
+    writeBytes(photo, "no exif");
     const auto setTime = [&](time_t t) {
         const timespec veces[2] = {{0, UTIME_OMIT}, {t, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), veces, 0), 0);
@@ -148,7 +127,7 @@ TEST(TakeoutAnalysis, TheSidecarsDateCountsForTheVerdict)
     EXPECT_TRUE(f.takeout.empty());
     EXPECT_FALSE(f.correct());
 
-    write(photo + ".json", sidecarJson("\"1247682600\""));
+    writeBytes(photo + ".json", sidecarJson("\"1247682600\""));
     f = lumetra::dates::analyseFile(photo);
     EXPECT_EQ(f.takeout, (CivilDateTime {2009, 7, 15, 20, 30, 0}));
     EXPECT_TRUE(f.matchesTakeout);
@@ -158,7 +137,7 @@ TEST(TakeoutAnalysis, TheSidecarsDateCountsForTheVerdict)
     setTime(1247682600 + 3700);
     EXPECT_FALSE(lumetra::dates::analyseFile(photo).correct());
 
-    write(photo + ".json", "[]");
+    writeBytes(photo + ".json", "[]");
     setTime(1247682600);
     EXPECT_FALSE(lumetra::dates::analyseFile(photo).correct());
 }

@@ -4,6 +4,7 @@
 #include "dates/FileDates.h"
 #include "dates/VideoDate.h"
 #include "support/ExifBuilder.h"
+#include "support/StdFiles.h"
 #include "support/VideoBuilder.h"
 
 #include <cstdlib>
@@ -21,6 +22,9 @@ using lumetra::dates::ExifOrigin;
 using lumetra::dates::VideoContainer;
 using lumetra::dates::VideoDate;
 using namespace videobuild;
+using lumetra::test::setLocalMtime;
+using lumetra::test::useMadridTime;
+using lumetra::test::writeBytes;
 
 int64_t utc(int y, int mo, int d, int h, int mi, int s)
 {
@@ -59,48 +63,6 @@ void expectSame(const VideoDate& got, const VideoDate& want)
     if (want.kind == VideoDate::Kind::WallClock) {
         EXPECT_EQ(got.wallClock, want.wallClock);
     }
-}
-
-void useMadridTime()
-{
-    ::setenv("TZ", "Europe/Madrid", 1);
-    ::tzset();
-}
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "videos-XXXXXX").string();
-        path = ::mkdtemp(plantilla.data()) ? plantilla : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
-
-void setLocalMtime(const std::string& path, const CivilDateTime& local)
-{
-    struct tm t { };
-    t.tm_year = local.year - 1900;
-    t.tm_mon = local.month - 1;
-    t.tm_mday = local.day;
-    t.tm_hour = local.hour;
-    t.tm_min = local.minute;
-    t.tm_sec = local.second;
-    t.tm_isdst = -1;
-    const timespec veces[2] = {{0, UTIME_OMIT}, {std::mktime(&t), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), veces, 0), 0) << path;
-}
-
-void write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    f.close();
-    ASSERT_TRUE(f) << path;
 }
 
 const int64_t kJuly = utc(2009, 7, 15, 18, 30, 0);
@@ -229,7 +191,7 @@ TEST(VideoDateContainer, BoxesChunksAndObjectsWholeAndDamaged)
 TEST(VideoDateAnalysis, TakesTheExifDatesPlace)
 {
     useMadridTime();
-    TempDir dir;
+    lumetra::test::TempDir dir("videos");
     const struct {
         const char* name;
         std::string bytes;
@@ -253,7 +215,7 @@ TEST(VideoDateAnalysis, TakesTheExifDatesPlace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.path + "/" + c.name;
-        write(path, c.bytes);
+        writeBytes(path, c.bytes);
         setLocalMtime(path, c.mtime);
         const lumetra::dates::FileDates f = lumetra::dates::analyseFile(path);
         ASSERT_TRUE(f.hasData);
@@ -264,7 +226,7 @@ TEST(VideoDateAnalysis, TakesTheExifDatesPlace)
         EXPECT_EQ(f.correct(), c.correct);
     }
     const std::string photo = dir.path + "/foto.jpg";
-    write(photo, exifbuild::fCameraPhoto({}));
+    writeBytes(photo, exifbuild::fCameraPhoto({}));
     EXPECT_EQ(lumetra::dates::analyseFile(photo).exifOrigin, ExifOrigin::exif);
 }
 
@@ -280,7 +242,7 @@ TEST(VideoDateFfmpeg, ReadsWhatFfmpegWrites)
     if (!haveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
     useMadridTime();
-    TempDir dir;
+    lumetra::test::TempDir dir("videos");
     const std::string utcTime = "-metadata creation_time=2009-07-15T18:30:00Z";
     const struct {
         const char* name;
