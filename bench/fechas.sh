@@ -7,17 +7,10 @@
 # CPU may be a list for taskset (2-5, 2,4): lumetra-cli then analyses on as many threads, and is also
 # timed pinned to the list's first CPU alone, in the same run, for its single-thread figure.
 set -eu
-if [ $# -lt 2 ]; then
-    echo "usage: $0 BUILD_DIR PHOTOS_DIR [CPU]" >&2
-    exit 2
-fi
-CLI="$1/src/tools/lumetra-cli"
+. "$(dirname "$0")/common.sh"
+bench_start 2 "BUILD_DIR PHOTOS_DIR [CPU]" "hyperfine jhead exiv2 taskset" "$@"
 DIR="$2"
 CPU="${3:-2}"
-for tool in hyperfine jhead exiv2 taskset; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
-done
-[ -x "$CLI" ] || { echo "$CLI is not built" >&2; exit 1; }
 FIRST="${CPU%%[-,]*}"
 if [ "$FIRST" != "$CPU" ]; then
     set -- -n "lumetra-cli (CPU $FIRST alone)" "taskset -c $FIRST sh -c '\"$CLI\" fechas \"$DIR\"/*.[jJ][pP][gG] >/dev/null'"

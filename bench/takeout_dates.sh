@@ -7,17 +7,10 @@
 # Makes the photos in WORK_DIR (a new temporary folder by default) with ffmpeg and exiftool, and
 # their catalogue with lumetra-cli escanear. Every command runs pinned to CPU (default 2).
 set -eu
-if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [WORK_DIR] [CPU]" >&2
-    exit 2
-fi
-CLI="$1/src/tools/lumetra-cli"
+. "$(dirname "$0")/common.sh"
+bench_start 1 "BUILD_DIR [WORK_DIR] [CPU]" "hyperfine ffmpeg exiftool taskset" "$@"
 WORK="${2:-$(mktemp -d)}"
 CPU="${3:-2}"
-for tool in hyperfine ffmpeg exiftool taskset; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
-done
-[ -x "$CLI" ] || { echo "$CLI is not built" >&2; exit 1; }
 ROOT="$WORK/raiz"
 mkdir -p "$ROOT/Takeout"
 

@@ -9,17 +9,10 @@
 # the reader has to find it) and 300 camera photos with their EXIF dates. Every command runs pinned
 # to CPU (default 2) with a warm page cache; read the ratios from the summary.
 set -eu
-if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [WORK_DIR] [CPU]" >&2
-    exit 2
-fi
-CLI="$1/src/tools/lumetra-cli"
+. "$(dirname "$0")/common.sh"
+bench_start 1 "BUILD_DIR [WORK_DIR] [CPU]" "hyperfine ffmpeg exiftool taskset" "$@"
 WORK="${2:-$(mktemp -d)}"
 CPU="${3:-2}"
-for tool in hyperfine ffmpeg exiftool taskset; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
-done
-[ -x "$CLI" ] || { echo "$CLI is not built" >&2; exit 1; }
 mkdir -p "$WORK/videos" "$WORK/fotos"
 
 if [ ! -f "$WORK/videos/v150.mov" ]; then
