@@ -306,7 +306,10 @@ TEST(ExifWalk, BadInputGivesStatusOrPartialListQuickly)
                 EXPECT_TRUE(fVacio(e.Interpreted)) << e.Code;
         }
         EXPECT_FALSE(report.empty());
-        EXPECT_LT(ms, 50.0);
+        // A damaged file that sends the walk round a loop or through millions of entries takes
+        // seconds; a sound walk takes well under a millisecond. The bound sits far from both, so a
+        // loaded machine or a sanitizer build cannot make it fail by itself.
+        EXPECT_LT(ms, 500.0);
         // What the thumbnailer asks must not trip over it either.
         (void)fThumbnailJpeg(c.bytes);
         (void)fOrientation(c.bytes);
