@@ -1198,16 +1198,16 @@ QString journalRefusedMessage(const SysError& error)
         + fTextoError(error);
 }
 
-QString fileRefusal(const QString& root, const QString& path)
+Status checkCorrectable(const QString& root, const QString& path)
 {
     if (!insideRoot(root, path))
-        return fTextoMotivo(SysError {EPERM, kOpFueraDeRaiz, {}});
+        return SysError {EPERM, kOpFueraDeRaiz, enc(path)};
     struct stat st;
     if (::lstat(enc(path).c_str(), &st) != 0)
-        return fTextoError(errno);
+        return lastError("lstat", enc(path));
     if (!S_ISREG(st.st_mode))
-        return fTextoMotivo(SysError {EINVAL, kOpNoRegular, {}});
-    return QString();
+        return SysError {EINVAL, kOpNoRegular, enc(path)};
+    return {};
 }
 
 } // namespace lumetra
