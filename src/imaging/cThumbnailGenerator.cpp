@@ -9,7 +9,6 @@
 #include "imaging/JpegHeader.h"
 #include "imaging/ThumbnailCache.h"
 #include "imaging/VideoFrame.h"
-#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,11 +292,6 @@ cThumbnailGenerator::Output fDeVideo(Contexto& c)
 
 } // namespace
 
-cThumbnailGenerator::cThumbnailGenerator(lumetra::Platform& platform)
-    : m_platform(platform)
-{
-}
-
 cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
 {
     const QString& strFilename = trabajo.Filename;
@@ -364,25 +358,15 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
     return s;
 }
 
-void cThumbnailGenerator::report(const Job& trabajo, Outcome resultado)
+cThumbnailGenerator::Thumbnail cThumbnailGenerator::fGetThumbnail() const
 {
-    if (resultado == Outcome::NoFolder || resultado == Outcome::NoPicture)
-        m_platform.fMsgBox(QStringLiteral("Error al generar el Thumbnail: ") + trabajo.Filename,
-            lumetra::MsgIcon::Exclamation);
-}
-
-std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)
-{
-    ok = false;
-    const Job trabajo = job();
-    Output s = make(trabajo);
-    report(trabajo, s.resultado);
-    auto surface = std::make_unique<pcMemDC>();
+    Output s = make(job());
+    Thumbnail t {std::make_unique<pcMemDC>(), s.resultado, false};
     if (s.resultado == Outcome::Ok && !s.imagen.isNull()) {
-        surface->CreateFromHBitmap(&s.imagen);
-        ok = true;
+        t.surface->CreateFromHBitmap(&s.imagen);
+        t.ok = true;
     } else {
-        surface->CreateFromHBitmap(nullptr);
+        t.surface->CreateFromHBitmap(nullptr);
     }
-    return surface;
+    return t;
 }
