@@ -4,9 +4,9 @@
 // manager would show it: from the freedesktop.org thumbnail cache, else made here (EXIF thumbnail,
 // scaled JPEG decode, a video frame) and written back to the cache.
 //
-// Neither shows anything: each returns its outcome, and the window tells the user of those that
-// isReported names. make is the thread-safe part (QImage only), so a page of thumbnails can be made
-// in parallel and its messages shown afterwards, in page order.
+// fGetThumbnail and make show nothing: each returns its outcome, and the window tells the user of
+// those that isReported names. make is the thread-safe part (QImage only), so a page of thumbnails
+// can be made in parallel and its messages shown afterwards, in page order.
 
 #include "imaging/pcMemDC.h"
 
