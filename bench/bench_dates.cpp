@@ -46,10 +46,9 @@ void BM_LoadExif(benchmark::State& state)
     for (const QString& r : fFotos())
         rutas.push_back(QFile::encodeName(r).toStdString());
     size_t i = 0;
-    std::vector<mdlExif::ExifEntry> entries;
     for (auto _ : state) {
-        entries.clear();
-        benchmark::DoNotOptimize(mdlExif::fLoadExif(rutas[i], entries));
+        const std::vector<mdlExif::ExifEntry> entries = mdlExif::fLoadExif(rutas[i]);
+        benchmark::DoNotOptimize(entries.empty());
         benchmark::DoNotOptimize(mdlExif::fExifValue(entries, "9003", true));
         i = (i + 1) % rutas.size();
     }

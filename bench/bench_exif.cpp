@@ -67,11 +67,11 @@ void BM_ExifDates(benchmark::State& state)
 {
     if (!fReady(state))
         return;
-    std::vector<mdlExif::ExifEntry> entries;
     for (auto _ : state) {
         int found = 0;
         for (const std::string& p : fPhotos()) {
-            if (!mdlExif::fLoadExif(p, entries))
+            const std::vector<mdlExif::ExifEntry> entries = mdlExif::fLoadExif(p);
+            if (entries.empty())
                 continue;
             found += mdlExif::fExifValue(entries, "0132", true).has_value();
             found += mdlExif::fExifValue(entries, "9003", true).has_value();

@@ -86,7 +86,7 @@ public:
 
 struct Ventana {
     Escritorio escritorio;
-    cThumbnailGenerator generador {escritorio};
+    cThumbnailGenerator generador;
     Host host;
     QWidget ventana;
     std::unique_ptr<lumetra::ViewPanel> panel;

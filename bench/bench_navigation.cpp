@@ -146,7 +146,7 @@ void fFiltrar(benchmark::State& state, const QString& desde, const QString& text
         state.SkipWithError("LUMETRA_BENCH_TREE is not a root with a catalogue");
         return;
     }
-    const auto c = std::get<FilterCriteria>(validateFilter(desde, {}, texto, TextMode::Or, false));
+    const FilterCriteria c = *validateFilter(desde, {}, texto, TextMode::Or, false);
     size_t n = 0;
     for (auto _ : state) {
         const std::vector<CatalogueRow> filas = filterRows(c, a.lista.fFilas(), [&](qint64 i) {

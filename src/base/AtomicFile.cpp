@@ -19,7 +19,7 @@ AtomicFile::~AtomicFile()
 }
 
 Result<AtomicFile> AtomicFile::create(
-    const std::string& target, const std::string& prefix, mode_t mode, Durability durability)
+    const std::string& target, const std::string& prefix, mode_t mode, fileio::Durability durability)
 {
     AtomicFile f;
     f.m_target = target;
@@ -42,7 +42,7 @@ Status AtomicFile::write(std::string_view data)
 {
     crashPoint("atomic-write");
     Status s = fileio::writeAll(m_fd.get(), data, m_temp);
-    if (!s || m_durability != Durability::Sync)
+    if (!s || m_durability != fileio::Durability::Sync)
         return s;
     // A large file is sent to the disk as it is written, not all at once at the commit's fsync,
     // which then waits only for the last of it. A hint: its failure is the fsync's to report.
@@ -62,7 +62,7 @@ Status AtomicFile::commit()
     if (::fchmod(m_fd.get(), m_mode) != 0)
         return lastError("chmod", m_temp);
     crashPoint("atomic-before-sync");
-    if (m_durability == Durability::Sync && ::fsync(m_fd.get()) != 0)
+    if (m_durability == fileio::Durability::Sync && ::fsync(m_fd.get()) != 0)
         return lastError("fsync", m_temp);
     // Only a regular file is replaced: a link, a folder or a device of that name is the user's own,
     // and the rename would take the link's place, not write where it points.
@@ -78,7 +78,7 @@ Status AtomicFile::commit()
     // A deferred write error (NFS) shows at close; the file is in place but may be incomplete.
     if (!m_fd.close())
         return lastError("close", m_target);
-    if (m_durability == Durability::Sync)
+    if (m_durability == fileio::Durability::Sync)
         return fileio::syncFolder(fileio::folderOf(m_target));
     return {};
 }

@@ -5,6 +5,7 @@
 // carries an exclusive flock while it is open, so a cleaner can tell a live writer's file from a
 // dead one's (see removeStale).
 
+#include "base/FileIo.h"
 #include "base/Result.h"
 #include "base/UniqueFd.h"
 
@@ -16,8 +17,6 @@ namespace lumetra {
 
 class AtomicFile {
 public:
-    enum class Durability { Sync, NoSync };
-
     AtomicFile() = default;
     AtomicFile(AtomicFile&&) noexcept = default;
     AtomicFile& operator=(AtomicFile&&) noexcept = default;
@@ -25,7 +24,7 @@ public:
 
     // Creates "<folder of target>/<prefix>XXXXXX" (mode 0600 until commit sets mode) and locks it.
     static Result<AtomicFile> create(const std::string& target, const std::string& prefix, mode_t mode = 0644,
-        Durability durability = Durability::Sync);
+        fileio::Durability durability = fileio::Durability::Sync);
 
     int fd() const { return m_fd.get(); }
     const std::string& tempPath() const { return m_temp; }
@@ -50,7 +49,7 @@ private:
     std::string m_temp;
     std::string m_target;
     mode_t m_mode = 0644;
-    Durability m_durability = Durability::Sync;
+    fileio::Durability m_durability = fileio::Durability::Sync;
     static constexpr off_t kWritebackStep = off_t(4) << 20;
     off_t m_written = 0; // bytes written so far
     off_t m_started = 0; // bytes whose write-back has been started

@@ -148,9 +148,7 @@ Status replaceAtomically(const std::string& path, std::string_view data, const R
     struct stat st;
     if (options.keepMode && ::stat(path.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
-    auto file = AtomicFile::create(path, options.tempPrefix, mode,
-        options.durability == Durability::Sync ? AtomicFile::Durability::Sync
-                                               : AtomicFile::Durability::NoSync);
+    auto file = AtomicFile::create(path, options.tempPrefix, mode, options.durability);
     if (!file)
         return file.error();
     if (auto w = file->write(data); !w)

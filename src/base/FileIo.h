@@ -50,6 +50,7 @@ Status syncFolder(const std::string& folder);
 // The folder part of a path ("." for a bare name).
 std::string folderOf(const std::string& path);
 
+// Whether a write is flushed to the disk (fsync of the file and its folder) before it counts as done.
 enum class Durability { Sync, NoSync };
 
 struct ReplaceOptions {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one way a layer below the window reports failure: a value, or the SysError that kept it from
-// being made. Result<void> is a plain success or failure.
+// The one way a layer below the window reports failure: a value, or the error that kept it from
+// being made: a SysError, or for a refusal that is no system call's (a text that does not parse, a
+// file that holds no EXIF data) a type of the layer's own, which the window and lumetra-cli put in
+// words. Result<void> is a plain success or failure.
 
 #include "base/SysError.h"
 
@@ -12,13 +14,13 @@
 
 namespace lumetra {
 
-template<class T> class [[nodiscard]] Result {
+template<class T, class E = SysError> class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_state(std::in_place_index<0>, std::move(value))
     {
     }
-    Result(SysError error)
+    Result(E error)
         : m_state(std::in_place_index<1>, std::move(error))
     {
     }
@@ -46,34 +48,34 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const SysError& error() const
+    const E& error() const
     {
         assert(!ok());
         return std::get<1>(m_state);
     }
 
 private:
-    std::variant<T, SysError> m_state;
+    std::variant<T, E> m_state;
 };
 
-template<> class [[nodiscard]] Result<void> {
+template<class E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(SysError error)
+    Result(E error)
         : m_error(std::move(error))
     {
     }
 
     bool ok() const { return !m_error; }
     explicit operator bool() const { return ok(); }
-    const SysError& error() const
+    const E& error() const
     {
         assert(!ok());
         return *m_error;
     }
 
 private:
-    std::optional<SysError> m_error;
+    std::optional<E> m_error;
 };
 
 using Status = Result<void>;

@@ -184,10 +184,10 @@ private:
         default:
             if (!m_bolRetenido || fTieneX(m_ruta) || m_ruta.size() > kMaxRuta || !fUtf8(m_ruta))
                 return true;
-            const qint64 lngTamano = fConvertirTamano(linea);
-            if (lngTamano < 0)
+            const std::optional<qint64> lngTamano = fConvertirTamano(linea);
+            if (!lngTamano)
                 return true;
-            m_fRegistro(CatalogueRecord {m_ruta, m_fecha, lngTamano});
+            m_fRegistro(CatalogueRecord {m_ruta, m_fecha, *lngTamano});
             ++m_lngGuardados;
             return true;
         }
@@ -203,15 +203,15 @@ private:
 
 } // namespace
 
-qint64 fConvertirTamano(QByteArrayView pTexto)
+std::optional<qint64> fConvertirTamano(QByteArrayView pTexto)
 {
     const QByteArrayView t = pTexto.trimmed();
     if (t.isEmpty() || t.size() > 18)
-        return -1;
+        return std::nullopt;
     qint64 v = 0;
     for (char c : t) {
         if (c < '0' || c > '9')
-            return -1;
+            return std::nullopt;
         v = v * 10 + (c - '0');
     }
     return v;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lumetra {
@@ -53,8 +54,9 @@ namespace detail {
 void fTamanoPiezaLectura(size_t lngBytes);
 } // namespace detail
 
-// Strict size conversion: blanks around allowed, digits only; -1 when it is not such a number.
-qint64 fConvertirTamano(QByteArrayView pTexto);
+// Strict size conversion: blanks around allowed, 1 to 18 digits only; no value when it is not such a
+// number.
+std::optional<qint64> fConvertirTamano(QByteArrayView pTexto);
 
 // One corrected file for the rewrite.
 struct PathChange {

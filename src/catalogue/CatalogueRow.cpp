@@ -3,7 +3,6 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueModel.h"
-#include "catalogue/ErrorText.h"
 #include "catalogue/FolderWalk.h"
 #include "catalogue/MediaKinds.h"
 #include "catalogue/RootFiles.h"
@@ -25,18 +24,6 @@ Result<std::vector<CatalogueRow>> loadCatalogueRows(
     for (qint64 i = 1; i <= lista.fFilas(); ++i)
         filas.push_back({lista.fCelda(i, Cell::Path), lista.fCelda(i, Cell::Date), lista.fileSize(i - 1)});
     return filas;
-}
-
-std::optional<std::vector<CatalogueRow>> readCatalogueRows(
-    const QString& pstrRuta, int pintFotoVideo, QString* pstrError, bool pbolFormatos)
-{
-    Result<std::vector<CatalogueRow>> r = loadCatalogueRows(pstrRuta, pintFotoVideo, pbolFormatos);
-    if (!r) {
-        if (pstrError)
-            *pstrError = fTextoError(r.error());
-        return std::nullopt;
-    }
-    return std::move(r).value();
 }
 
 } // namespace lumetra

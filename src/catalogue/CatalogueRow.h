@@ -6,7 +6,6 @@
 #include "base/Result.h"
 
 #include <QString>
-#include <optional>
 #include <vector>
 
 namespace lumetra {
@@ -18,12 +17,8 @@ struct CatalogueRow {
 };
 
 // pstrRuta: the root folder (a trailing "/" is added when missing); pintFotoVideo: 0 photos,
-// 1 videos, 2 both; pbolFormatos: the photos include HEIC, PNG... (fExtensiones). No value when the data file
-// cannot be read; pstrError then says why, in the form of fTextoError (the error, then the file).
-std::optional<std::vector<CatalogueRow>> readCatalogueRows(
-    const QString& pstrRuta, int pintFotoVideo = 2, QString* pstrError = nullptr, bool pbolFormatos = false);
-
-// The same, with the error itself when the data file cannot be read.
+// 1 videos, 2 both; pbolFormatos: the photos include HEIC, PNG... (fExtensiones). The error of the
+// data file when it cannot be read.
 Result<std::vector<CatalogueRow>> loadCatalogueRows(
     const QString& pstrRuta, int pintFotoVideo = 2, bool pbolFormatos = false);
 

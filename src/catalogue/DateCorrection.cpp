@@ -841,8 +841,8 @@ struct Engine {
             const JournalFile& f = e.files[k];
             FileOutcome& out = report.files[where[k]];
             crashPoint("fechas-antes-archivo");
-            if (std::optional<SysError> err = correctOne(f, inodes[k], kind)) {
-                out.error = std::move(err);
+            if (Status s = correctOne(f, inodes[k], kind); !s) {
+                out.error = s.error();
                 continue;
             }
             out.done = true;
@@ -886,7 +886,7 @@ struct Engine {
     }
 
     // Time, time read back, name; the old time back when a later step fails.
-    static std::optional<SysError> correctOne(const JournalFile& f, ino_t inode, char kind)
+    static Status correctOne(const JournalFile& f, ino_t inode, char kind)
     {
         struct stat st;
         if (::lstat(f.oldPath.c_str(), &st) != 0)
@@ -908,10 +908,10 @@ struct Engine {
         }
         if (failure) {
             (void)setTime(f.oldPath, f.oldTime);
-            return failure;
+            return *failure;
         }
         crashPoint("fechas-renombrado");
-        return std::nullopt;
+        return {};
     }
 };
 
@@ -1112,13 +1112,13 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             ++r.keptChanged;
         } else if (atOld && r.undo && !atNew) {
             // An undo is finished: the file not put back yet is put back now, never replacing one.
-            const std::optional<SysError> err = Engine::correctOne(f, stOld.st_ino, e.kind);
-            if (!err) {
+            const Status s = Engine::correctOne(f, stOld.st_ino, e.kind);
+            if (s) {
                 done.push_back(int(k));
                 ++r.keptChanged;
                 continue;
             }
-            fNotar(*err);
+            fNotar(s.error());
             struct stat st;
             if (::lstat(f.oldPath.c_str(), &st) == 0 && isFileOrFolder(st, e.kind))
                 fDevolver(f, st);
@@ -1198,16 +1198,16 @@ QString journalRefusedMessage(const SysError& error)
         + fTextoError(error);
 }
 
-QString fileRefusal(const QString& root, const QString& path)
+Status checkCorrectable(const QString& root, const QString& path)
 {
     if (!insideRoot(root, path))
-        return fTextoMotivo(SysError {EPERM, kOpFueraDeRaiz, {}});
+        return SysError {EPERM, kOpFueraDeRaiz, enc(path)};
     struct stat st;
     if (::lstat(enc(path).c_str(), &st) != 0)
-        return fTextoError(errno);
+        return lastError("lstat", enc(path));
     if (!S_ISREG(st.st_mode))
-        return fTextoMotivo(SysError {EINVAL, kOpNoRegular, {}});
-    return QString();
+        return SysError {EINVAL, kOpNoRegular, enc(path)};
+    return {};
 }
 
 } // namespace lumetra

@@ -156,9 +156,10 @@ QString recoveryMessage(const DateCorrection::Recovery& recovery);
 // program's own refusals (another writer at work, a read-only root) as they are.
 QString journalRefusedMessage(const SysError& error);
 
-// Why a file named by the user (lumetra-cli) cannot be corrected under root, before anything is
-// read from it: outside the root (lexically, as the catalogue lists it), gone, or not a regular file
-// (a FIFO, a folder, a link, a device); empty when it can. A clause: "no es un fichero normal".
-QString fileRefusal(const QString& root, const QString& path);
+// Whether a file named by the user (lumetra-cli) can be corrected under root, before anything is
+// read from it; else why not: outside the root (lexically, as the catalogue lists it: kOpFueraDeRaiz),
+// gone (lstat's error), or not a regular file (a FIFO, a folder, a link, a device: kOpNoRegular).
+// fTextoMotivo puts the refusal in words ("no es un fichero normal").
+Status checkCorrectable(const QString& root, const QString& path);
 
 } // namespace lumetra

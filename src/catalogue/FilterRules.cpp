@@ -48,26 +48,41 @@ qint64 fMedianoche(QDate d)
 
 } // namespace
 
-DateBoxReading readDateBox(const QString& strTexto)
+const char* refusalText(FilterRefusal refusal)
+{
+    switch (refusal) {
+    case FilterRefusal::FormatoDDMMYY:
+        return kMsgFormatoDDMMYY;
+    case FilterRefusal::FechaNoValida:
+        return kMsgFechaNoValida;
+    case FilterRefusal::SinFiltro:
+        return kMsgSinFiltro;
+    case FilterRefusal::FechaFinalMenor:
+        break;
+    }
+    return kMsgFechaFinalMenor;
+}
+
+Result<std::optional<QDate>, FilterRefusal> readDateBox(const QString& strTexto)
 {
     if (strTexto.isEmpty())
-        return {};
+        return std::optional<QDate>();
     if (strTexto.contains(QLatin1Char('/'))) {
         if (auto d = fFechaMostrada(strTexto))
-            return {d, nullptr};
-        return {std::nullopt, strTexto.size() == 6 ? kMsgFechaNoValida : kMsgFormatoDDMMYY};
+            return d;
+        return strTexto.size() == 6 ? FilterRefusal::FechaNoValida : FilterRefusal::FormatoDDMMYY;
     }
     if (strTexto.size() != 6)
-        return {std::nullopt, kMsgFormatoDDMMYY};
+        return FilterRefusal::FormatoDDMMYY;
     // Typing lets digits only in; a pasted text may still hold anything else.
     if (!fSoloDigitos(strTexto))
-        return {std::nullopt, kMsgFechaNoValida};
+        return FilterRefusal::FechaNoValida;
     const int intYY = strTexto.mid(4, 2).toInt();
     const QDate d(
         intYY >= 50 ? 1900 + intYY : 2000 + intYY, strTexto.mid(2, 2).toInt(), strTexto.mid(0, 2).toInt());
     if (!d.isValid())
-        return {std::nullopt, kMsgFechaNoValida};
-    return {d, nullptr};
+        return FilterRefusal::FechaNoValida;
+    return std::optional<QDate>(d);
 }
 
 QString dateBoxEditText(const QString& strTexto)
@@ -157,26 +172,26 @@ bool RecordTextTest::passes(QByteArrayView pRuta) const
     return m_modo == TextMode::Or ? bolAlguno : true;
 }
 
-std::variant<FilterCriteria, const char*> validateFilter(
+Result<FilterCriteria, FilterRefusal> validateFilter(
     const QString& strDesde, const QString& strHasta, const QString& strTexto, TextMode modo, bool bolCarpeta)
 {
-    const DateBoxReading desde = readDateBox(strDesde);
-    if (desde.strError)
-        return desde.strError;
-    const DateBoxReading hasta = readDateBox(strHasta);
-    if (hasta.strError)
-        return hasta.strError;
+    const auto desde = readDateBox(strDesde);
+    if (!desde)
+        return desde.error();
+    const auto hasta = readDateBox(strHasta);
+    if (!hasta)
+        return hasta.error();
     if (strDesde.isEmpty() && strHasta.isEmpty() && strTexto.isEmpty())
-        return kMsgSinFiltro;
+        return FilterRefusal::SinFiltro;
     FilterCriteria c;
     c.modo = modo;
     c.bolCarpeta = bolCarpeta;
     if (!strDesde.isEmpty() || !strHasta.isEmpty()) {
         c.bolPorFecha = true;
-        c.desde = desde.fecha.value_or(QDate(1901, 1, 1));
-        c.hasta = hasta.fecha.value_or(QDate(2100, 12, 31));
+        c.desde = desde->value_or(QDate(1901, 1, 1));
+        c.hasta = hasta->value_or(QDate(2100, 12, 31));
         if (c.hasta < c.desde)
-            return kMsgFechaFinalMenor;
+            return FilterRefusal::FechaFinalMenor;
         c.lngDesde = fMedianoche(c.desde);
         // The whole "Hasta" day counts: a file of 18:00 on that day is still "hasta" it.
         c.lngHastaExcluido = fMedianoche(c.hasta.addDays(1));

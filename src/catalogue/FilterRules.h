@@ -4,6 +4,7 @@
 // names match the search terms, and which rows pass. No widget here: the dialog and lumetra-cli
 // filtrar call the same functions.
 
+#include "base/Result.h"
 #include "catalogue/CatalogueRow.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <QStringView>
 #include <functional>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace lumetra {
@@ -28,13 +28,14 @@ inline constexpr const char* kMsgSinImagenes = "No se ha encontrado ninguna imag
 // The text modes of the option buttons, in their order.
 enum class TextMode : int { And = 0, Or = 1, Nor = 2 };
 
+// Why the filter's boxes are refused; refusalText gives the message the window and lumetra-cli show.
+enum class FilterRefusal { FormatoDDMMYY, FechaNoValida, SinFiltro, FechaFinalMenor };
+const char* refusalText(FilterRefusal refusal);
+
 // A date box's text read as a date: the typed form DDMMYY (YY of 50 or more is 19YY, else 20YY)
-// or the shown form dd/MM/yyyy. An empty text is no date and no error.
-struct DateBoxReading {
-    std::optional<QDate> fecha;
-    const char* strError = nullptr; // kMsgFormatoDDMMYY or kMsgFechaNoValida
-};
-DateBoxReading readDateBox(const QString& strTexto);
+// or the shown form dd/MM/yyyy; refused with FormatoDDMMYY or FechaNoValida. An empty text is no
+// date and no refusal.
+Result<std::optional<QDate>, FilterRefusal> readDateBox(const QString& strTexto);
 
 // What a date box shows while it has the focus: a date as DDMMYY; a text that is no date is emptied.
 QString dateBoxEditText(const QString& strTexto);
@@ -67,8 +68,8 @@ struct FilterCriteria {
     qint64 lngHastaExcluido = 0;
 };
 
-// fValidarFiltro on the boxes' texts: the criteria, or the message that refuses them.
-std::variant<FilterCriteria, const char*> validateFilter(const QString& strDesde, const QString& strHasta,
+// fValidarFiltro on the boxes' texts: the criteria, or why they are refused.
+Result<FilterCriteria, FilterRefusal> validateFilter(const QString& strDesde, const QString& strHasta,
     const QString& strTexto, TextMode modo, bool bolCarpeta);
 
 // The text test of a set of criteria on a catalogue record's path bytes (UTF-8), as fCoincideTexto

@@ -272,7 +272,7 @@ Result<PendingCopy> PendingCopy::begin(const CopyRequest& request)
     }
 
     s->mode = (s->st.st_mode & 0777) & ~currentUmask();
-    auto tmp = AtomicFile::create(s->target, kTempPrefix, s->mode, AtomicFile::Durability::Sync);
+    auto tmp = AtomicFile::create(s->target, kTempPrefix, s->mode, fileio::Durability::Sync);
     if (!tmp)
         return onTarget(tmp.error(), {}, s->target);
     s->temp = std::move(*tmp);

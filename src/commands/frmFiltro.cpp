@@ -203,11 +203,11 @@ bool frmFiltro::fValidarFecha(int i)
     const QString strTexto = caja->text();
     if (strTexto.isEmpty())
         return true;
-    const DateBoxReading lectura = readDateBox(strTexto);
-    if (lectura.strError) {
+    const auto lectura = readDateBox(strTexto);
+    if (!lectura) {
         // The focus stays in the box, its text as typed and selected.
         m_bolAvisando = true;
-        m_host.platform().fMsgBox(QString::fromUtf8(lectura.strError), MsgIcon::Exclamation);
+        m_host.platform().fMsgBox(QString::fromUtf8(refusalText(lectura.error())), MsgIcon::Exclamation);
         m_bolDentro[i] = true;
         caja->setMaxLength(6);
         fSeleccionarTexto(caja);
@@ -215,7 +215,7 @@ bool frmFiltro::fValidarFecha(int i)
         return false;
     }
     caja->setMaxLength(10);
-    caja->setText(dateBoxShownText(*lectura.fecha));
+    caja->setText(dateBoxShownText(**lectura));
     return true;
 }
 
@@ -235,11 +235,11 @@ bool frmFiltro::fValidarFiltro()
         return false;
     auto r = validateFilter(m_txtFecha[0]->text(), m_txtFecha[1]->text(), m_txtTexto->text(),
         TextMode(intModo()), m_chkCarpeta->isChecked());
-    if (std::holds_alternative<const char*>(r)) {
-        m_host.platform().fMsgBox(QString::fromUtf8(std::get<const char*>(r)), MsgIcon::Exclamation);
+    if (!r) {
+        m_host.platform().fMsgBox(QString::fromUtf8(refusalText(r.error())), MsgIcon::Exclamation);
         return false;
     }
-    m_criterios = std::move(std::get<FilterCriteria>(r));
+    m_criterios = std::move(r).value();
     return true;
 }
 

@@ -20,8 +20,8 @@ enum class Container { None, Heif, Png, WebP };
 // image brand; a video (isom, qt, 3gp brands alone) is not one.
 Container fContainerKind(lumetra::ExifSource& src);
 
-// The absolute file offset of the TIFF header of the container's EXIF block, or the status text
-// "No EXIF data found" when it holds none (or none that can be reached).
+// The absolute file offset of the TIFF header of the container's EXIF block; none when it holds none
+// (or none that can be reached), which the reader reports as "No EXIF data found".
 struct ContainerExif {
     std::optional<uint64_t> tiffOffset;
 };

@@ -32,9 +32,13 @@ void fJsonValue(std::string& out, const ExifValue& v)
 
 } // namespace
 
-std::string fExifJson(std::string_view path, std::string_view status, const ExifHeader& header,
-    bool bolWalkComplete, const std::vector<ExifEntry>& entries)
+std::string fExifJson(std::string_view path, const ExifResult& read)
 {
+    const std::string_view status = fStatusText(read);
+    const ExifHeader& header = read ? read->header : read.error().header;
+    const bool bolWalkComplete = read && read->bolWalkComplete;
+    static const std::vector<ExifEntry> kNone;
+    const std::vector<ExifEntry>& entries = read ? read->entries : kNone;
     std::string out = "{\"path\":";
     appendJsonString(out, path);
     out += ",\"status\":";

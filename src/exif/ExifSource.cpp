@@ -24,15 +24,21 @@ struct SpareBuffer {
 };
 thread_local SpareBuffer tSpare;
 
+} // namespace
+
 // The bytes read at off, up to n: fewer at the end of the file, none on a read error (the reader then
 // sees a file that ends there, which its callers report as unreadable or as no EXIF).
-uint64_t readAt(int fd, char* dst, uint64_t n, uint64_t off)
+uint64_t ExifSource::readAt(char* dst, uint64_t n, uint64_t off)
 {
-    const Result<size_t> got = fileio::preadAll(fd, dst, static_cast<size_t>(n), static_cast<off_t>(off), {});
-    return got ? *got : 0;
+    const Result<size_t> got
+        = fileio::preadAll(m_fd, dst, static_cast<size_t>(n), static_cast<off_t>(off), {});
+    if (!got) {
+        if (!m_errnum)
+            m_errnum = got.error().errnum;
+        return 0;
+    }
+    return *got;
 }
-
-} // namespace
 
 ExifSource::ExifSource(std::string_view bytes)
     : m_data(bytes.data())
@@ -82,7 +88,7 @@ bool ExifSource::grow(uint64_t end)
         m_capacity = cap;
         m_data = m_prefix.get();
     }
-    const uint64_t have = m_loaded + readAt(m_fd, m_prefix.get() + m_loaded, want - m_loaded, m_loaded);
+    const uint64_t have = m_loaded + readAt(m_prefix.get() + m_loaded, want - m_loaded, m_loaded);
     m_loaded = have;
     // A short read means the file is shorter than it said (truncated meanwhile, or unreadable).
     if (have < want)
@@ -117,7 +123,7 @@ const unsigned char* ExifSource::read(uint64_t off, uint64_t n)
         m_scratch = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n));
         m_scratchSize = n;
     }
-    if (readAt(m_fd, m_scratch.get(), n, off) < n)
+    if (readAt(m_scratch.get(), n, off) < n)
         return nullptr;
     return reinterpret_cast<const unsigned char*>(m_scratch.get());
 }
@@ -135,7 +141,7 @@ const unsigned char* ExifSource::readFar(uint64_t off, uint64_t n)
         m_scratchSize = want;
     }
     m_scratchStart = off;
-    const uint64_t have = readAt(m_fd, m_scratch.get(), want, off);
+    const uint64_t have = readAt(m_scratch.get(), want, off);
     m_scratchLoaded = have;
     if (have < n)
         return nullptr;

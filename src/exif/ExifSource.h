@@ -38,6 +38,8 @@ public:
 
     // How much of the file's start was read: all of it for a memory source.
     uint64_t loaded() const { return m_loaded; }
+    // The error number of the first read of the file that failed; 0 when none did.
+    int readErrno() const { return m_errnum; }
 
     // First block read from a file: the segment headers and usually the start of the EXIF data; small,
     // so that a cold read does not pull megabytes and a warm one copies little.
@@ -47,6 +49,7 @@ public:
 
 private:
     bool grow(uint64_t end);
+    uint64_t readAt(char* dst, uint64_t n, uint64_t off);
     const unsigned char* readFar(uint64_t off, uint64_t n);
 
     const char* m_data = nullptr; // bytes [0, m_loaded) of the file
@@ -60,6 +63,7 @@ private:
     bool m_sparse = false;
     uint64_t m_scratchStart = 0; // sparse: file offset of the bytes in m_scratch
     uint64_t m_scratchLoaded = 0; // sparse: how many of them were read
+    int m_errnum = 0;
 };
 
 } // namespace lumetra

@@ -12,7 +12,8 @@ using lumetra::ExifSource;
 
 namespace mdlExif::detail {
 
-std::string fReadHeader(ExifSource& src, ExifHeader& header);
+// The header steps; header keeps what they found, also when they fail.
+lumetra::Result<void, ExifFailure> fReadHeader(ExifSource& src, ExifHeader& header);
 bool fWalkIfds(ExifSource& src, const ExifHeader& header, std::vector<ExifEntry>& entries);
 ExifDates fReadDates(ExifSource& src);
 std::string_view fTagNameOf(uint16_t tag); // empty when the table lacks it

@@ -50,40 +50,46 @@ unsigned fComponentSize(uint32_t type)
     }
 }
 
-// Opens a regular file for reading without read-ahead; status "" or the failure text.
-std::string fOpen(const std::string& strPath, lumetra::UniqueFd& file, uint64_t& size)
+struct OpenFile {
+    lumetra::UniqueFd fd;
+    uint64_t size = 0;
+};
+
+// Opens a regular file for reading without read-ahead.
+lumetra::Result<OpenFile, ExifError> fOpen(const std::string& strPath)
 {
     if (strPath.empty())
-        return std::string(kNoPath);
+        return ExifError {ExifFailure::NoPath, 0, {}};
     struct stat st;
     auto opened = lumetra::fileio::openRegular(strPath, lumetra::fileio::Links::Follow, 0, &st);
     if (!opened) {
         // A folder, or a path whose file cannot even be seen, holds no file; one that is there but
         // cannot be opened, or is no regular file (a FIFO, a device), cannot be read.
-        if (opened.error().errnum == EISDIR || ::stat(strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-            return std::string(kNoFile);
-        return std::string(kUnreadable);
+        const int errnum = opened.error().errnum;
+        if (errnum == EISDIR)
+            return ExifError {ExifFailure::NoFile, errnum, {}};
+        if (::stat(strPath.c_str(), &st) != 0)
+            return ExifError {ExifFailure::NoFile, errno, {}};
+        if (S_ISDIR(st.st_mode))
+            return ExifError {ExifFailure::NoFile, EISDIR, {}};
+        return ExifError {ExifFailure::Unreadable, errnum, {}};
     }
-    file = std::move(*opened);
-    size = static_cast<uint64_t>(st.st_size);
+    OpenFile file {std::move(*opened), static_cast<uint64_t>(st.st_size)};
     // The header of a photo is a few tens of kilobytes at its start: keep the kernel from reading
     // megabytes ahead when the file is not cached.
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_RANDOM);
-    return {};
+    ::posix_fadvise(file.fd.get(), 0, 0, POSIX_FADV_RANDOM);
+    return file;
 }
 
-std::string fReadAll(
-    ExifSource& src, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
+ExifResult fReadAll(ExifSource& src)
 {
-    std::string strStatus = detail::fReadHeader(src, header);
-    if (!strStatus.empty())
-        return strStatus;
-    const bool bolComplete = detail::fWalkIfds(src, header, entries);
-    if (bolWalkComplete)
-        *bolWalkComplete = bolComplete;
-    if (bolComplete)
-        fInterpretExif(entries);
-    return {};
+    ExifRead read;
+    if (auto h = detail::fReadHeader(src, read.header); !h)
+        return ExifError {h.error(), 0, read.header};
+    read.bolWalkComplete = detail::fWalkIfds(src, read.header, read.entries);
+    if (read.bolWalkComplete)
+        fInterpretExif(read.entries);
+    return read;
 }
 
 // The value field of one entry of an IFD, for the few tags the thumbnailer wants (SHORT or LONG,
@@ -123,7 +129,7 @@ IfdScan fScanIfd(ExifSource& src, bool intel, uint64_t pos)
 std::optional<std::pair<uint64_t, uint64_t>> fThumbnailRange(ExifSource& src)
 {
     ExifHeader header;
-    if (!detail::fReadHeader(src, header).empty())
+    if (!detail::fReadHeader(src, header))
         return std::nullopt;
     const uint64_t tiff = static_cast<uint64_t>(header.TiffOffset);
     const IfdScan ifd0 = fScanIfd(src, header.IntelOrder, tiff + static_cast<uint64_t>(header.Ifd0Offset));
@@ -142,7 +148,7 @@ std::optional<std::pair<uint64_t, uint64_t>> fThumbnailRange(ExifSource& src)
 std::optional<int> fOrientationOf(ExifSource& src)
 {
     ExifHeader header;
-    if (!detail::fReadHeader(src, header).empty())
+    if (!detail::fReadHeader(src, header))
         return std::nullopt;
     const IfdScan ifd0 = fScanIfd(src, header.IntelOrder,
         static_cast<uint64_t>(header.TiffOffset) + static_cast<uint64_t>(header.Ifd0Offset));
@@ -238,7 +244,7 @@ std::optional<uint64_t> fSearchApp1(ExifSource& src)
 // marker, a length that lands on the image data or past the end, no EXIF APP1 at all) by the plain
 // search, so that every file the plain search reads is still read. Only the first APP1 the plain
 // search meets is examined.
-std::string fFindExifSegment(ExifSource& src, ExifHeader& header)
+lumetra::Result<void, ExifFailure> fFindExifSegment(ExifSource& src, ExifHeader& header)
 {
     if (const auto walked = fWalkSegments(src)) {
         fTakeExifApp1(src, header, *walked);
@@ -246,48 +252,47 @@ std::string fFindExifSegment(ExifSource& src, ExifHeader& header)
     }
     const auto found = fSearchApp1(src);
     if (!found)
-        return std::string(kNoExif);
+        return ExifFailure::NoExif;
     if (!fIsExifApp1(src, *found)) {
         header.App1Position = static_cast<int64_t>(*found);
         header.TiffOffset = header.App1Position + 10;
-        return std::string(kApp1NotExif);
+        return ExifFailure::App1NotExif;
     }
     fTakeExifApp1(src, header, *found);
     return {};
 }
 
-std::string fReadHeader(ExifSource& src, ExifHeader& header)
+lumetra::Result<void, ExifFailure> fReadHeader(ExifSource& src, ExifHeader& header)
 {
     header = ExifHeader {};
     const unsigned char* p = src.read(0, 2);
     if (!p)
-        return std::string(kUnrecognised);
+        return ExifFailure::Unrecognised;
     if ((p[0] == 'M' && p[1] == 'M') || (p[0] == 'I' && p[1] == 'I')) {
         header.TiffOffset = 0;
     } else if (p[0] == 0xFF && p[1] == 0xD8) {
-        std::string strStatus = fFindExifSegment(src, header);
-        if (!strStatus.empty())
-            return strStatus;
+        if (auto found = fFindExifSegment(src, header); !found)
+            return found;
     } else {
         // Containers that carry the block as a chunk or an item of their own.
         const Container kind = fContainerKind(src);
         if (kind == Container::None)
-            return std::string(kUnrecognised);
+            return ExifFailure::Unrecognised;
         const ContainerExif found = fFindContainerExif(src, kind);
         if (!found.tiffOffset)
-            return std::string(kNoExif);
+            return ExifFailure::NoExif;
         header.TiffOffset = static_cast<int64_t>(*found.tiffOffset);
     }
     // TIFF header: byte order (2), 42 (2), offset of IFD0 (4).
     const unsigned char* h = src.read(static_cast<uint64_t>(header.TiffOffset), 8);
     if (!h)
-        return std::string(kNotTiff);
+        return ExifFailure::NotTiff;
     if (std::memcmp(h, "MM\0\x2A", 4) == 0)
         header.IntelOrder = false;
     else if (std::memcmp(h, "II\x2A\0", 4) == 0)
         header.IntelOrder = true;
     else
-        return std::string(kNotTiff);
+        return ExifFailure::NotTiff;
     header.Ifd0Offset = fGet32(h + 4, header.IntelOrder);
     return {};
 }
@@ -608,7 +613,7 @@ ExifDates fReadDates(ExifSource& src)
 {
     ExifDates dates;
     ExifHeader header;
-    if (!fReadHeader(src, header).empty())
+    if (!fReadHeader(src, header))
         return dates;
     DatesSink sink;
     const bool bolComplete = fWalk(src, header, sink);
@@ -631,10 +636,13 @@ ExifDates fReadDates(ExifSource& src)
 
 } // namespace detail
 
-std::string fReadHeader(std::string_view bytes, ExifHeader& header)
+lumetra::Result<ExifHeader, ExifError> fReadHeader(std::string_view bytes)
 {
     ExifSource src(bytes);
-    return detail::fReadHeader(src, header);
+    ExifHeader header;
+    if (auto h = detail::fReadHeader(src, header); !h)
+        return ExifError {h.error(), 0, header};
+    return header;
 }
 
 bool fWalkIfds(std::string_view bytes, const ExifHeader& header, std::vector<ExifEntry>& entries)
@@ -654,49 +662,59 @@ std::string_view fReadIfd(std::string_view bytes, bool intel, uint64_t offset, u
         static_cast<size_t>(offset), static_cast<size_t>(std::min<uint64_t>(want, bytes.size() - offset)));
 }
 
-std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header)
-{
-    return fGetExif(strPath, entries, header, nullptr);
-}
-
-std::string fGetExif(
-    const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
+ExifResult fGetExif(const std::string& strPath)
 {
     fInitExif();
-    entries.clear();
-    header = ExifHeader {};
-    if (bolWalkComplete)
-        *bolWalkComplete = false;
-    lumetra::UniqueFd file;
-    uint64_t size = 0;
-    std::string strStatus = fOpen(strPath, file, size);
-    if (!strStatus.empty())
-        return strStatus;
-    ExifSource src(file.get(), size);
-    if (src.loaded() < std::min(size, ExifSource::kFirstBlock))
-        return std::string(kUnreadable);
-    return fReadAll(src, entries, header, bolWalkComplete);
+    auto file = fOpen(strPath);
+    if (!file)
+        return file.error();
+    ExifSource src(file->fd.get(), file->size);
+    if (src.loaded() < std::min(file->size, ExifSource::kFirstBlock))
+        return ExifError {ExifFailure::Unreadable, src.readErrno(), {}};
+    return fReadAll(src);
 }
 
-std::string fGetExifFromBytes(
-    std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete)
+ExifResult fGetExifFromBytes(std::string_view bytes)
 {
     fInitExif();
-    entries.clear();
-    header = ExifHeader {};
-    if (bolWalkComplete)
-        *bolWalkComplete = false;
     ExifSource src(bytes);
-    return fReadAll(src, entries, header, bolWalkComplete);
+    return fReadAll(src);
+}
+
+std::string_view fStatusText(ExifFailure failure)
+{
+    switch (failure) {
+    case ExifFailure::NoPath:
+        return kNoPath;
+    case ExifFailure::NoFile:
+        return kNoFile;
+    case ExifFailure::Unreadable:
+        return kUnreadable;
+    case ExifFailure::Unrecognised:
+        return kUnrecognised;
+    case ExifFailure::NotJpeg:
+        return kNotJpeg;
+    case ExifFailure::NoExif:
+        return kNoExif;
+    case ExifFailure::App1NotExif:
+        return kApp1NotExif;
+    case ExifFailure::NotTiff:
+        break;
+    }
+    return kNotTiff;
+}
+
+std::string_view fStatusText(const ExifResult& read)
+{
+    return read ? std::string_view() : fStatusText(read.error().failure);
 }
 
 ExifDates fLoadExifDates(const std::string& strPath)
 {
-    lumetra::UniqueFd file;
-    uint64_t size = 0;
-    if (!fOpen(strPath, file, size).empty())
+    auto file = fOpen(strPath);
+    if (!file)
         return {};
-    return fLoadExifDates(file.get(), size);
+    return fLoadExifDates(file->fd.get(), file->size);
 }
 
 ExifDates fLoadExifDates(int fd, uint64_t size)
@@ -719,11 +737,12 @@ ExifDates fExifDatesFromBytes(std::string_view bytes)
     return detail::fReadDates(src);
 }
 
-bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries)
+std::vector<ExifEntry> fLoadExif(const std::string& strPath)
 {
-    ExifHeader header;
-    fGetExif(strPath, entries, header);
-    return !entries.empty();
+    ExifResult read = fGetExif(strPath);
+    if (!read)
+        return {};
+    return std::move(read).value().entries;
 }
 
 std::optional<ExifValue> fExifValue(
@@ -742,10 +761,12 @@ std::optional<ExifValue> fExifValue(
 
 std::string fExifReport(const std::string& strPath)
 {
-    std::vector<ExifEntry> entries;
-    ExifHeader header;
-    fGetExif(strPath, entries, header);
-    return fExifReport(entries);
+    return fExifReport(fGetExif(strPath));
+}
+
+std::string fExifReport(const ExifResult& read)
+{
+    return fExifReport(read ? read->entries : std::vector<ExifEntry> {});
 }
 
 std::optional<std::string_view> fThumbnailJpeg(std::string_view fileBytes)
@@ -765,11 +786,10 @@ std::optional<int> fOrientation(std::string_view fileBytes)
 
 std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath)
 {
-    lumetra::UniqueFd file;
-    uint64_t size = 0;
-    if (!fOpen(strPath, file, size).empty())
+    auto file = fOpen(strPath);
+    if (!file)
         return std::nullopt;
-    ExifSource src(file.get(), size);
+    ExifSource src(file->fd.get(), file->size);
     const auto range = fThumbnailRange(src);
     if (!range)
         return std::nullopt;
@@ -781,11 +801,10 @@ std::optional<std::string> fThumbnailJpegFromFile(const std::string& strPath)
 
 std::optional<int> fOrientationFromFile(const std::string& strPath)
 {
-    lumetra::UniqueFd file;
-    uint64_t size = 0;
-    if (!fOpen(strPath, file, size).empty())
+    auto file = fOpen(strPath);
+    if (!file)
         return std::nullopt;
-    ExifSource src(file.get(), size);
+    ExifSource src(file->fd.get(), file->size);
     return fOrientationOf(src);
 }
 

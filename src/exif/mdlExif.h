@@ -3,6 +3,8 @@
 // mdlExif: reads the EXIF block of JPEG, TIFF, HEIF, PNG and WebP files into a list of named tags with
 // readable values. Standard library only. Every read is bounds-checked against the bytes in memory.
 
+#include "base/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,16 +59,34 @@ struct ExifHeader {
     bool IntelOrder = false;
 };
 
-// The core read: status text ("" on success) plus entries and header.
-std::string fGetExif(const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header);
-std::string fGetExif(
-    const std::string& strPath, std::vector<ExifEntry>& entries, ExifHeader& header, bool* bolWalkComplete);
-// Same, on bytes already in memory (used by fGetExif, the fuzzer and the thumbnailer).
-// bolWalkComplete is set when the IFD walk reached the end of its chain.
-std::string fGetExifFromBytes(std::string_view bytes, std::vector<ExifEntry>& entries, ExifHeader& header,
-    bool* bolWalkComplete = nullptr);
-// True when the file yielded at least one entry.
-bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries);
+// Why a read gave no entries. fStatusText gives the status text that the report of a file and its
+// JSON object show.
+enum class ExifFailure { NoPath, NoFile, Unreadable, Unrecognised, NotJpeg, NoExif, App1NotExif, NotTiff };
+std::string_view fStatusText(ExifFailure failure);
+
+struct ExifError {
+    ExifFailure failure = ExifFailure::Unrecognised;
+    // NoFile and Unreadable: the system's error number (ENOENT, EISDIR, EACCES, EIO...), or 0 for a
+    // file that only ended before the size it was opened with; 0 for the other failures.
+    int errnum = 0;
+    ExifHeader header; // what the header steps had found when they stopped
+};
+
+struct ExifRead {
+    std::vector<ExifEntry> entries;
+    ExifHeader header;
+    bool bolWalkComplete = false; // the IFD walk reached the end of its chain
+};
+using ExifResult = lumetra::Result<ExifRead, ExifError>;
+
+// The core read: the entries and the header, or why there are none.
+ExifResult fGetExif(const std::string& strPath);
+// Same, on bytes already in memory (the fuzzer and the thumbnailer).
+ExifResult fGetExifFromBytes(std::string_view bytes);
+// "" for a read, else the status text of its failure.
+std::string_view fStatusText(const ExifResult& read);
+// The entries of the file, empty when it yielded none (whatever the reason).
+std::vector<ExifEntry> fLoadExif(const std::string& strPath);
 // What the date analysis asks of a file, read without decoding the other values (a maker note is not
 // even read): whether fLoadExif would find any tag, and the interpreted values fExifValue would give
 // for "0132" and "9003", which are dates whenever they are set.
@@ -87,13 +107,14 @@ std::optional<ExifValue> fExifValue(
 // The report the EXIF window shows ("\r\n" after every line), or "(No se ha encontrado información)".
 std::string fExifReport(const std::string& strPath);
 std::string fExifReport(const std::vector<ExifEntry>& entries);
+std::string fExifReport(const ExifResult& read);
 
 // The value text a report line shows for one value: display text trimmed of spaces, then without NULs.
 std::string fValueText(const ExifValue& value);
 
 std::string fTagName(std::string_view code);
 
-// Status texts of fGetExif.
+// Status texts of the failures (fStatusText).
 inline constexpr std::string_view kNoPath = "No file path provided";
 inline constexpr std::string_view kNoFile = "File does not exist";
 inline constexpr std::string_view kUnreadable = "File cannot be read";
@@ -114,8 +135,8 @@ struct ExifTag {
 };
 const std::vector<ExifTag>& fTagTable();
 
-// The header steps only: format detection, EXIF segment, TIFF header. Status text, "" on success.
-std::string fReadHeader(std::string_view bytes, ExifHeader& header);
+// The header steps only: format detection, EXIF segment, TIFF header.
+lumetra::Result<ExifHeader, ExifError> fReadHeader(std::string_view bytes);
 // The IFD walk (IFD0, its EXIF sub-directory, IFD1, ...) from a header fReadHeader accepted. True when
 // the chain ended normally; false on a failure, with the entries read before it kept.
 bool fWalkIfds(std::string_view bytes, const ExifHeader& header, std::vector<ExifEntry>& entries);
@@ -147,8 +168,7 @@ std::string fFormatDateTime(const ExifDateTime& date);
 std::optional<ExifDateTime> fParseDateTime(std::string_view text);
 
 // One JSON object (a single line, no line break) describing one file read by fGetExif.
-std::string fExifJson(std::string_view path, std::string_view status, const ExifHeader& header,
-    bool bolWalkComplete, const std::vector<ExifEntry>& entries);
+std::string fExifJson(std::string_view path, const ExifResult& read);
 
 // For the thumbnailer: the embedded JPEG of IFD1 (tags 0201/0202, offset from TiffOffset), as a view
 // into fileBytes, when it lies wholly inside them and begins with FF D8.

@@ -153,14 +153,14 @@ EntryState fComprobar(const QImage& imagen, const EntryKey& clave)
                                                                                      : EntryState::Obsoleta;
 }
 
-// Never blocks: a FIFO or a device put in the cache folder is refused, not waited on.
-bool fLeerBytes(const QString& strRuta, QByteArray& bytes)
+// Never blocks: a FIFO or a device put in the cache folder is refused, not waited on. An entry that
+// cannot be read is a missing one, whatever the reason: the callers only ever look for a hit.
+std::optional<QByteArray> fLeerBytes(const QString& strRuta)
 {
     auto leido = lumetra::fileio::readFile(QFile::encodeName(strRuta).toStdString());
     if (!leido || leido->empty())
-        return false;
-    bytes = QByteArray(leido->data(), qsizetype(leido->size()));
-    return true;
+        return std::nullopt;
+    return QByteArray(leido->data(), qsizetype(leido->size()));
 }
 
 // mkdir -p with mode 0700 for every folder it makes.
@@ -221,9 +221,10 @@ QString fCarpetaCache()
 
 QImage readEntry(const QString& strRuta, const EntryKey& clave)
 {
-    QByteArray bytes;
-    if (!fLeerBytes(strRuta, bytes))
+    const std::optional<QByteArray> leidos = fLeerBytes(strRuta);
+    if (!leidos)
         return {};
+    const QByteArray& bytes = *leidos;
     const EntryState previo = fComprobar(fTextosIniciales(bytes), clave);
     if (previo == EntryState::Obsoleta)
         return {};
@@ -235,46 +236,41 @@ QImage readEntry(const QString& strRuta, const EntryKey& clave)
     return imagen;
 }
 
-bool entryIsValid(const QString& strRuta, const EntryKey& clave, QSize& tam)
+std::optional<QSize> validEntrySize(const QString& strRuta, const EntryKey& clave)
 {
-    QByteArray bytes;
-    if (!fLeerBytes(strRuta, bytes))
-        return false;
+    const std::optional<QByteArray> leidos = fLeerBytes(strRuta);
+    if (!leidos)
+        return std::nullopt;
+    const QByteArray& bytes = *leidos;
     // IHDR comes first: length(4) "IHDR" width(4) height(4), big-endian, after the signature.
     const EntryState estado = fComprobar(fTextosIniciales(bytes), clave);
     if (estado == EntryState::Valida && bytes.size() >= 24
         && QByteArrayView(bytes.constData() + 12, 4) == "IHDR") {
         const quint32 w = qFromBigEndian<quint32>(bytes.constData() + 16);
         const quint32 h = qFromBigEndian<quint32>(bytes.constData() + 20);
-        if (w > 0 && h > 0 && w <= 0x7fffffff && h <= 0x7fffffff) {
-            tam = QSize(int(w), int(h));
-            return true;
-        }
-        return false;
+        if (w > 0 && h > 0 && w <= 0x7fffffff && h <= 0x7fffffff)
+            return QSize(int(w), int(h));
+        return std::nullopt;
     }
     if (estado == EntryState::Obsoleta)
-        return false;
+        return std::nullopt;
     QImage imagen;
     if (!imagen.loadFromData(bytes, "PNG") || fComprobar(imagen, clave) != EntryState::Valida)
-        return false;
-    tam = imagen.size();
-    return true;
+        return std::nullopt;
+    return imagen.size();
 }
 
-QByteArray readEntryText(
-    const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto, bool& bolValida)
+std::optional<QByteArray> readEntryText(
+    const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto)
 {
-    bolValida = false;
-    QByteArray bytes;
-    if (!fLeerBytes(strRuta, bytes))
-        return {};
-    const Textos textos = fTextosIniciales(bytes);
-    if (fComprobar(textos, clave) == EntryState::Valida) {
-        bolValida = true;
-        const QByteArray* v = fFindText(textos, clavetexto);
-        return v ? *v : QByteArray();
-    }
-    return {};
+    const std::optional<QByteArray> leidos = fLeerBytes(strRuta);
+    if (!leidos)
+        return std::nullopt;
+    const Textos textos = fTextosIniciales(*leidos);
+    if (fComprobar(textos, clave) != EntryState::Valida)
+        return std::nullopt;
+    const QByteArray* v = fFindText(textos, clavetexto);
+    return v ? *v : QByteArray();
 }
 
 QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)

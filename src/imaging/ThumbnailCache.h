@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,13 +31,15 @@ struct EntryKey {
 // The entry's picture when it exists, decodes and belongs to the file as it is now (same
 // Thumb::URI and Thumb::MTime); a null image otherwise.
 QImage readEntry(const QString& strRuta, const EntryKey& clave);
-// Whether the entry belongs to the file as it is now, and the size of its picture, from the PNG's
+// The size of the entry's picture when it belongs to the file as it is now, from the PNG's
 // header and its text chunks before the picture data, without decoding the pixels (an entry whose
 // keys come after the picture data is decoded after all).
-bool entryIsValid(const QString& strRuta, const EntryKey& clave, QSize& tam);
-// The text a valid entry holds under that key (a failure entry's result); empty otherwise.
-QByteArray readEntryText(
-    const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto, bool& bolValida);
+// None when it does not belong to the file, or cannot be read.
+std::optional<QSize> validEntrySize(const QString& strRuta, const EntryKey& clave);
+// The text a valid entry holds under that key (a failure entry's result; empty when it has none);
+// none when the entry is not valid.
+std::optional<QByteArray> readEntryText(
+    const QString& strRuta, const EntryKey& clave, const QByteArray& clavetexto);
 
 using Textos = std::vector<std::pair<QByteArray, QByteArray>>;
 // PNG bytes of the image with uncompressed tEXt chunks right after IHDR.

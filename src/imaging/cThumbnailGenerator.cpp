@@ -9,7 +9,6 @@
 #include "imaging/JpegHeader.h"
 #include "imaging/ThumbnailCache.h"
 #include "imaging/VideoFrame.h"
-#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,12 +117,12 @@ cThumbnailGenerator::Output fDeCache(Contexto& c)
     } cubos[] = {{"/large/", kLadoLarge, &c.bolLargeValida}, {"/normal/", kLadoNormal, &c.bolNormalValida}};
     for (const auto& cubo : cubos) {
         if (c.bolSoloComprobar) {
-            QSize tam;
             const QString entrada = c.strCache + QLatin1String(cubo.carpeta) + c.strNombre;
-            if (!cache::entryIsValid(entrada, c.clave, tam))
+            const std::optional<QSize> tam = cache::validEntrySize(entrada, c.clave);
+            if (!tam)
                 continue;
             *cubo.valida = true;
-            if (fBasta(tam, c.caja, c.bolAspecto, cubo.lado))
+            if (fBasta(*tam, c.caja, c.bolAspecto, cubo.lado))
                 return {Outcome::Ok, {}};
             continue;
         }
@@ -138,14 +137,15 @@ cThumbnailGenerator::Output fDeCache(Contexto& c)
     return {Outcome::NoExtractor, {}};
 }
 
-bool fLeerInicio(const Contexto& c, qint64 n, QByteArray& bytes)
+// The first n bytes of the file (fewer when it is shorter).
+lumetra::Result<QByteArray> fLeerInicio(const Contexto& c, qint64 n)
 {
-    bytes.resize(n);
+    QByteArray bytes(n, Qt::Uninitialized);
     const auto leido = lumetra::fileio::preadAll(c.fd.get(), bytes.data(), size_t(n), 0, {});
     if (!leido)
-        return false;
+        return leido.error();
     bytes.resize(qsizetype(*leido));
-    return true;
+    return bytes;
 }
 
 // The embedded thumbnail fitted to the box, whatever its size: for a photo too large to decode here.
@@ -161,12 +161,18 @@ cThumbnailGenerator::Output fDeMiniaturaSola(const Contexto& c, const lumetra::j
 
 cThumbnailGenerator::Output fDeFoto(Contexto& c)
 {
-    QByteArray cabecera;
-    if (!fLeerInicio(c, kCabecera, cabecera))
+    // A file that cannot be read is one nothing here reads: the outcome carries no error number.
+    lumetra::Result<QByteArray> inicio = fLeerInicio(c, kCabecera);
+    if (!inicio)
         return {Outcome::NoExtractor, {}};
+    QByteArray cabecera = std::move(inicio).value();
     auto cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
-    if (cab.bolIncompleta && cabecera.size() == kCabecera && fLeerInicio(c, kCabeceraMax, cabecera))
-        cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
+    if (cab.bolIncompleta && cabecera.size() == kCabecera) {
+        if (lumetra::Result<QByteArray> mas = fLeerInicio(c, kCabeceraMax)) {
+            cabecera = std::move(mas).value();
+            cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
+        }
+    }
 
     // The embedded thumbnail, when it is large enough and shows the whole photo (same proportions).
     if (cab.bolJpeg && cab.tamano.isValid() && !cab.miniatura.empty()) {
@@ -286,11 +292,6 @@ cThumbnailGenerator::Output fDeVideo(Contexto& c)
 
 } // namespace
 
-cThumbnailGenerator::cThumbnailGenerator(lumetra::Platform& platform)
-    : m_platform(platform)
-{
-}
-
 cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
 {
     const QString& strFilename = trabajo.Filename;
@@ -335,10 +336,8 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
             return s;
         // A failure entry only ever means "nothing here reads this file", whatever result an earlier
         // run wrote into it.
-        bool bolValida = false;
-        cache::readEntryText(
-            fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado, bolValida);
-        if (bolValida)
+        if (cache::readEntryText(
+                fCarpetaFallos(c) + QLatin1Char('/') + c.strNombre, c.clave, kClaveResultado))
             return {Outcome::NoExtractor, {}};
     }
 
@@ -359,25 +358,15 @@ cThumbnailGenerator::Output cThumbnailGenerator::make(const Job& trabajo)
     return s;
 }
 
-void cThumbnailGenerator::report(const Job& trabajo, Outcome resultado)
+cThumbnailGenerator::Thumbnail cThumbnailGenerator::fGetThumbnail() const
 {
-    if (resultado == Outcome::NoFolder || resultado == Outcome::NoPicture)
-        m_platform.fMsgBox(QStringLiteral("Error al generar el Thumbnail: ") + trabajo.Filename,
-            lumetra::MsgIcon::Exclamation);
-}
-
-std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)
-{
-    ok = false;
-    const Job trabajo = job();
-    Output s = make(trabajo);
-    report(trabajo, s.resultado);
-    auto surface = std::make_unique<pcMemDC>();
+    Output s = make(job());
+    Thumbnail t {std::make_unique<pcMemDC>(), s.resultado, false};
     if (s.resultado == Outcome::Ok && !s.imagen.isNull()) {
-        surface->CreateFromHBitmap(&s.imagen);
-        ok = true;
+        t.surface->CreateFromHBitmap(&s.imagen);
+        t.ok = true;
     } else {
-        surface->CreateFromHBitmap(nullptr);
+        t.surface->CreateFromHBitmap(nullptr);
     }
-    return surface;
+    return t;
 }

@@ -4,9 +4,9 @@
 // manager would show it: from the freedesktop.org thumbnail cache, else made here (EXIF thumbnail,
 // scaled JPEG decode, a video frame) and written back to the cache.
 //
-// fGetThumbnail is the GUI-thread call with its messages; make is the thread-safe worker part
-// (QImage only, no messages), so a page of thumbnails can be made in parallel and its messages
-// shown afterwards, in page order, with report.
+// fGetThumbnail and make show nothing: each returns its outcome, and the window tells the user of
+// those that isReported names. make is the thread-safe part (QImage only), so a page of thumbnails
+// can be made in parallel and its messages shown afterwards, in page order.
 
 #include "imaging/pcMemDC.h"
 
@@ -17,19 +17,20 @@
 
 #include "base/SysError.h"
 
-namespace lumetra {
-class Platform;
-}
-
 class cThumbnailGenerator {
 public:
     enum class Outcome {
         Ok,
-        NoFolder, // no folder part, or the folder cannot be read: message
-        NotListed, // not among the folder's items (missing, hidden, name case differs): no message
-        NoExtractor, // nothing here can read the file (unknown, corrupt, no decodable frame): no message
-        NoPicture // the file was read but no picture could be made of it (memory): message
+        NoFolder, // no folder part, or the folder cannot be read: reported
+        NotListed, // not among the folder's items (missing, hidden, name case differs): not reported
+        NoExtractor, // nothing here can read the file (unknown, corrupt, no decodable frame): not reported
+        NoPicture // the file was read but no picture could be made of it (memory): reported
     };
+    // Whether the user is told of an outcome ("Error al generar el Thumbnail: " and the file).
+    static bool isReported(Outcome resultado)
+    {
+        return resultado == Outcome::NoFolder || resultado == Outcome::NoPicture;
+    }
     struct Job {
         QString Filename;
         int DesiredWidth = 100;
@@ -53,22 +54,19 @@ public:
         std::optional<lumetra::SysError> errorCache;
     };
 
-    explicit cThumbnailGenerator(lumetra::Platform& platform);
-
     quint32 Options = 288;
     int DesiredWidth = 100;
     int DesiredHeight = 100;
     QString Filename;
 
-    // Always a surface; ok only when it holds the thumbnail of Filename.
-    std::unique_ptr<pcMemDC> fGetThumbnail(bool& ok);
+    struct Thumbnail {
+        std::unique_ptr<pcMemDC> surface; // always one, empty unless ok
+        Outcome resultado = Outcome::NoExtractor;
+        bool ok = false; // the surface holds the thumbnail of Filename
+    };
+    Thumbnail fGetThumbnail() const;
 
     Job job() const { return {Filename, DesiredWidth, DesiredHeight, Options}; }
-    // Thread-safe: may run on any thread, shows nothing.
+    // Thread-safe: may run on any thread.
     static Output make(const Job& trabajo);
-    // GUI thread: the message a result carries, if any ("Error al generar el Thumbnail: " + path).
-    void report(const Job& trabajo, Outcome resultado);
-
-private:
-    lumetra::Platform& m_platform;
 };

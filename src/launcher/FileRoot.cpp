@@ -36,7 +36,7 @@ QString rowToShow(const QString& root, const QString& file)
         return {};
     // The media kind as the window will read it, from wherever the root keeps its settings.
     IniFile ini(rootFiles(root, RootUse::Read));
-    const auto filas = readCatalogueRows(root, ini.fLeerFotoVideo());
+    const auto filas = loadCatalogueRows(root, ini.fLeerFotoVideo());
     if (!filas || filas->empty())
         return {};
     const QDateTime fecha = QFileInfo(ruta).lastModified();

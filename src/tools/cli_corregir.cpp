@@ -148,8 +148,8 @@ int fCliCorregir(const CommandLine& line)
             continue;
         }
         const QString path = fullPath(*given);
-        if (const QString why = fileRefusal(root, path); !why.isEmpty()) {
-            out(QStringLiteral("omitido ") + path + QLatin1Char('	') + why);
+        if (const Status ok = checkCorrectable(root, path); !ok) {
+            out(QStringLiteral("omitido ") + path + QLatin1Char('	') + fTextoMotivo(ok.error()));
             status = kExitSomeFailed;
             continue;
         }

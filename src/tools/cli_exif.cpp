@@ -14,10 +14,15 @@ namespace {
 
 namespace cli = lumetra::cli;
 
-bool fNoLeido(std::string_view strStatus)
+// The failures of the file itself, which are named on standard error; the others are only the
+// file's content.
+bool fNoLeido(const mdlExif::ExifResult& read)
 {
-    return strStatus == mdlExif::kNoPath || strStatus == mdlExif::kNoFile
-        || strStatus == mdlExif::kUnreadable;
+    if (read)
+        return false;
+    const mdlExif::ExifFailure f = read.error().failure;
+    return f == mdlExif::ExifFailure::NoPath || f == mdlExif::ExifFailure::NoFile
+        || f == mdlExif::ExifFailure::Unreadable;
 }
 
 } // namespace
@@ -34,14 +39,10 @@ int fCliExif(const lumetra::cli::CommandLine& line)
     static char salida[1 << 16];
     std::setvbuf(stdout, salida, _IOFBF, sizeof salida);
     int intSalida = kExitOk;
-    std::vector<mdlExif::ExifEntry> entries;
     for (const std::string_view fichero : ficheros) {
         if (cli::outFailed())
             break; // nothing more can be shown
         const std::string strRuta(fichero);
-        mdlExif::ExifHeader header;
-        std::string strStatus;
-        bool bolCompleto = false;
         if (bolJson) {
             // A JSON string is text: a name that is not UTF-8 would read there as another file's.
             if (!lumetra::text::isValidUtf8(fichero)) {
@@ -49,23 +50,24 @@ int fCliExif(const lumetra::cli::CommandLine& line)
                 intSalida = kExitSomeFailed;
                 continue;
             }
-            strStatus = mdlExif::fGetExif(strRuta, entries, header, &bolCompleto);
-            cli::writeOut(mdlExif::fExifJson(fichero, strStatus, header, bolCompleto, entries));
+        }
+        const mdlExif::ExifResult leido = mdlExif::fGetExif(strRuta);
+        if (bolJson) {
+            cli::writeOut(mdlExif::fExifJson(fichero, leido));
             cli::writeOut("\n");
         } else {
-            strStatus = mdlExif::fGetExif(strRuta, entries, header);
             if (ficheros.size() > 1) {
                 cli::writeOut("== ");
                 cli::writeOut(fichero);
                 cli::writeOut("\n");
             }
-            const std::string strInforme = mdlExif::fExifReport(entries);
+            const std::string strInforme = mdlExif::fExifReport(leido);
             cli::writeOut(strInforme);
             if (!strInforme.ends_with('\n'))
                 cli::writeOut("\n");
         }
-        if (fNoLeido(strStatus)) {
-            cli::pathMessage(fichero, strStatus); // after the report so far
+        if (fNoLeido(leido)) {
+            cli::pathMessage(fichero, mdlExif::fStatusText(leido)); // after the report so far
             intSalida = kExitSomeFailed;
         }
     }

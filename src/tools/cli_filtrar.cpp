@@ -37,14 +37,14 @@ int fCliFiltrar(const CommandLine& line)
     const QString strRaiz = *raiz;
 
     const auto criterios = lumetra::validateFilter(strDesde, strHasta, strTexto, modo, bolCarpeta);
-    if (std::holds_alternative<const char*>(criterios)) {
-        lumetra::cli::message(std::string_view(std::get<const char*>(criterios)));
+    if (!criterios) {
+        lumetra::cli::message(std::string_view(lumetra::refusalText(criterios.error())));
         return kExitCouldNotRun;
     }
 
     const QString strRaizBarra = lumetra::fRutaBarra(strRaiz);
     lumetra::IniFile ini(strRaizBarra, false);
-    const lumetra::FilterCriteria& c = std::get<lumetra::FilterCriteria>(criterios);
+    const lumetra::FilterCriteria& c = *criterios;
     // The list as the window loads it (its data file, its media kind, date order), but only the rows
     // whose text passes: a stable sort of those is the order they have in the whole sorted list, and
     // the rest would be loaded and sorted only to be dropped.

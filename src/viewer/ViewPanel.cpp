@@ -54,6 +54,7 @@ using namespace geometry;
 
 const QString kProcesando = QStringLiteral("Procesando...");
 const QString kNoExiste = QStringLiteral("(No existe)");
+const QString kErrorMiniatura = QStringLiteral("Error al generar el Thumbnail: ");
 const QString kNoDisponible = QStringLiteral("(No disponible)");
 const QString kVideo = QStringLiteral("v  i  d  e  o");
 
@@ -670,7 +671,7 @@ bool ViewPanel::Impl::fAplicarPagina(const PagePlan& plan, std::vector<PaginaTra
         if (!t.existe)
             return true;
         const auto r = t.previo ? t.previo->resultado : futuro.resultAt(t.indice).resultado;
-        return r == cThumbnailGenerator::Outcome::NoFolder || r == cThumbnailGenerator::Outcome::NoPicture;
+        return cThumbnailGenerator::isReported(r);
     };
 
     QFutureWatcher<cThumbnailGenerator::Output> vigilante;
@@ -724,12 +725,12 @@ bool ViewPanel::Impl::fAplicarBoton(
             b->setText(kNoExiste);
         } else {
             const cThumbnailGenerator::Output salida = t.previo ? *t.previo : futuro.resultAt(t.indice);
-            const cThumbnailGenerator::Job trabajo {host.fCelda(j + 1, Cell::Path), generador.DesiredWidth,
-                generador.DesiredHeight, generador.Options};
-            const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
-            generador.report(trabajo, salida.resultado);
-            if (fSuperado(intDibujo, intGeneracionVista))
-                return false;
+            if (cThumbnailGenerator::isReported(salida.resultado)) {
+                const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
+                platform.fMsgBox(kErrorMiniatura + host.fCelda(j + 1, Cell::Path), MsgIcon::Exclamation);
+                if (fSuperado(intDibujo, intGeneracionVista))
+                    return false;
+            }
             if (salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.imagen.isNull()) {
                 b->fPonerImagen(QPixmap::fromImage(salida.imagen));
             } else {

@@ -207,7 +207,7 @@ bool frmMain::fInicializar()
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());
     m_menu->mnuOpcionesFormatos->setChecked(m_ini->fLeerFormatos());
 
-    objGenerador = std::make_unique<cThumbnailGenerator>(m_platform);
+    objGenerador = std::make_unique<cThumbnailGenerator>();
     objGenerador->Options = 36;
     objGenerador->DesiredWidth = 96;
     objGenerador->DesiredHeight = 96;

@@ -96,11 +96,12 @@ TEST(CatalogueRecords, Tamanos)
     EXPECT_EQ(fConvertirTamano(" 123 "), 123);
     EXPECT_EQ(fConvertirTamano("0"), 0);
     EXPECT_EQ(fConvertirTamano("\t42\t"), 42);
-    EXPECT_EQ(fConvertirTamano(" 1 2 "), -1);
-    EXPECT_EQ(fConvertirTamano("1e3"), -1);
-    EXPECT_EQ(fConvertirTamano(""), -1);
-    EXPECT_EQ(fConvertirTamano("+5"), -1);
-    EXPECT_EQ(fConvertirTamano("99999999999999999999"), -1);
+    EXPECT_EQ(fConvertirTamano(" 1 2 "), std::nullopt);
+    EXPECT_EQ(fConvertirTamano("1e3"), std::nullopt);
+    EXPECT_EQ(fConvertirTamano(""), std::nullopt);
+    EXPECT_EQ(fConvertirTamano("+5"), std::nullopt);
+    EXPECT_EQ(fConvertirTamano("-1"), std::nullopt);
+    EXPECT_EQ(fConvertirTamano("99999999999999999999"), std::nullopt);
 }
 
 class CatalogueOnDisk : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "catalogue/mdlMain.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -17,7 +18,7 @@ TEST(CatalogueRowReader, FilasDeUnaRaizOrdenadasPorFecha)
         r + "c.jpg\r\n2009/07/15 18:30:00\r\n 10 \r\n" + r + "a.mp4\r\n2001/01/01 00:00:00\r\n 20 \r\n" + r
             + "b.jpg\r\n2009/07/15 18:30:00\r\n 30 \r\n" + r + "X_no/d.jpg\r\n1990/01/01 00:00:00\r\n 1 \r\n"
             + r + "Lumetra.ini\r\n1990/01/01 00:00:00\r\n 1 \r\n");
-    const auto filas = readCatalogueRows(dir.path(), 2);
+    const auto filas = loadCatalogueRows(dir.path(), 2);
     ASSERT_TRUE(filas);
     ASSERT_EQ(filas->size(), 3u);
     EXPECT_EQ((*filas)[0].strRuta, QFile::decodeName(r + "a.mp4"));
@@ -25,9 +26,10 @@ TEST(CatalogueRowReader, FilasDeUnaRaizOrdenadasPorFecha)
     EXPECT_EQ((*filas)[2].strRuta, QFile::decodeName(r + "b.jpg"));
     EXPECT_EQ((*filas)[2].strFecha, "2009/07/15 18:30:00");
     EXPECT_EQ((*filas)[2].lngTamano, 30);
-    EXPECT_EQ(readCatalogueRows(dir.path(), 1)->size(), 1u);
+    EXPECT_EQ(loadCatalogueRows(dir.path(), 1)->size(), 1u);
 
-    QString strError;
-    EXPECT_FALSE(readCatalogueRows(dir.filePath("no_existe"), 2, &strError));
-    EXPECT_TRUE(strError.startsWith("2: ")) << strError.toStdString();
+    const auto sinRaiz = loadCatalogueRows(dir.filePath("no_existe"), 2);
+    ASSERT_FALSE(sinRaiz);
+    EXPECT_EQ(sinRaiz.error().errnum, ENOENT);
+    EXPECT_EQ(QString::fromStdString(sinRaiz.error().path), dir.filePath("no_existe/Lumetra.dat"));
 }

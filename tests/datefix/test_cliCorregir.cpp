@@ -470,6 +470,7 @@ TEST_F(CliCorregir, RefusalsSayWhatHappenedAndWriteNothing)
         {{"--desde", "nombre"}, fifo, "no es un fichero normal"},
         {{"--fecha", "15/03/2008"}, fifo, "no es un fichero normal"},
         {{"--fecha", "15/03/2008"}, other.paths[0], "no está dentro de la carpeta raíz"},
+        {{"--fecha", "15/03/2008"}, r.root + "a/FALTA.JPG", "2: No such file or directory"},
         {{"--desde", "nombre"}, r.paths[0], "sin fecha en el nombre"},
     };
     for (const auto& c : cases) {

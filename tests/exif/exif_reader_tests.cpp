@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,17 @@ ExifValue H(std::string s)
     return ExifText {std::move(s), true};
 }
 
+// A read with its parts at hand, the status text as the report shows it.
 struct Read {
+    explicit Read(ExifResult r)
+        : result(std::move(r))
+        , status(fStatusText(result))
+        , entries(result ? result->entries : std::vector<ExifEntry> {})
+        , header(result ? result->header : result.error().header)
+        , complete(result && result->bolWalkComplete)
+    {
+    }
+    ExifResult result;
     std::string status;
     std::vector<ExifEntry> entries;
     ExifHeader header;
@@ -39,9 +50,7 @@ struct Read {
 
 Read fRead(std::string_view bytes)
 {
-    Read r;
-    r.status = fGetExifFromBytes(bytes, r.entries, r.header, &r.complete);
-    return r;
+    return Read(fGetExifFromBytes(bytes));
 }
 
 std::string fOrder(bool intel)
@@ -151,8 +160,9 @@ TEST(ExifHeader, TiffHeaderFixesByteOrderAndFirstIfd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        ExifHeader h;
-        EXPECT_EQ(fReadHeader(c.bytes, h), c.status);
+        const auto r = fReadHeader(c.bytes);
+        const ExifHeader h = r ? *r : r.error().header;
+        EXPECT_EQ(r ? "" : std::string(fStatusText(r.error().failure)), c.status);
         EXPECT_EQ(h.Ifd0Offset, c.ifd0);
         if (c.status.empty()) {
             EXPECT_EQ(h.IntelOrder, c.intel);
@@ -345,7 +355,7 @@ TEST(ExifWalk, EmptyExifPointerIsNotFollowedAndDigitsAre)
         const auto it
             = std::find_if(inputs.begin(), inputs.end(), [&](const auto& c) { return c.name == name; });
         EXPECT_NE(it, inputs.end()) << name;
-        return it == inputs.end() ? Read {} : fRead(it->bytes);
+        return fRead(it == inputs.end() ? std::string_view() : std::string_view(it->bytes));
     };
     for (const std::string o : {" II", " MM"}) {
         for (const int type : {13, 11, 12, 0, 16}) {
@@ -535,7 +545,7 @@ TEST(ExifReport, TextThatIsNotUtf8IsWindows1252AndLineBreaksStay)
         ASSERT_TRUE(r.complete);
         EXPECT_EQ(fExifReport(r.entries), "Camera Make: " + c.shown + "\r\n");
         // The JSON line reads the bytes the same way.
-        const std::string json = fExifJson("p", r.status, r.header, r.complete, r.entries);
+        const std::string json = fExifJson("p", r.result);
         std::string escaped = c.shown;
         for (const auto& [from, to] : {std::pair {"\r", "\\r"}, std::pair {"\n", "\\n"}})
             for (size_t at = 0; (at = escaped.find(from, at)) != std::string::npos; at += 2)
@@ -555,15 +565,20 @@ TEST(ExifReport, EmptyListSaysNothingWasFound)
 TEST(ExifFile, StatusTextsOfPaths)
 {
     TempDir dir;
-    std::vector<ExifEntry> entries(3);
-    ExifHeader h;
-    EXPECT_EQ(fGetExif("", entries, h), kNoPath);
-    EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(fGetExif((dir.fPath() / "missing.jpg").string(), entries, h), kNoFile);
-    EXPECT_EQ(fGetExif(dir.fPath().string(), entries, h), kNoFile);
-    EXPECT_EQ(fGetExif(dir.fWrite("plain.jpg", fJpeg("", {fJfif()})), entries, h), kNoExif);
-    EXPECT_EQ(h.App1Position, -1);
-    EXPECT_EQ(h.TiffOffset, -1);
+    // The failure, its status text and the system's error number it keeps.
+    const auto fFallo = [](const ExifResult& r) {
+        return r ? std::string("read") : std::string(fStatusText(r)) + " " + std::to_string(r.error().errnum);
+    };
+    EXPECT_EQ(fFallo(fGetExif("")), std::string(kNoPath) + " 0");
+    EXPECT_EQ(fFallo(fGetExif((dir.fPath() / "missing.jpg").string())),
+        std::string(kNoFile) + " " + std::to_string(ENOENT));
+    EXPECT_EQ(fFallo(fGetExif((dir.fPath() / "missing" / "a.jpg").string())),
+        std::string(kNoFile) + " " + std::to_string(ENOENT));
+    EXPECT_EQ(fFallo(fGetExif(dir.fPath().string())), std::string(kNoFile) + " " + std::to_string(EISDIR));
+    const ExifResult plain = fGetExif(dir.fWrite("plain.jpg", fJpeg("", {fJfif()})));
+    EXPECT_EQ(fFallo(plain), std::string(kNoExif) + " 0");
+    EXPECT_EQ(plain.error().header.App1Position, -1);
+    EXPECT_EQ(plain.error().header.TiffOffset, -1);
     // Files that are there but are no regular file: refused at once, never waited on.
     const std::string fifo = (dir.fPath() / "fifo.jpg").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -571,7 +586,7 @@ TEST(ExifFile, StatusTextsOfPaths)
     fs::create_symlink("/dev/zero", device);
     for (const std::string& path : {fifo, device}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(fGetExif(path, entries, h), kUnreadable);
+        EXPECT_EQ(fFallo(fGetExif(path)), std::string(kUnreadable) + " " + std::to_string(EINVAL));
         EXPECT_EQ(fLoadExifDates(path), ExifDates {});
         EXPECT_EQ(fThumbnailJpegFromFile(path), std::nullopt);
     }
@@ -580,21 +595,21 @@ TEST(ExifFile, StatusTextsOfPaths)
 TEST(ExifFile, LoadValueAndReport)
 {
     TempDir dir;
-    std::vector<ExifEntry> entries;
     const std::string noExif = dir.fWrite("a.jpg", fJpeg("", {fJfif()}));
-    EXPECT_FALSE(fLoadExif(noExif, entries));
+    EXPECT_TRUE(fLoadExif(noExif).empty());
     EXPECT_EQ(fExifReport(noExif), "(No se ha encontrado información)");
 
     Tiff one {.intel = false};
     one.chain = {Ifd {{fShort(0x0112, {3})}}};
     const std::string tif = dir.fWrite("one.tif", fBuildTiff(one).bytes);
-    EXPECT_TRUE(fLoadExif(tif, entries));
+    EXPECT_EQ(fLoadExif(tif).size(), 1u);
     EXPECT_EQ(fExifReport(tif), "Orientation: Rotate 180\r\n");
 
     Tiff t = fCameraTiff({.dateTime = "2008:07:15 12:34:56", .dateTimeOriginal = "0000:00:00 00:00:00"});
     t.chain.push_back(Ifd {{fAscii(0x0132, "2001:01:01 01:01:01")}}); // a later 0132 is never consulted
     const std::string jpg = dir.fWrite("b.jpg", fJpeg(fBuildTiff(t).bytes));
-    ASSERT_TRUE(fLoadExif(jpg, entries));
+    const std::vector<ExifEntry> entries = fLoadExif(jpg);
+    ASSERT_FALSE(entries.empty());
     EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(ExifDateTime {2008, 7, 15, 12, 34, 56}));
     EXPECT_EQ(fExifValue(entries, "9003", true), std::nullopt);
     EXPECT_EQ(fExifValue(entries, "9003", false), T(std::string("0000:00:00 00:00:00\0", 20)));
@@ -633,13 +648,11 @@ TEST(ExifFile, FileAndMemoryReadTheSame)
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         const std::string path = dir.fWrite("f" + std::to_string(k++), bytes);
-        Read fromFile;
-        fromFile.status = fGetExif(path, fromFile.entries, fromFile.header, &fromFile.complete);
+        const Read fromFile(fGetExif(path));
         const Read fromMemory = fRead(bytes);
         EXPECT_EQ(fromFile.status, fromMemory.status);
         EXPECT_EQ(fromFile.complete, fromMemory.complete);
-        EXPECT_EQ(fExifJson("p", fromFile.status, fromFile.header, fromFile.complete, fromFile.entries),
-            fExifJson("p", fromMemory.status, fromMemory.header, fromMemory.complete, fromMemory.entries));
+        EXPECT_EQ(fExifJson("p", fromFile.result), fExifJson("p", fromMemory.result));
         if (name == "big APP0" || name == "far TIFF values") {
             EXPECT_TRUE(fromFile.complete);
             EXPECT_FALSE(fromFile.entries.empty());
@@ -746,8 +759,8 @@ TEST(ExifDates, SameAnswersAsTheFullRead)
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         const std::string path = dir.fWrite("d" + std::to_string(k++), bytes);
-        std::vector<ExifEntry> entries;
-        const bool bolTags = fLoadExif(path, entries);
+        const std::vector<ExifEntry> entries = fLoadExif(path);
+        const bool bolTags = !entries.empty();
         const auto v0132 = fExifValue(entries, "0132", true);
         const auto v9003 = fExifValue(entries, "9003", true);
         for (const ExifDates& d : {fLoadExifDates(path), fExifDatesFromBytes(bytes)}) {
@@ -758,10 +771,8 @@ TEST(ExifDates, SameAnswersAsTheFullRead)
         }
         if (v0132 || v9003)
             withDates.insert(name);
-        bool complete = false;
-        ExifHeader h;
-        fGetExifFromBytes(bytes, entries, h, &complete);
-        if (!complete && !entries.empty())
+        const Read r = fRead(bytes);
+        if (!r.complete && !r.entries.empty())
             failedWithTags.insert(name);
     }
     // The inputs reach both outcomes the date analysis can tell apart.
@@ -790,7 +801,7 @@ TEST(ExifJson, OneObjectPerFile)
         Ifd {{fAscii(0x010F, std::string("Ma\"k\xE9", 5)), fShort(0x0112, {8}), fRational(0x011A, {{72, 1}}),
             fLong(0x9204, {0xFFFFFFFE}, 9), fShort(0x0102, {8, 8, 8}), fRaw(0x9201, 11, 1, 0)}}};
     const Read r = fRead(fBuildTiff(t).bytes);
-    EXPECT_EQ(fExifJson("dir/a\"b.tif", r.status, r.header, r.complete, r.entries),
+    EXPECT_EQ(fExifJson("dir/a\"b.tif", r.result),
         R"({"path":"dir/a\"b.tif","status":"","intel":false,"tiff_offset":0,"ifd0_offset":8,)"
         R"("app1_position":null,"walk_complete":true,"entries":[)"
         R"({"code":"010F","name":"Camera Make","type":2,"count":6,"value":"Ma\"k)"
@@ -808,7 +819,7 @@ TEST(ExifJson, OneObjectPerFile)
         R"("interpreted":null,"offset":null}]})");
 
     const Read none = fRead(fJpeg("", {fJfif()}));
-    EXPECT_EQ(fExifJson("x.jpg", none.status, none.header, none.complete, none.entries),
+    EXPECT_EQ(fExifJson("x.jpg", none.result),
         R"({"path":"x.jpg","status":"No EXIF data found","intel":null,"tiff_offset":null,)"
         R"("ifd0_offset":null,"app1_position":null,"walk_complete":null,"entries":[]})");
 }

@@ -11,12 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<mdlExif::ExifEntry> entries;
-    mdlExif::ExifHeader header;
-    bool bolComplete = false;
-    const std::string strStatus = mdlExif::fGetExifFromBytes(bytes, entries, header, &bolComplete);
-    (void)mdlExif::fExifReport(entries);
-    (void)mdlExif::fExifJson("fuzz", strStatus, header, bolComplete, entries);
+    const mdlExif::ExifResult read = mdlExif::fGetExifFromBytes(bytes);
+    const std::vector<mdlExif::ExifEntry> entries = read ? read->entries : std::vector<mdlExif::ExifEntry> {};
+    (void)mdlExif::fExifReport(read);
+    (void)mdlExif::fExifJson("fuzz", read);
     (void)mdlExif::fThumbnailJpeg(bytes);
     (void)mdlExif::fOrientation(bytes);
 

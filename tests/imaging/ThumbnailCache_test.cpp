@@ -163,10 +163,8 @@ TEST_F(ThumbnailCacheWrite, EntryThatIsNoRegularFileIsMissing)
 {
     ASSERT_TRUE(QDir().mkpath(carpeta()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(entrada()).constData(), 0600), 0);
-    bool bolValida = true;
     EXPECT_TRUE(cache::readEntry(entrada(), clave).isNull());
-    EXPECT_TRUE(cache::readEntryText(entrada(), clave, "Thumb::URI", bolValida).isEmpty());
-    EXPECT_FALSE(bolValida);
+    EXPECT_EQ(cache::readEntryText(entrada(), clave, "Thumb::URI"), std::nullopt);
     const QString enlace = carpeta() + "/cero.png";
     ASSERT_TRUE(QFile::link("/dev/zero", enlace));
     EXPECT_TRUE(cache::readEntry(enlace, clave).isNull());

@@ -3,7 +3,6 @@
 
 #include "ImagingFixtures.h"
 #include "imaging/ThumbnailCache.h"
-#include "support/FakePlatform.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -127,25 +126,22 @@ TEST_F(ThumbnailGenerator, ResultsAndMessagesOfEveryFailure)
         {ruta("foto.jpg"), Outcome::Ok, false},
     };
     for (const auto& c : casos) {
-        FakePlatform plataforma;
-        cThumbnailGenerator gen(plataforma);
+        cThumbnailGenerator gen;
         gen.Options = 36;
         gen.DesiredWidth = gen.DesiredHeight = 100;
         gen.Filename = c.archivo;
-        bool ok = true;
-        const auto surface = gen.fGetThumbnail(ok);
+        const auto t = gen.fGetThumbnail();
         const auto s = cThumbnailGenerator::make(gen.job());
         EXPECT_STREQ(fTexto(s.resultado), fTexto(c.esperado)) << c.archivo.toStdString();
-        ASSERT_TRUE(surface);
-        EXPECT_EQ(ok, c.esperado == Outcome::Ok) << c.archivo.toStdString();
+        EXPECT_STREQ(fTexto(t.resultado), fTexto(c.esperado)) << c.archivo.toStdString();
+        ASSERT_TRUE(t.surface);
+        EXPECT_EQ(t.ok, c.esperado == Outcome::Ok) << c.archivo.toStdString();
         if (c.esperado != Outcome::Ok) {
-            EXPECT_EQ(surface->Width(), 0);
-            EXPECT_EQ(surface->Height(), 0);
+            EXPECT_EQ(t.surface->Width(), 0);
+            EXPECT_EQ(t.surface->Height(), 0);
         }
-        const QStringList mensajes = c.mensaje
-            ? QStringList {"MsgBox[Exclamation,Ok] Error al generar el Thumbnail: " + c.archivo}
-            : QStringList {};
-        EXPECT_EQ(plataforma.registro, mensajes) << c.archivo.toStdString();
+        // The window shows "Error al generar el Thumbnail: " for these alone.
+        EXPECT_EQ(cThumbnailGenerator::isReported(t.resultado), c.mensaje) << c.archivo.toStdString();
     }
 }
 
@@ -160,19 +156,17 @@ TEST_F(ThumbnailGenerator, SurfaceMeasuresTheThumbnailFittedToTheDesiredSize)
         {133, 36, {133, 100}}, {66, 36, {66, 50}}, {100, 288, {100, 100}}, // without 0x4 the box is filled
     };
     for (const auto& c : casos) {
-        FakePlatform plataforma;
-        cThumbnailGenerator gen(plataforma);
+        cThumbnailGenerator gen;
         gen.Options = c.opciones;
         gen.DesiredWidth = gen.DesiredHeight = c.lado;
         gen.Filename = archivo;
-        bool ok = false;
-        const auto surface = gen.fGetThumbnail(ok);
-        ASSERT_TRUE(ok);
-        EXPECT_EQ(QSize(surface->Width(), surface->Height()), c.esperado);
+        const auto t = gen.fGetThumbnail();
+        ASSERT_TRUE(t.ok);
+        EXPECT_EQ(t.resultado, Outcome::Ok);
+        EXPECT_EQ(QSize(t.surface->Width(), t.surface->Height()), c.esperado);
         EXPECT_TRUE(fParecido(
-            surface->Picture(c.esperado.width() - 5, c.esperado.height() - 5, 1, 1).pixelColor(0, 0),
+            t.surface->Picture(c.esperado.width() - 5, c.esperado.height() - 5, 1, 1).pixelColor(0, 0),
             Qt::red));
-        EXPECT_TRUE(plataforma.registro.isEmpty());
     }
     // A photo smaller than the box is not enlarged.
     const auto s = hacer(escribir("mini.jpg", fJpeg(fConMarca(40, 30, Qt::red, Qt::blue))));
@@ -373,14 +367,12 @@ TEST_F(ThumbnailGenerator, FailuresAreRecordedAndFilesInsideTheCacheAreNotCached
     marca.fill(Qt::transparent);
     ASSERT_TRUE(lumetra::cache::writeEntry(strCache + "/fail/lumetra-" LUMETRA_VERSION,
         lumetra::cache::fNombreEntrada(clave.uri), marca, clave, {{"X-Lumetra::Outcome", "SinImagen"}}));
-    FakePlatform plataforma;
-    cThumbnailGenerator gen(plataforma);
+    cThumbnailGenerator gen;
     gen.Filename = vieja;
-    bool ok = true;
-    gen.fGetThumbnail(ok);
-    EXPECT_FALSE(ok);
+    const auto t = gen.fGetThumbnail();
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.resultado, Outcome::NoExtractor); // not reported
     EXPECT_EQ(cThumbnailGenerator::make(gen.job()).resultado, Outcome::NoExtractor);
-    EXPECT_TRUE(plataforma.registro.isEmpty()) << plataforma.registro.join('\n').toStdString();
 
     // Once the file becomes a photo its failure entry is stale.
     escribir("texto.jpg", fJpeg(fConMarca(64, 64, Qt::red, Qt::red)));
@@ -547,12 +539,10 @@ TEST_F(VideoThumbnailGenerator, DamagedVideos)
 
     // Neither is worth a message on every redraw of its page.
     for (const QString& archivo : {sinIndice, sinDatos}) {
-        FakePlatform plataforma;
-        cThumbnailGenerator gen(plataforma);
+        cThumbnailGenerator gen;
         gen.Filename = archivo;
-        bool ok = true;
-        gen.fGetThumbnail(ok);
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(plataforma.registro.isEmpty()) << archivo.toStdString();
+        const auto t = gen.fGetThumbnail();
+        EXPECT_FALSE(t.ok);
+        EXPECT_FALSE(cThumbnailGenerator::isReported(t.resultado)) << archivo.toStdString();
     }
 }

@@ -26,14 +26,14 @@ FilterCriteria fCriterios(const QString& desde, const QString& hasta, const QStr
     TextMode modo = TextMode::And, bool carpeta = false)
 {
     auto r = validateFilter(desde, hasta, texto, modo, carpeta);
-    EXPECT_TRUE(std::holds_alternative<FilterCriteria>(r));
-    return std::holds_alternative<FilterCriteria>(r) ? std::get<FilterCriteria>(r) : FilterCriteria();
+    EXPECT_TRUE(r.ok());
+    return r ? *r : FilterCriteria();
 }
 
 QString fMensaje(const QString& desde, const QString& hasta, const QString& texto)
 {
     auto r = validateFilter(desde, hasta, texto, TextMode::And, false);
-    return std::holds_alternative<const char*>(r) ? QString::fromUtf8(std::get<const char*>(r)) : QString();
+    return r ? QString() : QString::fromUtf8(refusalText(r.error()));
 }
 
 } // namespace
@@ -59,10 +59,11 @@ TEST(FilterDateBox, Readings)
         {"", {}, nullptr},
     };
     for (const Caso& c : casos) {
-        const DateBoxReading r = readDateBox(QString::fromLatin1(c.texto));
-        EXPECT_EQ(r.fecha.value_or(QDate()), c.fecha) << c.texto;
+        const auto r = readDateBox(QString::fromLatin1(c.texto));
+        EXPECT_EQ(r ? r->value_or(QDate()) : QDate(), c.fecha) << c.texto;
         // Messages compared as texts: a literal's address may differ between units.
-        EXPECT_EQ(std::string(r.strError ? r.strError : ""), std::string(c.error ? c.error : "")) << c.texto;
+        EXPECT_EQ(std::string(r ? "" : refusalText(r.error())), std::string(c.error ? c.error : ""))
+            << c.texto;
     }
     EXPECT_EQ(dateBoxEditText(QStringLiteral("15/03/2008")), QStringLiteral("150308"));
     EXPECT_EQ(dateBoxEditText(QStringLiteral("hola")), QString());

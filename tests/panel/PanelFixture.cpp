@@ -58,7 +58,7 @@ void PanelFixture::SetUp()
 
 void PanelFixture::fCrear(int anchoPx, int altoPx, int intTamMini)
 {
-    generador = std::make_unique<cThumbnailGenerator>(plataforma);
+    generador = std::make_unique<cThumbnailGenerator>();
     generador->Options = 36;
     ventana = std::make_unique<QWidget>();
     ventana->resize(anchoPx, altoPx);

@@ -2,6 +2,7 @@
 #include "PanelFixture.h"
 #include "imaging/ImageLimits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -167,22 +168,31 @@ TEST_F(ThumbnailPage, ResultsGoUpAsTheyArrive)
     EXPECT_TRUE(b[0]->text().isEmpty());
 }
 
-// A message waits for the buttons before it: the missing file's warning on button 1 comes after the
-// slow photo of button 0 is up, while the photo of button 2, which has no message, goes up before.
+// A message waits for the buttons before it: the missing file's warning on button 1 and the
+// generator's error on button 3 come after the slow photo of button 0 is up, and in that order,
+// while the photo of button 2, which has no message, goes up before. Button 3's row names a file
+// of the working folder without a folder part, which the generator refuses (and the window reports).
 TEST_F(ThumbnailPage, MessagesStayInPageOrder)
 {
     const QString lenta = fFoto(QStringLiteral("lenta.JPG"), 4000, 3000);
-    fFilas({lenta, dir.filePath(QStringLiteral("no_esta.JPG")), fFoto(QStringLiteral("f2.JPG"), 64, 48)});
+    const QString sinCarpeta = QStringLiteral("suelta.JPG");
+    const QString previa = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    fFoto(sinCarpeta, 64, 48);
+    fFilas({lenta, dir.filePath(QStringLiteral("no_esta.JPG")), fFoto(QStringLiteral("f2.JPG"), 64, 48),
+        sinCarpeta});
     fCrear();
     auto reserva = std::make_unique<ReservaDePresupuesto>();
     ASSERT_TRUE(reserva->bolRetenido());
-    bool bolTerceraAntes = false, bolAvisoTrasLaPrimera = false;
+    bool bolTerceraAntes = false, bolAvisoTrasLaPrimera = false, bolErrorTrasElAviso = false;
     host.alAvisar = [&] { bolAvisoTrasLaPrimera = fBotones()[0]->lngTag == 0; };
+    plataforma.alMostrarMensaje
+        = [&](const QString&) { bolErrorTrasElAviso = host.avisos == 1 && fBotones()[0]->lngTag == 0; };
     QTimer sondeo;
     QObject::connect(&sondeo, &QTimer::timeout, [&] {
         const QList<ThumbnailButton*> b = fBotones();
         if (b[2]->lngTag == 2) {
-            bolTerceraAntes = host.avisos == 0 && b[0]->lngTag != 0;
+            bolTerceraAntes = host.avisos == 0 && plataforma.registro.isEmpty() && b[0]->lngTag != 0;
             sondeo.stop();
             reserva->fSoltar();
         }
@@ -190,11 +200,15 @@ TEST_F(ThumbnailPage, MessagesStayInPageOrder)
     sondeo.start(5);
     host.fMostrarFila(0, true, true);
     reserva.reset();
+    ASSERT_TRUE(QDir::setCurrent(previa));
 
     EXPECT_TRUE(bolTerceraAntes);
     EXPECT_EQ(host.avisos, 1);
     EXPECT_TRUE(bolAvisoTrasLaPrimera);
     EXPECT_EQ(fBotones()[1]->text(), QStringLiteral("(No existe)"));
+    EXPECT_EQ(plataforma.registro,
+        QStringList {QStringLiteral("MsgBox[Exclamation,Ok] Error al generar el Thumbnail: ") + sinCarpeta});
+    EXPECT_TRUE(bolErrorTrasElAviso);
 }
 
 } // namespace lumetra::test
