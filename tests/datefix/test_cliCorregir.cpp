@@ -129,6 +129,7 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         {{"--desde", "exif"}, video, {}, nullptr},
         {{"--desde", "exif"}, clip, r.root + "b/20090715_clip.mov", u"15/07/2009 20:30:00"},
         {{"--desde", "takeout", "--solo-fecha"}, chat, chat, u"15/07/2009 20:30:00"},
+        {{"--desde", "takeout"}, chat, r.root + "b/20090715_chat.jpg", u"15/07/2009 20:30:00"},
         {{"--desde", "takeout", "--solo-fecha"}, photo, {}, nullptr},
         {{"--desde", "nombre"}, video, r.root + "b/20090716_VID_20090716_101500.mp4", u"16/07/2009 12:00:00"},
         {{"--desde", "nombre", "--solo-fecha"}, video, video, u"16/07/2009 12:00:00"},
@@ -151,8 +152,14 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(onDisk(c.newPath).mtime, (FileTime {*dateTextToEpoch(c.date), 0}));
         EXPECT_EQ(onDisk(c.newPath).bytes, was.bytes);
+        // A sidecar goes with its photo's name, and back with it.
+        if (c.file == chat) {
+            EXPECT_TRUE(QFile::exists(c.newPath + ".json"));
+            EXPECT_EQ(QFile::exists(chat + ".json"), c.newPath == chat);
+        }
         EXPECT_EQ(cli({"deshacer", r.root}).status, 0);
         EXPECT_EQ(onDisk(c.file).mtime, was.mtime);
+        EXPECT_TRUE(c.file != chat || QFile::exists(chat + ".json"));
     }
 }
 
@@ -223,11 +230,6 @@ TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_TRUE(run.err.contains("no es una fecha válida")) << run.err.toStdString();
     }
-    // A sidecar's date is applied to the time alone, so that the photo keeps the name it is paired by.
-    const CliRun renaming
-        = cli({"corregir", "--raiz", r.root, "--desde", "takeout", "--aplicar", r.paths[0]});
-    EXPECT_EQ(renaming.status, 2);
-    EXPECT_TRUE(renaming.err.contains("--solo-fecha")) << renaming.err.toStdString();
     // A date in the right form whose hour Madrid skips is refused for that reason.
     const CliRun skipped
         = cli({"corregir", "--raiz", r.root, "--fecha", "30/03/2008 02:30", "--aplicar", r.paths[0]});
