@@ -6,6 +6,7 @@
 #include "dates/TakeoutSidecar.h"
 #include "support/SmallTmpfs.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -176,6 +177,39 @@ TEST_F(TakeoutRenameTest, ATakenNameLeavesThePhotoAndItsSidecarAsTheyWere)
         EXPECT_EQ(onDisk(r.paths[size_t(i)] + ".json").bytes, sidecarText(i));
     EXPECT_EQ(onDisk(shared).bytes, sidecarText(7));
     r.expectAsBefore();
+}
+
+// A sidecar that cannot be renamed once its photo has been (an immutable file: planning cannot see
+// it) brings the photo back to its old name and time; the file fails, the others are done.
+TEST_F(TakeoutRenameTest, ASidecarThatCannotFollowBringsItsPhotoBack)
+{
+    DatefixRoot r(3);
+    const std::vector<FileCorrection> plan = r.plan(at(u"15/03/2008 12:00:00"));
+    for (size_t i = 0; i < plan.size(); ++i)
+        write(plan[i].path + ".json", sidecarText(int(i)));
+    const QByteArray stuck = QFile::encodeName(plan[1].path + ".json");
+    if (std::system(("chattr +i '" + stuck + "' 2>/dev/null").constData()) != 0)
+        GTEST_SKIP() << "chattr +i not possible here";
+    DateCorrection fix = r.correction();
+    Result<CorrectionReport> report = fix.correct(plan);
+    (void)!std::system(("chattr -i '" + stuck + "'").constData());
+    ASSERT_TRUE(report) << report.error().description();
+    EXPECT_TRUE(report->files[0].done);
+    EXPECT_FALSE(report->files[1].done);
+    ASSERT_TRUE(report->files[1].error);
+    EXPECT_EQ(report->files[1].error->errnum, EPERM);
+    EXPECT_TRUE(report->files[2].done);
+    EXPECT_EQ(onDisk(plan[1].path).mtime, r.before[plan[1].path].mtime);
+    EXPECT_FALSE(QFile::exists(plan[1].newPath));
+    EXPECT_TRUE(QFile::exists(plan[1].path + ".json"));
+    EXPECT_EQ(r.expectConsistent(plan), 2);
+    Result<JournalState> s = fix.state();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->unfinished);
+    ASSERT_TRUE(fix.undoLast());
+    r.expectAsBefore();
+    for (size_t i = 0; i < plan.size(); ++i)
+        EXPECT_EQ(onDisk(plan[i].path + ".json").bytes, sidecarText(int(i)));
 }
 
 // An undo of a photo whose sidecar was removed since puts the photo back alone; a journal entry's
