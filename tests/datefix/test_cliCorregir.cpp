@@ -290,6 +290,34 @@ TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
         for (const FileCorrection& f : plan)
             EXPECT_FALSE(QFile::exists(f.newPath));
     }
+    // With Takeout sidecars, killed halfway through each move, a photo's or a sidecar's: the next
+    // run finishes it, keeps each pair whole, and the undo puts both back.
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        DatefixRoot r(3);
+        const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+        for (const QString& p : r.paths) {
+            QFile side(p + ".json");
+            ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+            side.write("{}");
+        }
+        const CliRun killed = cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar",
+                                      r.paths[0], r.paths[1], r.paths[2]},
+            {preload, asan, QStringLiteral("LUMETRA_KILL_AT=fechas-enlazado:%1").arg(k)});
+        EXPECT_EQ(killed.status, -1);
+        const FileCorrection& cut = plan[size_t(k - 1) / 2];
+        const QString both = k % 2 ? cut.path : cut.path + ".json";
+        const QString bothNew = k % 2 ? cut.newPath : cut.newPath + ".json";
+        EXPECT_TRUE(QFile::exists(both) && QFile::exists(bothNew)); // two names, one file
+        const CliRun undo = cli({"deshacer", r.root}, {preload, asan});
+        EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
+        r.expectAsBefore();
+        for (const FileCorrection& f : plan) {
+            EXPECT_TRUE(QFile::exists(f.path + ".json"));
+            EXPECT_FALSE(QFile::exists(f.newPath));
+            EXPECT_FALSE(QFile::exists(f.newPath + ".json"));
+        }
+    }
 }
 
 QStringList corregirArgs(const DatefixRoot& r, const char* date)
