@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/ErrorText.h"
 #include "catalogue/RootLock.h"
+#include "dates/TakeoutSidecar.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +34,10 @@
 //                                             its undo (R): names only, folders too, no catalogue rewrite
 //                                             (the caller walks the tree again)
 //   F <old path> TAB <new path> TAB <old time> TAB <new time>    n lines, one a file
+//   S <old path> TAB <new path>               right after a renamed file's F line (C and U entries):
+//                                             its Takeout sidecar, renamed with it as one unit
 //   P <hash>                                  the entry is whole: FNV-1a 64 (16 hex digits) of its C/U
-//                                             and F lines, LF included
+//                                             and F lines (S too), LF included
 //   D [<i> ...]                               finished: the catalogue was rewritten for the files
 //                                             listed (0-based positions in the entry)
 //
@@ -45,6 +48,11 @@
 // recovery resolves it, a correction from the disk as the crash left it, an undo by finishing it. A
 // final line without its LF is ignored as torn; anything else that does not read is a corrupt journal
 // and nothing is done with it.
+//
+// A photo and its sidecar move together or not at all: the photo first, then the sidecar; a sidecar
+// that cannot follow brings the photo back. The recovery finds the pair where the crash left it and
+// makes it whole (the sidecar follows its photo, or the photo goes back). Journals without S lines
+// read as before; a program older than the S line refuses a journal that holds one as corrupt.
 //
 // One level of undo: deshacer acts on the last entry that changed a file (a non-empty D line), so an
 // entry that changed nothing (refused, rolled back, or cut before its first change) leaves the one
@@ -190,6 +198,7 @@ std::optional<long> parseCount(std::string_view s, size_t maxDigits = 9)
 struct JournalFile {
     std::string oldPath, newPath;
     FileTime oldTime, newTime;
+    std::string oldSidecar, newSidecar; // its Takeout sidecar's names, when it has one that moves with it
 };
 
 struct Entry {
@@ -331,7 +340,25 @@ Result<Journal> parseJournal(std::string_view data, const std::string& pathForEr
             if (!oldPath || !newPath || !oldTime || !newTime || !underJournalsRoot(pathForErrors, *oldPath)
                 || !underJournalsRoot(pathForErrors, *newPath))
                 return corrupt(pathForErrors);
-            e.files.push_back({*oldPath, *newPath, *oldTime, *newTime});
+            e.files.push_back({*oldPath, *newPath, *oldTime, *newTime, {}, {}});
+            // Its sidecar, on the next line when it has one.
+            if (pos < end && data.substr(pos, 2) == "S ") {
+                const size_t sideStart = pos;
+                nextLine(line);
+                hash = fnv1a(data.substr(sideStart, pos - sideStart), hash);
+                const std::string_view both = line.substr(2);
+                const size_t tab = both.find('\t');
+                if (namesOnly(e.kind) || tab == std::string_view::npos || *oldPath == *newPath)
+                    return corrupt(pathForErrors);
+                const auto oldSide = unescapePath(both.substr(0, tab));
+                const auto newSide = unescapePath(both.substr(tab + 1));
+                if (!oldSide || !newSide || *oldSide == *newSide
+                    || !underJournalsRoot(pathForErrors, *oldSide)
+                    || !underJournalsRoot(pathForErrors, *newSide))
+                    return corrupt(pathForErrors);
+                e.files.back().oldSidecar = *oldSide;
+                e.files.back().newSidecar = *newSide;
+            }
         }
         if (!cut) {
             if (nextLine(line)) {
@@ -533,13 +560,21 @@ std::vector<CatalogueChange> changesOf(const Entry& e, const std::vector<int>& d
     return out;
 }
 
-// Puts a done file back: old name first (never replacing), then old time.
+// Puts a done file back: old name first (never replacing), its sidecar's, then old time. A sidecar
+// that cannot go back takes the photo to its new name again, the pair whole.
 Status putBack(const JournalFile& f)
 {
     if (f.newPath != f.oldPath) {
         Status s = renameWithoutReplacing(f.newPath, f.oldPath);
         if (!s)
             return s;
+        if (!f.oldSidecar.empty()) {
+            crashPoint("fechas-foto-devuelta");
+            if (Status side = renameWithoutReplacing(f.newSidecar, f.oldSidecar); !side) {
+                (void)renameWithoutReplacing(f.oldPath, f.newPath);
+                return side;
+            }
+        }
     }
     return setTime(f.oldPath, f.oldTime);
 }
@@ -601,9 +636,12 @@ std::string entryLines(char kind, const std::vector<JournalFile>& files, std::in
     if (madeAt > 0)
         text += ' ' + std::to_string(madeAt);
     text += '\n';
-    for (const JournalFile& f : files)
+    for (const JournalFile& f : files) {
         text += "F " + escapePath(f.oldPath) + '\t' + escapePath(f.newPath) + '\t' + formatTime(f.oldTime)
             + '\t' + formatTime(f.newTime) + '\n';
+        if (!f.oldSidecar.empty())
+            text += "S " + escapePath(f.oldSidecar) + '\t' + escapePath(f.newSidecar) + '\n';
+    }
     return text;
 }
 
@@ -652,6 +690,9 @@ struct ByteCorrection {
     std::string from, to;
     FileTime time;
     bool keepTime = false; // the file's own time stays (a mending of names)
+    // An undo's: the sidecar's names as the entry undone left them, and where it goes back to. A
+    // correction finds a renamed file's sidecar itself.
+    std::string sidecarFrom, sidecarTo;
 };
 
 // Each file of the target from the name the entry left it with back to the one before the correction.
@@ -661,9 +702,9 @@ std::vector<ByteCorrection> undoPlan(const UndoTarget& t)
     for (const int i : t.files) {
         const JournalFile& f = t.entry->files[size_t(i)];
         if (!isUndoKind(t.entry->kind))
-            back.push_back({f.newPath, f.oldPath, f.oldTime});
+            back.push_back({f.newPath, f.oldPath, f.oldTime, false, f.newSidecar, f.oldSidecar});
         else // the undo's own step for it, not made yet
-            back.push_back({f.oldPath, f.newPath, f.newTime});
+            back.push_back({f.oldPath, f.newPath, f.newTime, false, f.oldSidecar, f.newSidecar});
     }
     // Names were mended deepest first, each path under its folders' old names. They are put back in
     // the same order, each under the names its folders have now (mended too, when they were).
@@ -740,6 +781,43 @@ Result<JournalState> DateCorrection::state() const
 
 namespace {
 
+// EEXIST when a name is taken (by anything, a dangling link too), the error when it cannot be told.
+std::optional<SysError> nameTaken(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0)
+        return SysError {EEXIST, "rename", path};
+    if (errno != ENOENT)
+        return lastError("stat", path);
+    return std::nullopt;
+}
+
+// The sidecar a step moves, if any: an undo's as its entry recorded it (when it is still there; one
+// removed since does not keep the photo from going back), a correction's found beside the file. An
+// edited copy's sidecar is its original's, and stays with the original while that is there; a
+// sidecar that is a link is not moved.
+void sidecarOfStep(const ByteCorrection& step, char kind, std::string& from, std::string& to)
+{
+    if (kind != 'C') {
+        struct stat st;
+        if (::lstat(step.sidecarFrom.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            from = step.sidecarFrom;
+            to = step.sidecarTo;
+        }
+        return;
+    }
+    const std::optional<dates::Sidecar> side = dates::locateSidecar(step.from);
+    if (!side)
+        return;
+    struct stat st;
+    if (!side->originalPath.empty() && ::lstat(side->originalPath.c_str(), &st) == 0)
+        return;
+    if (::lstat(side->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    from = side->path;
+    to = step.to + side->suffix;
+}
+
 struct Engine {
     const std::string& journalPath;
     const QString& root;
@@ -791,19 +869,31 @@ struct Engine {
                 continue;
             }
             if (to != from) {
-                struct stat st2;
-                if (::lstat(to.c_str(), &st2) == 0) {
-                    out.error = SysError {EEXIST, "rename", to};
-                    continue;
-                }
-                if (errno != ENOENT) {
-                    out.error = lastError("stat", to);
+                if (std::optional<SysError> t = nameTaken(to)) {
+                    out.error = std::move(t);
                     continue;
                 }
             }
+            // A renamed file takes its sidecar along, under its new name and the same suffix form,
+            // whole: the first form the pairing looks for. Either new name taken: neither moves.
+            std::string sideFrom, sideTo;
+            if (to != from && !namesOnly(kind))
+                sidecarOfStep(files[i], kind, sideFrom, sideTo);
+            if (!sideFrom.empty()) {
+                if (taken.count(sideFrom) || taken.count(sideTo)) {
+                    out.error = SysError {EEXIST, "rename", sideTo};
+                    continue;
+                }
+                if (std::optional<SysError> t = nameTaken(sideTo)) {
+                    out.error = std::move(t);
+                    continue;
+                }
+                taken.insert(sideFrom);
+                taken.insert(sideTo);
+            }
             taken.insert(from);
             taken.insert(to);
-            e.files.push_back({from, to, oldTime, newTime});
+            e.files.push_back({from, to, oldTime, newTime, sideFrom, sideTo});
             where.push_back(i);
             inodes.push_back(st.st_ino);
         }
@@ -837,11 +927,14 @@ struct Engine {
 
         std::vector<int> done;
         std::set<std::string> folders;
+        // A photo left apart from its sidecar: the entry stays open, for the recovery to make the
+        // pair whole at the next start.
+        bool split = false;
         for (size_t k = 0; k < e.files.size(); ++k) {
             const JournalFile& f = e.files[k];
             FileOutcome& out = report.files[where[k]];
             crashPoint("fechas-antes-archivo");
-            if (Status s = correctOne(f, inodes[k], kind); !s) {
+            if (Status s = correctOne(f, inodes[k], kind, &split); !s) {
                 out.error = s.error();
                 continue;
             }
@@ -872,6 +965,8 @@ struct Engine {
             }
             crashPoint("fechas-antes-marca");
         }
+        if (split)
+            return report;
         if (done.empty()) {
             // It changed nothing: the journal is as it was, the last change still the one to undo.
             forgetEntry(o, before, journalPath);
@@ -885,8 +980,9 @@ struct Engine {
         return report;
     }
 
-    // Time, time read back, name; the old time back when a later step fails.
-    static Status correctOne(const JournalFile& f, ino_t inode, char kind)
+    // Time, time read back, name, the sidecar's name; the old time (and name) back when a later step
+    // fails. *split: the photo moved, its sidecar did not, and the photo could not go back.
+    static Status correctOne(const JournalFile& f, ino_t inode, char kind, bool* split = nullptr)
     {
         struct stat st;
         if (::lstat(f.oldPath.c_str(), &st) != 0)
@@ -909,6 +1005,19 @@ struct Engine {
         if (failure) {
             (void)setTime(f.oldPath, f.oldTime);
             return *failure;
+        }
+        if (!f.oldSidecar.empty()) {
+            crashPoint("fechas-foto-renombrada");
+            if (Status r = renameWithoutReplacing(f.oldSidecar, f.newSidecar); !r) {
+                // The pair moves whole or not at all: the photo comes back.
+                if (!renameWithoutReplacing(f.newPath, f.oldPath)) {
+                    if (split)
+                        *split = true;
+                    return r.error();
+                }
+                (void)setTime(f.oldPath, f.oldTime);
+                return r.error();
+            }
         }
         crashPoint("fechas-renombrado");
         return {};
@@ -951,7 +1060,7 @@ Result<CorrectionReport> DateCorrection::correct(std::span<const FileCorrection>
     std::vector<ByteCorrection> steps;
     steps.reserve(files.size());
     for (const FileCorrection& f : files)
-        steps.push_back({enc(f.path), enc(f.newPath), f.newTime});
+        steps.push_back({enc(f.path), enc(f.newPath), f.newTime, false, {}, {}});
     return runNewEntry(m_root, m_rewrite, m_clock, 'C', steps);
 }
 
@@ -986,7 +1095,7 @@ Result<CorrectionReport> DateCorrection::renameNames(std::span<const NameChange>
     std::vector<ByteCorrection> steps;
     steps.reserve(names.size());
     for (const NameChange& n : names)
-        steps.push_back({n.from, n.to, {}, true});
+        steps.push_back({n.from, n.to, {}, true, {}, {}});
     return runNewEntry(m_root, m_rewrite, m_clock, 'N', steps);
 }
 
@@ -999,6 +1108,32 @@ bool DateCorrection::recoveryDue() const
     const Result<Journal> j = parseJournal(*data, path);
     return !(j && j->tornAt < 0 && (j->entries.empty() || j->entries.back().finished));
 }
+
+namespace {
+
+// Takes a file's sidecar to its photo's new name (toNew) or back to its old one, from wherever a crash
+// left it: halfway through a move (one file under both names) it is finished first. A sidecar found
+// under neither name was removed by someone else, and the photo goes on without it.
+Status sidecarFollows(const JournalFile& f, bool toNew)
+{
+    if (f.oldSidecar.empty())
+        return {};
+    struct stat stOld, stNew;
+    bool atOld = ::lstat(f.oldSidecar.c_str(), &stOld) == 0 && S_ISREG(stOld.st_mode);
+    const bool atNew = ::lstat(f.newSidecar.c_str(), &stNew) == 0 && S_ISREG(stNew.st_mode);
+    if (atOld && atNew && stOld.st_dev == stNew.st_dev && stOld.st_ino == stNew.st_ino) {
+        if (::unlink(f.oldSidecar.c_str()) != 0)
+            return lastError("unlink", f.oldSidecar);
+        atOld = false;
+    }
+    if (toNew && !atNew && atOld)
+        return renameWithoutReplacing(f.oldSidecar, f.newSidecar);
+    if (!toNew && !atOld && atNew)
+        return renameWithoutReplacing(f.newSidecar, f.oldSidecar);
+    return {};
+}
+
+} // namespace
 
 Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 {
@@ -1102,16 +1237,32 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             continue;
         }
         folders.insert(fileio::folderOf(f.newPath));
+        // The photo under its new name, its time as the entry meant it: the sidecar follows it there,
+        // or when it cannot, the photo goes back to its old name and old time.
+        const auto fEnSuSitio = [&](const struct stat& st) {
+            if (!sameTime(st, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
+                return;
+            if (Status side = sidecarFollows(f, true); !side) {
+                fNotar(side.error());
+                if (fFallo(renameWithoutReplacing(f.newPath, f.oldPath))
+                    || fFallo(setTime(f.oldPath, f.oldTime)))
+                    return;
+                ++r.putBack;
+                return;
+            }
+            done.push_back(int(k));
+            ++r.keptChanged;
+        };
         if (atNew && atOld && stNew.st_dev == stOld.st_dev && stNew.st_ino == stOld.st_ino) {
             // Stopped between the second name and the removal of the first: finish the move.
             if (fFallo(::unlink(f.oldPath.c_str()) == 0 ? Status {} : lastError("unlink", f.oldPath)))
                 continue;
-            if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
-                continue;
-            done.push_back(int(k));
-            ++r.keptChanged;
+            fEnSuSitio(stNew);
         } else if (atOld && r.undo && !atNew) {
-            // An undo is finished: the file not put back yet is put back now, never replacing one.
+            // An undo is finished: the file not put back yet is put back now, never replacing one, its
+            // sidecar first gathered beside it under the name it had.
+            if (fFallo(sidecarFollows(f, false)))
+                continue;
             const Status s = Engine::correctOne(f, stOld.st_ino, e.kind);
             if (s) {
                 done.push_back(int(k));
@@ -1125,15 +1276,15 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             else
                 ++r.missing;
         } else if (atOld) {
-            // Under its old name (its new name free, or taken by another file): the old time back.
+            // Under its old name (its new name free, or taken by another file): the old time back, and
+            // the sidecar back beside it.
             if (atNew && r.undo)
                 fNotar(SysError {EEXIST, "rename", f.newPath});
+            if (fFallo(sidecarFollows(f, false)))
+                continue;
             fDevolver(f, stOld);
         } else if (atNew) {
-            if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
-                continue;
-            done.push_back(int(k));
-            ++r.keptChanged;
+            fEnSuSitio(stNew);
         } else {
             ++r.missing;
         }

@@ -7,7 +7,9 @@
 // the three holds the root's writers' lock (RootLock) while it works.
 //
 // A file's correction is all or nothing: time set, time read back, name changed (never replacing a
-// file); when any of that fails, the old time is put back and the file keeps its old name.
+// file), and with a new name its Google Takeout sidecar's too (the new name plus the suffix the
+// sidecar had, so that the pairing finds it first); when any of that fails, the old time is put back
+// and the file and its sidecar keep their old names.
 
 #include "base/Result.h"
 #include "catalogue/LocalTime.h"

@@ -49,14 +49,15 @@ std::string cutToFit(std::string_view base)
 struct Candidate {
     std::string name;
     bool supplemental = false;
+    std::string original; // the original's name, when this is an edited copy's borrowed sidecar
 };
 
-void addOnce(std::vector<Candidate>& names, std::string name, bool supplemental)
+void addOnce(std::vector<Candidate>& names, std::string name, bool supplemental, std::string original = {})
 {
     for (const Candidate& n : names)
         if (n.name == name)
             return;
-    names.push_back({std::move(name), supplemental});
+    names.push_back({std::move(name), supplemental, std::move(original)});
 }
 
 // ---- a strict JSON reader that keeps one member ----
@@ -285,8 +286,8 @@ std::vector<Candidate> candidates(std::string_view f)
     if (dot != std::string::npos && dot >= kEdited.size()
         && std::string_view(name).substr(dot - kEdited.size(), kEdited.size()) == kEdited) {
         const std::string original = name.substr(0, dot - kEdited.size()) + name.substr(dot);
-        addOnce(names, original + std::string(kSupplemental) + std::string(kJson), true);
-        addOnce(names, original + std::string(kJson), false);
+        addOnce(names, original + std::string(kSupplemental) + std::string(kJson), true, original);
+        addOnce(names, original + std::string(kJson), false, original);
     }
     if (dot != std::string::npos && dot > 0)
         addOnce(names, name.substr(0, dot) + std::string(kJson), false);
@@ -323,7 +324,10 @@ std::optional<int64_t> takenTimestamp(std::string_view json)
     return v;
 }
 
-std::optional<Sidecar> findSidecar(const std::string& path)
+namespace {
+
+// The first candidate that is a regular file, opened; its text read when read is set.
+std::optional<Sidecar> firstSidecar(const std::string& path, bool read)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -340,7 +344,9 @@ std::optional<Sidecar> findSidecar(const std::string& path)
         s.path = full;
         s.suffix
             = candidate.supplemental ? std::string(kSupplemental) + std::string(kJson) : std::string(kJson);
-        if (uint64_t(st.st_size) <= kMaxSidecarBytes) {
+        if (!candidate.original.empty())
+            s.originalPath = folder + candidate.original;
+        if (read && uint64_t(st.st_size) <= kMaxSidecarBytes) {
             Result<std::string> text = fileio::readAll(fd->get(), full);
             if (text)
                 s.timestamp = takenTimestamp(*text);
@@ -348,6 +354,18 @@ std::optional<Sidecar> findSidecar(const std::string& path)
         return s;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Sidecar> findSidecar(const std::string& path)
+{
+    return firstSidecar(path, true);
+}
+
+std::optional<Sidecar> locateSidecar(const std::string& path)
+{
+    return firstSidecar(path, false);
 }
 
 } // namespace lumetra::dates

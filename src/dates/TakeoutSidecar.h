@@ -32,10 +32,16 @@ struct Sidecar {
     std::string path; // the sidecar's full path
     std::string suffix; // what follows the photo's name in it: ".json", ".supplemental-metadata.json"...
     std::optional<int64_t> timestamp; // none: the sidecar says nothing usable
+    // For an edited copy ("stem-edited.ext") whose sidecar is its original's: the original's path.
+    std::string originalPath;
 };
 
 // The sidecar of the file at path: the first of sidecarNames that is a regular file, and what it
 // says. None when there is none. A sidecar larger than any Takeout writes is read as saying nothing.
 std::optional<Sidecar> findSidecar(const std::string& path);
+
+// The same sidecar, found by the same rule, without reading it (timestamp stays empty): what a rename
+// of the file carries along.
+std::optional<Sidecar> locateSidecar(const std::string& path);
 
 } // namespace lumetra::dates

@@ -87,7 +87,7 @@ const std::array kSubcommands = {
         "      --fecha FECHA     «dd/MM/yyyy[ HH:mm[:ss]]», la misma para todos\n"
         "      --desde exif      la fecha EXIF de cada archivo (la suya propia en un vídeo)\n"
         "      --desde nombre    la fecha del nombre de cada archivo, a las 12:00:00\n"
-        "      --desde takeout   la fecha del JSON de Google Takeout de cada archivo (con --solo-fecha)\n"
+        "      --desde takeout   la fecha del JSON de Google Takeout de cada archivo\n"
         "      --desplazar D     mueve la fecha de cada archivo D, «[+|-][Nd]HH:MM[:SS]» (+1d02:00 es\n"
         "                        un día y dos horas más tarde; -03:00, tres horas antes), en la hora\n"
         "                        local; el prefijo «yyyyMMdd_» que ya tenga el nombre se sustituye\n"

@@ -113,10 +113,6 @@ int fCliCorregir(const CommandLine& line)
     }
     if (sourceArg && !fromExif && !fromName && !fromTakeout)
         return cli::usageError(*line.sub, "--desde: exif, nombre o takeout");
-    // A new name would part the photo from its sidecar, which Takeout pairs with it by name; until
-    // the two are renamed as one, the sidecar's date is applied to the time alone.
-    if (fromTakeout && !onlyTime)
-        return cli::usageError(*line.sub, "--desde takeout solo con --solo-fecha");
     if (dateArg && dateArg->empty())
         return cli::usageError(*line.sub, "--fecha vacía");
     const QString dateText = cli::argText(dateArg.value_or(""));

@@ -8,8 +8,8 @@
 // mutations reach the recovery, not only the seal check).
 //
 // Nothing outside the temporary root may be touched: the recovery is run only when every path of
-// every file line of the journal is a plain name directly inside the root; any other journal is only
-// read (its state), which touches no file. The catalogue rewrite is a check, not a file.
+// every file and sidecar line of the journal is a plain name directly inside the root; any other journal is
+// only read (its state), which touches no file. The catalogue rewrite is a check, not a file.
 //
 // What must hold: the recovery never loses or doubles a file (the root holds the same files, by
 // inode, before and after); one that resolved its entry leaves nothing unfinished, and a second
@@ -160,7 +160,7 @@ std::string diario(std::string_view plantilla, bool& safe)
             std::snprintf(seal, sizeof seal, "P %016llx", static_cast<unsigned long long>(hash));
             linea = seal;
         }
-        if (l.size() >= 2 && l[0] == 'F' && l[1] == ' ') {
+        if (l.size() >= 2 && (l[0] == 'F' || l[0] == 'S') && l[1] == ' ') {
             std::string_view resto = l.substr(2);
             for (int campo = 0; campo < 2; ++campo) {
                 const size_t tab = resto.find('\t');
@@ -172,7 +172,7 @@ std::string diario(std::string_view plantilla, bool& safe)
         }
         if (!ultima)
             linea += '\n';
-        if (l.size() >= 2 && (l[0] == 'C' || l[0] == 'U' || l[0] == 'F') && l[1] == ' ')
+        if (l.size() >= 2 && (l[0] == 'C' || l[0] == 'U' || l[0] == 'F' || l[0] == 'S') && l[1] == ' ')
             hash = fnv1a(linea, hash);
         out += linea;
     }

@@ -80,6 +80,9 @@ int main(int argc, char** argv)
                 + fileLine("20240101_a.jpg", "a.jpg", "1704103200.000000000", "100.000000000") + "P ?\n"},
         {"finished-then-torn",
             "20240101_a.jpg\t1704103200\n--\n" + header + "C 1\n" + renamed + "P ?\nD 0\nC 1\nF $R/b"},
+        {"sidecar-cut-between",
+            "20240101_a.jpg\t1704103200\na.jpg.json\t100\n--\n" + header + "C 1\n" + renamed
+                + "S $R/a.jpg.json\t$R/20240101_a.jpg.json\nP ?\n"},
         {"bad-seal", "a.jpg\t100\n--\n" + header + "C 1\n" + renamed + "P 0123456789abcdef\n"},
         {"escaped",
             "a\tb\t100\n--\n" + header + "C 1\nF $R/a\\tb\t$R/c\\\\d\t100.000000000\t200.000000000\nP ?\n"},

@@ -110,6 +110,7 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         {{"--desde", "exif"}, video, {}, nullptr},
         {{"--desde", "exif"}, clip, r.root + "b/20090715_clip.mov", u"15/07/2009 20:30:00"},
         {{"--desde", "takeout", "--solo-fecha"}, chat, chat, u"15/07/2009 20:30:00"},
+        {{"--desde", "takeout"}, chat, r.root + "b/20090715_chat.jpg", u"15/07/2009 20:30:00"},
         {{"--desde", "takeout", "--solo-fecha"}, photo, {}, nullptr},
         {{"--desde", "nombre"}, video, r.root + "b/20090716_VID_20090716_101500.mp4", u"16/07/2009 12:00:00"},
         {{"--desde", "nombre", "--solo-fecha"}, video, video, u"16/07/2009 12:00:00"},
@@ -132,8 +133,14 @@ TEST_F(CliCorregir, EachFileGetsItsOwnExifOrNameDate)
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(onDisk(c.newPath).mtime, (FileTime {*dateTextToEpoch(c.date), 0}));
         EXPECT_EQ(onDisk(c.newPath).bytes, was.bytes);
+        // A sidecar goes with its photo's name, and back with it.
+        if (c.file == chat) {
+            EXPECT_TRUE(QFile::exists(c.newPath + ".json"));
+            EXPECT_EQ(QFile::exists(chat + ".json"), c.newPath == chat);
+        }
         EXPECT_EQ(cli({"deshacer", r.root}).status, 0);
         EXPECT_EQ(onDisk(c.file).mtime, was.mtime);
+        EXPECT_TRUE(c.file != chat || QFile::exists(chat + ".json"));
     }
 }
 
@@ -204,11 +211,6 @@ TEST_F(CliCorregir, CannotRunOnABadDateOrACorruptJournal)
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_TRUE(run.err.contains("no es una fecha válida")) << run.err.toStdString();
     }
-    // A sidecar's date is applied to the time alone, so that the photo keeps the name it is paired by.
-    const CliRun renaming
-        = cli({"corregir", "--raiz", r.root, "--desde", "takeout", "--aplicar", r.paths[0]});
-    EXPECT_EQ(renaming.status, 2);
-    EXPECT_TRUE(renaming.err.contains("--solo-fecha")) << renaming.err.toStdString();
     // A date in the right form whose hour Madrid skips is refused for that reason.
     const CliRun skipped
         = cli({"corregir", "--raiz", r.root, "--fecha", "30/03/2008 02:30", "--aplicar", r.paths[0]});
@@ -268,6 +270,34 @@ TEST_F(CliCorregir, WithoutRenameat2ANameStillNeverReplacesAFile)
         r.expectAsBefore();
         for (const FileCorrection& f : plan)
             EXPECT_FALSE(QFile::exists(f.newPath));
+    }
+    // With Takeout sidecars, killed halfway through each move, a photo's or a sidecar's: the next
+    // run finishes it, keeps each pair whole, and the undo puts both back.
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        DatefixRoot r(3);
+        const std::vector<FileCorrection> plan = r.plan(*dateTextToEpoch(u"15/03/2008 12:00:00"));
+        for (const QString& p : r.paths) {
+            QFile side(p + ".json");
+            ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+            side.write("{}");
+        }
+        const CliRun killed = cli({"corregir", "--raiz", r.root, "--fecha", "15/03/2008", "--aplicar",
+                                      r.paths[0], r.paths[1], r.paths[2]},
+            {preload, asan, QStringLiteral("LUMETRA_KILL_AT=fechas-enlazado:%1").arg(k)});
+        EXPECT_EQ(killed.status, -1);
+        const FileCorrection& cut = plan[size_t(k - 1) / 2];
+        const QString both = k % 2 ? cut.path : cut.path + ".json";
+        const QString bothNew = k % 2 ? cut.newPath : cut.newPath + ".json";
+        EXPECT_TRUE(QFile::exists(both) && QFile::exists(bothNew)); // two names, one file
+        const CliRun undo = cli({"deshacer", r.root}, {preload, asan});
+        EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
+        r.expectAsBefore();
+        for (const FileCorrection& f : plan) {
+            EXPECT_TRUE(QFile::exists(f.path + ".json"));
+            EXPECT_FALSE(QFile::exists(f.newPath));
+            EXPECT_FALSE(QFile::exists(f.newPath + ".json"));
+        }
     }
 }
 
