@@ -4,18 +4,14 @@
 // reading the process's zone (TZ) shows, for the catalogue's date lines, the filter's rebuilt rows,
 // the date analysis and the correction's texts alike. Standard library and POSIX only.
 
+#include "base/WallClock.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace lumetra {
-
-// A reading of the wall clock, in no zone.
-struct WallClock {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    friend bool operator==(const WallClock&, const WallClock&) = default;
-};
 
 // The local reading of a moment as the C library gives it; none when it cannot express it. A leap
 // second reads as the second before it.

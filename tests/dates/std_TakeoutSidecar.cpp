@@ -14,7 +14,7 @@
 
 namespace {
 
-using lumetra::dates::CivilDateTime;
+using lumetra::WallClock;
 
 struct TempDir {
     std::string path;
@@ -150,7 +150,7 @@ TEST(TakeoutAnalysis, TheSidecarsDateCountsForTheVerdict)
 
     write(photo + ".json", sidecarJson("\"1247682600\""));
     f = lumetra::dates::analyseFile(photo);
-    EXPECT_EQ(f.takeout, (CivilDateTime {2009, 7, 15, 20, 30, 0}));
+    EXPECT_EQ(f.takeout, (WallClock {2009, 7, 15, 20, 30, 0}));
     EXPECT_TRUE(f.matchesTakeout);
     EXPECT_TRUE(f.correct());
     EXPECT_TRUE(f.exif().empty()); // a witness of its own, not an EXIF date

@@ -127,7 +127,7 @@ TEST(ExifHeaderTest, BrokenSegmentChainFallsBackToThePlainSearch)
             EXPECT_TRUE(r.complete);
             EXPECT_EQ(r.entries.empty() ? "" : r.entries[0].Name, "Camera Make");
             // The date analysis finds the capture date instead of declaring a conflict.
-            EXPECT_EQ(dates.DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+            EXPECT_EQ(dates.DateTimeOriginal, (lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
         } else {
             EXPECT_TRUE(r.entries.empty());
             EXPECT_EQ(dates, ExifDates {});
@@ -441,7 +441,7 @@ TEST(ExifInterpretTest, DatesBecomeDateTimeValues)
     entries[0].Name = "Date Time Original";
     entries[0].Value = T(std::string("2009:07:15 18:30:00\0", 20));
     fInterpretExif(entries);
-    EXPECT_EQ(entries[0].Interpreted, ExifValue(ExifDateTime {2009, 7, 15, 18, 30, 0}));
+    EXPECT_EQ(entries[0].Interpreted, ExifValue(lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
 }
 
 TEST(ExifTagTest, TableAndLookup)
@@ -592,7 +592,7 @@ TEST(ExifFileTest, LoadValueAndReport)
     t.chain.push_back(Ifd {{fAscii(0x0132, "2001:01:01 01:01:01")}}); // a later 0132 is never consulted
     const std::string jpg = dir.fWrite("b.jpg", fJpeg(fBuildTiff(t).bytes));
     ASSERT_TRUE(fLoadExif(jpg, entries));
-    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(ExifDateTime {2008, 7, 15, 12, 34, 56}));
+    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(lumetra::WallClock {2008, 7, 15, 12, 34, 56}));
     EXPECT_EQ(fExifValue(entries, "9003", true), std::nullopt);
     EXPECT_EQ(fExifValue(entries, "9003", false), T(std::string("0000:00:00 00:00:00\0", 20)));
     EXPECT_EQ(fExifValue(entries, "9004", false), std::nullopt);
@@ -854,7 +854,7 @@ TEST(ContainerExifTest, EveryContainerGivesTheBlockAJpegGives)
         EXPECT_EQ(fExifReport(r.entries), fExifReport(jpeg.entries));
         EXPECT_EQ(fOrientation(bytes), 6);
         const ExifDates d = fExifDatesFromBytes(bytes);
-        EXPECT_EQ(d.DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+        EXPECT_EQ(d.DateTimeOriginal, (lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
     }
 }
 
@@ -868,7 +868,8 @@ TEST(ContainerExifTest, DamagedBoxesAndChunksEndTheSearch)
         const Read r = fRead(c.bytes);
         EXPECT_EQ(r.status, c.status);
         if (c.status.empty()) {
-            EXPECT_EQ(fExifDatesFromBytes(c.bytes).DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+            EXPECT_EQ(
+                fExifDatesFromBytes(c.bytes).DateTimeOriginal, (lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
         }
         statuses.insert(r.status);
     }
