@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace lumetra {
@@ -20,6 +21,30 @@ std::optional<WallClock> localClock(std::int64_t sec);
 // The catalogue's date line, "yyyy/MM/dd HH:mm:ss", into out[0..18]. A year outside 0 to 9999 is
 // written as 0000, so that the line keeps its width; no reading at all gives "0000/00/00 00:00:00".
 void putCatalogueDate(const std::optional<WallClock>& clock, char* out);
+
+// The catalogue's date line read back, in bytes or in UTF-16: exactly "yyyy/MM/dd HH:mm:ss" with ASCII
+// digits where digits belong, its fields as written. The calendar is not consulted (a line the walk
+// wrote always holds a real day, "0000/00/00 00:00:00" for none); those who need a real day check it.
+// Any other text gives none. This runs for every row of a catalogue a list loads.
+template<class Char> std::optional<WallClock> readCatalogueDate(std::basic_string_view<Char> text)
+{
+    if (text.size() != 19 || text[4] != Char('/') || text[7] != Char('/') || text[10] != Char(' ')
+        || text[13] != Char(':') || text[16] != Char(':'))
+        return std::nullopt;
+    // Seven two-digit fields, each read on its own: no chain from the first digit to the last. bad
+    // gets 1 when a character is not a digit (below '0' the subtraction wraps round to a large number).
+    unsigned bad = 0;
+    const auto two = [&](std::size_t at) {
+        const unsigned a = unsigned(text[at]) - unsigned('0');
+        const unsigned b = unsigned(text[at + 1]) - unsigned('0');
+        bad |= unsigned(a > 9) | unsigned(b > 9);
+        return int(a * 10 + b);
+    };
+    const WallClock c {two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
+    if (bad)
+        return std::nullopt;
+    return c;
+}
 
 // localClock for many moments. A zone lookup per file would be the main cost of a walk's date line,
 // so the UTC offset is remembered per UTC hour; an hour in which the offset changes (on the hour or
