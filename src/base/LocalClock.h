@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace lumetra {
@@ -22,25 +23,34 @@ std::optional<WallClock> localClock(std::int64_t sec);
 // written as 0000, so that the line keeps its width; no reading at all gives "0000/00/00 00:00:00".
 void putCatalogueDate(const std::optional<WallClock>& clock, char* out);
 
+namespace detail {
+// Two digits at p as a number; bad gets 1 when either is not an ASCII digit (below '0' the
+// subtraction wraps round to a large number).
+template<class Char> [[gnu::always_inline]] inline int twoDigits(const Char* p, unsigned& bad)
+{
+    const unsigned a = unsigned(std::make_unsigned_t<Char>(p[0])) - unsigned('0');
+    const unsigned b = unsigned(std::make_unsigned_t<Char>(p[1])) - unsigned('0');
+    bad |= unsigned(a > 9) | unsigned(b > 9);
+    return int(a * 10 + b);
+}
+} // namespace detail
+
 // The catalogue's date line read back, in bytes or in UTF-16: exactly "yyyy/MM/dd HH:mm:ss" with ASCII
 // digits where digits belong, its fields as written. The calendar is not consulted (a line the walk
 // wrote always holds a real day, "0000/00/00 00:00:00" for none); those who need a real day check it.
 // Any other text gives none. This runs for every row of a catalogue a list loads.
-template<class Char> std::optional<WallClock> readCatalogueDate(std::basic_string_view<Char> text)
+template<class Char>
+[[gnu::always_inline]] inline std::optional<WallClock> readCatalogueDate(std::basic_string_view<Char> text)
 {
     if (text.size() != 19 || text[4] != Char('/') || text[7] != Char('/') || text[10] != Char(' ')
         || text[13] != Char(':') || text[16] != Char(':'))
         return std::nullopt;
-    // Seven two-digit fields, each read on its own: no chain from the first digit to the last. bad
-    // gets 1 when a character is not a digit (below '0' the subtraction wraps round to a large number).
+    // Seven two-digit fields, each read on its own: no chain from the first digit to the last.
+    const Char* p = text.data();
     unsigned bad = 0;
-    const auto two = [&](std::size_t at) {
-        const unsigned a = unsigned(text[at]) - unsigned('0');
-        const unsigned b = unsigned(text[at + 1]) - unsigned('0');
-        bad |= unsigned(a > 9) | unsigned(b > 9);
-        return int(a * 10 + b);
-    };
-    const WallClock c {two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
+    const WallClock c {detail::twoDigits(p, bad) * 100 + detail::twoDigits(p + 2, bad),
+        detail::twoDigits(p + 5, bad), detail::twoDigits(p + 8, bad), detail::twoDigits(p + 11, bad),
+        detail::twoDigits(p + 14, bad), detail::twoDigits(p + 17, bad)};
     if (bad)
         return std::nullopt;
     return c;
