@@ -4,18 +4,16 @@
 // reading the process's zone (TZ) shows, for the catalogue's date lines, the filter's rebuilt rows,
 // the date analysis and the correction's texts alike. Standard library and POSIX only.
 
+#include "base/WallClock.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace lumetra {
-
-// A reading of the wall clock, in no zone.
-struct WallClock {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    friend bool operator==(const WallClock&, const WallClock&) = default;
-};
 
 // The local reading of a moment as the C library gives it; none when it cannot express it. A leap
 // second reads as the second before it.
@@ -24,6 +22,39 @@ std::optional<WallClock> localClock(std::int64_t sec);
 // The catalogue's date line, "yyyy/MM/dd HH:mm:ss", into out[0..18]. A year outside 0 to 9999 is
 // written as 0000, so that the line keeps its width; no reading at all gives "0000/00/00 00:00:00".
 void putCatalogueDate(const std::optional<WallClock>& clock, char* out);
+
+namespace detail {
+// Two digits at p as a number; bad gets 1 when either is not an ASCII digit (below '0' the
+// subtraction wraps round to a large number).
+template<class Char> [[gnu::always_inline]] inline int twoDigits(const Char* p, unsigned& bad)
+{
+    const unsigned a = unsigned(std::make_unsigned_t<Char>(p[0])) - unsigned('0');
+    const unsigned b = unsigned(std::make_unsigned_t<Char>(p[1])) - unsigned('0');
+    bad |= unsigned(a > 9) | unsigned(b > 9);
+    return int(a * 10 + b);
+}
+} // namespace detail
+
+// The catalogue's date line read back, in bytes or in UTF-16: exactly "yyyy/MM/dd HH:mm:ss" with ASCII
+// digits where digits belong, its fields as written. The calendar is not consulted (a line the walk
+// wrote always holds a real day, "0000/00/00 00:00:00" for none); those who need a real day check it.
+// Any other text gives none. This runs for every row of a catalogue a list loads.
+template<class Char>
+[[gnu::always_inline]] inline std::optional<WallClock> readCatalogueDate(std::basic_string_view<Char> text)
+{
+    if (text.size() != 19 || text[4] != Char('/') || text[7] != Char('/') || text[10] != Char(' ')
+        || text[13] != Char(':') || text[16] != Char(':'))
+        return std::nullopt;
+    // Seven two-digit fields, each read on its own: no chain from the first digit to the last.
+    const Char* p = text.data();
+    unsigned bad = 0;
+    const WallClock c {detail::twoDigits(p, bad) * 100 + detail::twoDigits(p + 2, bad),
+        detail::twoDigits(p + 5, bad), detail::twoDigits(p + 8, bad), detail::twoDigits(p + 11, bad),
+        detail::twoDigits(p + 14, bad), detail::twoDigits(p + 17, bad)};
+    if (bad)
+        return std::nullopt;
+    return c;
+}
 
 // localClock for many moments. A zone lookup per file would be the main cost of a walk's date line,
 // so the UTC offset is remembered per UTC hour; an hour in which the offset changes (on the hour or

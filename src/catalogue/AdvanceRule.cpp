@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/AdvanceRule.h"
 
+#include "catalogue/LocalTime.h"
+
 namespace lumetra {
 
 QStringList fNombresAvance()
@@ -64,18 +66,8 @@ QDate dateOfDayKey(DayKey k)
 
 DayKey dayKeyFromText(QStringView strFecha)
 {
-    // yyyy/MM/dd, digits only where digits belong.
-    if (strFecha.size() < 10 || strFecha[4] != u'/' || strFecha[7] != u'/')
-        return kSinDia;
-    int v[8];
-    static constexpr int kPosiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-    for (int i = 0; i < 8; ++i) {
-        const char16_t c = strFecha[kPosiciones[i]].unicode();
-        if (c < u'0' || c > u'9')
-            return kSinDia;
-        v[i] = c - u'0';
-    }
-    return dayKeyOf(QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]));
+    const std::optional<WallClock> c = readCatalogueDate(strFecha);
+    return c ? dayKeyOf(QDate(c->year, c->month, c->day)) : kSinDia;
 }
 
 DayKey advanceTargetDay(AdvanceMode modo, int intDireccion, DayKey diaActual)

@@ -34,7 +34,8 @@ inline constexpr DayKey kSinDia = 0;
 
 DayKey dayKeyOf(QDate d);
 QDate dateOfDayKey(DayKey k);
-// The day of a "yyyy/MM/dd HH:mm:ss" text (the catalogue's form; only the date part is read).
+// The day of a catalogue date line, read as the list reads it (readCatalogueDate); kSinDia when the
+// line has another form or holds no real day.
 DayKey dayKeyFromText(QStringView strFecha);
 
 // The day a date move compares rows with, from the current row's day: Day: the next or previous

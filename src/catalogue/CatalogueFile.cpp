@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/EarlyCatalogueRead.h"
 #include "catalogue/FolderWalk.h"
+#include "catalogue/LocalTime.h"
 #include "catalogue/RootFiles.h"
 
 #include <QFile>
@@ -234,6 +235,17 @@ struct Cambio {
     QByteArray fecha;
 };
 
+// The date line of a reading, as the walk writes it; an invalid date gives an empty line.
+QByteArray fTextoFecha(const QDateTime& d)
+{
+    if (!d.isValid())
+        return {};
+    const QDate dia = d.date();
+    const QTime hora = d.time();
+    return formatCatalogue({dia.year(), dia.month(), dia.day(), hora.hour(), hora.minute(), hora.second()})
+        .toLatin1();
+}
+
 // The records to change, keyed by their old path line (the first change of a path wins). A bit
 // filter over each path's length and last bytes answers "not changed" for almost every record of
 // a large catalogue without hashing its path.
@@ -242,15 +254,14 @@ public:
     CambiosDeRuta(const std::vector<PathChange>& pArchivos, const QDateTime& pdatNueva)
         : m_filtro(kBits / 64, 0)
     {
-        const QString strFormato = QStringLiteral("yyyy/MM/dd HH:mm:ss");
-        const QByteArray fecha = pdatNueva.toString(strFormato).toLatin1();
+        const QByteArray fecha = fTextoFecha(pdatNueva);
         for (const PathChange& c : pArchivos) {
             const QByteArray antes = QFile::encodeName(c.strFilePath);
             if (m_cambios.contains(antes))
                 continue;
             m_cambios.insert(antes,
                 {QFile::encodeName(c.strFilePathNew),
-                    c.datFecha.isValid() ? c.datFecha.toString(strFormato).toLatin1() : fecha});
+                    c.datFecha.isValid() ? fTextoFecha(c.datFecha) : fecha});
             const quint32 h = fHuella(antes);
             m_filtro[h / 64] |= quint64(1) << (h % 64);
         }

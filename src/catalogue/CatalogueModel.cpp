@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/CatalogueModel.h"
 
+#include "base/LocalClock.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,32 +18,15 @@ namespace {
 const char* const kCabeceras[] = {"Nombre", "Fecha", "Tamaño", "Carpeta"};
 
 // "yyyy/MM/dd HH:mm:ss" as the number yyyyMMddHHmmss, or nothing when the text has another form.
-// Packed numbers of the same width order exactly as their texts do.
-// Two digits at p as a number; malos gets 1 when either is not a digit (below '0' the subtraction
-// wraps round to a large number).
-[[gnu::always_inline]] inline quint64 fDosDigitos(const char* p, unsigned& malos)
-{
-    const unsigned a = unsigned(static_cast<unsigned char>(p[0])) - '0';
-    const unsigned b = unsigned(static_cast<unsigned char>(p[1])) - '0';
-    malos |= unsigned(a > 9) | unsigned(b > 9);
-    return quint64(a * 10 + b);
-}
-
+// Packed numbers of the same width order exactly as their texts do. Each field is weighted by its
+// place on its own: no chain of multiplications. This runs for every row of a catalogue.
 std::optional<quint64> fEmpaquetarFecha(QByteArrayView f)
 {
-    if (f.size() != 19 || f[4] != '/' || f[7] != '/' || f[10] != ' ' || f[13] != ':' || f[16] != ':')
+    const std::optional<WallClock> c = readCatalogueDate(std::string_view(f.data(), size_t(f.size())));
+    if (!c)
         return std::nullopt;
-    // Seven two-digit fields, each read on its own and weighted by its place: no chain of
-    // multiplications from the first digit to the last. This runs for every row of a catalogue.
-    const char* p = f.data();
-    unsigned malos = 0;
-    const quint64 v = fDosDigitos(p, malos) * 1000000000000ULL + fDosDigitos(p + 2, malos) * 10000000000ULL
-        + fDosDigitos(p + 5, malos) * 100000000ULL + fDosDigitos(p + 8, malos) * 1000000ULL
-        + fDosDigitos(p + 11, malos) * 10000ULL + fDosDigitos(p + 14, malos) * 100ULL
-        + fDosDigitos(p + 17, malos);
-    if (malos)
-        return std::nullopt;
-    return v;
+    return quint64(c->year) * 10000000000ULL + quint64(c->month) * 100000000ULL + quint64(c->day) * 1000000ULL
+        + quint64(c->hour) * 10000ULL + quint64(c->minute) * 100ULL + quint64(c->second);
 }
 
 qint64 fKB(qint64 lngBytes)

@@ -113,8 +113,9 @@ QString formatDialog(const WallClock& c)
 
 QString formatCatalogue(const WallClock& c)
 {
-    return QString::asprintf(
-        "%04d/%02d/%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+    char text[19];
+    putCatalogueDate(c, text);
+    return QString::fromLatin1(text, sizeof text);
 }
 
 QDateTime toQDateTime(const WallClock& c)

@@ -49,7 +49,13 @@ QString skippedTimeMessage(const WallClock& clock);
 // zone has.
 QString skippedTimeMessage(QStringView text);
 
-// "dd/MM/yyyy HH:mm:ss" and "yyyy/MM/dd HH:mm:ss" of a local reading.
+// A catalogue date line in a QString, read as the list reads its bytes (readCatalogueDate).
+inline std::optional<WallClock> readCatalogueDate(QStringView text)
+{
+    return readCatalogueDate(std::u16string_view(text.utf16(), std::size_t(text.size())));
+}
+
+// "dd/MM/yyyy HH:mm:ss" of a local reading, and its catalogue date line (putCatalogueDate).
 QString formatDialog(const WallClock& clock);
 QString formatCatalogue(const WallClock& clock);
 

@@ -11,19 +11,19 @@ namespace {
 namespace dates = lumetra::dates;
 
 // The window's types for a reading of the date layer; the empty value is the invalid date.
-clsFile::Reloj fRelojDe(const dates::CivilDateTime& c)
+clsFile::Reloj fRelojDe(const lumetra::WallClock& c)
 {
     if (c.empty())
         return {};
     return {QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second)};
 }
 
-QDate fDia(const dates::CivilDateTime& c)
+QDate fDia(const lumetra::WallClock& c)
 {
     return c.empty() ? QDate() : QDate(c.year, c.month, c.day);
 }
 
-dates::CivilDateTime fCivil(const clsFile::Reloj& r)
+lumetra::WallClock fCivil(const clsFile::Reloj& r)
 {
     if (r.bolVacia())
         return {};

@@ -2,6 +2,7 @@
 #include "commands/FormDurnholm.h"
 
 #include "platform/Platform.h"
+#include "viewer/Twips.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -26,12 +27,6 @@ namespace lumetra {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
-constexpr int px(int twips)
-{
-    return (twips + kTwipsPorPixel / 2) / kTwipsPorPixel;
-}
-
 // Client area and the places of the window's parts, in twips.
 constexpr int kAncho = 5025, kAlto = 2115;
 constexpr int kLogoX = 90, kLogoY = 60, kLogoAncho = 1995, kLogoAlto = 1980;
@@ -50,8 +45,9 @@ QLabel* fEtiqueta(QWidget* parent, const char* nombre, const QString& texto, int
     pal.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(pal);
     // Never narrower than the design, but wide enough for an address longer than the design's.
-    const int ancho = std::max(px(kEnlaceAncho), l->fontMetrics().horizontalAdvance(texto) + 4);
-    l->setGeometry(px(kEnlaceX), px(y), ancho, std::max(px(alto), l->fontMetrics().height()));
+    const int ancho = std::max(twips::toPixels(kEnlaceAncho), l->fontMetrics().horizontalAdvance(texto) + 4);
+    l->setGeometry(twips::toPixels(kEnlaceX), twips::toPixels(y), ancho,
+        std::max(twips::toPixels(alto), l->fontMetrics().height()));
     l->setMouseTracking(true);
     return l;
 }
@@ -69,7 +65,8 @@ FormDurnholm::FormDurnholm(Platform& platform, QWidget* owner)
 
     m_imgLogo = new QLabel(this);
     m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    m_imgLogo->setGeometry(px(kLogoX), px(kLogoY), px(kLogoAncho), px(kLogoAlto));
+    m_imgLogo->setGeometry(twips::toPixels(kLogoX), twips::toPixels(kLogoY), twips::toPixels(kLogoAncho),
+        twips::toPixels(kLogoAlto));
     m_imgLogo->setPixmap(QPixmap(QStringLiteral(":/lumetra/icons/lumetra-256.png"))
                              .scaled(m_imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_imgLogo->setAlignment(Qt::AlignCenter);
@@ -84,10 +81,11 @@ FormDurnholm::FormDurnholm(Platform& platform, QWidget* owner)
     for (QLabel* l : {m_imgLogo, m_lblMas, m_lblMail, m_lblURL})
         l->installEventFilter(this);
 
-    const int ancho = std::max({px(kAncho), m_lblMail->geometry().right() + px(kAncho - kLinea2X2),
-        m_lblURL->geometry().right() + px(kAncho - kLinea2X2),
-        m_lblMas->geometry().right() + px(kAncho - kLinea2X2)});
-    setFixedSize(ancho, px(kAlto));
+    const int ancho = std::max(
+        {twips::toPixels(kAncho), m_lblMail->geometry().right() + twips::toPixels(kAncho - kLinea2X2),
+            m_lblURL->geometry().right() + twips::toPixels(kAncho - kLinea2X2),
+            m_lblMas->geometry().right() + twips::toPixels(kAncho - kLinea2X2)});
+    setFixedSize(ancho, twips::toPixels(kAlto));
 }
 
 void FormDurnholm::fShow(Platform& platform, QWidget* owner)
@@ -103,8 +101,10 @@ void FormDurnholm::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     p.setPen(QPen(Qt::white, 1));
-    p.drawLine(px(kLinea1X), px(kLinea1Y1), px(kLinea1X), px(kLinea1Y2));
-    p.drawLine(px(kLinea1X), px(kLinea2Y), width() - px(kAncho - kLinea2X2), px(kLinea2Y));
+    p.drawLine(twips::toPixels(kLinea1X), twips::toPixels(kLinea1Y1), twips::toPixels(kLinea1X),
+        twips::toPixels(kLinea1Y2));
+    p.drawLine(twips::toPixels(kLinea1X), twips::toPixels(kLinea2Y),
+        width() - twips::toPixels(kAncho - kLinea2X2), twips::toPixels(kLinea2Y));
 }
 
 void FormDurnholm::keyPressEvent(QKeyEvent* ev)

@@ -4,6 +4,7 @@
 #include "catalogue/ErrorText.h"
 #include "catalogue/clsFile.h"
 #include "platform/Platform.h"
+#include "viewer/Twips.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -18,8 +19,7 @@ namespace lumetra {
 
 namespace {
 
-// The form's layout in twips (15 to a pixel): left, top, width, height.
-constexpr int kTwipsPorPixel = 15;
+// The form's layout in twips: left, top, width, height.
 struct Caja {
     int x, y, w, h;
 };
@@ -38,7 +38,7 @@ constexpr int kAltoTwips = 2520 + 555 + 240;
 
 QRect fPixeles(const Caja& c)
 {
-    return {c.x / kTwipsPorPixel, c.y / kTwipsPorPixel, c.w / kTwipsPorPixel, c.h / kTwipsPorPixel};
+    return {twips::toPixels(c.x), twips::toPixels(c.y), twips::toPixels(c.w), twips::toPixels(c.h)};
 }
 
 constexpr const char* kSinFecha = "(no válida)";
@@ -79,7 +79,7 @@ frmFecha::frmFecha(Platform& platform, DateCorrection& correction, QWidget* owne
     , m_correction(correction)
 {
     setWindowTitle(QStringLiteral("Fechas"));
-    setFixedSize(kAnchoTwips / kTwipsPorPixel, kAltoTwips / kTwipsPorPixel);
+    setFixedSize(twips::toPixels(kAnchoTwips), twips::toPixels(kAltoTwips));
 
     auto* lblTextoActual = new QLabel(QStringLiteral("ACTUAL:"), this);
     lblTextoActual->setObjectName(QStringLiteral("lblTextoActual"));
@@ -95,7 +95,7 @@ frmFecha::frmFecha(Platform& platform, DateCorrection& correction, QWidget* owne
     linea1->setObjectName(QStringLiteral("Line1"));
     linea1->setFrameShape(QFrame::HLine);
     linea1->setFrameShadow(QFrame::Sunken);
-    linea1->setGeometry(0, kLinea1Alto / kTwipsPorPixel - 1, kAnchoTwips / kTwipsPorPixel, 2);
+    linea1->setGeometry(0, twips::toPixels(kLinea1Alto) - 1, twips::toPixels(kAnchoTwips), 2);
 
     const char* const textos[4] = {"Fecha EXIF:", "Fecha Nombre1:", "Fecha Nombre2:", "Fecha manual:"};
     for (int i = 0; i < 4; ++i) {

@@ -3,6 +3,7 @@
 
 #include "commands/NavigationHost.h"
 #include "platform/Platform.h"
+#include "viewer/Twips.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,14 +22,12 @@ namespace lumetra {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
 // The positions were laid out for a small 8-point font, whose "(separa con comas)" is 88 pixels wide;
 // a larger desktop font scales them all alike so no caption is cut.
 double fEscala(const QFont& f)
 {
     return qMax(1.0, QFontMetricsF(f).horizontalAdvance(QStringLiteral("(separa con comas)")) / 88.0);
 }
-double g_dblEscala = 1.0;
 constexpr const char* kTituloFiltrando = "... FILTRANDO ...";
 constexpr const char* kFormatoDDMMYY = "Formato DDMMYY.";
 
@@ -36,10 +35,10 @@ constexpr const char* kFormatoDDMMYY = "Formato DDMMYY.";
 struct Twips {
     int x, y, w, h;
 };
-void fColocar(QWidget* w, Twips t)
+void fColocar(QWidget* w, Twips t, double dblEscala)
 {
-    const double k = g_dblEscala / kTwipsPorPixel;
-    w->setGeometry(qRound(t.x * k), qRound(t.y * k), qRound(t.w * k), qRound(t.h * k));
+    w->setGeometry(twips::toPixels(t.x, dblEscala), twips::toPixels(t.y, dblEscala),
+        twips::toPixels(t.w, dblEscala), twips::toPixels(t.h, dblEscala));
 }
 
 constexpr Twips kFrmFecha {120, 60, 2415, 1035};
@@ -77,44 +76,43 @@ frmFiltro::frmFiltro(NavigationHost& host, FilterMemory& memoria, QWidget* paren
 {
     setObjectName(QStringLiteral("frmFiltro"));
     setModal(true);
-    g_dblEscala = fEscala(font());
-    setFixedSize(qRound(kAnchoDialogo * g_dblEscala / kTwipsPorPixel),
-        qRound(kAltoDialogo * g_dblEscala / kTwipsPorPixel));
+    const double dblEscala = fEscala(font());
+    setFixedSize(twips::toPixels(kAnchoDialogo, dblEscala), twips::toPixels(kAltoDialogo, dblEscala));
 
     m_frmFecha = new QGroupBox(QStringLiteral("Fecha:"), this);
-    fColocar(m_frmFecha, kFrmFecha);
+    fColocar(m_frmFecha, kFrmFecha, dblEscala);
     const char* etiquetas[2] = {"Desde", "Hasta  "};
     for (int i = 0; i < 2; ++i) {
         m_lblEtiqueta[i] = new QLabel(QString::fromLatin1(etiquetas[i]), m_frmFecha);
-        fColocar(m_lblEtiqueta[i], kLblEtiqueta[i]);
+        fColocar(m_lblEtiqueta[i], kLblEtiqueta[i], dblEscala);
         m_txtFecha[i] = new QLineEdit(m_frmFecha);
         m_txtFecha[i]->setObjectName(QStringLiteral("txtFecha_%1").arg(i));
         m_txtFecha[i]->setToolTip(QString::fromLatin1(kFormatoDDMMYY));
         m_txtFecha[i]->setMaxLength(10);
         m_txtFecha[i]->installEventFilter(this);
-        fColocar(m_txtFecha[i], kTxtFecha[i]);
+        fColocar(m_txtFecha[i], kTxtFecha[i], dblEscala);
         m_cmdFecha[i] = new QPushButton(QStringLiteral("+"), m_frmFecha);
         m_cmdFecha[i]->setAutoDefault(false);
         m_cmdFecha[i]->setFocusPolicy(Qt::NoFocus);
-        fColocar(m_cmdFecha[i], kCmdFecha[i]);
+        fColocar(m_cmdFecha[i], kCmdFecha[i], dblEscala);
     }
 
     m_frmTexto = new QGroupBox(QStringLiteral("Texto:"), this);
     m_frmTexto->setObjectName(QStringLiteral("frmTexto"));
-    fColocar(m_frmTexto, kFrmTexto);
+    fColocar(m_frmTexto, kFrmTexto, dblEscala);
     m_txtTexto = new QLineEdit(m_frmTexto);
     m_txtTexto->setObjectName(QStringLiteral("txtTexto"));
-    fColocar(m_txtTexto, kTxtTexto);
+    fColocar(m_txtTexto, kTxtTexto, dblEscala);
     m_label1 = new QLabel(QStringLiteral("(separa con comas)"), m_frmTexto);
     m_label1->setStyleSheet(QStringLiteral("color: #808080"));
-    fColocar(m_label1, kLabel1);
+    fColocar(m_label1, kLabel1, dblEscala);
     m_chkCarpeta = new QCheckBox(QStringLiteral("Incluir carpeta"), m_frmTexto);
-    fColocar(m_chkCarpeta, kChkCarpeta);
+    fColocar(m_chkCarpeta, kChkCarpeta, dblEscala);
     auto* grupo = new QButtonGroup(this);
     const char* modos[3] = {"AND", "OR", "NOR"};
     for (int i = 0; i < 3; ++i) {
         m_optTexto[i] = new QRadioButton(QString::fromLatin1(modos[i]), m_frmTexto);
-        fColocar(m_optTexto[i], kOptTexto[i]);
+        fColocar(m_optTexto[i], kOptTexto[i], dblEscala);
         grupo->addButton(m_optTexto[i], i);
         connect(m_optTexto[i], &QRadioButton::clicked, this,
             [this] { m_txtTexto->setFocus(Qt::OtherFocusReason); });
@@ -122,11 +120,11 @@ frmFiltro::frmFiltro(NavigationHost& host, FilterMemory& memoria, QWidget* paren
 
     m_frame1 = new QGroupBox(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    fColocar(m_frame1, kFrame1);
+    fColocar(m_frame1, kFrame1, dblEscala);
     m_cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), m_frame1);
-    fColocar(m_cmdAceptar, kCmdAceptar);
+    fColocar(m_cmdAceptar, kCmdAceptar, dblEscala);
     m_cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), m_frame1);
-    fColocar(m_cmdCancelar, kCmdCancelar);
+    fColocar(m_cmdCancelar, kCmdCancelar, dblEscala);
     m_cmdAceptar->setAutoDefault(false);
     m_cmdCancelar->setAutoDefault(false);
     connect(m_cmdAceptar, &QPushButton::clicked, this, &frmFiltro::fAceptar);

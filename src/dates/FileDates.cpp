@@ -28,22 +28,22 @@ constexpr bool isLeap(int64_t y)
     return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
 }
 
-// Interpreted EXIF dates arrive as an ExifDateTime; anything else (or a day that is not a real one) is
+// Interpreted EXIF dates arrive as a WallClock; anything else (or a day that is not a real one) is
 // no date.
-CivilDateTime fromExif(const std::optional<mdlExif::ExifDateTime>& value)
+WallClock fromExif(const std::optional<WallClock>& value)
 {
     if (!value)
         return {};
-    const mdlExif::ExifDateTime& v = *value;
+    const WallClock& v = *value;
     if (v.year < 100 || v.year > 9999 || !isValidDay(v.year, v.month, v.day))
         return {};
     if (v.hour < 0 || v.hour > 23 || v.minute < 0 || v.minute > 59 || v.second < 0 || v.second > 59)
         return {};
-    return {v.year, v.month, v.day, v.hour, v.minute, v.second};
+    return v;
 }
 
 // A day of the name rule: years 100 to 9999 (four digits give no more).
-CivilDateTime nameDay(int day, int month, int year)
+WallClock nameDay(int day, int month, int year)
 {
     if (year < 100 || !isValidDay(year, month, day))
         return {};
@@ -51,16 +51,16 @@ CivilDateTime nameDay(int day, int month, int year)
 }
 
 // The local wall-clock reading of a file time; empty when the system cannot express it.
-CivilDateTime localWallClock(time_t t)
+WallClock localWallClock(time_t t)
 {
     const std::optional<WallClock> c = localClock(t);
     if (!c || !isValidDay(c->year, c->month, c->day))
         return {};
-    return {c->year, c->month, c->day, c->hour, c->minute, c->second};
+    return *c;
 }
 
 // A video's date as the machine's clock reads it: an instant in the local zone, as file times are.
-CivilDateTime localReading(const VideoDate& d)
+WallClock localReading(const VideoDate& d)
 {
     switch (d.kind) {
     case VideoDate::Kind::Instant:
@@ -113,7 +113,7 @@ NameDates datesFromName(std::string_view name)
     return {nameDay(two(6), two(4), four(0)), nameDay(two(0), two(2), four(4))};
 }
 
-bool withinAnHour(const CivilDateTime& a, const CivilDateTime& b)
+bool withinAnHour(const WallClock& a, const WallClock& b)
 {
     if (a.empty() || b.empty())
         return false;

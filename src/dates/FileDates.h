@@ -5,6 +5,8 @@
 // POSIX only, so that lumetra-cli runs it without loading Qt; the window reads the same results
 // through clsFile. Local time throughout.
 
+#include "base/WallClock.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -12,22 +14,9 @@
 
 namespace lumetra::dates {
 
-// A wall-clock reading: a day of the calendar and a time of day, in no time zone, so that comparisons
-// are made on the reading itself, unaffected by time-zone rules (old dates carry odd local offsets).
-// A month of 0 is the empty value: no date. Years are counted as the window's date type counts them,
-// the Gregorian calendar carried back with no year 0: the year before 1 is -1.
-struct CivilDateTime {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-
-    bool empty() const { return month == 0; }
-    bool sameDay(const CivilDateTime& o) const { return year == o.year && month == o.month && day == o.day; }
-    bool operator==(const CivilDateTime&) const = default;
-};
+// Dates are wall-clock readings (base/WallClock.h), compared on the reading itself. Years are counted
+// as the window's date type counts them, the Gregorian calendar carried back with no year 0: the year
+// before 1 is -1.
 
 // A real day of the calendar above.
 bool isValidDay(int year, int month, int day);
@@ -38,14 +27,14 @@ int64_t dayNumber(int year, int month, int day);
 // (second), years 100 to 9999, at midnight. An invalid day, or fewer than 8 digits, gives the empty
 // value. The bytes may be in any encoding that keeps ASCII digits as they are (UTF-8 does).
 struct NameDates {
-    CivilDateTime first;
-    CivilDateTime second;
+    WallClock first;
+    WallClock second;
 };
 NameDates datesFromName(std::string_view name);
 
 // True when the two readings, each cut to whole minutes, are at most an hour apart on the wall clock
 // (whole days times 1440 plus the minutes of the day). Never for an empty one.
-bool withinAnHour(const CivilDateTime& a, const CivilDateTime& b);
+bool withinAnHour(const WallClock& a, const WallClock& b);
 
 // Where a file's EXIF date came from: the photo's EXIF data, or the video's own container.
 enum class ExifOrigin { none, exif, video };
@@ -53,18 +42,18 @@ enum class ExifOrigin { none, exif, video };
 struct FileDates {
     bool hasData = false; // the file exists (a regular file), so that the rest means something
     bool readable = false; // it could be opened for reading: false when it exists but is locked away
-    CivilDateTime file; // modification time
-    CivilDateTime exifModified; // EXIF DateTime
-    CivilDateTime exifOriginal; // EXIF DateTimeOriginal, or the date a video records of its taking
+    WallClock file; // modification time
+    WallClock exifModified; // EXIF DateTime
+    WallClock exifOriginal; // EXIF DateTimeOriginal, or the date a video records of its taking
     ExifOrigin exifOrigin = ExifOrigin::none; // where exif() comes from; none when it is empty
-    CivilDateTime name1, name2; // the name rule
-    CivilDateTime takeout; // the photoTakenTime of a Google Takeout sidecar beside the file
+    WallClock name1, name2; // the name rule
+    WallClock takeout; // the photoTakenTime of a Google Takeout sidecar beside the file
     bool matchesExif = false;
     bool matchesName = false;
     bool matchesTakeout = false; // file date within one hour of the sidecar's, as for EXIF
 
     // The capture date when there is one, otherwise the image date.
-    const CivilDateTime& exif() const { return exifOriginal.empty() ? exifModified : exifOriginal; }
+    const WallClock& exif() const { return exifOriginal.empty() ? exifModified : exifOriginal; }
     bool correct() const { return matchesExif || matchesName || matchesTakeout; }
 };
 

@@ -21,7 +21,7 @@ struct VideoDate {
     };
     Kind kind = Kind::None;
     int64_t unixSeconds = 0;
-    CivilDateTime wallClock;
+    WallClock wallClock;
 
     bool empty() const { return kind == Kind::None; }
 };

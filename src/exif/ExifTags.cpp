@@ -175,7 +175,7 @@ std::optional<std::string> fVersionText(const ExifValue& v)
     return std::to_string((s[0] - '0') * 10 + (s[1] - '0')) + "." + s.substr(s.size() - 2);
 }
 
-std::optional<ExifDateTime> fDateOf(const ExifValue& v)
+std::optional<lumetra::WallClock> fDateOf(const ExifValue& v)
 {
     const auto* t = std::get_if<ExifText>(&v);
     if (!t || t->hex)
@@ -294,7 +294,7 @@ std::string fHexToText(std::string_view hex)
     return out;
 }
 
-std::optional<ExifDateTime> fParseDateTime(std::string_view text)
+std::optional<lumetra::WallClock> fParseDateTime(std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
     size_t i = 0;
@@ -320,7 +320,7 @@ std::optional<ExifDateTime> fParseDateTime(std::string_view text)
         }
         return false;
     };
-    ExifDateTime d;
+    lumetra::WallClock d;
     spaces();
     // Year first, as the tags are written, or a plain day/month/year (a camera that writes the day
     // first, 15:07:2009, gives 15/07/2009 once its colons became slashes).
@@ -358,7 +358,7 @@ std::optional<ExifDateTime> fParseDateTime(std::string_view text)
     return d;
 }
 
-std::string fFormatDateTime(const ExifDateTime& d)
+std::string fFormatDateTime(const lumetra::WallClock& d)
 {
     char buf[40];
     if (d.hour == 0 && d.minute == 0 && d.second == 0)
@@ -373,7 +373,7 @@ std::string fDisplayText(const ExifValue& value)
 {
     if (const auto* t = std::get_if<ExifText>(&value))
         return t->hex ? t->bytes : fBytesAsUtf8(t->bytes);
-    if (const auto* d = std::get_if<ExifDateTime>(&value))
+    if (const auto* d = std::get_if<lumetra::WallClock>(&value))
         return fFormatDateTime(*d);
     return fRawText(value);
 }

@@ -626,7 +626,7 @@ ExifDates fReadDates(ExifSource& src)
             found.push_back(std::move(**slot));
     fInterpretExif(found);
     for (const ExifEntry& entry : found) {
-        const ExifDateTime* d = std::get_if<ExifDateTime>(&entry.Interpreted);
+        const lumetra::WallClock* d = std::get_if<lumetra::WallClock>(&entry.Interpreted);
         if (!d)
             continue;
         (entry.Code == "0132" ? dates.DateTime : dates.DateTimeOriginal) = *d;

@@ -4,6 +4,7 @@
 // readable values. Standard library only. Every read is bounds-checked against the bytes in memory.
 
 #include "base/Result.h"
+#include "base/WallClock.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,12 +21,6 @@ struct ExifRational {
     bool operator==(const ExifRational&) const = default;
 };
 
-// A local date and time as the date tags hold it (no time zone).
-struct ExifDateTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    bool operator==(const ExifDateTime&) const = default;
-};
-
 // How a text value was made: the raw bytes as characters (ASCII/UNDEFINED), or the upper-case
 // hexadecimal digits of the bytes (BYTE, SHORT, LONG stored outside the entry...).
 struct ExifText {
@@ -35,7 +30,7 @@ struct ExifText {
 };
 
 // Empty, a decoded number, a text, a rational, or (interpreted dates only) a date-time.
-using ExifValue = std::variant<std::monostate, int64_t, ExifText, ExifRational, ExifDateTime>;
+using ExifValue = std::variant<std::monostate, int64_t, ExifText, ExifRational, lumetra::WallClock>;
 
 inline bool fVacio(const ExifValue& v)
 {
@@ -48,7 +43,7 @@ struct ExifEntry {
     uint32_t Type = 0;
     uint32_t Count = 0;
     ExifValue Value;
-    ExifValue Interpreted; // a text in ExifText, or an ExifDateTime
+    ExifValue Interpreted; // a text in ExifText, or a date tag's WallClock
     std::optional<int64_t> Offset;
 };
 
@@ -92,8 +87,8 @@ std::vector<ExifEntry> fLoadExif(const std::string& strPath);
 // for "0132" and "9003", which are dates whenever they are set.
 struct ExifDates {
     bool bolTags = false;
-    std::optional<ExifDateTime> DateTime; // 0132
-    std::optional<ExifDateTime> DateTimeOriginal; // 9003
+    std::optional<lumetra::WallClock> DateTime; // 0132
+    std::optional<lumetra::WallClock> DateTimeOriginal; // 9003
     bool operator==(const ExifDates&) const = default;
 };
 ExifDates fLoadExifDates(const std::string& strPath);
@@ -161,11 +156,11 @@ bool fValidUtf8(std::string_view bytes);
 // The value text of a report line for one entry: Interpreted when set, else Value, trimmed of
 // spaces, then without NULs.
 std::string fValueText(const ExifEntry& entry);
-std::string fFormatDateTime(const ExifDateTime& date);
+std::string fFormatDateTime(const lumetra::WallClock& date);
 // "yyyy/MM/dd HH:mm:ss" (the date tags after their first two colons became slashes) or a plain
 // "dd/MM/yyyy HH:mm:ss" (day and month of one or two digits, the time optional), read up to the first
 // NUL; nullopt for blanks, zeros, impossible fields or anything else that is not a date.
-std::optional<ExifDateTime> fParseDateTime(std::string_view text);
+std::optional<lumetra::WallClock> fParseDateTime(std::string_view text);
 
 // One JSON object (a single line, no line break) describing one file read by fGetExif.
 std::string fExifJson(std::string_view path, const ExifResult& read);

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueRow.h"
 #include "catalogue/IniFile.h"
+#include "catalogue/LocalTime.h"
 #include "catalogue/RootFiles.h"
 #include "catalogue/mdlMain.h"
 
@@ -12,10 +13,6 @@
 #include <limits>
 
 namespace lumetra {
-
-namespace {
-const QString kFormatoFecha = QStringLiteral("yyyy/MM/dd HH:mm:ss");
-}
 
 QString catalogueRootOf(const QString& file)
 {
@@ -39,17 +36,20 @@ QString rowToShow(const QString& root, const QString& file)
     const auto filas = loadCatalogueRows(root, ini.fLeerFotoVideo());
     if (!filas || filas->empty())
         return {};
-    const QDateTime fecha = QFileInfo(ruta).lastModified();
+    const QDateTime modificado = QFileInfo(ruta).lastModified();
+    const qint64 lngFechaMs = modificado.toMSecsSinceEpoch();
     QString strMejor;
     qint64 lngMejor = std::numeric_limits<qint64>::max();
     for (const CatalogueRow& f : *filas) {
         if (f.strRuta == ruta)
             return ruta;
-        const QDateTime d = QDateTime::fromString(f.strFecha, kFormatoFecha);
-        if (!d.isValid() || !fecha.isValid())
+        const std::optional<WallClock> c = readCatalogueDate(f.strFecha);
+        const std::optional<std::int64_t> d = c ? localToEpoch(*c) : std::nullopt;
+        if (!d || !modificado.isValid())
             continue;
         // Rows come sorted by date: the first of two equally near ones is the earlier.
-        const qint64 lngDistancia = qAbs(d.secsTo(fecha));
+        // Whole seconds, cut towards zero.
+        const qint64 lngDistancia = qAbs((lngFechaMs - *d * 1000) / 1000);
         if (lngDistancia < lngMejor) {
             lngMejor = lngDistancia;
             strMejor = f.strRuta;

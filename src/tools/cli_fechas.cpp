@@ -18,9 +18,9 @@ namespace {
 // "dd/MM/yyyy HH:mm:ss", or "" for the empty date and for the window's "no date" (30/12/1899
 // 00:00:00), which it cannot tell from none. Written digit by digit: this runs for six dates of every
 // file.
-void fAnadirFecha(std::string& out, const lumetra::dates::CivilDateTime& r)
+void fAnadirFecha(std::string& out, const lumetra::WallClock& r)
 {
-    constexpr lumetra::dates::CivilDateTime kVacia {1899, 12, 30, 0, 0, 0};
+    constexpr lumetra::WallClock kVacia {1899, 12, 30, 0, 0, 0};
     out += '"';
     if (!r.empty() && r != kVacia) {
         const int y = r.year, m = r.month, d = r.day;
@@ -61,7 +61,7 @@ void fAnadirBool(std::string& out, const char* clave, bool b)
     out += b ? "\":true" : "\":false";
 }
 
-void fAnadirCampo(std::string& out, const char* clave, const lumetra::dates::CivilDateTime& fecha)
+void fAnadirCampo(std::string& out, const char* clave, const lumetra::WallClock& fecha)
 {
     out += ",\"";
     out += clave;

@@ -2,6 +2,7 @@
 #include "viewer/CatalogueView.h"
 
 #include "catalogue/CatalogueModel.h"
+#include "viewer/Twips.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -62,7 +63,7 @@ void CatalogueView::setModel(QAbstractItemModel* model)
     // A fixed section size per column keeps the header from measuring every row's text.
     for (int i = 0; i < 4; ++i) {
         header()->setSectionResizeMode(i, QHeaderView::Interactive);
-        setColumnWidth(i, intAnchos[i] / 15);
+        setColumnWidth(i, twips::toPixels(intAnchos[i]));
     }
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fAjustarColumnas);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewer/InfoPanel.h"
 
+#include "catalogue/LocalTime.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDateTime>
@@ -206,11 +208,12 @@ QString InfoPanel::fTextoPosicion(qint64 lngFila, qint64 lngTotal)
 QString InfoPanel::fTextoFechaTamano(const QString& strFecha, const QString& strTamano)
 {
     const QString blancos(6, QLatin1Char(' '));
-    // Date and clock apart: a wall-clock time that falls in a daylight-saving gap is still shown.
-    const QDate dia = QDate::fromString(strFecha.left(10), QStringLiteral("yyyy/MM/dd"));
-    const QTime hora = QTime::fromString(strFecha.mid(11), QStringLiteral("HH:mm:ss"));
-    const QString strFechaVista = dia.isValid() && hora.isValid() && strFecha.size() == 19
-        ? dia.toString(QStringLiteral("dd/MM/yyyy ")) + hora.toString(QStringLiteral("HH:mm:ss"))
+    // The reading as it stands, with no zone: a wall-clock time that falls in a daylight-saving gap is
+    // still shown. A line that holds no real day and time is shown as it is written.
+    const std::optional<WallClock> c = readCatalogueDate(strFecha);
+    const QString strFechaVista
+        = c && QDate::isValid(c->year, c->month, c->day) && QTime::isValid(c->hour, c->minute, c->second)
+        ? formatDialog(*c)
         : strFecha;
     return blancos + QStringLiteral("Fecha: ") + strFechaVista + blancos + QStringLiteral("Tamaño: ")
         + strTamano;

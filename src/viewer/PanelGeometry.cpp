@@ -6,11 +6,6 @@
 
 namespace lumetra::geometry {
 
-int toPixels(double dblTwips)
-{
-    return int(std::lround(dblTwips / TWIPS_POR_PIXEL));
-}
-
 InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPantalla)
 {
     InfoBoxes c;
@@ -39,7 +34,8 @@ Grid gridFor(int intAnchoPanel, int intAltoPanel, int intTamMini)
 {
     Grid r;
     const int S = intTamanos[std::clamp(intTamMini, 0, 2)];
-    r.pixelesMiniatura = S / TWIPS_POR_PIXEL;
+    // The whole pixels inside S: 1000 twips ask the generator for 66.
+    r.pixelesMiniatura = S / twips::kPerPixel;
     r.lado = S + BORDE_BOTON;
     // The width test ignores the 60-twip margin, so the last column may overhang the panel.
     r.cols = std::max(0, intAnchoPanel) / r.lado;

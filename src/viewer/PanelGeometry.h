@@ -3,9 +3,9 @@
 // The viewing panel's geometry as pure functions in twips (15 to a screen pixel): the layout of the
 // window's controls, the thumbnail grid, the fitted and zoomed picture and its drag steps.
 
-namespace lumetra::geometry {
+#include "viewer/Twips.h"
 
-inline constexpr int TWIPS_POR_PIXEL = 15;
+namespace lumetra::geometry {
 
 // Fixed placement of the window's controls.
 inline constexpr int ALTO_BARRA = 360; // toolbar row; lstFotos and lblFondo start below it
@@ -50,13 +50,6 @@ struct InfoTextSizes {
 };
 inline constexpr int INFO2_FILA2_IZQUIERDA = 90; // box 2 on a row of its own
 InfoBoxes infoBoxes(const InfoTextSizes& m, int intAnchoVentana, int intAnchoPantalla);
-
-// Twips to pixels, once, where a widget is placed; pixels to twips for mouse positions.
-int toPixels(double dblTwips);
-inline int toTwips(int intPixeles)
-{
-    return intPixeles * TWIPS_POR_PIXEL;
-}
 
 struct Grid {
     int lado = 0; // button side

@@ -61,9 +61,9 @@ const QString kVideo = QStringLiteral("v  i  d  e  o");
 // Pixel geometry of a twip rectangle: both edges converted, so neighbours meet without gaps.
 QRect fPixelesRect(const Rect& r)
 {
-    const int x = toPixels(r.left), y = toPixels(r.top);
-    return QRect(
-        x, y, std::max(0, toPixels(r.left + r.width) - x), std::max(0, toPixels(r.top + r.height) - y));
+    const int x = twips::toPixels(r.left), y = twips::toPixels(r.top);
+    return QRect(x, y, std::max(0, twips::toPixels(r.left + r.width) - x),
+        std::max(0, twips::toPixels(r.top + r.height) - y));
 }
 
 } // namespace
@@ -146,8 +146,8 @@ struct ViewPanel::Impl {
     QImage imgNoImagen;
     QCursor cursorMover;
 
-    int fAnchoVentana() const { return toTwips(w.ventana->width()); }
-    int fAltoVentana() const { return toTwips(w.ventana->height()); }
+    int fAnchoVentana() const { return twips::fromPixels(w.ventana->width()); }
+    int fAltoVentana() const { return twips::fromPixels(w.ventana->height()); }
     qint64 fFilas() const { return host.lngUltimaFila() + 1; }
 
     static void fColocar(QWidget* control, const Rect& r)
@@ -240,7 +240,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     // As fEncajarImagen places the picture: the same twips, the same rounding to pixels.
     d->prefetch.displaySize = [](QSize natural, const PhotoView& vista) {
         const Rect r = fitPicture(vista.zoom, vista.frameUnits.width(), vista.frameUnits.height(),
-            toTwips(natural.width()), toTwips(natural.height()));
+            twips::fromPixels(natural.width()), twips::fromPixels(natural.height()));
         return fPixelesRect(r).size();
     };
 
@@ -308,7 +308,7 @@ namespace {
 int fAnchoEnCaja(const QLineEdit* caja, const QString& strTexto)
 {
     const QMargins m = caja->textMargins() + caja->contentsMargins();
-    return toTwips(caja->fontMetrics().horizontalAdvance(strTexto) + m.left() + m.right() + 6);
+    return twips::fromPixels(caja->fontMetrics().horizontalAdvance(strTexto) + m.left() + m.right() + 6);
 }
 // A line box draws its text one pixel inside its margins, top and bottom; the style's size hint
 // adds padding a frameless box does not draw, so it is not used.
@@ -316,7 +316,7 @@ int fAltoCaja(QLineEdit* caja)
 {
     caja->ensurePolished(); // the style sheet sets box 1's bold font
     const QMargins m = caja->textMargins() + caja->contentsMargins();
-    return toTwips(caja->fontMetrics().height() + 2 + m.top() + m.bottom());
+    return twips::fromPixels(caja->fontMetrics().height() + 2 + m.top() + m.bottom());
 }
 } // namespace
 
@@ -350,7 +350,7 @@ InfoTextSizes ViewPanel::Impl::fMedirCajas() const
 // right edge. The toolbar row's height depends on the font alone.
 void ViewPanel::Impl::fColocarCajas()
 {
-    cajas = infoBoxes(fMedirCajas(), fAnchoVentana(), toTwips(platform.fAnchoPantalla()));
+    cajas = infoBoxes(fMedirCajas(), fAnchoVentana(), twips::fromPixels(platform.fAnchoPantalla()));
     fColocar(w.txtInfo1, cajas.info1);
     fColocar(w.txtInfo2, cajas.info2);
     fColocar(w.txtInfo3, cajas.info3);
@@ -474,7 +474,7 @@ void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
     // Hidden controls and the splitter itself receive no drop.
     QWidget* bajo = w.ventana->childAt(pVentana);
     for (QWidget* c = bajo; c && c != w.ventana; c = c->parentWidget()) {
-        const int X = toTwips(c->mapFrom(w.ventana, pVentana).x());
+        const int X = twips::fromPixels(c->mapFrom(w.ventana, pVentana).x());
         if (c == w.lstFotos)
             return panel.fFijarAncho(rLista.left + X);
         if (c == lblFondo)
@@ -484,7 +484,7 @@ void ViewPanel::Impl::fSoltarDivisor(QPoint pVentana, ViewPanel& panel)
         if (c == imgFoto)
             return panel.fFijarAncho(rFoto.left + X + rRecuadro.left);
         if (auto* b = dynamic_cast<ThumbnailButton*>(c))
-            return panel.fFijarAncho(toTwips(b->x()) + X);
+            return panel.fFijarAncho(twips::fromPixels(b->x()) + X);
         if (c == cmdAncho)
             return;
     }
@@ -1036,8 +1036,8 @@ void ViewPanel::Impl::fMostrarPuente()
 
 void ViewPanel::Impl::fEncajarImagen()
 {
-    const int anchoN = toTwips(imgPuente.naturalSize().width()),
-              altoN = toTwips(imgPuente.naturalSize().height());
+    const int anchoN = twips::fromPixels(imgPuente.naturalSize().width()),
+              altoN = twips::fromPixels(imgPuente.naturalSize().height());
     rFoto = fitPicture(intZoom, rRecuadro.width, rRecuadro.height, anchoN, altoN);
     fCompletarResolucion();
     fColocar(imgFoto, rFoto);
@@ -1108,8 +1108,8 @@ bool ViewPanel::layoutPending() const
 void ViewPanel::Impl::fPulsarFoto(QMouseEvent* e)
 {
     if (rFoto.width > rRecuadro.width || rFoto.height > rRecuadro.height) {
-        dblArrastreX = toTwips(1) * e->position().x();
-        dblArrastreY = toTwips(1) * e->position().y();
+        dblArrastreX = twips::fromPixels(1) * e->position().x();
+        dblArrastreY = twips::fromPixels(1) * e->position().y();
         bolArrastrando = true;
     }
 }
@@ -1118,8 +1118,9 @@ void ViewPanel::Impl::fMoverFoto(QMouseEvent* e)
 {
     if (!bolArrastrando)
         return;
-    const Position p = dragStep(rFoto, rRecuadro.width, rRecuadro.height, toTwips(1) * e->position().x(),
-        toTwips(1) * e->position().y(), dblArrastreX, dblArrastreY);
+    const Position p
+        = dragStep(rFoto, rRecuadro.width, rRecuadro.height, twips::fromPixels(1) * e->position().x(),
+            twips::fromPixels(1) * e->position().y(), dblArrastreX, dblArrastreY);
     if (p.left == rFoto.left && p.top == rFoto.top)
         return;
     rFoto.left = p.left;

@@ -3,6 +3,7 @@
 
 #include "catalogue/IniFile.h"
 #include "viewer/CatalogueView.h"
+#include "viewer/Twips.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -74,15 +75,14 @@ WindowState fEstadoInicial(
 
 int fAnchoListaInicial(const QRect& pArea, int pintAnchoVentana)
 {
-    constexpr int kTwipsPorPixel = 15;
     constexpr int kAnchoFijo = 3000;
     // The columns' own widths, plus the frame and a vertical scroll bar.
-    int intColumnas = 30 * kTwipsPorPixel;
+    int intColumnas = twips::fromPixels(30);
     for (int a : CatalogueView::intAnchos)
         intColumnas += a;
     if (pArea.isEmpty())
         return kAnchoFijo;
-    return std::max(kAnchoFijo, std::min(intColumnas, pintAnchoVentana * kTwipsPorPixel * 3 / 5));
+    return std::max(kAnchoFijo, std::min(intColumnas, twips::fromPixels(pintAnchoVentana) * 3 / 5));
 }
 
 std::optional<WindowState> fLeerEstadoVentana(IniFile& ini)

@@ -4,6 +4,7 @@
 #include "catalogue/ErrorText.h"
 #include "catalogue/FolderWalk.h"
 #include "platform/Platform.h"
+#include "viewer/Twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 namespace lumetra {
 
 namespace {
-constexpr int kTwipsPorPixel = 15;
 constexpr int kAnchoTwips = 5640;
 constexpr int kAltoTwips = 525;
 } // namespace
@@ -35,7 +35,7 @@ frmBusqueda::frmBusqueda(Platform& platform, QWidget* propietario)
     setModal(true);
     if (propietario)
         setWindowIcon(propietario->window()->windowIcon());
-    const QSize tam(kAnchoTwips / kTwipsPorPixel, kAltoTwips / kTwipsPorPixel);
+    const QSize tam(twips::toPixels(kAnchoTwips), twips::toPixels(kAltoTwips));
     setFixedSize(tam);
     m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
     m_lblMsg->setGeometry(QRect(QPoint(0, 0), tam).adjusted(8, 0, -8, 0));

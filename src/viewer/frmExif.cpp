@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewer/frmExif.h"
 
+#include "viewer/Twips.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
-
-namespace {
-constexpr int pixelsFromTwips(int intTwips)
-{
-    return intTwips / frmExif::kTwipsPorPixel;
-}
-} // namespace
 
 frmExif::frmExif(QWidget* owner)
     : QDialog(owner,
@@ -19,15 +14,16 @@ frmExif::frmExif(QWidget* owner)
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("Información (EXIF)"));
-    setFixedSize(pixelsFromTwips(kAnchoTwips), pixelsFromTwips(kAltoTwips));
+    setFixedSize(lumetra::twips::toPixels(kAnchoTwips), lumetra::twips::toPixels(kAltoTwips));
     setSizeGripEnabled(false);
     if (owner)
         setWindowIcon(owner->window()->windowIcon());
 
     m_txtExif = new QPlainTextEdit(this);
     m_txtExif->setObjectName(QStringLiteral("txtExif"));
-    m_txtExif->setGeometry(pixelsFromTwips(kTextoIzquierdaTwips), pixelsFromTwips(kTextoArribaTwips),
-        pixelsFromTwips(kTextoAnchoTwips), pixelsFromTwips(kTextoAltoTwips));
+    m_txtExif->setGeometry(lumetra::twips::toPixels(kTextoIzquierdaTwips),
+        lumetra::twips::toPixels(kTextoArribaTwips), lumetra::twips::toPixels(kTextoAnchoTwips),
+        lumetra::twips::toPixels(kTextoAltoTwips));
     m_txtExif->setReadOnly(true);
     m_txtExif->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txtExif->setLineWrapMode(QPlainTextEdit::NoWrap);

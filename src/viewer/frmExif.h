@@ -19,8 +19,7 @@ public:
     void fPonerTexto(const QString& strTexto);
     QPlainTextEdit* txtExif() const { return m_txtExif; }
 
-    // Window units: twips, 15 to a pixel.
-    static constexpr int kTwipsPorPixel = 15;
+    // Window units: twips.
     static constexpr int kAnchoTwips = 7290;
     static constexpr int kAltoTwips = 5640;
     static constexpr int kTextoIzquierdaTwips = 30;

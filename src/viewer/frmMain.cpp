@@ -24,6 +24,7 @@
 #include "viewer/FullScreenMode.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/MainMenu.h"
+#include "viewer/Twips.h"
 #include "viewer/ViewPanel.h"
 #include "viewer/WindowPlacement.h"
 #include "viewer/frmBusqueda.h"
@@ -44,7 +45,6 @@
 namespace lumetra {
 
 namespace {
-constexpr int kTwipsPorPixel = 15;
 // The window's inner area when it first opens.
 constexpr int kAnchoInicial = 11880;
 constexpr int kAltoInicial = 8190;
@@ -98,8 +98,8 @@ frmMain::frmMain(
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
     // A screen narrower than that (a large scale factor on a small screen) gets the window as wide as
     // itself: wider, the information panel's right end, the notice with it, would lie off the screen.
-    resize(std::min(kAnchoInicial / kTwipsPorPixel, std::max(m_platform.fAnchoPantalla(), 1)),
-        kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
+    resize(std::min(twips::toPixels(kAnchoInicial), std::max(m_platform.fAnchoPantalla(), 1)),
+        twips::toPixels(kAltoInicial) + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
     m_navegacion = installNavigation(*this, m_platform);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using namespace lumetra;
 
@@ -108,6 +109,47 @@ TEST(LocalClock, TheDateLineKeepsItsWidth)
     EXPECT_EQ(catalogueText(cache.reading(-1)), "1969/12/31 23:59:59");
     EXPECT_EQ(catalogueText(cache.reading(253402300800)), "0000/01/01 00:00:00"); // year 10000
     EXPECT_EQ(localClock(253402300800), (WallClock {10000, 1, 1, 0, 0, 0}));
+}
+
+// The date line written from a moment and read back gives the reading written, in bytes and in
+// UTF-16, before 1970, after 2038 and in the hour a zone repeats; any other form reads as none.
+TEST(LocalClock, TheDateLineReadsBackAsWritten)
+{
+    InZone zone("Europe/Madrid");
+    const struct {
+        std::int64_t sec;
+        WallClock reading;
+    } moments[] = {
+        {-1, {1970, 1, 1, 0, 59, 59}},
+        {-2208988800, {1899, 12, 31, 23, 45, 16}}, // the town's mean time, before the zones
+        {2240524800, {2040, 12, 31, 1, 0, 0}}, {253402297199, {9999, 12, 31, 23, 59, 59}},
+        {1224980999, {2008, 10, 26, 2, 29, 59}},
+        {1224981000, {2008, 10, 26, 2, 30, 0}}, // summer time, first 02:30
+        {1224984600, {2008, 10, 26, 2, 30, 0}}, // winter time, second 02:30
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.sec);
+        char line[19];
+        putCatalogueDate(localClock(m.sec), line);
+        const std::string bytes(line, sizeof line);
+        const std::u16string wide(bytes.begin(), bytes.end());
+        EXPECT_EQ(readCatalogueDate(std::string_view(bytes)), m.reading) << bytes;
+        EXPECT_EQ(readCatalogueDate(std::u16string_view(wide)), m.reading) << bytes;
+    }
+    EXPECT_EQ(readCatalogueDate(std::string_view("0000/00/00 00:00:00")), (WallClock {}));
+    // Fields are kept as written: whether the day is real is the reader's question.
+    EXPECT_EQ(
+        readCatalogueDate(std::string_view("2009/13/40 25:61:99")), (WallClock {2009, 13, 40, 25, 61, 99}));
+    for (const char* bad : {"2009/07/15", "2009/07/15 18:30:0", "2009/07/15 18:30:000", "2009-07-15 18:30:00",
+             "2009/07/15T18:30:00", "2009/07/15 18.30:00", " 2009/07/15 18:30:00", "2009/07/1a 18:30:00",
+             "2009/07/15 18:30:/0",
+             "\xc3\xa9"
+             "09/07/15 18:30:00",
+             ""})
+        EXPECT_EQ(readCatalogueDate(std::string_view(bad)), std::nullopt) << bad;
+    // A digit of another script is not an ASCII digit, in UTF-16 either.
+    EXPECT_EQ(readCatalogueDate(std::u16string_view(u"2009/07/15 18:30:0\u0663")), std::nullopt);
+    EXPECT_EQ(readCatalogueDate(std::u16string_view(u"2009/07/15 18:30:0\uff10")), std::nullopt);
 }
 
 } // namespace

@@ -21,11 +21,11 @@ extern char** environ;
 
 namespace {
 
-using lumetra::dates::CivilDateTime;
+using lumetra::WallClock;
 using lumetra::test::TempDir;
 
 // Writes bytes to path and sets its modification time to the local wall-clock reading given.
-void fEscribir(const std::string& path, const std::string& bytes, const CivilDateTime& local)
+void fEscribir(const std::string& path, const std::string& bytes, const WallClock& local)
 {
     lumetra::test::writeBytes(path, bytes);
     lumetra::test::setLocalMtime(path, local);
@@ -43,7 +43,7 @@ TEST(NameBytes, OnlyAsciiDigitsCountWhateverTheOtherBytes)
 {
     const struct {
         const char* name;
-        CivilDateTime first, second;
+        WallClock first, second;
     } cases[] = {
         // Full-width and Arabic-Indic digits are digits to Unicode, not to the rule.
         {"\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x99\xEF\xBC\x90\xEF\xBC\x97\xEF\xBC\x91\xEF\xBC\x95."
@@ -77,7 +77,7 @@ TEST(FileDatesLayer, OnlyTheNameAfterTheLastSlashIsRead)
     fEscribir(carpeta + "/DSC.jpg", "x", {2011, 1, 1, 12, 0, 0});
     const lumetra::dates::FileDates f = lumetra::dates::analyseFile(carpeta + "/DSC.jpg");
     ASSERT_TRUE(f.hasData);
-    EXPECT_EQ(f.file, (CivilDateTime {2011, 1, 1, 12, 0, 0}));
+    EXPECT_EQ(f.file, (WallClock {2011, 1, 1, 12, 0, 0}));
     EXPECT_TRUE(f.name1.empty());
     EXPECT_TRUE(f.name2.empty());
     EXPECT_FALSE(f.correct());
@@ -133,9 +133,9 @@ TEST(FileDatesLayer, ANameThatIsNotUtf8IsReadAndNeverShownAsAnother)
     const lumetra::dates::FileDates f = lumetra::dates::analyseFile(ruta);
     ASSERT_TRUE(f.hasData);
     EXPECT_TRUE(f.readable);
-    EXPECT_EQ(f.file, (CivilDateTime {2009, 7, 15, 18, 40, 0}));
-    EXPECT_EQ(f.exif(), (CivilDateTime {2009, 7, 15, 18, 30, 0}));
-    EXPECT_EQ(f.name1, (CivilDateTime {2009, 7, 15}));
+    EXPECT_EQ(f.file, (WallClock {2009, 7, 15, 18, 40, 0}));
+    EXPECT_EQ(f.exif(), (WallClock {2009, 7, 15, 18, 30, 0}));
+    EXPECT_EQ(f.name1, (WallClock {2009, 7, 15}));
     EXPECT_TRUE(f.matchesExif);
     EXPECT_TRUE(f.matchesName);
 

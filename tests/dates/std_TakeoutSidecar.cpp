@@ -15,7 +15,7 @@
 
 namespace {
 
-using lumetra::dates::CivilDateTime;
+using lumetra::WallClock;
 using lumetra::test::writeBytes;
 
 std::string sidecarJson(const std::string& timestamp)
@@ -129,7 +129,7 @@ TEST(TakeoutAnalysis, TheSidecarsDateCountsForTheVerdict)
 
     writeBytes(photo + ".json", sidecarJson("\"1247682600\""));
     f = lumetra::dates::analyseFile(photo);
-    EXPECT_EQ(f.takeout, (CivilDateTime {2009, 7, 15, 20, 30, 0}));
+    EXPECT_EQ(f.takeout, (WallClock {2009, 7, 15, 20, 30, 0}));
     EXPECT_TRUE(f.matchesTakeout);
     EXPECT_TRUE(f.correct());
     EXPECT_TRUE(f.exif().empty()); // a witness of its own, not an EXIF date

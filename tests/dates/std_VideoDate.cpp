@@ -17,7 +17,7 @@
 
 namespace {
 
-using lumetra::dates::CivilDateTime;
+using lumetra::WallClock;
 using lumetra::dates::ExifOrigin;
 using lumetra::dates::VideoContainer;
 using lumetra::dates::VideoDate;
@@ -46,7 +46,7 @@ VideoDate at(int64_t seconds)
     return v;
 }
 
-VideoDate wall(const CivilDateTime& c)
+VideoDate wall(const WallClock& c)
 {
     VideoDate v;
     v.kind = VideoDate::Kind::WallClock;
@@ -195,8 +195,8 @@ TEST(VideoDateAnalysis, TakesTheExifDatesPlace)
     const struct {
         const char* name;
         std::string bytes;
-        CivilDateTime mtime;
-        CivilDateTime exif;
+        WallClock mtime;
+        WallClock exif;
         bool correct;
     } cases[] = {
         {"clip.mov", box("moov", mvhd(quickTime(kJuly))), {2009, 7, 15, 21, 15, 0}, {2009, 7, 15, 20, 30, 0},
@@ -247,7 +247,7 @@ TEST(VideoDateFfmpeg, ReadsWhatFfmpegWrites)
     const struct {
         const char* name;
         std::string options;
-        CivilDateTime want;
+        WallClock want;
     } cases[] = {
         {"a.mp4", utcTime, {2009, 7, 15, 20, 30, 0}},
         {"a.mov", utcTime, {2009, 7, 15, 20, 30, 0}},

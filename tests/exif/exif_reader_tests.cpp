@@ -136,7 +136,7 @@ TEST(ExifHeader, BrokenSegmentChainFallsBackToThePlainSearch)
             EXPECT_TRUE(r.complete);
             EXPECT_EQ(r.entries.empty() ? "" : r.entries[0].Name, "Camera Make");
             // The date analysis finds the capture date instead of declaring a conflict.
-            EXPECT_EQ(dates.DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+            EXPECT_EQ(dates.DateTimeOriginal, (lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
         } else {
             EXPECT_TRUE(r.entries.empty());
             EXPECT_EQ(dates, ExifDates {});
@@ -454,7 +454,7 @@ TEST(ExifInterpret, DatesBecomeDateTimeValues)
     entries[0].Name = "Date Time Original";
     entries[0].Value = T(std::string("2009:07:15 18:30:00\0", 20));
     fInterpretExif(entries);
-    EXPECT_EQ(entries[0].Interpreted, ExifValue(ExifDateTime {2009, 7, 15, 18, 30, 0}));
+    EXPECT_EQ(entries[0].Interpreted, ExifValue(lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
 }
 
 TEST(ExifTag, TableAndLookup)
@@ -610,7 +610,7 @@ TEST(ExifFile, LoadValueAndReport)
     const std::string jpg = dir.fWrite("b.jpg", fJpeg(fBuildTiff(t).bytes));
     const std::vector<ExifEntry> entries = fLoadExif(jpg);
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(ExifDateTime {2008, 7, 15, 12, 34, 56}));
+    EXPECT_EQ(fExifValue(entries, "0132", true), ExifValue(lumetra::WallClock {2008, 7, 15, 12, 34, 56}));
     EXPECT_EQ(fExifValue(entries, "9003", true), std::nullopt);
     EXPECT_EQ(fExifValue(entries, "9003", false), T(std::string("0000:00:00 00:00:00\0", 20)));
     EXPECT_EQ(fExifValue(entries, "9004", false), std::nullopt);
@@ -868,7 +868,7 @@ TEST(ContainerExif, EveryContainerGivesTheBlockAJpegGives)
         EXPECT_EQ(fExifReport(r.entries), fExifReport(jpeg.entries));
         EXPECT_EQ(fOrientation(bytes), 6);
         const ExifDates d = fExifDatesFromBytes(bytes);
-        EXPECT_EQ(d.DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+        EXPECT_EQ(d.DateTimeOriginal, (lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
     }
 }
 
@@ -882,7 +882,8 @@ TEST(ContainerExif, DamagedBoxesAndChunksEndTheSearch)
         const Read r = fRead(c.bytes);
         EXPECT_EQ(r.status, c.status);
         if (c.status.empty()) {
-            EXPECT_EQ(fExifDatesFromBytes(c.bytes).DateTimeOriginal, (ExifDateTime {2009, 7, 15, 18, 30, 0}));
+            EXPECT_EQ(
+                fExifDatesFromBytes(c.bytes).DateTimeOriginal, (lumetra::WallClock {2009, 7, 15, 18, 30, 0}));
         }
         statuses.insert(r.status);
     }

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)mdlExif::fOrientation(bytes);
 
     const mdlExif::ExifDates dates = mdlExif::fExifDatesFromBytes(bytes);
-    const auto fDate = [&](std::string_view code) -> std::optional<mdlExif::ExifDateTime> {
+    const auto fDate = [&](std::string_view code) -> std::optional<lumetra::WallClock> {
         const auto v = mdlExif::fExifValue(entries, code, true);
         if (!v)
             return std::nullopt;
-        const auto* d = std::get_if<mdlExif::ExifDateTime>(&*v);
+        const auto* d = std::get_if<lumetra::WallClock>(&*v);
         if (!d)
             std::abort(); // an interpreted date tag is a date or nothing
         return *d;

@@ -2,6 +2,7 @@
 // The jump rule of each advance mode both ways, and the go-to-date answer and landing.
 
 #include "catalogue/AdvanceRule.h"
+#include "catalogue/CatalogueModel.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -116,6 +117,35 @@ TEST(AdvanceModes, RowsWithoutDateNeverMatch)
     EXPECT_EQ(fMover(filas, AdvanceMode::Day, -1, 2), Destination(0));
     EXPECT_EQ(fMover(filas, AdvanceMode::Day, 1, 0), Destination(2));
     EXPECT_EQ(fMover(filas, AdvanceMode::Day, 1, 1), Destination());
+}
+
+// A date move reads a row's day from the list; the rule's own reader of a date text gives the same
+// day, and none for a line the list does not read as a date.
+TEST(AdvanceModes, TheTextReaderAndTheListGiveARowTheSameDay)
+{
+    const struct {
+        const char* fecha;
+        DayKey dia;
+    } casos[] = {
+        {"2008/03/10 08:00:00", 20080310},
+        {"1969/12/31 23:59:59", 19691231},
+        {"2040/02/29 00:00:00", 20400229},
+        {"0000/00/00 00:00:00", kSinDia},
+        {"2008/03/10", kSinDia},
+        {"2008/03/10 8:00:00", kSinDia},
+        {"2008/03/10T08:00:00", kSinDia},
+        {"2008/03/10 08:00:00 ", kSinDia},
+        {"basura", kSinDia},
+    };
+    CatalogueModel lista(QLatin1Char('.'));
+    for (const auto& c : casos)
+        ASSERT_TRUE(lista.fAgregarFila(
+            QStringLiteral("/r/a.jpg"), QString::fromLatin1(c.fecha), QStringLiteral(" 1 ")));
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].fecha);
+        EXPECT_EQ(dayKeyFromText(QString::fromLatin1(casos[i].fecha)), casos[i].dia);
+        EXPECT_EQ(lista.dayKey(qint64(i)), casos[i].dia);
+    }
 }
 
 TEST(AdvanceModes, FolderMovesBothWays)

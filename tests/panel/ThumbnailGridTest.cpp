@@ -381,7 +381,7 @@ TEST(ThumbnailButtonCaption, CabeDentroDelBotonCentrado)
             const QString texto = QString::fromUtf8(rotulo);
             SCOPED_TRACE(texto.toStdString() + " size " + std::to_string(intTam));
             ThumbnailButton b(nullptr);
-            const int lado = geometry::toPixels(geometry::intTamanos[intTam] + geometry::BORDE_BOTON);
+            const int lado = twips::toPixels(geometry::intTamanos[intTam] + geometry::BORDE_BOTON);
             b.resize(lado, lado);
             b.fondo = Qt::white;
             b.setText(texto);
@@ -397,7 +397,7 @@ TEST(ThumbnailButtonCaption, CabeDentroDelBotonCentrado)
     }
     // The case that wraps: the word for "unavailable" is wider than a small button at this font.
     ThumbnailButton b(nullptr);
-    const int pequeno = geometry::toPixels(geometry::intTamanos[0] + geometry::BORDE_BOTON);
+    const int pequeno = twips::toPixels(geometry::intTamanos[0] + geometry::BORDE_BOTON);
     EXPECT_GT(b.fontMetrics().horizontalAdvance(QStringLiteral("(No disponible)")), pequeno - 4);
 }
 
