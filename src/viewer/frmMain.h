@@ -15,10 +15,10 @@ class QAction;
 class QLineEdit;
 class QToolBar;
 class cThumbnailGenerator;
-class clsFile;
 
 namespace lumetra {
 
+class clsFile;
 class Platform;
 class ViewPanel;
 class InfoPanel;
