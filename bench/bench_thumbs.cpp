@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+using lumetra::cThumbnailGenerator;
+
 namespace {
 
 constexpr int kPagina = 24;

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace lumetra {
+
 namespace {
 
 using Outcome = cThumbnailGenerator::Outcome;
@@ -381,3 +383,5 @@ std::unique_ptr<pcMemDC> cThumbnailGenerator::fGetThumbnail(bool& ok)
     }
     return surface;
 }
+
+} // namespace lumetra

@@ -19,7 +19,6 @@
 
 namespace lumetra {
 class Platform;
-}
 
 class cThumbnailGenerator {
 public:
@@ -72,3 +71,5 @@ public:
 private:
     lumetra::Platform& m_platform;
 };
+
+} // namespace lumetra

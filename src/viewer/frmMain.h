@@ -14,10 +14,10 @@
 class QAction;
 class QLineEdit;
 class QToolBar;
-class cThumbnailGenerator;
 
 namespace lumetra {
 
+class cThumbnailGenerator;
 class clsFile;
 class Platform;
 class ViewPanel;
