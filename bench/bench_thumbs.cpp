@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 using lumetra::cThumbnailGenerator;
+using lumetra::pcMemDC;
 
 namespace {
 
