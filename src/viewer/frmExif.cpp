@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+namespace lumetra {
+
 namespace {
 constexpr int pixelsFromTwips(int intTwips)
 {
@@ -89,3 +91,5 @@ void frmExif::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace lumetra
