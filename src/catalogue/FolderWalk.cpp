@@ -35,7 +35,7 @@ public:
         , m_lector(p, bool(d.fOmitido))
     {
         if (m_fd >= 0)
-            m_salida.reserve(kTamBuffer + 8192);
+            m_salida.reserve(kWalkWriteBuffer + 8192);
     }
 
     bool fCarpeta(std::string& ruta)
@@ -87,8 +87,6 @@ public:
     void fNombrarSalida(std::string ruta) { m_rutaSalida = std::move(ruta); }
 
 private:
-    static constexpr size_t kTamBuffer = 1 << 20;
-
     bool fFallo(const SysError& error)
     {
         m_bolFallos = true;
@@ -111,7 +109,7 @@ private:
         if (m_fd >= 0) {
             m_salida.append(s);
             m_salida.append("\r\n", 2);
-            if (m_salida.size() >= kTamBuffer)
+            if (m_salida.size() >= kWalkWriteBuffer)
                 fVaciar();
         }
     }
@@ -135,24 +133,15 @@ private:
             } while (u);
             *--p = bolNegativo ? '-' : ' ';
             m_salida.append(p, size_t(b + sizeof b - p));
-            if (m_salida.size() >= kTamBuffer)
+            if (m_salida.size() >= kWalkWriteBuffer)
                 fVaciar();
         }
     }
 
     void fVaciar()
     {
-        if (!m_bolAbortado && !m_salida.empty()) {
-            crashPoint("walk-write");
-            Status r = fileio::writeAll(m_fd, m_salida, m_rutaSalida);
-            if (!r) {
-                // A catalogue that cannot be written completely: say so once and stop the walk.
-                if (m_p.pbolMensajes && m_d.fError)
-                    m_d.fError(r.error());
-                m_salidaEstado = std::move(r);
-                m_bolAbortado = true;
-            }
-        }
+        if (!m_bolAbortado && !writeWalkBuffer(m_fd, m_salida, m_rutaSalida, m_p, m_d, m_salidaEstado))
+            m_bolAbortado = true;
         m_salida.clear();
     }
 
@@ -183,6 +172,22 @@ std::string fPrefijoTemporal(const QString& pstrFile)
 {
     const std::string ruta = QFile::encodeName(pstrFile).toStdString();
     return "." + ruta.substr(ruta.rfind('/') + 1) + ".tmp";
+}
+
+bool writeWalkBuffer(int fdOut, const std::string& buffer, const std::string& outPath, const WalkParams& p,
+    const WalkObserver& d, Status& status)
+{
+    if (buffer.empty())
+        return true;
+    crashPoint("walk-write");
+    Status r = fileio::writeAll(fdOut, buffer, outPath);
+    if (r)
+        return true;
+    // A catalogue that cannot be written completely: say so once and stop the walk.
+    if (p.pbolMensajes && d.fError)
+        d.fError(r.error());
+    status = std::move(r);
+    return false;
 }
 
 WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,

@@ -11,7 +11,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <functional>
+#include <string>
 
 namespace lumetra {
 
@@ -78,5 +80,15 @@ WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const Walk
 // The recursive walk of one folder: true when it ran without an error.
 bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos = nullptr);
+
+// Both walks write their output whenever its buffer reaches this size, so that a failing output fails
+// after the same record, between the same messages, whichever walk ran.
+constexpr size_t kWalkWriteBuffer = 1 << 20;
+
+// The walks' one writer: writes buffer (when not empty) to fdOut, the output file outPath. A write
+// that fails is reported through fError (when pbolMensajes), kept in status, and gives false: the
+// walk stops there and writes nothing more.
+bool writeWalkBuffer(int fdOut, const std::string& buffer, const std::string& outPath, const WalkParams& p,
+    const WalkObserver& d, Status& status);
 
 } // namespace lumetra

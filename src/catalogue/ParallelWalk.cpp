@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/ParallelWalk.h"
 
-#include "base/CrashPoint.h"
-#include "base/FileIo.h"
 #include "catalogue/FolderReader.h"
 
 #include <QFile>
@@ -54,9 +52,6 @@ struct Node {
 // Output that is read but not yet written, past which the pool waits for the writer (a writer held
 // by a message box, for instance) so that memory stays bounded whatever the tree.
 constexpr size_t kMaxBacklog = size_t(64) << 20;
-// The one-thread walk writes whenever its buffer reaches this size; the writer here writes at the
-// same points, so a failing output fails after the same record, between the same messages.
-constexpr size_t kWriteBuffer = 1 << 20;
 
 // What reading one folder records, kept in its node.
 class NodeSink : public FolderSink {
@@ -124,7 +119,7 @@ public:
         , m_outPath(QFile::encodeName(p.pstrFile).toStdString())
     {
         if (m_fd >= 0)
-            m_buffer.reserve(kWriteBuffer + 8192);
+            m_buffer.reserve(kWalkWriteBuffer + 8192);
     }
 
     WalkResult run(const QString& folder, int threads, int maxThreads)
@@ -338,7 +333,7 @@ private:
     void write(const std::string& lines, size_t from, size_t to)
     {
         while (from < to && !m_aborted) {
-            const size_t need = kWriteBuffer - m_buffer.size();
+            const size_t need = kWalkWriteBuffer - m_buffer.size();
             const void* end = need <= to - from
                 ? std::memchr(lines.data() + from + need - 1, '\n', to - (from + need - 1))
                 : nullptr;
@@ -355,17 +350,8 @@ private:
 
     void flush()
     {
-        if (!m_aborted && !m_buffer.empty()) {
-            crashPoint("walk-write");
-            Status r = fileio::writeAll(m_fd, m_buffer, m_outPath);
-            if (!r) {
-                // A catalogue that cannot be written completely: say so once and stop the walk.
-                if (m_p.pbolMensajes && m_d.fError)
-                    m_d.fError(r.error());
-                m_status = std::move(r);
-                m_aborted = true;
-            }
-        }
+        if (!m_aborted && !writeWalkBuffer(m_fd, m_buffer, m_outPath, m_p, m_d, m_status))
+            m_aborted = true;
         m_buffer.clear();
     }
 
