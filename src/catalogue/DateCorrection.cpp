@@ -482,15 +482,6 @@ bool sameTime(const struct stat& st, const FileTime& t)
     return st.st_mtim.tv_sec == t.sec && st.st_mtim.tv_nsec == t.nsec;
 }
 
-Status setTime(const std::string& path, const FileTime& t)
-{
-    // The access time stays as it is.
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(t.sec), long(t.nsec)}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return lastError("utimensat", path);
-    return {};
-}
-
 } // namespace
 
 // link fails on a taken name just as RENAME_NOREPLACE does.
@@ -541,14 +532,18 @@ Status putBack(const JournalFile& f)
         if (!s)
             return s;
     }
-    return setTime(f.oldPath, f.oldTime);
+    return fPonerFechaArchivo(f.oldPath, f.oldTime);
 }
 
 } // namespace
 
-Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t)
+Status fPonerFechaArchivo(const std::string& path, const FileTime& t)
 {
-    return setTime(enc(strRuta), t);
+    // The access time stays as it is.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(t.sec), long(t.nsec)}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError("utimensat", path);
+    return {};
 }
 
 int CorrectionReport::doneCount() const
@@ -893,7 +888,7 @@ struct Engine {
             return lastError("stat", f.oldPath);
         if (!isFileOrFolder(st, kind) || st.st_ino != inode)
             return SysError {ESTALE, "stat", f.oldPath};
-        if (Status s = setTime(f.oldPath, f.newTime); !s)
+        if (Status s = fPonerFechaArchivo(f.oldPath, f.newTime); !s)
             return s.error();
         crashPoint("fechas-hora-puesta");
         std::optional<SysError> failure;
@@ -907,7 +902,7 @@ struct Engine {
                 failure = r.error();
         }
         if (failure) {
-            (void)setTime(f.oldPath, f.oldTime);
+            (void)fPonerFechaArchivo(f.oldPath, f.oldTime);
             return failure;
         }
         crashPoint("fechas-renombrado");
@@ -1046,7 +1041,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
     };
     // The file under the entry's old name, given its old time back (as before the entry).
     const auto fDevolver = [&](const JournalFile& f, const struct stat& st) {
-        if (sameTime(st, f.oldTime) || !fFallo(setTime(f.oldPath, f.oldTime)))
+        if (sameTime(st, f.oldTime) || !fFallo(fPonerFechaArchivo(f.oldPath, f.oldTime)))
             ++r.putBack;
     };
     // In a mending of names each path is written under its folders' names as they were when it was
@@ -1091,7 +1086,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
                 ++r.keptChanged;
             } else if (!r.undo) {
                 fDevolver(f, stNew);
-            } else if (Status t = setTime(f.newPath, f.newTime); t) {
+            } else if (Status t = fPonerFechaArchivo(f.newPath, f.newTime); t) {
                 // An undo is finished: this file's old time back.
                 done.push_back(int(k));
                 ++r.keptChanged;
@@ -1106,7 +1101,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
             // Stopped between the second name and the removal of the first: finish the move.
             if (fFallo(::unlink(f.oldPath.c_str()) == 0 ? Status {} : lastError("unlink", f.oldPath)))
                 continue;
-            if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
+            if (!sameTime(stNew, f.newTime) && fFallo(fPonerFechaArchivo(f.newPath, f.newTime)))
                 continue;
             done.push_back(int(k));
             ++r.keptChanged;
@@ -1130,7 +1125,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
                 fNotar(SysError {EEXIST, "rename", f.newPath});
             fDevolver(f, stOld);
         } else if (atNew) {
-            if (!sameTime(stNew, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
+            if (!sameTime(stNew, f.newTime) && fFallo(fPonerFechaArchivo(f.newPath, f.newTime)))
                 continue;
             done.push_back(int(k));
             ++r.keptChanged;
