@@ -31,16 +31,16 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view)
         return 0;
     bytes.resize(*n);
     const jpeg::JpegHeader cab = jpeg::parseJpegHeader(bytes);
-    if (!cab.bolJpeg || !cab.tamano.isValid() || cab.tamano.isEmpty())
+    if (!cab.isJpeg || !cab.size.isValid() || cab.size.isEmpty())
         return 0; // not a JPEG: the decoder refuses it, or it is small
-    const QSize derecho = jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
+    const QSize derecho = jpeg::fTamanoDerecho(cab.size, cab.orientation);
     QSize minimo = view.zoom == 0 ? derecho.scaled(view.frame.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio)
                                   : QSize(int(std::ceil(derecho.width() * view.zoom / 100.0)),
                                       int(std::ceil(derecho.height() * view.zoom / 100.0)));
-    if (derecho != cab.tamano)
+    if (derecho != cab.size)
         minimo = minimo.transposed();
     return estimateJpegDecodeBytes(
-        cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, jpeg::fEscalaDct(cab.tamano, minimo));
+        cab.size, cab.coefficients, cab.progressive, jpeg::fEscalaDct(cab.size, minimo));
 }
 
 } // namespace
