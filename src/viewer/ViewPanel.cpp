@@ -244,7 +244,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     };
 
     d->cmdAncho = new SplitterButton(v);
-    d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
+    d->cmdAncho->onDrop = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
 
     // Element 0 of the button array exists from the start; the layout makes the rest.
     auto* b0 = new ThumbnailButton(v);
