@@ -225,7 +225,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
 
     d->frmRecuadro = new PhotoFrame(v);
     d->frmRecuadro->hide();
-    d->frmRecuadro->alSoltar = [this](QMouseEvent* e) {
+    d->frmRecuadro->onRelease = [this](QMouseEvent* e) {
         if (e->button() == Qt::RightButton && d->w.mnuFoto)
             d->w.mnuFoto->popup(e->globalPosition().toPoint());
     };
