@@ -231,9 +231,9 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     };
     d->imgFoto = new PhotoImage(d->frmRecuadro);
     d->imgFoto->hide();
-    d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
-    d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
-    d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
+    d->imgFoto->onPress = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
+    d->imgFoto->onMove = [this](QMouseEvent* e) { d->fMoverFoto(e); };
+    d->imgFoto->onRelease = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
 
     d->prefetch.onReady = [this](const QString& strRuta) { d->fDecodificada(strRuta); };
     // As fEncajarImagen places the picture: the same twips, the same rounding to pixels.
@@ -872,7 +872,7 @@ void ViewPanel::fVaciarVista()
         b->setToolTip(QString());
         b->lngTag = -1;
     }
-    d->imgFoto->fPonerImagen(QImage());
+    d->imgFoto->setImage(QImage());
     d->imgPuente.clear();
     d->prefetch.clear();
     d->lngUltimaVista = -1;
@@ -990,7 +990,7 @@ void ViewPanel::Impl::fCompletarResolucion()
     // The photo on screen before any neighbour: no decode ahead starts while it is decoded again.
     const PhotoPrefetch::Pause pausa(prefetch);
     if (imgPuente.upgradeFor(fPixelesRect(rFoto).size()))
-        imgFoto->fPonerImagen(imgPuente.image());
+        imgFoto->setImage(imgPuente.image());
 }
 
 void ViewPanel::Impl::fPintarFoto()
@@ -1024,7 +1024,7 @@ void ViewPanel::Impl::fMostrarPuente()
     const int intGuardado = intZoom;
     if (imgPuente.isPlaceholder())
         intZoom = 100;
-    imgFoto->fPonerImagen(imgPuente.image(), imgPuente.shown());
+    imgFoto->setImage(imgPuente.image(), imgPuente.shown());
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
@@ -1051,7 +1051,7 @@ void ViewPanel::fAplicarModo()
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), true, true);
     } else {
-        d->imgFoto->fPonerImagen(QImage());
+        d->imgFoto->setImage(QImage());
         d->imgFoto->show();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), false, true);

@@ -183,7 +183,7 @@ TEST_F(ThumbnailGrid, ClicDerechoPasaALaVistaCompleta)
     EXPECT_EQ(host.actual, 2);
     EXPECT_FALSE(fRecuadro()->isHidden());
     EXPECT_FALSE(fImgFoto()->isHidden());
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(64, 48));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(64, 48));
     EXPECT_EQ(fVisibles(), 0);
 }
 
