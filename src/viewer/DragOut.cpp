@@ -62,7 +62,7 @@ qint64 DragOut::rowAt(QWidget* w, QPoint p) const
         return idx.isValid() ? idx.row() : -1;
     }
     if (auto* b = dynamic_cast<ThumbnailButton*>(w))
-        return b->lngTag;
+        return b->tag;
     return -1;
 }
 

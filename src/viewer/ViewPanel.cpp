@@ -249,7 +249,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     // Element 0 of the button array exists from the start; the layout makes the rest.
     auto* b0 = new ThumbnailButton(v);
     b0->hide();
-    b0->alPulsar = [this](ThumbnailButton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
+    b0->onPress = [this](ThumbnailButton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
         d->fPulsarMiniatura(b, m, k);
     };
     d->cmdMini.push_back(b0);
@@ -438,12 +438,12 @@ void ViewPanel::Impl::fCrearMiniaturas()
     generador.DesiredHeight = rejilla.pixelesMiniatura;
     intPorPagina = rejilla.intPorPagina;
 
-    cmdMini[0]->lngTag = -1;
+    cmdMini[0]->tag = -1;
     fColocar(cmdMini[0], buttonRect(rejilla, 0, rFondo.left, rFondo.top));
     for (int k = 1; k < intPorPagina; ++k) {
         auto* b = new ThumbnailButton(w.ventana);
         b->hide();
-        b->alPulsar = cmdMini[0]->alPulsar;
+        b->onPress = cmdMini[0]->onPress;
         fColocar(b, buttonRect(rejilla, k, rFondo.left, rFondo.top));
         b->raise();
         cmdMini.push_back(b);
@@ -534,13 +534,13 @@ void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
     const bool actual = j == host.lngActual();
     const QPalette& pal = b->palette();
     if (actual && marcada)
-        b->fondo = pal.color(QPalette::Active, QPalette::Highlight);
+        b->background = pal.color(QPalette::Active, QPalette::Highlight);
     else if (marcada)
-        b->fondo = QColor(0x7A, 0x96, 0xDF); // inactive title bar
+        b->background = QColor(0x7A, 0x96, 0xDF); // inactive title bar
     else if (actual)
-        b->fondo = QColor(0xFF, 0xFF, 0x00);
+        b->background = QColor(0xFF, 0xFF, 0x00);
     else
-        b->fondo = pal.color(QPalette::Active, QPalette::Base);
+        b->background = pal.color(QPalette::Active, QPalette::Base);
 }
 
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
@@ -564,7 +564,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     std::vector<qint64> tags;
     tags.reserve(size_t(cmdMini.size()));
     for (ThumbnailButton* b : cmdMini)
-        tags.push_back(b->lngTag);
+        tags.push_back(b->tag);
     const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
 
     // Files are tested in page order; each job is a value of its own, made in parallel. Those made
@@ -717,7 +717,7 @@ bool ViewPanel::Impl::fAplicarBoton(
             host.fAvisoIncidencias();
             if (fSuperado(intDibujo, intGeneracionVista))
                 return false;
-            b->fPonerImagen(imgErrorLista);
+            b->setPicture(imgErrorLista);
             b->setText(kNoExiste);
         } else {
             const cThumbnailGenerator::Output salida = t.previo ? *t.previo : futuro.resultAt(t.indice);
@@ -728,23 +728,23 @@ bool ViewPanel::Impl::fAplicarBoton(
             if (fSuperado(intDibujo, intGeneracionVista))
                 return false;
             if (salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.imagen.isNull()) {
-                b->fPonerImagen(QPixmap::fromImage(salida.imagen));
+                b->setPicture(QPixmap::fromImage(salida.imagen));
             } else {
-                b->fPonerImagen(imgVacio);
+                b->setPicture(imgVacio);
                 b->setText(kNoDisponible);
             }
         }
         b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (") + host.fCelda(j + 1, Cell::Date)
             + QStringLiteral(") - ") + host.fCelda(j + 1, Cell::Size));
         b->show();
-        b->lngTag = j;
+        b->tag = j;
         break;
     }
     case PagePlan::Step::Clear:
         b->hide();
-        b->fPonerImagen(QPixmap());
+        b->setPicture(QPixmap());
         b->setToolTip(QString());
-        b->lngTag = -1;
+        b->tag = -1;
         break;
     case PagePlan::Step::Keep:
         b->show();
@@ -768,12 +768,12 @@ void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton
         host.fPulsarMiniaturas(false);
         frmRecuadro->show();
     } else if (host.bolControlPulsado()) {
-        host.setTicked(b->lngTag, !host.isTicked(b->lngTag));
+        host.setTicked(b->tag, !host.isTicked(b->tag));
     } else if (boton == Qt::LeftButton
         && (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
-        host.fInvertirMarcas(b->lngTag + 1, host.intFilaActual());
+        host.fInvertirMarcas(b->tag + 1, host.intFilaActual());
     }
-    host.fMostrarFila(b->lngTag, false, true);
+    host.fMostrarFila(b->tag, false, true);
 }
 
 void ViewPanel::fPaso(Step peticion)
@@ -790,8 +790,8 @@ void ViewPanel::fPaso(Step peticion)
         break;
     case Step::Previous:
         if (miniaturas) {
-            if (d->cmdMini[0]->lngTag != 0)
-                host.fMostrarFila(d->cmdMini[0]->lngTag - d->intPorPagina, true, true);
+            if (d->cmdMini[0]->tag != 0)
+                host.fMostrarFila(d->cmdMini[0]->tag - d->intPorPagina, true, true);
         } else if (host.lngActual() != 0) {
             host.fMostrarFila(host.lngActual() - 1, false, true);
         }
@@ -799,8 +799,8 @@ void ViewPanel::fPaso(Step peticion)
     case Step::Next:
         if (miniaturas) {
             ThumbnailButton* L = d->cmdMini.last();
-            if (!L->isHidden() && L->lngTag != d->fFilas() - 1)
-                host.fMostrarFila(L->lngTag + 1, true, true);
+            if (!L->isHidden() && L->tag != d->fFilas() - 1)
+                host.fMostrarFila(L->tag + 1, true, true);
         } else if (host.lngActual() != host.lngUltimaFila()) {
             host.fMostrarFila(host.lngActual() + 1, false, true);
         }
@@ -834,7 +834,7 @@ void ViewPanel::fTamanoMiniatura(int i)
 void ViewPanel::fInvalidarMiniaturas()
 {
     for (ThumbnailButton* b : d->cmdMini)
-        b->lngTag = -1;
+        b->tag = -1;
 }
 
 void ViewPanel::fOcultarMiniaturas()
@@ -867,10 +867,10 @@ void ViewPanel::fVaciarVista()
 {
     for (ThumbnailButton* b : d->cmdMini) {
         b->hide();
-        b->fPonerImagen(QPixmap());
+        b->setPicture(QPixmap());
         b->setText(QString());
         b->setToolTip(QString());
-        b->lngTag = -1;
+        b->tag = -1;
     }
     d->imgFoto->setImage(QImage());
     d->imgPuente.clear();

@@ -74,7 +74,7 @@ TEST_F(DragOutTest, AThumbnailCarriesItsFile)
     ASSERT_TRUE(v->fModoMiniaturas());
     ThumbnailButton* b = nullptr;
     for (ThumbnailButton* x : v->findChildren<ThumbnailButton*>(QStringLiteral("cmdMini")))
-        if (x->lngTag == 2)
+        if (x->tag == 2)
             b = x;
     ASSERT_NE(b, nullptr);
     v->setTicked(0, true);
