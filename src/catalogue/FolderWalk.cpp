@@ -90,7 +90,7 @@ private:
     bool fFallo(const SysError& error)
     {
         m_bolFallos = true;
-        if (m_p.pbolMensajes && m_d.fError)
+        if (m_p.messages && m_d.fError)
             m_d.fError(error);
         return false;
     }
@@ -184,7 +184,7 @@ bool writeWalkBuffer(int fdOut, const std::string& buffer, const std::string& ou
     if (r)
         return true;
     // A catalogue that cannot be written completely: say so once and stop the walk.
-    if (p.pbolMensajes && d.fError)
+    if (p.messages && d.fError)
         d.fError(r.error());
     status = std::move(r);
     return false;
@@ -194,7 +194,7 @@ WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const Walk
     QList<QVariant>* pcolDatos)
 {
     Walk b(p, d, fdSalida, pcolDatos);
-    b.fNombrarSalida(QFile::encodeName(p.pstrFile).toStdString());
+    b.fNombrarSalida(QFile::encodeName(p.outputFile).toStdString());
     std::string ruta = QFile::encodeName(pstrCarpeta).toStdString();
     const bool bolOk = b.fCarpeta(ruta);
     (void)b.fTerminar();
@@ -214,17 +214,17 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
 {
     // On every CPU the process may use: the same bytes, items and messages as fRecorrer.
     const ParallelWalk recorrer;
-    if (p.pstrFile.isEmpty())
-        return recorrer.walk(p.pstrRuta, p, d, -1, pcolDatos);
+    if (p.outputFile.isEmpty())
+        return recorrer.walk(p.folder, p, d, -1, pcolDatos);
     auto fFallo = [&](const SysError& e) {
-        if (p.pbolMensajes && d.fError)
+        if (p.messages && d.fError)
             d.fError(e);
         WalkResult r;
         r.salida = e;
         return r;
     };
     // A root that is not there leaves the old output as it was.
-    const std::string raiz = QFile::encodeName(p.pstrRuta).toStdString();
+    const std::string raiz = QFile::encodeName(p.folder).toStdString();
     struct stat st;
     if (::stat(raiz.c_str(), &st) != 0)
         return fFallo(lastError("stat", raiz));
@@ -232,7 +232,7 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
         errno = ENOTDIR;
         return fFallo(lastError("opendir", raiz));
     }
-    const std::string destino = QFile::encodeName(p.pstrFile).toStdString();
+    const std::string destino = QFile::encodeName(p.outputFile).toStdString();
     // A catalogue is built under its root's writers' lock, from before the walk to the commit: a date
     // correction cannot rename files after the walk saw them and before the old names are put in place.
     std::optional<RootLock> bloqueo;
@@ -245,17 +245,17 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
     }
     // What killed builds left behind (never a file a live build holds locked) is neither kept nor
     // listed.
-    AtomicFile::removeStale(fileio::folderOf(destino), fPrefijoTemporal(p.pstrFile));
-    Result<AtomicFile> archivo = AtomicFile::create(destino, fPrefijoTemporal(p.pstrFile));
+    AtomicFile::removeStale(fileio::folderOf(destino), fPrefijoTemporal(p.outputFile));
+    Result<AtomicFile> archivo = AtomicFile::create(destino, fPrefijoTemporal(p.outputFile));
     if (!archivo)
         return fFallo(archivo.error());
     WalkParams q = p;
-    q.pstrOmitir = QFile::decodeName(QByteArray::fromStdString(archivo->tempPath()));
-    WalkResult r = recorrer.walk(p.pstrRuta, q, d, archivo->fd(), pcolDatos);
+    q.leaveOut = QFile::decodeName(QByteArray::fromStdString(archivo->tempPath()));
+    WalkResult r = recorrer.walk(p.folder, q, d, archivo->fd(), pcolDatos);
     if (!r.salida)
         return r; // the temporary file goes with archivo
     if (Status c = archivo->commit(); !c) {
-        if (p.pbolMensajes && d.fError)
+        if (p.messages && d.fError)
             d.fError(c.error());
         r.salida = std::move(c);
     }

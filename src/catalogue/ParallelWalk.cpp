@@ -116,7 +116,7 @@ public:
         , m_fd(fd)
         , m_items(items)
         , m_reader(p, bool(d.fOmitido))
-        , m_outPath(QFile::encodeName(p.pstrFile).toStdString())
+        , m_outPath(QFile::encodeName(p.outputFile).toStdString())
     {
         if (m_fd >= 0)
             m_buffer.reserve(kWalkWriteBuffer + 8192);
@@ -309,7 +309,7 @@ private:
                 m_d.fOmitido(e.path);
             } else {
                 m_failures = true;
-                if (m_p.pbolMensajes && m_d.fError)
+                if (m_p.messages && m_d.fError)
                     m_d.fError(e.error);
             }
         }

@@ -49,7 +49,7 @@ int fCliEscanear(const CommandLine& line)
     if (!raiz)
         return kExitCouldNotRun;
     lumetra::WalkParams p;
-    p.pstrRuta = lumetra::fElegirRaiz({QStringLiteral("___") + *raiz}, QString());
+    p.folder = lumetra::fElegirRaiz({QStringLiteral("___") + *raiz}, QString());
     const int fdDirecta = line.args.size() == 2 ? fSalidaDirecta(line.args[1]) : STDOUT_FILENO;
     if (fdDirecta == -2) {
         lumetra::cli::errorMessage(lumetra::lastError("open", std::string(line.args[1])));
@@ -60,7 +60,7 @@ int fCliEscanear(const CommandLine& line)
         const std::optional<QString> salida = lumetra::cli::argPath(line.args[1]);
         if (!salida)
             return kExitCouldNotRun;
-        p.pstrFile = *salida;
+        p.outputFile = *salida;
     }
     lumetra::WalkObserver d;
     const std::string strDirecta = fdDirecta == STDOUT_FILENO ? std::string() : std::string(line.args.back());
@@ -80,7 +80,7 @@ int fCliEscanear(const CommandLine& line)
         lumetra::cli::pathMessage(std::string_view(ruta.constData(), size_t(ruta.size())),
             "omitido: el nombre no cabe en el catálogo (un salto de línea o bytes que no son UTF-8)");
     };
-    if (!lumetra::fCarpetaValida(p.pstrRuta)) {
+    if (!lumetra::fCarpetaValida(p.folder)) {
         errno = ENOENT;
         lumetra::cli::errorMessage(lumetra::lastError("opendir", std::string(line.args[0])));
         return kExitCouldNotRun;
@@ -90,7 +90,7 @@ int fCliEscanear(const CommandLine& line)
         // Written straight to the descriptor; main's closeOut closes standard output and reports a
         // late failure, a device's is closed here. No fsync: a pipe or a terminal has none, and a
         // caller that redirects to a file decides.
-        r = lumetra::ParallelWalk().walk(p.pstrRuta, p, d, fdDirecta);
+        r = lumetra::ParallelWalk().walk(p.folder, p, d, fdDirecta);
         if (fdDirecta != STDOUT_FILENO && ::close(fdDirecta) != 0 && r.salida) {
             const lumetra::SysError e = lumetra::lastError("close", strDirecta);
             lumetra::cli::errorMessage(e);

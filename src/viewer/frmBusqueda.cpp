@@ -63,15 +63,15 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
     const std::function<void()>& pRenombrar)
 {
     WalkParams p;
-    p.pstrRuta = pstrRuta;
-    p.pbolArchivos = pbolArchivos;
-    p.pbolSubCarpetas = pbolSubCarpetas;
-    p.pbolRutaCompleta = pbolRutaCompleta;
-    p.pstrFiltro = pstrFiltro;
-    p.pbolTamanno = pbolTamanno;
-    p.pbolFecha = pbolFecha;
-    p.pbolMensajes = pbolMensajes;
-    p.pstrFile = pstrFile;
+    p.folder = pstrRuta;
+    p.files = pbolArchivos;
+    p.subfolders = pbolSubCarpetas;
+    p.fullPaths = pbolRutaCompleta;
+    p.extensions = pstrFiltro;
+    p.sizes = pbolTamanno;
+    p.dates = pbolFecha;
+    p.messages = pbolMensajes;
+    p.outputFile = pstrFile;
     if (pcolDatos)
         pcolDatos->clear();
     // Written by the walk's thread only, read here after the window closed with the walk over.

@@ -727,8 +727,8 @@ TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
         {"catalogue build",
             [&]() -> std::optional<SysError> {
                 WalkParams p;
-                p.pstrRuta = r.root;
-                p.pstrFile = r.catalogueFile();
+                p.folder = r.root;
+                p.outputFile = r.catalogueFile();
                 std::optional<SysError> e;
                 WalkObserver d;
                 d.fError = [&](const SysError& x) { e = x; };
