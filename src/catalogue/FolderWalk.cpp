@@ -32,7 +32,7 @@ public:
         , m_d(d)
         , m_fd(fd)
         , m_col(col)
-        , m_lector(p, bool(d.fOmitido))
+        , m_lector(p, bool(d.onOmitted))
     {
         if (m_fd >= 0)
             m_salida.reserve(kWalkWriteBuffer + 8192);
@@ -43,8 +43,8 @@ public:
         if (m_bolAbortado)
             return false;
         // The folder is shown before it is read, so a message about it follows its name.
-        if (m_d.fCarpeta)
-            m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
+        if (m_d.onFolder)
+            m_d.onFolder(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
         std::vector<std::string> subcarpetas;
         const FolderReader::Folder f = m_lector.read(
             ruta,
@@ -90,8 +90,8 @@ private:
     bool fFallo(const SysError& error)
     {
         m_bolFallos = true;
-        if (m_p.messages && m_d.fError)
-            m_d.fError(error);
+        if (m_p.messages && m_d.onError)
+            m_d.onError(error);
         return false;
     }
 
@@ -99,7 +99,7 @@ private:
     void text(std::string_view s) override { fTexto(s); }
     void number(qint64 n) override { fNumero(n); }
     void error(const SysError& e) override { fFallo(e); }
-    void omitted(const QByteArray& ruta) override { m_d.fOmitido(ruta); }
+    void omitted(const QByteArray& ruta) override { m_d.onOmitted(ruta); }
     bool stopped() const override { return m_bolAbortado; }
 
     void fTexto(std::string_view s)
@@ -184,8 +184,8 @@ bool writeWalkBuffer(int fdOut, const std::string& buffer, const std::string& ou
     if (r)
         return true;
     // A catalogue that cannot be written completely: say so once and stop the walk.
-    if (p.messages && d.fError)
-        d.fError(r.error());
+    if (p.messages && d.onError)
+        d.onError(r.error());
     status = std::move(r);
     return false;
 }
@@ -217,8 +217,8 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
     if (p.outputFile.isEmpty())
         return recorrer.walk(p.folder, p, d, -1, pcolDatos);
     auto fFallo = [&](const SysError& e) {
-        if (p.messages && d.fError)
-            d.fError(e);
+        if (p.messages && d.onError)
+            d.onError(e);
         WalkResult r;
         r.salida = e;
         return r;
@@ -255,8 +255,8 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
     if (!r.salida)
         return r; // the temporary file goes with archivo
     if (Status c = archivo->commit(); !c) {
-        if (p.messages && d.fError)
-            d.fError(c.error());
+        if (p.messages && d.onError)
+            d.onError(c.error());
         r.salida = std::move(c);
     }
     return r;

@@ -25,20 +25,20 @@ struct WalkParams {
     QString extensions; // extension filter; empty takes every file
     bool sizes = true; // record each file's size
     bool dates = true; // record each file's modification date "yyyy/MM/dd HH:mm:ss"
-    bool messages = true; // report errors through fError
+    bool messages = true; // report errors through onError
     QString outputFile; // output file, replaced whole once the walk ended; empty writes none
     QString leaveOut; // a file left out of the listing (the walk's own output being written)
 };
 
 struct WalkObserver {
     // The folder about to be read (its full path), before it is opened. May be left empty.
-    std::function<void(const QString& strCarpeta)> fCarpeta;
+    std::function<void(const QString& strCarpeta)> onFolder;
     // An error that skips a folder, the rest of it, or one entry, naming the file it concerns.
     // Called only when messages is set; it should return once the user has acknowledged the message.
-    std::function<void(const SysError& error)> fError;
+    std::function<void(const SysError& error)> onError;
     // A name the catalogue cannot hold (a line break in it, or bytes that are not UTF-8), left out
     // with everything under it: its full path as bytes. Not an error.
-    std::function<void(const QByteArray& ruta)> fOmitido;
+    std::function<void(const QByteArray& ruta)> onOmitted;
 };
 
 // What a whole walk came to.
@@ -61,12 +61,12 @@ std::string fPrefijoTemporal(const QString& pstrFile);
 // leaves outputFile untouched too. pcolDatos, when given, receives every recorded item in order
 // (texts as QString, sizes as qint64). An output named "Lumetra.dat" is its folder's catalogue: it is
 // built under that folder's writers' lock (RootLock), and a lock another writer keeps fails the
-// scan with the lock's refusal, through fError, before anything is walked or written.
+// scan with the lock's refusal, through onError, before anything is walked or written.
 //
-// The walk runs on every CPU the process may use (ParallelWalk): fCarpeta is then called from the
+// The walk runs on every CPU the process may use (ParallelWalk): onFolder is then called from the
 // pool's threads, one call at a time; the other callbacks on the calling thread, in fRecorrer's order.
 //
-// Names that the three-line catalogue cannot hold are left out, reported through fOmitido, and
+// Names that the three-line catalogue cannot hold are left out, reported through onOmitted, and
 // such folders are not entered. An entry that vanished while the walk ran is skipped without a
 // word. A folder reached again through a symbolic link while it is still being walked (same
 // device and inode) is not entered again.
@@ -86,7 +86,7 @@ bool fBuscar(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver
 constexpr size_t kWalkWriteBuffer = 1 << 20;
 
 // The walks' one writer: writes buffer (when not empty) to fdOut, the output file outPath. A write
-// that fails is reported through fError (when messages is set), kept in status, and gives false: the
+// that fails is reported through onError (when messages is set), kept in status, and gives false: the
 // walk stops there and writes nothing more.
 bool writeWalkBuffer(int fdOut, const std::string& buffer, const std::string& outPath, const WalkParams& p,
     const WalkObserver& d, Status& status);

@@ -115,7 +115,7 @@ public:
         , m_d(d)
         , m_fd(fd)
         , m_items(items)
-        , m_reader(p, bool(d.fOmitido))
+        , m_reader(p, bool(d.onOmitted))
         , m_outPath(QFile::encodeName(p.outputFile).toStdString())
     {
         if (m_fd >= 0)
@@ -228,9 +228,9 @@ private:
             node.folder.ok = false;
             return false;
         }
-        if (m_d.fCarpeta) {
+        if (m_d.onFolder) {
             std::lock_guard lock(m_noticeMutex);
-            m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(path.data(), qsizetype(path.size()))));
+            m_d.onFolder(QFile::decodeName(QByteArray::fromRawData(path.data(), qsizetype(path.size()))));
         }
         NodeSink sink(node, m_fd >= 0, m_items != nullptr, m_aborted);
         const long waitsBefore = waits();
@@ -306,11 +306,11 @@ private:
             if (m_aborted)
                 break;
             if (e.omitted) {
-                m_d.fOmitido(e.path);
+                m_d.onOmitted(e.path);
             } else {
                 m_failures = true;
-                if (m_p.messages && m_d.fError)
-                    m_d.fError(e.error);
+                if (m_p.messages && m_d.onError)
+                    m_d.onError(e.error);
             }
         }
         write(node.out, at, node.out.size());

@@ -64,7 +64,7 @@ int fCliEscanear(const CommandLine& line)
     }
     lumetra::WalkObserver d;
     const std::string strDirecta = fdDirecta == STDOUT_FILENO ? std::string() : std::string(line.args.back());
-    d.fError = [&strDirecta](const lumetra::SysError& e) {
+    d.onError = [&strDirecta](const lumetra::SysError& e) {
         // The walk names no file for a descriptor it was handed.
         if (!e.path.empty())
             lumetra::cli::coreError(e);
@@ -75,7 +75,7 @@ int fCliEscanear(const CommandLine& line)
     };
     // Names the catalogue cannot hold are left out, said one by one: a file skipped, so status 1.
     bool bolOmitidos = false;
-    d.fOmitido = [&bolOmitidos](const QByteArray& ruta) {
+    d.onOmitted = [&bolOmitidos](const QByteArray& ruta) {
         bolOmitidos = true;
         lumetra::cli::pathMessage(std::string_view(ruta.constData(), size_t(ruta.size())),
             "omitido: el nombre no cabe en el catálogo (un salto de línea o bytes que no son UTF-8)");

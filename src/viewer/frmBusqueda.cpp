@@ -82,9 +82,9 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
         frmBusqueda ventana(platform, propietario);
         bolOk = ventana.fEjecutar([p, pcolDatos, omitidos, latin1](const Avisos& avisos) {
             WalkObserver d;
-            d.fCarpeta = avisos.fCarpeta;
-            d.fError = [f = avisos.fError](const SysError& e) { f(fTextoError(e)); };
-            d.fOmitido = [omitidos, latin1](const QByteArray& ruta) {
+            d.onFolder = avisos.fCarpeta;
+            d.onError = [f = avisos.fError](const SysError& e) { f(fTextoError(e)); };
+            d.onOmitted = [omitidos, latin1](const QByteArray& ruta) {
                 if (!ruta.isValidUtf8())
                     *latin1 = true;
                 if (++omitidos->first <= kOmitidosMostrados)

@@ -34,9 +34,9 @@ Resultado fEscanear(WalkParams p, const QString& strSalida)
     Resultado r;
     p.outputFile = strSalida;
     WalkObserver d;
-    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
-    d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
-    d.fOmitido = [&](const QByteArray& ruta) { r.omitidos << ruta; };
+    d.onError = [&](const SysError& e) { r.errores << fTextoError(e); };
+    d.onFolder = [&](const QString& s) { r.carpetas << s; };
+    d.onOmitted = [&](const QByteArray& ruta) { r.omitidos << ruta; };
     r.ok = bool(fEjecutarBusqueda(p, d));
     r.salida = readFile(strSalida);
     return r;
@@ -310,8 +310,8 @@ TEST_F(Escaneo, ArchivosQueDesaparecenDuranteElRecorrido)
     Resultado r;
     p.outputFile = salida;
     WalkObserver d;
-    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
-    d.fOmitido = [&](const QByteArray&) {
+    d.onError = [&](const SysError& e) { r.errores << fTextoError(e); };
+    d.onOmitted = [&](const QByteArray&) {
         for (int i = 0; i < 50; ++i)
             QFile::remove(raiz + QString("se_va_%1.jpg").arg(i));
     };

@@ -731,7 +731,7 @@ TEST_F(DateCorrectionTest, EveryWriterWaitsForTheRootsLockAndSaysSo)
                 p.outputFile = r.catalogueFile();
                 std::optional<SysError> e;
                 WalkObserver d;
-                d.fError = [&](const SysError& x) { e = x; };
+                d.onError = [&](const SysError& x) { e = x; };
                 return fEjecutarBusqueda(p, d) ? std::nullopt : e;
             }},
     };

@@ -45,9 +45,9 @@ Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = fal
     Outcome r;
     p.outputFile = out;
     WalkObserver d;
-    d.fError = [&](const SysError& e) { r.messages << fTextoError(e); };
-    d.fOmitido = [&](const QByteArray& path) { r.messages << "omitido: " + fRutaEscapada(path); };
-    d.fCarpeta = [&](const QString& s) { r.folders << s; };
+    d.onError = [&](const SysError& e) { r.messages << fTextoError(e); };
+    d.onOmitted = [&](const QByteArray& path) { r.messages << "omitido: " + fRutaEscapada(path); };
+    d.onFolder = [&](const QString& s) { r.folders << s; };
     QList<QVariant>* items = withItems ? &r.items : nullptr;
     const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0);
@@ -449,7 +449,7 @@ TEST_F(ParallelScan, ColdFileSystemGrowsThePool)
     Outcome cold;
     {
         WalkObserver d;
-        d.fCarpeta = [&](const QString&) {
+        d.onFolder = [&](const QString&) {
             std::lock_guard lock(m);
             readers.insert(std::this_thread::get_id());
         };
