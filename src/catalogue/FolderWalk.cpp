@@ -199,8 +199,8 @@ WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const Walk
     const bool bolOk = b.fCarpeta(ruta);
     (void)b.fTerminar();
     WalkResult r;
-    r.salida = b.salida();
-    r.bolCompleto = bolOk && !b.bolFallos();
+    r.output = b.salida();
+    r.complete = bolOk && !b.bolFallos();
     return r;
 }
 
@@ -220,7 +220,7 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
         if (p.messages && d.onError)
             d.onError(e);
         WalkResult r;
-        r.salida = e;
+        r.output = e;
         return r;
     };
     // A root that is not there leaves the old output as it was.
@@ -252,12 +252,12 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
     WalkParams q = p;
     q.leaveOut = QFile::decodeName(QByteArray::fromStdString(archivo->tempPath()));
     WalkResult r = recorrer.walk(p.folder, q, d, archivo->fd(), pcolDatos);
-    if (!r.salida)
+    if (!r.output)
         return r; // the temporary file goes with archivo
     if (Status c = archivo->commit(); !c) {
         if (p.messages && d.onError)
             d.onError(c.error());
-        r.salida = std::move(c);
+        r.output = std::move(c);
     }
     return r;
 }

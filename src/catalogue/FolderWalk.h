@@ -43,9 +43,9 @@ struct WalkObserver {
 
 // What a whole walk came to.
 struct [[nodiscard]] WalkResult {
-    Status salida; // the output could not be written (nothing was replaced)
-    bool bolCompleto = true; // no folder or entry was skipped for an error
-    explicit operator bool() const { return salida.ok() && bolCompleto; }
+    Status output; // the output could not be written (nothing was replaced)
+    bool complete = true; // no folder or entry was skipped for an error
+    explicit operator bool() const { return output.ok() && complete; }
 };
 
 // The path's bytes for a message: printable UTF-8 as it is, a line break as \r or \n, a backslash

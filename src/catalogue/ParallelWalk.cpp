@@ -148,9 +148,9 @@ public:
                 open.emplace_back(child, 0);
         }
         WalkResult r;
-        r.bolCompleto = root->folder.ok && !m_aborted && !m_failures;
+        r.complete = root->folder.ok && !m_aborted && !m_failures;
         flush();
-        r.salida = m_status;
+        r.output = m_status;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;

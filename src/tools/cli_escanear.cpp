@@ -91,15 +91,15 @@ int fCliEscanear(const CommandLine& line)
         // late failure, a device's is closed here. No fsync: a pipe or a terminal has none, and a
         // caller that redirects to a file decides.
         r = lumetra::ParallelWalk().walk(p.folder, p, d, fdDirecta);
-        if (fdDirecta != STDOUT_FILENO && ::close(fdDirecta) != 0 && r.salida) {
+        if (fdDirecta != STDOUT_FILENO && ::close(fdDirecta) != 0 && r.output) {
             const lumetra::SysError e = lumetra::lastError("close", strDirecta);
             lumetra::cli::errorMessage(e);
-            r.salida = e;
+            r.output = e;
         }
     } else {
         r = lumetra::fEjecutarBusqueda(p, d);
     }
-    if (!r.salida)
+    if (!r.output)
         return kExitCouldNotRun;
-    return r.bolCompleto && !bolOmitidos ? kExitOk : kExitSomeFailed;
+    return r.complete && !bolOmitidos ? kExitOk : kExitSomeFailed;
 }

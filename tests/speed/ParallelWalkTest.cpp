@@ -54,8 +54,8 @@ Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = fal
     const WalkResult w = threads == 1 ? fRecorrer(p.folder, p, d, fd, items)
                                       : ParallelWalk(threads).walk(p.folder, p, d, fd, items);
     ::close(fd);
-    r.complete = w.bolCompleto;
-    r.written = w.salida.ok();
+    r.complete = w.complete;
+    r.written = w.output.ok();
     r.bytes = readFile(out);
     r.folders.sort();
     return r;
