@@ -31,94 +31,94 @@ public:
         : m_p(p)
         , m_d(d)
         , m_fd(fd)
-        , m_col(col)
-        , m_lector(p, bool(d.onOmitted))
+        , m_items(col)
+        , m_reader(p, bool(d.onOmitted))
     {
         if (m_fd >= 0)
-            m_salida.reserve(kWalkWriteBuffer + 8192);
+            m_buffer.reserve(kWalkWriteBuffer + 8192);
     }
 
-    bool fCarpeta(std::string& ruta)
+    bool walkFolder(std::string& ruta)
     {
-        if (m_bolAbortado)
+        if (m_aborted)
             return false;
         // The folder is shown before it is read, so a message about it follows its name.
         if (m_d.onFolder)
             m_d.onFolder(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
         std::vector<std::string> subcarpetas;
-        const FolderReader::Folder f = m_lector.read(
+        const FolderReader::Folder f = m_reader.read(
             ruta,
             [this](dev_t dev, ino_t ino) {
-                for (const auto& [d, i] : m_pila)
+                for (const auto& [d, i] : m_stack)
                     if (d == dev && i == ino)
                         return true;
                 return false;
             },
-            *this, m_horas, subcarpetas);
+            *this, m_times, subcarpetas);
         if (!f.opened)
             return f.ok;
-        m_pila.emplace_back(f.dev, f.ino);
+        m_stack.emplace_back(f.dev, f.ino);
         const size_t intBase = ruta.size();
         if (ruta.empty() || ruta.back() != '/')
             ruta.push_back('/');
         const size_t intHijo = ruta.size();
         // A folder whose listing broke off keeps the parts it did list; its subfolders are walked.
         for (const std::string& sub : subcarpetas) {
-            if (m_bolAbortado)
+            if (m_aborted)
                 break;
             ruta.resize(intHijo);
             ruta.append(sub);
-            if (!fCarpeta(ruta))
-                m_bolFallos = true;
+            if (!walkFolder(ruta))
+                m_failures = true;
         }
         ruta.resize(intBase);
-        m_pila.pop_back();
-        return f.ok && !m_bolAbortado;
+        m_stack.pop_back();
+        return f.ok && !m_aborted;
     }
 
-    bool fTerminar()
+    bool finish()
     {
-        fVaciar();
-        return !m_bolAbortado;
+        flush();
+        return !m_aborted;
     }
 
-    bool bolFallos() const { return m_bolFallos; }
-    const Status& salida() const { return m_salidaEstado; }
-    void fNombrarSalida(std::string ruta) { m_rutaSalida = std::move(ruta); }
+    bool hadFailures() const { return m_failures; }
+    const Status& outputStatus() const { return m_status; }
+    void setOutputPath(std::string ruta) { m_outPath = std::move(ruta); }
 
 private:
-    bool fFallo(const SysError& error)
+    bool fail(const SysError& error)
     {
-        m_bolFallos = true;
+        m_failures = true;
         if (m_p.messages && m_d.onError)
             m_d.onError(error);
         return false;
     }
 
     // The reader's records and messages.
-    void text(std::string_view s) override { fTexto(s); }
-    void number(qint64 n) override { fNumero(n); }
-    void error(const SysError& e) override { fFallo(e); }
+    void text(std::string_view s) override { appendText(s); }
+    void number(qint64 n) override { appendNumber(n); }
+    void error(const SysError& e) override { fail(e); }
     void omitted(const QByteArray& ruta) override { m_d.onOmitted(ruta); }
-    bool stopped() const override { return m_bolAbortado; }
+    bool stopped() const override { return m_aborted; }
 
-    void fTexto(std::string_view s)
+    void appendText(std::string_view s)
     {
-        if (m_col)
-            m_col->append(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        if (m_items)
+            m_items->append(QString::fromUtf8(s.data(), qsizetype(s.size())));
         if (m_fd >= 0) {
-            m_salida.append(s);
-            m_salida.append("\r\n", 2);
-            if (m_salida.size() >= kWalkWriteBuffer)
-                fVaciar();
+            m_buffer.append(s);
+            m_buffer.append("\r\n", 2);
+            if (m_buffer.size() >= kWalkWriteBuffer)
+                flush();
         }
     }
 
     // Numbers print with a blank in the sign position and one after the digits.
-    void fNumero(qint64 n)
+    void appendNumber(qint64 n)
     {
-        if (m_col)
-            m_col->append(QVariant::fromValue(n));
+        if (m_items)
+            m_items->append(QVariant::fromValue(n));
         if (m_fd >= 0) {
             char b[32];
             char* p = b + sizeof b;
@@ -132,31 +132,31 @@ private:
                 u /= 10;
             } while (u);
             *--p = bolNegativo ? '-' : ' ';
-            m_salida.append(p, size_t(b + sizeof b - p));
-            if (m_salida.size() >= kWalkWriteBuffer)
-                fVaciar();
+            m_buffer.append(p, size_t(b + sizeof b - p));
+            if (m_buffer.size() >= kWalkWriteBuffer)
+                flush();
         }
     }
 
-    void fVaciar()
+    void flush()
     {
-        if (!m_bolAbortado && !writeWalkBuffer(m_fd, m_salida, m_rutaSalida, m_p, m_d, m_salidaEstado))
-            m_bolAbortado = true;
-        m_salida.clear();
+        if (!m_aborted && !writeWalkBuffer(m_fd, m_buffer, m_outPath, m_p, m_d, m_status))
+            m_aborted = true;
+        m_buffer.clear();
     }
 
     const WalkParams& m_p;
     const WalkObserver& m_d;
     int m_fd;
-    QList<QVariant>* m_col;
-    FolderReader m_lector;
-    std::string m_salida;
-    LocalClockCache m_horas;
-    std::vector<std::pair<dev_t, ino_t>> m_pila;
-    bool m_bolAbortado = false;
-    bool m_bolFallos = false;
-    Status m_salidaEstado;
-    std::string m_rutaSalida;
+    QList<QVariant>* m_items;
+    FolderReader m_reader;
+    std::string m_buffer;
+    LocalClockCache m_times;
+    std::vector<std::pair<dev_t, ino_t>> m_stack;
+    bool m_aborted = false;
+    bool m_failures = false;
+    Status m_status;
+    std::string m_outPath;
 };
 
 } // namespace
@@ -194,13 +194,13 @@ WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const Walk
     QList<QVariant>* pcolDatos)
 {
     Walk b(p, d, fdSalida, pcolDatos);
-    b.fNombrarSalida(QFile::encodeName(p.outputFile).toStdString());
+    b.setOutputPath(QFile::encodeName(p.outputFile).toStdString());
     std::string ruta = QFile::encodeName(pstrCarpeta).toStdString();
-    const bool bolOk = b.fCarpeta(ruta);
-    (void)b.fTerminar();
+    const bool bolOk = b.walkFolder(ruta);
+    (void)b.finish();
     WalkResult r;
-    r.output = b.salida();
-    r.complete = bolOk && !b.bolFallos();
+    r.output = b.outputStatus();
+    r.complete = bolOk && !b.hadFailures();
     return r;
 }
 
