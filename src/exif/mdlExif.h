@@ -71,7 +71,7 @@ bool fLoadExif(const std::string& strPath, std::vector<ExifEntry>& entries);
 // even read): whether fLoadExif would find any tag, and the interpreted values fExifValue would give
 // for "0132" and "9003", which are dates whenever they are set.
 struct ExifDates {
-    bool bolTags = false;
+    bool hasTags = false;
     std::optional<ExifDateTime> DateTime; // 0132
     std::optional<ExifDateTime> DateTimeOriginal; // 9003
     bool operator==(const ExifDates&) const = default;
