@@ -152,8 +152,8 @@ FolderReader::Folder FolderReader::read(std::string& path, const std::function<b
         }
         path.resize(childAt);
         path.append(name, length);
-        recordFile(sink, m_p, m_p.fullPaths ? std::string_view(path) : std::string_view(name, length),
-            st, times);
+        recordFile(
+            sink, m_p, m_p.fullPaths ? std::string_view(path) : std::string_view(name, length), st, times);
         if (sink.stopped()) {
             ok = false;
             break;

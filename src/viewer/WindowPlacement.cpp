@@ -122,8 +122,8 @@ WindowState fEstadoDe(const QWidget& ventana, bool pbolSituable)
     WindowState e;
     e.maximized = ventana.isMaximized();
     // normalGeometry() is the inner rectangle the window returns to when it is no longer maximised.
-    const QRect normal = e.maximized && ventana.normalGeometry().isValid() ? ventana.normalGeometry()
-                                                                               : ventana.geometry();
+    const QRect normal
+        = e.maximized && ventana.normalGeometry().isValid() ? ventana.normalGeometry() : ventana.geometry();
     e.size = normal.size();
     if (pbolSituable) {
         const QPoint marco = ventana.pos() - ventana.geometry().topLeft(); // the frame's offset

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // it finds is the size, and it is a JPEG when the whole is (it holds at least the SOI and a marker).
     const std::string_view mitad = bytes.substr(0, size / 2);
     const lumetra::jpeg::JpegHeader corta = lumetra::jpeg::parseJpegHeader(mitad);
-    if ((corta.size.isValid() && corta.size != h.size)
-        || (mitad.size() >= 4 && corta.isJpeg != h.isJpeg))
+    if ((corta.size.isValid() && corta.size != h.size) || (mitad.size() >= 4 && corta.isJpeg != h.isJpeg))
         std::abort();
     return 0;
 }

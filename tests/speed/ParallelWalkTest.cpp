@@ -454,7 +454,8 @@ TEST_F(ParallelScan, ColdFileSystemGrowsThePool)
             readers.insert(std::this_thread::get_id());
         };
         p.outputFile = outDir.filePath("cold.dat");
-        const int fd = ::open(QFile::encodeName(p.outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd
+            = ::open(QFile::encodeName(p.outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         cold.complete = bool(ParallelWalk(kThreads).walk(p.folder, p, d, fd));
         ::close(fd);

@@ -42,8 +42,7 @@ protected:
     {
         QList<ThumbnailButton*> b = v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"));
         b.removeIf([](ThumbnailButton* x) { return x->tag < 0; });
-        std::sort(
-            b.begin(), b.end(), [](ThumbnailButton* x, ThumbnailButton* y) { return x->tag < y->tag; });
+        std::sort(b.begin(), b.end(), [](ThumbnailButton* x, ThumbnailButton* y) { return x->tag < y->tag; });
         return b;
     }
 
