@@ -84,8 +84,8 @@ void BM_Escanear(benchmark::State& state)
         return;
     }
     WalkParams p;
-    p.pstrRuta = QFile::decodeName(arbol);
-    p.pstrFile = QStringLiteral("/dev/null");
+    p.folder = QFile::decodeName(arbol);
+    p.outputFile = QStringLiteral("/dev/null");
     for (auto _ : state)
         benchmark::DoNotOptimize(fEjecutarBusqueda(p));
 }

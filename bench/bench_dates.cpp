@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
+using lumetra::clsFile;
+
 namespace {
 
 const QStringList& fFotos()

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <memory>
 
+using lumetra::cThumbnailGenerator;
+
 namespace {
 
 class Escritorio : public lumetra::Platform {

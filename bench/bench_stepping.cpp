@@ -98,7 +98,7 @@ public:
         const QString texto = window->informacion().txtInfo1()->text();
         const qsizetype de = texto.indexOf(QLatin1String(" de "));
         const qint64 row = de > 0 ? texto.left(de).toLongLong() - 1 : -1;
-        const bool picture = !fullView || (imgFoto && imgFoto->isVisible() && !imgFoto->imagen().isNull());
+        const bool picture = !fullView || (imgFoto && imgFoto->isVisible() && !imgFoto->image().isNull());
         bool pending = false;
         for (size_t i = 0; i < nextArrival; ++i)
             pending = pending || !keys[i].sharp;
@@ -106,7 +106,7 @@ public:
             ++blankPaints;
         if (!picture || row < 0 || !window->isEnabled())
             return;
-        const QImage& im = fullView ? imgFoto->imagen() : QImage();
+        const QImage& im = fullView ? imgFoto->image() : QImage();
         const qreal dpr = imgFoto ? imgFoto->devicePixelRatioF() : 1;
         const bool sharp = !fullView
             || (im.width() >= int(imgFoto->width() * dpr * 0.98)

@@ -13,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+using lumetra::cThumbnailGenerator;
+using lumetra::pcMemDC;
+
 namespace {
 
 constexpr int kPagina = 24;

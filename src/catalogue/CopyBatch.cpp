@@ -45,9 +45,9 @@ BatchOutcome copyRows(std::span<const qint64> rows, const BatchSteps& steps)
                 bolSeguir = steps.keepGoing;
                 continue;
             }
-            ++outcome.lngHechos;
+            ++outcome.copied;
             if (result->outcome == CopyOutcome::Renamed)
-                ++outcome.lngRenombrados;
+                ++outcome.renamed;
             steps.done(row, *result);
         }
         pending.clear();

@@ -17,8 +17,8 @@
 namespace lumetra {
 
 struct BatchOutcome {
-    qint64 lngHechos = 0; // rows copied, or found already there
-    qint64 lngRenombrados = 0; // copies written under "NAME (n).EXT"
+    qint64 copied = 0; // rows copied, or found already there
+    qint64 renamed = 0; // copies written under "NAME (n).EXT"
     std::optional<SysError> error; // the first error
 };
 

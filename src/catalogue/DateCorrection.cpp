@@ -509,15 +509,6 @@ bool sameTime(const struct stat& st, const FileTime& t)
     return st.st_mtim.tv_sec == t.sec && st.st_mtim.tv_nsec == t.nsec;
 }
 
-Status setTime(const std::string& path, const FileTime& t)
-{
-    // The access time stays as it is.
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(t.sec), long(t.nsec)}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return lastError("utimensat", path);
-    return {};
-}
-
 } // namespace
 
 // link fails on a taken name just as RENAME_NOREPLACE does.
@@ -576,14 +567,18 @@ Status putBack(const JournalFile& f)
             }
         }
     }
-    return setTime(f.oldPath, f.oldTime);
+    return fPonerFechaArchivo(f.oldPath, f.oldTime);
 }
 
 } // namespace
 
-Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t)
+Status fPonerFechaArchivo(const std::string& path, const FileTime& t)
 {
-    return setTime(enc(strRuta), t);
+    // The access time stays as it is.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(t.sec), long(t.nsec)}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError("utimensat", path);
+    return {};
 }
 
 int CorrectionReport::doneCount() const
@@ -989,7 +984,7 @@ struct Engine {
             return lastError("stat", f.oldPath);
         if (!isFileOrFolder(st, kind) || st.st_ino != inode)
             return SysError {ESTALE, "stat", f.oldPath};
-        if (Status s = setTime(f.oldPath, f.newTime); !s)
+        if (Status s = fPonerFechaArchivo(f.oldPath, f.newTime); !s)
             return s.error();
         crashPoint("fechas-hora-puesta");
         std::optional<SysError> failure;
@@ -1003,7 +998,7 @@ struct Engine {
                 failure = r.error();
         }
         if (failure) {
-            (void)setTime(f.oldPath, f.oldTime);
+            (void)fPonerFechaArchivo(f.oldPath, f.oldTime);
             return *failure;
         }
         if (!f.oldSidecar.empty()) {
@@ -1015,7 +1010,7 @@ struct Engine {
                         *split = true;
                     return r.error();
                 }
-                (void)setTime(f.oldPath, f.oldTime);
+                (void)fPonerFechaArchivo(f.oldPath, f.oldTime);
                 return r.error();
             }
         }
@@ -1181,7 +1176,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
     };
     // The file under the entry's old name, given its old time back (as before the entry).
     const auto fDevolver = [&](const JournalFile& f, const struct stat& st) {
-        if (sameTime(st, f.oldTime) || !fFallo(setTime(f.oldPath, f.oldTime)))
+        if (sameTime(st, f.oldTime) || !fFallo(fPonerFechaArchivo(f.oldPath, f.oldTime)))
             ++r.putBack;
     };
     // In a mending of names each path is written under its folders' names as they were when it was
@@ -1226,7 +1221,7 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
                 ++r.keptChanged;
             } else if (!r.undo) {
                 fDevolver(f, stNew);
-            } else if (Status t = setTime(f.newPath, f.newTime); t) {
+            } else if (Status t = fPonerFechaArchivo(f.newPath, f.newTime); t) {
                 // An undo is finished: this file's old time back.
                 done.push_back(int(k));
                 ++r.keptChanged;
@@ -1240,12 +1235,12 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
         // The photo under its new name, its time as the entry meant it: the sidecar follows it there,
         // or when it cannot, the photo goes back to its old name and old time.
         const auto fEnSuSitio = [&](const struct stat& st) {
-            if (!sameTime(st, f.newTime) && fFallo(setTime(f.newPath, f.newTime)))
+            if (!sameTime(st, f.newTime) && fFallo(fPonerFechaArchivo(f.newPath, f.newTime)))
                 return;
             if (Status side = sidecarFollows(f, true); !side) {
                 fNotar(side.error());
                 if (fFallo(renameWithoutReplacing(f.newPath, f.oldPath))
-                    || fFallo(setTime(f.oldPath, f.oldTime)))
+                    || fFallo(fPonerFechaArchivo(f.oldPath, f.oldTime)))
                     return;
                 ++r.putBack;
                 return;

@@ -65,10 +65,10 @@ using CatalogueRewrite = std::function<Status(std::span<const CatalogueChange>)>
 CatalogueRewrite catalogueRewriteOf(CatalogueFile& catalogue, std::function<QDateTime()> now);
 
 // Sets a file's modification time, its access time left as it is, a link at the path not followed:
-// the step the correction sets every file's time with (and then reads it back), for a path given as
-// text. The correction itself calls that step on the path's bytes, so that a name that is not UTF-8
-// is not turned into another on the way.
-Status fPonerFechaArchivo(const QString& strRuta, const FileTime& t);
+// the step the correction, its undo and its recovery set every file's time with (and then read it
+// back). The path is the name's bytes, so that a name that is not UTF-8 is not turned into another
+// on the way.
+Status fPonerFechaArchivo(const std::string& path, const FileTime& t);
 
 // Renames a file without ever replacing one at the new name (EEXIST then): renameat2 with
 // RENAME_NOREPLACE, or where the file system lacks it, a second name (link) and the first removed.

@@ -131,7 +131,7 @@ QString ExchangeFolder::defaultPath(const QString& pstrCarpetaTemporal)
 
 Status ExchangeFolder::check() const
 {
-    auto fd = openChecked(folderName(m_strRuta));
+    auto fd = openChecked(folderName(m_path));
     if (!fd)
         return fd.error();
     return {};
@@ -139,7 +139,7 @@ Status ExchangeFolder::check() const
 
 Result<qint64> ExchangeFolder::count() const
 {
-    const std::string folder = folderName(m_strRuta);
+    const std::string folder = folderName(m_path);
     auto fd = openChecked(folder);
     if (!fd)
         return fd.error();
@@ -164,7 +164,7 @@ Result<qint64> ExchangeFolder::count() const
 
 Status ExchangeFolder::prepare() const
 {
-    const std::string folder = folderName(m_strRuta);
+    const std::string folder = folderName(m_path);
     auto fd = openChecked(folder);
     if (!fd)
         return fd.error();
@@ -174,7 +174,7 @@ Status ExchangeFolder::prepare() const
 
 Status ExchangeFolder::sync() const
 {
-    return syncCopies(folderName(m_strRuta));
+    return syncCopies(folderName(m_path));
 }
 
 Result<CopyResult> ExchangeFolder::add(const QString& pstrFuente, bool pbolSyncFolder) const
@@ -187,14 +187,14 @@ Result<CopyResult> ExchangeFolder::add(const QString& pstrFuente, bool pbolSyncF
 
 Result<PendingCopy> ExchangeFolder::begin(const QString& pstrFuente, bool pbolSyncFolder) const
 {
-    CopyRequest request = baulRequest(pstrFuente, folderName(m_strRuta));
+    CopyRequest request = baulRequest(pstrFuente, folderName(m_path));
     request.syncFolder = pbolSyncFolder;
     return PendingCopy::begin(request);
 }
 
 Status ExchangeFolder::empty() const
 {
-    const std::string folder = folderName(m_strRuta);
+    const std::string folder = folderName(m_path);
     auto fd = openChecked(folder);
     if (!fd)
         return fd.error();

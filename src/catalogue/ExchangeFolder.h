@@ -18,10 +18,10 @@ public:
     static QString defaultPath(const QString& pstrCarpetaTemporal);
 
     explicit ExchangeFolder(QString strRuta)
-        : m_strRuta(std::move(strRuta))
+        : m_path(std::move(strRuta))
     {
     }
-    const QString& path() const { return m_strRuta; }
+    const QString& path() const { return m_path; }
 
     // Creates the folder (0700) when it is missing, then checks it without following a link: a
     // folder, of this user, with no write permission for group or others.
@@ -47,7 +47,7 @@ public:
     static QString describe(const SysError& error);
 
 private:
-    QString m_strRuta;
+    QString m_path;
 };
 
 // Deletes every file matching: a path, or a folder + "/*.*" for every file lying in it (subfolders

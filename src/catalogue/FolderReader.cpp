@@ -39,12 +39,12 @@ void recordFile(FolderSink& sink, const WalkParams& p, std::string_view path, co
     LocalClockCache& times)
 {
     sink.text(path);
-    if (p.pbolFecha) {
+    if (p.dates) {
         char date[19];
         times.format(st.st_mtim.tv_sec, date);
         sink.text(std::string_view(date, sizeof date));
     }
-    if (p.pbolTamanno)
+    if (p.sizes)
         sink.number(static_cast<qint64>(st.st_size));
 }
 
@@ -52,12 +52,12 @@ void recordFile(FolderSink& sink, const WalkParams& p, std::string_view path, co
 
 FolderReader::FolderReader(const WalkParams& p, bool reportOmitted)
     : m_p(p)
-    , m_filter(p.pstrFiltro.toUtf8()) // compared with the upper-cased extension as it stands
-    , m_withStat(p.pbolArchivos && (p.pbolFecha || p.pbolTamanno))
+    , m_filter(p.extensions.toUtf8()) // compared with the upper-cased extension as it stands
+    , m_withStat(p.files && (p.dates || p.sizes))
     , m_reportOmitted(reportOmitted)
 {
-    if (!p.pstrOmitir.isEmpty()) {
-        const std::string skip = QFile::encodeName(p.pstrOmitir).toStdString();
+    if (!p.leaveOut.isEmpty()) {
+        const std::string skip = QFile::encodeName(p.leaveOut).toStdString();
         struct stat st;
         if (::stat(fileio::folderOf(skip).c_str(), &st) == 0) {
             m_skipFolder = {st.st_dev, st.st_ino};
@@ -139,11 +139,11 @@ FolderReader::Folder FolderReader::read(std::string& path, const std::function<b
             type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
         if (type == DT_DIR) {
-            if (m_p.pbolSubCarpetas)
+            if (m_p.subfolders)
                 subfolders.emplace_back(name, length);
             continue;
         }
-        if (!m_p.pbolArchivos || !passesFilter(name, length))
+        if (!m_p.files || !passesFilter(name, length))
             continue;
         if (m_withStat && !haveStat && ::fstatat(fdDir, name, &st, 0) != 0) {
             if (!entryFailed(path, childAt, name, length, sink))
@@ -152,8 +152,8 @@ FolderReader::Folder FolderReader::read(std::string& path, const std::function<b
         }
         path.resize(childAt);
         path.append(name, length);
-        recordFile(sink, m_p, m_p.pbolRutaCompleta ? std::string_view(path) : std::string_view(name, length),
-            st, times);
+        recordFile(
+            sink, m_p, m_p.fullPaths ? std::string_view(path) : std::string_view(name, length), st, times);
         if (sink.stopped()) {
             ok = false;
             break;
@@ -161,8 +161,8 @@ FolderReader::Folder FolderReader::read(std::string& path, const std::function<b
     }
     ::closedir(dir);
     path.resize(base);
-    if (ok && !m_p.pbolArchivos) {
-        if (m_p.pbolRutaCompleta) {
+    if (ok && !m_p.files) {
+        if (m_p.fullPaths) {
             sink.text(path);
         } else {
             std::string_view v(path);

@@ -31,96 +31,94 @@ public:
         : m_p(p)
         , m_d(d)
         , m_fd(fd)
-        , m_col(col)
-        , m_lector(p, bool(d.fOmitido))
+        , m_items(col)
+        , m_reader(p, bool(d.onOmitted))
     {
         if (m_fd >= 0)
-            m_salida.reserve(kTamBuffer + 8192);
+            m_buffer.reserve(kWalkWriteBuffer + 8192);
     }
 
-    bool fCarpeta(std::string& ruta)
+    bool walkFolder(std::string& ruta)
     {
-        if (m_bolAbortado)
+        if (m_aborted)
             return false;
         // The folder is shown before it is read, so a message about it follows its name.
-        if (m_d.fCarpeta)
-            m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
+        if (m_d.onFolder)
+            m_d.onFolder(QFile::decodeName(QByteArray::fromRawData(ruta.data(), qsizetype(ruta.size()))));
         std::vector<std::string> subcarpetas;
-        const FolderReader::Folder f = m_lector.read(
+        const FolderReader::Folder f = m_reader.read(
             ruta,
             [this](dev_t dev, ino_t ino) {
-                for (const auto& [d, i] : m_pila)
+                for (const auto& [d, i] : m_stack)
                     if (d == dev && i == ino)
                         return true;
                 return false;
             },
-            *this, m_horas, subcarpetas);
+            *this, m_times, subcarpetas);
         if (!f.opened)
             return f.ok;
-        m_pila.emplace_back(f.dev, f.ino);
+        m_stack.emplace_back(f.dev, f.ino);
         const size_t intBase = ruta.size();
         if (ruta.empty() || ruta.back() != '/')
             ruta.push_back('/');
         const size_t intHijo = ruta.size();
         // A folder whose listing broke off keeps the parts it did list; its subfolders are walked.
         for (const std::string& sub : subcarpetas) {
-            if (m_bolAbortado)
+            if (m_aborted)
                 break;
             ruta.resize(intHijo);
             ruta.append(sub);
-            if (!fCarpeta(ruta))
-                m_bolFallos = true;
+            if (!walkFolder(ruta))
+                m_failures = true;
         }
         ruta.resize(intBase);
-        m_pila.pop_back();
-        return f.ok && !m_bolAbortado;
+        m_stack.pop_back();
+        return f.ok && !m_aborted;
     }
 
-    bool fTerminar()
+    bool finish()
     {
-        fVaciar();
-        return !m_bolAbortado;
+        flush();
+        return !m_aborted;
     }
 
-    bool bolFallos() const { return m_bolFallos; }
-    const Status& salida() const { return m_salidaEstado; }
-    void fNombrarSalida(std::string ruta) { m_rutaSalida = std::move(ruta); }
+    bool hadFailures() const { return m_failures; }
+    const Status& outputStatus() const { return m_status; }
+    void setOutputPath(std::string ruta) { m_outPath = std::move(ruta); }
 
 private:
-    static constexpr size_t kTamBuffer = 1 << 20;
-
-    bool fFallo(const SysError& error)
+    bool fail(const SysError& error)
     {
-        m_bolFallos = true;
-        if (m_p.pbolMensajes && m_d.fError)
-            m_d.fError(error);
+        m_failures = true;
+        if (m_p.messages && m_d.onError)
+            m_d.onError(error);
         return false;
     }
 
     // The reader's records and messages.
-    void text(std::string_view s) override { fTexto(s); }
-    void number(qint64 n) override { fNumero(n); }
-    void error(const SysError& e) override { fFallo(e); }
-    void omitted(const QByteArray& ruta) override { m_d.fOmitido(ruta); }
-    bool stopped() const override { return m_bolAbortado; }
+    void text(std::string_view s) override { appendText(s); }
+    void number(qint64 n) override { appendNumber(n); }
+    void error(const SysError& e) override { fail(e); }
+    void omitted(const QByteArray& ruta) override { m_d.onOmitted(ruta); }
+    bool stopped() const override { return m_aborted; }
 
-    void fTexto(std::string_view s)
+    void appendText(std::string_view s)
     {
-        if (m_col)
-            m_col->append(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        if (m_items)
+            m_items->append(QString::fromUtf8(s.data(), qsizetype(s.size())));
         if (m_fd >= 0) {
-            m_salida.append(s);
-            m_salida.append("\r\n", 2);
-            if (m_salida.size() >= kTamBuffer)
-                fVaciar();
+            m_buffer.append(s);
+            m_buffer.append("\r\n", 2);
+            if (m_buffer.size() >= kWalkWriteBuffer)
+                flush();
         }
     }
 
     // Numbers print with a blank in the sign position and one after the digits.
-    void fNumero(qint64 n)
+    void appendNumber(qint64 n)
     {
-        if (m_col)
-            m_col->append(QVariant::fromValue(n));
+        if (m_items)
+            m_items->append(QVariant::fromValue(n));
         if (m_fd >= 0) {
             char b[32];
             char* p = b + sizeof b;
@@ -134,40 +132,31 @@ private:
                 u /= 10;
             } while (u);
             *--p = bolNegativo ? '-' : ' ';
-            m_salida.append(p, size_t(b + sizeof b - p));
-            if (m_salida.size() >= kTamBuffer)
-                fVaciar();
+            m_buffer.append(p, size_t(b + sizeof b - p));
+            if (m_buffer.size() >= kWalkWriteBuffer)
+                flush();
         }
     }
 
-    void fVaciar()
+    void flush()
     {
-        if (!m_bolAbortado && !m_salida.empty()) {
-            crashPoint("walk-write");
-            Status r = fileio::writeAll(m_fd, m_salida, m_rutaSalida);
-            if (!r) {
-                // A catalogue that cannot be written completely: say so once and stop the walk.
-                if (m_p.pbolMensajes && m_d.fError)
-                    m_d.fError(r.error());
-                m_salidaEstado = std::move(r);
-                m_bolAbortado = true;
-            }
-        }
-        m_salida.clear();
+        if (!m_aborted && !writeWalkBuffer(m_fd, m_buffer, m_outPath, m_p, m_d, m_status))
+            m_aborted = true;
+        m_buffer.clear();
     }
 
     const WalkParams& m_p;
     const WalkObserver& m_d;
     int m_fd;
-    QList<QVariant>* m_col;
-    FolderReader m_lector;
-    std::string m_salida;
-    LocalClockCache m_horas;
-    std::vector<std::pair<dev_t, ino_t>> m_pila;
-    bool m_bolAbortado = false;
-    bool m_bolFallos = false;
-    Status m_salidaEstado;
-    std::string m_rutaSalida;
+    QList<QVariant>* m_items;
+    FolderReader m_reader;
+    std::string m_buffer;
+    LocalClockCache m_times;
+    std::vector<std::pair<dev_t, ino_t>> m_stack;
+    bool m_aborted = false;
+    bool m_failures = false;
+    Status m_status;
+    std::string m_outPath;
 };
 
 } // namespace
@@ -185,17 +174,33 @@ std::string fPrefijoTemporal(const QString& pstrFile)
     return "." + ruta.substr(ruta.rfind('/') + 1) + ".tmp";
 }
 
+bool writeWalkBuffer(int fdOut, const std::string& buffer, const std::string& outPath, const WalkParams& p,
+    const WalkObserver& d, Status& status)
+{
+    if (buffer.empty())
+        return true;
+    crashPoint("walk-write");
+    Status r = fileio::writeAll(fdOut, buffer, outPath);
+    if (r)
+        return true;
+    // A catalogue that cannot be written completely: say so once and stop the walk.
+    if (p.messages && d.onError)
+        d.onError(r.error());
+    status = std::move(r);
+    return false;
+}
+
 WalkResult fRecorrer(const QString& pstrCarpeta, const WalkParams& p, const WalkObserver& d, int fdSalida,
     QList<QVariant>* pcolDatos)
 {
     Walk b(p, d, fdSalida, pcolDatos);
-    b.fNombrarSalida(QFile::encodeName(p.pstrFile).toStdString());
+    b.setOutputPath(QFile::encodeName(p.outputFile).toStdString());
     std::string ruta = QFile::encodeName(pstrCarpeta).toStdString();
-    const bool bolOk = b.fCarpeta(ruta);
-    (void)b.fTerminar();
+    const bool bolOk = b.walkFolder(ruta);
+    (void)b.finish();
     WalkResult r;
-    r.salida = b.salida();
-    r.bolCompleto = bolOk && !b.bolFallos();
+    r.output = b.outputStatus();
+    r.complete = bolOk && !b.hadFailures();
     return r;
 }
 
@@ -209,17 +214,17 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
 {
     // On every CPU the process may use: the same bytes, items and messages as fRecorrer.
     const ParallelWalk recorrer;
-    if (p.pstrFile.isEmpty())
-        return recorrer.walk(p.pstrRuta, p, d, -1, pcolDatos);
+    if (p.outputFile.isEmpty())
+        return recorrer.walk(p.folder, p, d, -1, pcolDatos);
     auto fFallo = [&](const SysError& e) {
-        if (p.pbolMensajes && d.fError)
-            d.fError(e);
+        if (p.messages && d.onError)
+            d.onError(e);
         WalkResult r;
-        r.salida = e;
+        r.output = e;
         return r;
     };
     // A root that is not there leaves the old output as it was.
-    const std::string raiz = QFile::encodeName(p.pstrRuta).toStdString();
+    const std::string raiz = QFile::encodeName(p.folder).toStdString();
     struct stat st;
     if (::stat(raiz.c_str(), &st) != 0)
         return fFallo(lastError("stat", raiz));
@@ -227,7 +232,7 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
         errno = ENOTDIR;
         return fFallo(lastError("opendir", raiz));
     }
-    const std::string destino = QFile::encodeName(p.pstrFile).toStdString();
+    const std::string destino = QFile::encodeName(p.outputFile).toStdString();
     // A catalogue is built under its root's writers' lock, from before the walk to the commit: a date
     // correction cannot rename files after the walk saw them and before the old names are put in place.
     std::optional<RootLock> bloqueo;
@@ -240,19 +245,19 @@ WalkResult fEjecutarBusqueda(const WalkParams& p, const WalkObserver& d, QList<Q
     }
     // What killed builds left behind (never a file a live build holds locked) is neither kept nor
     // listed.
-    AtomicFile::removeStale(fileio::folderOf(destino), fPrefijoTemporal(p.pstrFile));
-    Result<AtomicFile> archivo = AtomicFile::create(destino, fPrefijoTemporal(p.pstrFile));
+    AtomicFile::removeStale(fileio::folderOf(destino), fPrefijoTemporal(p.outputFile));
+    Result<AtomicFile> archivo = AtomicFile::create(destino, fPrefijoTemporal(p.outputFile));
     if (!archivo)
         return fFallo(archivo.error());
     WalkParams q = p;
-    q.pstrOmitir = QFile::decodeName(QByteArray::fromStdString(archivo->tempPath()));
-    WalkResult r = recorrer.walk(p.pstrRuta, q, d, archivo->fd(), pcolDatos);
-    if (!r.salida)
+    q.leaveOut = QFile::decodeName(QByteArray::fromStdString(archivo->tempPath()));
+    WalkResult r = recorrer.walk(p.folder, q, d, archivo->fd(), pcolDatos);
+    if (!r.output)
         return r; // the temporary file goes with archivo
     if (Status c = archivo->commit(); !c) {
-        if (p.pbolMensajes && d.fError)
-            d.fError(c.error());
-        r.salida = std::move(c);
+        if (p.messages && d.onError)
+            d.onError(c.error());
+        r.output = std::move(c);
     }
     return r;
 }

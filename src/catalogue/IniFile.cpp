@@ -190,11 +190,11 @@ IniFile::~IniFile()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_bolFin = true;
+        m_quit = true;
     }
-    m_cambio.notify_all();
-    if (m_hilo.joinable())
-        m_hilo.join();
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void IniFile::fEscribirSelecLuego(const QString& pstrRuta)
@@ -203,46 +203,46 @@ void IniFile::fEscribirSelecLuego(const QString& pstrRuta)
         return;
     {
         std::lock_guard lock(m_mutex);
-        m_pendiente = pstrRuta;
-        if (!m_hilo.joinable()) {
+        m_pending = pstrRuta;
+        if (!m_thread.joinable()) {
             try {
-                m_hilo = std::thread([this] {
+                m_thread = std::thread([this] {
                     std::unique_lock lock(m_mutex);
                     for (;;) {
-                        m_cambio.wait(lock, [this] { return m_pendiente || m_bolFin; });
+                        m_changed.wait(lock, [this] { return m_pending || m_quit; });
                         // The last value asked for is written before the end.
-                        if (!m_pendiente)
+                        if (!m_pending)
                             return;
-                        const QString strRuta = std::move(*m_pendiente);
-                        m_pendiente.reset();
-                        m_bolEscribiendo = true;
+                        const QString strRuta = std::move(*m_pending);
+                        m_pending.reset();
+                        m_writing = true;
                         lock.unlock();
                         // A failed write leaves the file as it was; nobody is told, as with every SELEC.
-                        (void)fEscribirAhora(
+                        (void)writeNow(
                             QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), strRuta);
                         lock.lock();
-                        m_bolEscribiendo = false;
-                        m_cambio.notify_all();
+                        m_writing = false;
+                        m_changed.notify_all();
                     }
                 });
             } catch (const std::system_error&) {
                 // No thread to be had: written now.
-                m_pendiente.reset();
-                (void)fEscribirAhora(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
+                m_pending.reset();
+                (void)writeNow(QString::fromLatin1(kSeccionGeneral), QStringLiteral("SELEC"), pstrRuta);
                 return;
             }
         }
     }
-    m_cambio.notify_all();
+    m_changed.notify_all();
 }
 
-void IniFile::fEsperarEscritura()
+void IniFile::waitForPendingWrite()
 {
     std::unique_lock lock(m_mutex);
-    m_cambio.wait(lock, [this] { return !m_pendiente && !m_bolEscribiendo; });
+    m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
-Result<QByteArray> IniFile::fContenido() const
+Result<QByteArray> IniFile::contents() const
 {
     // A file that is not there yet reads as empty; anything else that keeps it from being read
     // (a FIFO, a folder, no permission) is an error, so that it is never replaced unread.
@@ -259,8 +259,8 @@ QString IniFile::fLeerIni(const QString& pstrSeccion, const QString& pstrClave, 
 {
     if (!m_bolEscritura)
         return pstrDefecto;
-    fEsperarEscritura();
-    const Result<QByteArray> contenido = fContenido();
+    waitForPendingWrite();
+    const Result<QByteArray> contenido = contents();
     const QString strValor = contenido
         ? QString::fromUtf8(fValorIni(*contenido, pstrSeccion.toUtf8(), pstrClave.toUtf8()))
         : QString();
@@ -275,13 +275,13 @@ Status IniFile::fEscribirIni(const QString& pstrSeccion, const QString& pstrClav
 {
     if (!m_bolEscritura)
         return {};
-    fEsperarEscritura();
-    return fEscribirAhora(pstrSeccion, pstrClave, pstrValor);
+    waitForPendingWrite();
+    return writeNow(pstrSeccion, pstrClave, pstrValor);
 }
 
-Status IniFile::fEscribirAhora(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
+Status IniFile::writeNow(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor)
 {
-    const Result<QByteArray> contenido = fContenido();
+    const Result<QByteArray> contenido = contents();
     if (!contenido)
         return contenido.error();
     const QByteArray nuevo
@@ -293,7 +293,7 @@ Status IniFile::fEscribirAhora(const QString& pstrSeccion, const QString& pstrCl
         std::string_view(nuevo.constData(), size_t(nuevo.size())));
 }
 
-int IniFile::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax)
+int IniFile::readNumber(const char* pszClave, int intDefecto, int intMin, int intMax)
 {
     const QString strValor = fLeerIni(
         QString::fromLatin1(kSeccionGeneral), QString::fromLatin1(pszClave), QString::number(intDefecto));
@@ -306,15 +306,15 @@ int IniFile::fLeerEntero(const char* pszClave, int intDefecto, int intMin, int i
 
 int IniFile::fLeerAncho(int intDefecto)
 {
-    return fLeerEntero("ANCHO", intDefecto, 0, 32767);
+    return readNumber("ANCHO", intDefecto, 0, 32767);
 }
 int IniFile::fLeerTamMini()
 {
-    return fLeerEntero("TAM_MINI", 2, 0, 2);
+    return readNumber("TAM_MINI", 2, 0, 2);
 }
 int IniFile::fLeerFotoVideo()
 {
-    return fLeerEntero("FOTOVIDEO", 2, 0, 2);
+    return readNumber("FOTOVIDEO", 2, 0, 2);
 }
 QString IniFile::fLeerSelec()
 {
@@ -337,7 +337,7 @@ bool IniFile::fFormatosDeRaiz(const QString& pstrRuta)
     if (!strRuta.endsWith(QLatin1Char('/')))
         strRuta += QLatin1Char('/');
     // A root that cannot be written keeps its settings in the user's cache.
-    const Result<QByteArray> contenido = IniFile(rootFiles(strRuta, RootUse::Read)).fContenido();
+    const Result<QByteArray> contenido = IniFile(rootFiles(strRuta, RootUse::Read)).contents();
     return contenido && fValorIni(*contenido, kSeccionGeneral, "FORMATOS").trimmed() == "1";
 }
 

@@ -75,21 +75,21 @@ public:
 
 private:
     // The file's bytes; empty when it does not exist.
-    Result<QByteArray> fContenido() const;
-    int fLeerEntero(const char* pszClave, int intDefecto, int intMin, int intMax);
-    Status fEscribirAhora(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor);
-    void fEsperarEscritura();
+    Result<QByteArray> contents() const;
+    int readNumber(const char* pszClave, int intDefecto, int intMin, int intMax);
+    Status writeNow(const QString& pstrSeccion, const QString& pstrClave, const QString& pstrValor);
+    void waitForPendingWrite();
 
     QString m_strArchivo;
     bool m_bolEscritura;
 
     // The deferred SELEC write.
     std::mutex m_mutex;
-    std::condition_variable m_cambio;
-    std::optional<QString> m_pendiente;
-    bool m_bolEscribiendo = false;
-    bool m_bolFin = false;
-    std::thread m_hilo;
+    std::condition_variable m_changed;
+    std::optional<QString> m_pending;
+    bool m_writing = false;
+    bool m_quit = false;
+    std::thread m_thread;
 };
 
 inline constexpr const char* kSeccionGeneral = "GENERAL";

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/ParallelWalk.h"
 
-#include "base/CrashPoint.h"
-#include "base/FileIo.h"
 #include "catalogue/FolderReader.h"
 
 #include <QFile>
@@ -54,9 +52,6 @@ struct Node {
 // Output that is read but not yet written, past which the pool waits for the writer (a writer held
 // by a message box, for instance) so that memory stays bounded whatever the tree.
 constexpr size_t kMaxBacklog = size_t(64) << 20;
-// The one-thread walk writes whenever its buffer reaches this size; the writer here writes at the
-// same points, so a failing output fails after the same record, between the same messages.
-constexpr size_t kWriteBuffer = 1 << 20;
 
 // What reading one folder records, kept in its node.
 class NodeSink : public FolderSink {
@@ -120,11 +115,11 @@ public:
         , m_d(d)
         , m_fd(fd)
         , m_items(items)
-        , m_reader(p, bool(d.fOmitido))
-        , m_outPath(QFile::encodeName(p.pstrFile).toStdString())
+        , m_reader(p, bool(d.onOmitted))
+        , m_outPath(QFile::encodeName(p.outputFile).toStdString())
     {
         if (m_fd >= 0)
-            m_buffer.reserve(kWriteBuffer + 8192);
+            m_buffer.reserve(kWalkWriteBuffer + 8192);
     }
 
     WalkResult run(const QString& folder, int threads, int maxThreads)
@@ -153,9 +148,9 @@ public:
                 open.emplace_back(child, 0);
         }
         WalkResult r;
-        r.bolCompleto = root->folder.ok && !m_aborted && !m_failures;
+        r.complete = root->folder.ok && !m_aborted && !m_failures;
         flush();
-        r.salida = m_status;
+        r.output = m_status;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
@@ -233,9 +228,9 @@ private:
             node.folder.ok = false;
             return false;
         }
-        if (m_d.fCarpeta) {
+        if (m_d.onFolder) {
             std::lock_guard lock(m_noticeMutex);
-            m_d.fCarpeta(QFile::decodeName(QByteArray::fromRawData(path.data(), qsizetype(path.size()))));
+            m_d.onFolder(QFile::decodeName(QByteArray::fromRawData(path.data(), qsizetype(path.size()))));
         }
         NodeSink sink(node, m_fd >= 0, m_items != nullptr, m_aborted);
         const long waitsBefore = waits();
@@ -311,11 +306,11 @@ private:
             if (m_aborted)
                 break;
             if (e.omitted) {
-                m_d.fOmitido(e.path);
+                m_d.onOmitted(e.path);
             } else {
                 m_failures = true;
-                if (m_p.pbolMensajes && m_d.fError)
-                    m_d.fError(e.error);
+                if (m_p.messages && m_d.onError)
+                    m_d.onError(e.error);
             }
         }
         write(node.out, at, node.out.size());
@@ -338,7 +333,7 @@ private:
     void write(const std::string& lines, size_t from, size_t to)
     {
         while (from < to && !m_aborted) {
-            const size_t need = kWriteBuffer - m_buffer.size();
+            const size_t need = kWalkWriteBuffer - m_buffer.size();
             const void* end = need <= to - from
                 ? std::memchr(lines.data() + from + need - 1, '\n', to - (from + need - 1))
                 : nullptr;
@@ -355,17 +350,8 @@ private:
 
     void flush()
     {
-        if (!m_aborted && !m_buffer.empty()) {
-            crashPoint("walk-write");
-            Status r = fileio::writeAll(m_fd, m_buffer, m_outPath);
-            if (!r) {
-                // A catalogue that cannot be written completely: say so once and stop the walk.
-                if (m_p.pbolMensajes && m_d.fError)
-                    m_d.fError(r.error());
-                m_status = std::move(r);
-                m_aborted = true;
-            }
-        }
+        if (!m_aborted && !writeWalkBuffer(m_fd, m_buffer, m_outPath, m_p, m_d, m_status))
+            m_aborted = true;
         m_buffer.clear();
     }
 

@@ -3,7 +3,7 @@
 // The folder scan on all the CPUs this process may use. Folders are read on a pool, one task per
 // folder, through the one-thread walk's own folder step, and their records are written back in the
 // order the one-thread walk (fRecorrer) writes them: the same bytes, the same items, the same
-// messages in the same order, the same result. Only the folder notices (WalkObserver::fCarpeta)
+// messages in the same order, the same result. Only the folder notices (WalkObserver::onFolder)
 // come in the order the folders are read; they are called from the pool's threads, one at a time.
 // The other callbacks are called on the calling thread.
 

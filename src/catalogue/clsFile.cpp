@@ -6,6 +6,8 @@
 #include <QFile>
 #include <string_view>
 
+namespace lumetra {
+
 namespace {
 
 namespace dates = lumetra::dates;
@@ -136,3 +138,5 @@ void clsFile::fCargar(const QString& strPath)
     m_bolCoincideTakeout = fechas.matchesTakeout;
     m_bolDatos = true;
 }
+
+} // namespace lumetra

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTime>
 
+namespace lumetra {
+
 class clsFile {
 public:
     clsFile();
@@ -89,3 +91,5 @@ private:
     QDate m_datNombre1;
     QDate m_datNombre2;
 };
+
+} // namespace lumetra

@@ -127,14 +127,14 @@ void FileCommands::fAnadir()
     // The copies made before a failure are in the Baúl: the caption counts them at once.
     fActualizarBaul();
     m_host.setBusy(false);
-    if (resultado.lngHechos > 0)
+    if (resultado.copied > 0)
         m_host.showNotice(fAvisoCopiados(
-            resultado.lngHechos, QStringLiteral("al Baúl (") + QDir::cleanPath(m_baul.path()) + ')'));
+            resultado.copied, QStringLiteral("al Baúl (") + QDir::cleanPath(m_baul.path()) + ')'));
     if (resultado.error)
         m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
-    if (resultado.lngRenombrados > 0)
+    if (resultado.renamed > 0)
         m_platform.fMsgBox(
-            fAvisoRenombrados(resultado.lngRenombrados, QStringLiteral("En el Baúl")), MsgIcon::Information);
+            fAvisoRenombrados(resultado.renamed, QStringLiteral("En el Baúl")), MsgIcon::Information);
 }
 
 void FileCommands::fVaciar()
@@ -192,15 +192,15 @@ void FileCommands::fCopiarA()
         pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
         // No busy state here, so no events either: the window must not take a second command meanwhile.
         BatchOutcome resultado = copyRows(filas, pasos);
-        lngCopiados = resultado.lngHechos;
+        lngCopiados = resultado.copied;
         if (const Status sincronizado = syncCopies(QFile::encodeName(strCarpeta).toStdString());
             !sincronizado && !resultado.error)
             resultado.error = sincronizado.error();
         if (resultado.error)
             m_platform.fMsgBox(fTextoError(*resultado.error), MsgIcon::Exclamation);
-        if (resultado.lngRenombrados > 0)
+        if (resultado.renamed > 0)
             m_platform.fMsgBox(
-                fAvisoRenombrados(resultado.lngRenombrados, QStringLiteral("En la carpeta de destino")),
+                fAvisoRenombrados(resultado.renamed, QStringLiteral("En la carpeta de destino")),
                 MsgIcon::Information);
     }
     m_host.showCurrentRow();

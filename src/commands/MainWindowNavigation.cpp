@@ -66,10 +66,10 @@ public:
         qint64 lngPrimera = -1;
         qint64 lngUltima = -1;
         for (ThumbnailButton* x : m_v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"))) {
-            if (x->lngTag < 0)
+            if (x->tag < 0)
                 continue;
-            lngPrimera = lngPrimera < 0 ? x->lngTag : qMin(lngPrimera, x->lngTag);
-            lngUltima = qMax(lngUltima, x->lngTag);
+            lngPrimera = lngPrimera < 0 ? x->tag : qMin(lngPrimera, x->tag);
+            lngUltima = qMax(lngUltima, x->tag);
         }
         if (lngPrimera < 0)
             return std::nullopt;

@@ -14,10 +14,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class clsFile;
 
 namespace lumetra {
 
+class clsFile;
 class Platform;
 
 class frmFecha : public QDialog {

@@ -145,7 +145,7 @@ FileDates analyseFile(const std::string& path)
     const VideoContainer container = videoContainer(name);
     if (fd && container == VideoContainer::NotVideo) {
         const mdlExif::ExifDates exif = mdlExif::fLoadExifDates(fd->get(), static_cast<uint64_t>(st.st_size));
-        if (exif.bolTags) {
+        if (exif.hasTags) {
             r.exifModified = fromExif(exif.DateTime);
             r.exifOriginal = fromExif(exif.DateTimeOriginal);
         }

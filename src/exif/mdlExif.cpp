@@ -579,7 +579,7 @@ struct ListSink {
 // value it is enough to know that it lies inside the file, as the full read would find when reading it.
 struct DatesSink {
     std::optional<ExifEntry> dateTime, dateTimeOriginal;
-    bool bolAny = false;
+    bool anyTag = false;
     bool take(ExifSource& src, const ExifHeader& header, const EntryHead& h, const unsigned char* e)
     {
         std::optional<ExifEntry>* slot = nullptr;
@@ -596,7 +596,7 @@ struct DatesSink {
             && !src.contains(static_cast<uint64_t>(header.TiffOffset) + h.off, h.n)) {
             return false;
         }
-        bolAny = true;
+        anyTag = true;
         return true;
     }
 };
@@ -617,7 +617,7 @@ ExifDates fReadDates(ExifSource& src)
         return dates;
     DatesSink sink;
     const bool bolComplete = fWalk(src, header, sink);
-    dates.bolTags = sink.bolAny;
+    dates.hasTags = sink.anyTag;
     if (!bolComplete)
         return dates; // a walk that failed interprets nothing, so it yields no date
     std::vector<ExifEntry> found;

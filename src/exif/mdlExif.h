@@ -86,7 +86,7 @@ std::vector<ExifEntry> fLoadExif(const std::string& strPath);
 // even read): whether fLoadExif would find any tag, and the interpreted values fExifValue would give
 // for "0132" and "9003", which are dates whenever they are set.
 struct ExifDates {
-    bool bolTags = false;
+    bool hasTags = false;
     std::optional<lumetra::WallClock> DateTime; // 0132
     std::optional<lumetra::WallClock> DateTimeOriginal; // 9003
     bool operator==(const ExifDates&) const = default;

@@ -46,17 +46,17 @@ JpegHeader parseJpegHeader(std::string_view bytes)
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
         || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return c;
-    c.bolJpeg = true;
+    c.isJpeg = true;
     if (const auto o = mdlExif::fOrientation(bytes))
-        c.intOrientacion = *o;
+        c.orientation = *o;
     if (const auto m = mdlExif::fThumbnailJpeg(bytes))
-        c.miniatura = *m;
+        c.thumbnail = *m;
     // Segments: FF marker, then a big-endian length that counts itself; SOFn carries
     // precision(1) height(2) width(2) components(1). Fill bytes (FF FF...) may precede a marker.
     size_t off = 2;
     while (true) {
         if (off + 4 > bytes.size()) {
-            c.bolIncompleta = true;
+            c.truncated = true;
             return c;
         }
         if (static_cast<unsigned char>(bytes[off]) != 0xFF)
@@ -78,16 +78,16 @@ JpegHeader parseJpegHeader(std::string_view bytes)
         const bool sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
         if (sof) {
             if (off + 10 > bytes.size()) {
-                c.bolIncompleta = true;
+                c.truncated = true;
                 return c;
             }
-            c.bolProgresiva = (marca & 0x03) == 0x02;
-            c.intComponentes = static_cast<unsigned char>(bytes[off + 9]);
+            c.progressive = (marca & 0x03) == 0x02;
+            c.components = static_cast<unsigned char>(bytes[off + 9]);
             const int h = static_cast<int>(fU16(bytes, off + 5));
             const int w = static_cast<int>(fU16(bytes, off + 7));
             if (w > 0 && h > 0)
-                c.tamano = QSize(w, h);
-            c.lngCoeficientes = fCoeficientes(bytes, off, w, h, c.intComponentes);
+                c.size = QSize(w, h);
+            c.coefficients = fCoeficientes(bytes, off, w, h, c.components);
             return c;
         }
         off += 2 + longitud;

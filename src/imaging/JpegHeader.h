@@ -10,16 +10,16 @@
 namespace lumetra::jpeg {
 
 struct JpegHeader {
-    bool bolJpeg = false; // starts with SOI
-    QSize tamano; // stored width x height; invalid when no frame header lies in the bytes
-    int intOrientacion = 1; // EXIF 1..8
-    std::string_view miniatura; // the IFD1 JPEG, a view into the bytes; empty when absent
-    bool bolIncompleta = false; // the segment walk ran past the bytes given before reaching a frame header
-    bool bolProgresiva = false; // SOF2, SOF6, SOF10, SOF14
-    int intComponentes = 3;
+    bool isJpeg = false; // starts with SOI
+    QSize size; // stored width x height; invalid when no frame header lies in the bytes
+    int orientation = 1; // EXIF 1..8
+    std::string_view thumbnail; // the IFD1 JPEG, a view into the bytes; empty when absent
+    bool truncated = false; // the segment walk ran past the bytes given before reaching a frame header
+    bool progressive = false; // SOF2, SOF6, SOF10, SOF14
+    int components = 3;
     // DCT coefficients of the whole picture, every component at its own sampling, blocks of 8 x 8
     // (what a progressive decode keeps in memory, 2 bytes each); 0 when unknown.
-    qint64 lngCoeficientes = 0;
+    qint64 coefficients = 0;
 };
 
 JpegHeader parseJpegHeader(std::string_view bytes);

@@ -56,14 +56,14 @@ PhotoDecode decodeStandIn(const QString& strPath)
         return v;
     bytes.resize(*n);
     const jpeg::JpegHeader cab = jpeg::parseJpegHeader(bytes);
-    if (!cab.bolJpeg || !cab.tamano.isValid() || cab.tamano.isEmpty() || cab.miniatura.empty())
+    if (!cab.isJpeg || !cab.size.isValid() || cab.size.isEmpty() || cab.thumbnail.empty())
         return v;
     QImage mini = QImage::fromData(
-        reinterpret_cast<const uchar*>(cab.miniatura.data()), int(cab.miniatura.size()), "JPEG");
+        reinterpret_cast<const uchar*>(cab.thumbnail.data()), int(cab.thumbnail.size()), "JPEG");
     if (mini.isNull())
         return v;
-    mini = jpeg::fEnderezar(mini, cab.intOrientacion);
-    v.natural = jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
+    mini = jpeg::fEnderezar(mini, cab.orientation);
+    v.natural = jpeg::fTamanoDerecho(cab.size, cab.orientation);
     // A thumbnail of other proportions is the picture with bands around it: the bands go.
     const double dblFoto = double(v.natural.width()) / v.natural.height();
     const double dblMini = double(mini.width()) / mini.height();

@@ -31,16 +31,16 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view)
         return 0;
     bytes.resize(*n);
     const jpeg::JpegHeader cab = jpeg::parseJpegHeader(bytes);
-    if (!cab.bolJpeg || !cab.tamano.isValid() || cab.tamano.isEmpty())
+    if (!cab.isJpeg || !cab.size.isValid() || cab.size.isEmpty())
         return 0; // not a JPEG: the decoder refuses it, or it is small
-    const QSize derecho = jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
+    const QSize derecho = jpeg::fTamanoDerecho(cab.size, cab.orientation);
     QSize minimo = view.zoom == 0 ? derecho.scaled(view.frame.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio)
                                   : QSize(int(std::ceil(derecho.width() * view.zoom / 100.0)),
                                       int(std::ceil(derecho.height() * view.zoom / 100.0)));
-    if (derecho != cab.tamano)
+    if (derecho != cab.size)
         minimo = minimo.transposed();
     return estimateJpegDecodeBytes(
-        cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, jpeg::fEscalaDct(cab.tamano, minimo));
+        cab.size, cab.coefficients, cab.progressive, jpeg::fEscalaDct(cab.size, minimo));
 }
 
 } // namespace
@@ -49,20 +49,20 @@ PhotoPrefetch::PhotoPrefetch(int intHilos, QObject* parent)
     : QObject(parent)
 {
     for (int i = 0; i < std::max(1, intHilos); ++i)
-        m_hilos.emplace_back([this] { worker(); });
+        m_threads.emplace_back([this] { worker(); });
 }
 
 PhotoPrefetch::~PhotoPrefetch()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_bolFin = true;
+        m_quit = true;
         for (auto& [path, e] : m_entries)
             if (e.stop)
                 e.stop->store(true);
     }
     m_wake.notify_all();
-    for (std::thread& t : m_hilos)
+    for (std::thread& t : m_threads)
         t.join();
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end();)
@@ -88,8 +88,8 @@ void PhotoPrefetch::drop(Entries::iterator it)
     // Giving a large picture's memory back to the system takes milliseconds: a worker does it, not
     // the window's thread.
     if (!e.decode.image.isNull()) {
-        m_basura.push_back(std::move(e.decode.image));
-        m_basura.push_back(std::move(e.decode.shown));
+        m_discarded.push_back(std::move(e.decode.image));
+        m_discarded.push_back(std::move(e.decode.shown));
         m_wake.notify_one();
     }
     m_entries.erase(it);
@@ -113,13 +113,13 @@ void PhotoPrefetch::worker()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] {
-            return m_bolFin || !m_basura.empty() || (m_intPausas == 0 && pick() != m_entries.end());
+            return m_quit || !m_discarded.empty() || (m_pauses == 0 && pick() != m_entries.end());
         });
-        if (m_bolFin)
+        if (m_quit)
             return;
-        if (!m_basura.empty()) {
+        if (!m_discarded.empty()) {
             std::vector<QImage> basura;
-            basura.swap(m_basura);
+            basura.swap(m_discarded);
             lock.unlock();
             basura.clear();
             lock.lock();
@@ -154,8 +154,8 @@ void PhotoPrefetch::worker()
         // A picture nobody takes is freed on the next turn, outside the lock.
         const auto fTirar = [&] {
             if (!d.image.isNull()) {
-                m_basura.push_back(std::move(d.image));
-                m_basura.push_back(std::move(d.shown));
+                m_discarded.push_back(std::move(d.image));
+                m_discarded.push_back(std::move(d.shown));
             }
             m_done.notify_all();
         };
@@ -187,7 +187,7 @@ void PhotoPrefetch::worker()
             f.decode = std::move(d);
             f.state = State::Done;
         }
-        ++m_intTerminadas;
+        ++m_finished;
         m_done.notify_all();
         QMetaObject::invokeMethod(
             this,
@@ -349,14 +349,14 @@ PhotoPrefetch::Pause::Pause(PhotoPrefetch& p)
     : m_p(p)
 {
     std::lock_guard lock(m_p.m_mutex);
-    ++m_p.m_intPausas;
+    ++m_p.m_pauses;
 }
 
 PhotoPrefetch::Pause::~Pause()
 {
     {
         std::lock_guard lock(m_p.m_mutex);
-        --m_p.m_intPausas;
+        --m_p.m_pauses;
     }
     m_p.m_wake.notify_all();
 }

@@ -83,7 +83,7 @@ public:
     };
 
     // Decodes that ran to their end (with or without a picture), since the start.
-    int finished() const { return m_intTerminadas.load(); }
+    int finished() const { return m_finished.load(); }
 
 private:
     struct FileId {
@@ -113,11 +113,11 @@ private:
     std::condition_variable m_wake; // a decode to run, or the end
     std::condition_variable m_done; // a decode ended
     Entries m_entries;
-    std::vector<QImage> m_basura; // pictures dropped, freed by a worker
-    int m_intPausas = 0;
-    bool m_bolFin = false;
-    std::atomic<int> m_intTerminadas {0};
-    std::vector<std::thread> m_hilos;
+    std::vector<QImage> m_discarded; // pictures dropped, freed by a worker
+    int m_pauses = 0;
+    bool m_quit = false;
+    std::atomic<int> m_finished {0};
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace lumetra

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace lumetra {
+
 namespace {
 
 using Outcome = cThumbnailGenerator::Outcome;
@@ -152,11 +154,11 @@ lumetra::Result<QByteArray> fLeerInicio(const Contexto& c, qint64 n)
 cThumbnailGenerator::Output fDeMiniaturaSola(const Contexto& c, const lumetra::jpeg::JpegHeader& cab)
 {
     QImage mini;
-    if (cab.miniatura.empty()
-        || !mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
-            static_cast<int>(cab.miniatura.size()), "JPEG"))
+    if (cab.thumbnail.empty()
+        || !mini.loadFromData(reinterpret_cast<const uchar*>(cab.thumbnail.data()),
+            static_cast<int>(cab.thumbnail.size()), "JPEG"))
         return {Outcome::NoExtractor, {}};
-    return fOk(c, lumetra::jpeg::fEnderezar(mini, cab.intOrientacion));
+    return fOk(c, lumetra::jpeg::fEnderezar(mini, cab.orientation));
 }
 
 cThumbnailGenerator::Output fDeFoto(Contexto& c)
@@ -167,7 +169,7 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
         return {Outcome::NoExtractor, {}};
     QByteArray cabecera = std::move(inicio).value();
     auto cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
-    if (cab.bolIncompleta && cabecera.size() == kCabecera) {
+    if (cab.truncated && cabecera.size() == kCabecera) {
         if (lumetra::Result<QByteArray> mas = fLeerInicio(c, kCabeceraMax)) {
             cabecera = std::move(mas).value();
             cab = lumetra::jpeg::parseJpegHeader(std::string_view(cabecera.constData(), cabecera.size()));
@@ -175,19 +177,19 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
     }
 
     // The embedded thumbnail, when it is large enough and shows the whole photo (same proportions).
-    if (cab.bolJpeg && cab.tamano.isValid() && !cab.miniatura.empty()) {
-        const QSize visto = lumetra::jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
+    if (cab.isJpeg && cab.size.isValid() && !cab.thumbnail.empty()) {
+        const QSize visto = lumetra::jpeg::fTamanoDerecho(cab.size, cab.orientation);
         const QSize objetivo = fitToBox(visto, c.caja, c.bolAspecto);
         QImage mini;
-        if (mini.loadFromData(reinterpret_cast<const uchar*>(cab.miniatura.data()),
-                static_cast<int>(cab.miniatura.size()), "JPEG")) {
-            const qint64 a = qint64(mini.width()) * cab.tamano.height();
-            const qint64 b = qint64(mini.height()) * cab.tamano.width();
+        if (mini.loadFromData(reinterpret_cast<const uchar*>(cab.thumbnail.data()),
+                static_cast<int>(cab.thumbnail.size()), "JPEG")) {
+            const qint64 a = qint64(mini.width()) * cab.size.height();
+            const qint64 b = qint64(mini.height()) * cab.size.width();
             const bool proporcion = std::abs(a - b) * 50 <= std::max(a, b); // within 2 %
-            const QSize miniVista = lumetra::jpeg::fTamanoDerecho(mini.size(), cab.intOrientacion);
+            const QSize miniVista = lumetra::jpeg::fTamanoDerecho(mini.size(), cab.orientation);
             if (proporcion && miniVista.width() >= objetivo.width()
                 && miniVista.height() >= objetivo.height()) {
-                const QImage derecha = lumetra::jpeg::fEnderezar(mini, cab.intOrientacion);
+                const QImage derecha = lumetra::jpeg::fEnderezar(mini, cab.orientation);
                 fGuardar(c, derecha);
                 QImage hecha = fEscalar(derecha, objetivo).convertToFormat(QImage::Format_RGB32);
                 if (hecha.isNull())
@@ -224,10 +226,10 @@ cThumbnailGenerator::Output fDeFoto(Contexto& c)
     // The decodes of a page run at once; what each may hold comes out of one budget, and the rest wait
     // for their turn. A photo that would not fit even alone gets its embedded thumbnail, or nothing.
     std::int64_t intNecesario = 0;
-    if (cab.bolJpeg && cab.tamano.isValid()) {
+    if (cab.isJpeg && cab.size.isValid()) {
         const QSize pedido = reader.scaledSize().isValid() ? reader.scaledSize() : guardado;
         intNecesario = lumetra::estimateJpegDecodeBytes(
-            cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, lumetra::jpeg::fEscalaDct(guardado, pedido));
+            cab.size, cab.coefficients, cab.progressive, lumetra::jpeg::fEscalaDct(guardado, pedido));
     } else if (guardado.isValid()) {
         // PNG, WebP: decoded whole at 32 bits a pixel, then the converted copy.
         intNecesario = 2 * std::int64_t(guardado.width()) * guardado.height() * 4;
@@ -370,3 +372,5 @@ cThumbnailGenerator::Thumbnail cThumbnailGenerator::fGetThumbnail() const
     }
     return t;
 }
+
+} // namespace lumetra

@@ -17,6 +17,8 @@
 
 #include "base/SysError.h"
 
+namespace lumetra {
+
 class cThumbnailGenerator {
 public:
     enum class Outcome {
@@ -70,3 +72,5 @@ public:
     // Thread-safe: may run on any thread.
     static Output make(const Job& trabajo);
 };
+
+} // namespace lumetra

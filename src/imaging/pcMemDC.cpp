@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+namespace lumetra {
+
 namespace {
 // A screen-compatible surface: no alpha, as a display bitmap has none.
 constexpr QImage::Format kFormato = QImage::Format_RGB32;
@@ -69,3 +71,5 @@ QImage pcMemDC::Picture(int x, int y, int width, int height) const
     }
     return m_image.copy(x, y, width, height);
 }
+
+} // namespace lumetra

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+namespace lumetra {
+
 class pcMemDC {
 public:
     // Makes the surface a copy of the image (grows to it, never shrinks); null leaves it as it is sized.
@@ -27,3 +29,5 @@ private:
     int m_intWidth = 0;
     int m_intHeight = 0;
 };
+
+} // namespace lumetra

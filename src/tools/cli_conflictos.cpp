@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using lumetra::clsFile;
+
 namespace {
 
 // Files are analysed in runs of kRun on as many threads as this process may use, and the runs are

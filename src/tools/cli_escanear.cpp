@@ -49,7 +49,7 @@ int fCliEscanear(const CommandLine& line)
     if (!raiz)
         return kExitCouldNotRun;
     lumetra::WalkParams p;
-    p.pstrRuta = lumetra::fElegirRaiz({QStringLiteral("___") + *raiz}, QString());
+    p.folder = lumetra::fElegirRaiz({QStringLiteral("___") + *raiz}, QString());
     const int fdDirecta = line.args.size() == 2 ? fSalidaDirecta(line.args[1]) : STDOUT_FILENO;
     if (fdDirecta == -2) {
         lumetra::cli::errorMessage(lumetra::lastError("open", std::string(line.args[1])));
@@ -60,11 +60,11 @@ int fCliEscanear(const CommandLine& line)
         const std::optional<QString> salida = lumetra::cli::argPath(line.args[1]);
         if (!salida)
             return kExitCouldNotRun;
-        p.pstrFile = *salida;
+        p.outputFile = *salida;
     }
     lumetra::WalkObserver d;
     const std::string strDirecta = fdDirecta == STDOUT_FILENO ? std::string() : std::string(line.args.back());
-    d.fError = [&strDirecta](const lumetra::SysError& e) {
+    d.onError = [&strDirecta](const lumetra::SysError& e) {
         // The walk names no file for a descriptor it was handed.
         if (!e.path.empty())
             lumetra::cli::coreError(e);
@@ -75,12 +75,12 @@ int fCliEscanear(const CommandLine& line)
     };
     // Names the catalogue cannot hold are left out, said one by one: a file skipped, so status 1.
     bool bolOmitidos = false;
-    d.fOmitido = [&bolOmitidos](const QByteArray& ruta) {
+    d.onOmitted = [&bolOmitidos](const QByteArray& ruta) {
         bolOmitidos = true;
         lumetra::cli::pathMessage(std::string_view(ruta.constData(), size_t(ruta.size())),
             "omitido: el nombre no cabe en el catálogo (un salto de línea o bytes que no son UTF-8)");
     };
-    if (!lumetra::fCarpetaValida(p.pstrRuta)) {
+    if (!lumetra::fCarpetaValida(p.folder)) {
         errno = ENOENT;
         lumetra::cli::errorMessage(lumetra::lastError("opendir", std::string(line.args[0])));
         return kExitCouldNotRun;
@@ -90,16 +90,16 @@ int fCliEscanear(const CommandLine& line)
         // Written straight to the descriptor; main's closeOut closes standard output and reports a
         // late failure, a device's is closed here. No fsync: a pipe or a terminal has none, and a
         // caller that redirects to a file decides.
-        r = lumetra::ParallelWalk().walk(p.pstrRuta, p, d, fdDirecta);
-        if (fdDirecta != STDOUT_FILENO && ::close(fdDirecta) != 0 && r.salida) {
+        r = lumetra::ParallelWalk().walk(p.folder, p, d, fdDirecta);
+        if (fdDirecta != STDOUT_FILENO && ::close(fdDirecta) != 0 && r.output) {
             const lumetra::SysError e = lumetra::lastError("close", strDirecta);
             lumetra::cli::errorMessage(e);
-            r.salida = e;
+            r.output = e;
         }
     } else {
         r = lumetra::fEjecutarBusqueda(p, d);
     }
-    if (!r.salida)
+    if (!r.output)
         return kExitCouldNotRun;
-    return r.bolCompleto && !bolOmitidos ? kExitOk : kExitSomeFailed;
+    return r.complete && !bolOmitidos ? kExitOk : kExitSomeFailed;
 }

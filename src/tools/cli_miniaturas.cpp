@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+using lumetra::cThumbnailGenerator;
+
 namespace {
 
 // The media kind the program would list for this root, read without touching its settings file.

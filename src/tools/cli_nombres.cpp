@@ -105,12 +105,12 @@ bool lumetra::cli::fRecorrerDeNuevo(const QString& root)
     if (!QFileInfo::exists(files.catalogue()))
         return true;
     WalkParams p;
-    p.pstrRuta = root;
-    p.pbolMensajes = true;
-    p.pstrFile = files.catalogue();
+    p.folder = root;
+    p.messages = true;
+    p.outputFile = files.catalogue();
     WalkObserver d;
-    d.fError = [](const SysError& e) { cli::coreError(e); };
+    d.onError = [](const SysError& e) { cli::coreError(e); };
     // Names still left out (a byte Windows-1252 does not define) were reported already.
-    d.fOmitido = [](const QByteArray&) {};
+    d.onOmitted = [](const QByteArray&) {};
     return bool(fEjecutarBusqueda(p, d, nullptr));
 }

@@ -66,8 +66,8 @@ void CatalogueView::setModel(QAbstractItemModel* model)
         setColumnWidth(i, twips::toPixels(intAnchos[i]));
     }
     if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fAjustarColumnas);
-        fAjustarColumnas();
+        connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fitColumns);
+        fitColumns();
     }
 }
 
@@ -80,7 +80,7 @@ int CatalogueView::fAnchoTexto(const QString& strTexto) const
     return style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).width();
 }
 
-void CatalogueView::fAjustarColumnas()
+void CatalogueView::fitColumns()
 {
     // Every date has one form and every size cell the same number of characters, so the widest
     // digit in each place gives the widest cell there can be; for the size only as many digits as
@@ -114,9 +114,9 @@ void CatalogueView::fSeleccionar(qint64 lngFila)
     if (!model() || lngFila < 0 || lngFila >= model()->rowCount())
         return;
     const QModelIndex idx = model()->index(static_cast<int>(lngFila), 0);
-    m_bolProgramado = true;
+    m_selectingInCode = true;
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_bolProgramado = false;
+    m_selectingInCode = false;
     scrollTo(idx);
 }
 
@@ -131,13 +131,13 @@ qint64 CatalogueView::lngSeleccionada() const
 void CatalogueView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
-    if (!m_bolProgramado && current.isValid() && current.row() != previous.row()) {
-        m_bolFilaAvisada = true;
+    if (!m_selectingInCode && current.isValid() && current.row() != previous.row()) {
+        m_rowReported = true;
         emit fFilaPulsada(current.row());
     }
 }
 
-int CatalogueView::fFilaMarca(const QPoint& p) const
+int CatalogueView::tickRowAt(const QPoint& p) const
 {
     const QModelIndex idx = indexAt(p);
     if (!idx.isValid() || idx.column() != 0 || !idx.data(Qt::CheckStateRole).isValid())
@@ -153,26 +153,26 @@ int CatalogueView::fFilaMarca(const QPoint& p) const
 // A tick changes no row: a click on the tick box neither selects the row nor makes it current.
 void CatalogueView::mousePressEvent(QMouseEvent* ev)
 {
-    m_intMarcaPulsada = ev->button() == Qt::LeftButton ? fFilaMarca(ev->position().toPoint()) : -1;
-    if (m_intMarcaPulsada >= 0)
+    m_pressedTick = ev->button() == Qt::LeftButton ? tickRowAt(ev->position().toPoint()) : -1;
+    if (m_pressedTick >= 0)
         return;
-    m_bolFilaAvisada = false;
-    m_bolEnPulsacion = true;
+    m_rowReported = false;
+    m_inPress = true;
     QTreeView::mousePressEvent(ev);
     // A click on the row that is current already is an item click all the same: it shows the row
     // again, which also makes it the previous row for a Shift-click that follows.
     const QModelIndex idx = indexAt(ev->position().toPoint());
-    if (!m_bolFilaAvisada && ev->button() == Qt::LeftButton && idx.isValid())
+    if (!m_rowReported && ev->button() == Qt::LeftButton && idx.isValid())
         emit fFilaPulsada(idx.row());
-    m_bolEnPulsacion = false;
-    if (auto soltado = std::move(m_soltadoPendiente))
-        fSoltar(soltado.get());
+    m_inPress = false;
+    if (auto soltado = std::move(m_pendingRelease))
+        finishRelease(soltado.get());
 }
 
 bool CatalogueView::viewportEvent(QEvent* ev)
 {
-    if (ev->type() == QEvent::MouseButtonRelease && m_bolEnPulsacion && !isEnabled()) {
-        m_soltadoPendiente.reset(static_cast<QMouseEvent*>(ev)->clone());
+    if (ev->type() == QEvent::MouseButtonRelease && m_inPress && !isEnabled()) {
+        m_pendingRelease.reset(static_cast<QMouseEvent*>(ev)->clone());
         return true;
     }
     return QTreeView::viewportEvent(ev);
@@ -183,7 +183,7 @@ bool CatalogueView::viewportEvent(QEvent* ev)
 void CatalogueView::mouseDoubleClickEvent(QMouseEvent* ev)
 {
     const QPoint p = ev->position().toPoint();
-    if (fFilaMarca(p) >= 0)
+    if (tickRowAt(p) >= 0)
         return;
     QTreeView::mouseDoubleClickEvent(ev);
     const QModelIndex idx = indexAt(p);
@@ -193,10 +193,10 @@ void CatalogueView::mouseDoubleClickEvent(QMouseEvent* ev)
 
 void CatalogueView::mouseReleaseEvent(QMouseEvent* ev)
 {
-    if (m_intMarcaPulsada >= 0) {
-        const int intFila = m_intMarcaPulsada;
-        m_intMarcaPulsada = -1;
-        if (ev->button() == Qt::LeftButton && fFilaMarca(ev->position().toPoint()) == intFila) {
+    if (m_pressedTick >= 0) {
+        const int intFila = m_pressedTick;
+        m_pressedTick = -1;
+        if (ev->button() == Qt::LeftButton && tickRowAt(ev->position().toPoint()) == intFila) {
             const QModelIndex idx = model()->index(intFila, 0);
             const bool bolMarcada = idx.data(Qt::CheckStateRole).toInt() == Qt::Checked;
             model()->setData(idx, bolMarcada ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
@@ -204,10 +204,10 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent* ev)
         }
         return;
     }
-    fSoltar(ev);
+    finishRelease(ev);
 }
 
-void CatalogueView::fSoltar(QMouseEvent* ev)
+void CatalogueView::finishRelease(QMouseEvent* ev)
 {
     QTreeView::mouseReleaseEvent(ev);
     const auto mods = ev->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -46,17 +46,17 @@ protected:
 
 private:
     // The row whose tick box lies under the point, or -1.
-    int fFilaMarca(const QPoint& p) const;
-    void fAjustarColumnas();
-    void fSoltar(QMouseEvent* ev);
+    int tickRowAt(const QPoint& p) const;
+    void fitColumns();
+    void finishRelease(QMouseEvent* ev);
 
-    bool m_bolProgramado = false;
-    bool m_bolFilaAvisada = false; // fFilaPulsada was raised while the current press was handled
-    int m_intMarcaPulsada = -1;
+    bool m_selectingInCode = false;
+    bool m_rowReported = false; // fFilaPulsada was raised while the current press was handled
+    int m_pressedTick = -1;
     // A release that came while the press was still being handled, with the window busy, which
     // would drop it: the press finishes it.
-    bool m_bolEnPulsacion = false;
-    std::unique_ptr<QMouseEvent> m_soltadoPendiente;
+    bool m_inPress = false;
+    std::unique_ptr<QMouseEvent> m_pendingRelease;
 };
 
 } // namespace lumetra

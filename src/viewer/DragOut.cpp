@@ -38,11 +38,11 @@ QMimeData* fDatosArrastre(const QStringList& rutas)
 
 DragOut::DragOut(QWidget* pVentana, CatalogueView* lstFotos, const CatalogueModel& lista, QObject* parent)
     : QObject(parent)
-    , m_ventana(pVentana)
-    , m_lista(lstFotos)
-    , m_modelo(lista)
+    , m_window(pVentana)
+    , m_list(lstFotos)
+    , m_model(lista)
 {
-    alArrastrar = [](QWidget* origen, const QStringList& rutas) {
+    runDrag = [](QWidget* origen, const QStringList& rutas) {
         auto* drag = new QDrag(origen);
         drag->setMimeData(fDatosArrastre(rutas));
         drag->exec(Qt::CopyAction, Qt::CopyAction);
@@ -55,14 +55,14 @@ DragOut::~DragOut()
     qApp->removeEventFilter(this);
 }
 
-qint64 DragOut::fFilaBajo(QWidget* w, QPoint p) const
+qint64 DragOut::rowAt(QWidget* w, QPoint p) const
 {
-    if (m_lista && w == m_lista->viewport()) {
-        const QModelIndex idx = m_lista->indexAt(p);
+    if (m_list && w == m_list->viewport()) {
+        const QModelIndex idx = m_list->indexAt(p);
         return idx.isValid() ? idx.row() : -1;
     }
     if (auto* b = dynamic_cast<ThumbnailButton*>(w))
-        return b->lngTag;
+        return b->tag;
     return -1;
 }
 
@@ -73,32 +73,32 @@ bool DragOut::eventFilter(QObject* objeto, QEvent* ev)
         || !objeto->isWidgetType())
         return QObject::eventFilter(objeto, ev);
     auto* w = static_cast<QWidget*>(objeto);
-    if (w->window() != m_ventana)
+    if (w->window() != m_window)
         return QObject::eventFilter(objeto, ev);
     auto* e = static_cast<QMouseEvent*>(ev);
     if (tipo == QEvent::MouseButtonPress) {
-        m_origen = nullptr;
+        m_source = nullptr;
         if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier) {
-            m_lngFila = fFilaBajo(w, e->position().toPoint());
-            if (m_lngFila >= 0) {
-                m_origen = w;
-                m_inicio = e->position().toPoint();
+            m_row = rowAt(w, e->position().toPoint());
+            if (m_row >= 0) {
+                m_source = w;
+                m_pressedAt = e->position().toPoint();
             }
         }
         return QObject::eventFilter(objeto, ev);
     }
     if (tipo == QEvent::MouseButtonRelease) {
-        m_origen = nullptr;
+        m_source = nullptr;
         return QObject::eventFilter(objeto, ev);
     }
-    if (w != m_origen || !(e->buttons() & Qt::LeftButton)
-        || (e->position().toPoint() - m_inicio).manhattanLength() < QApplication::startDragDistance())
+    if (w != m_source || !(e->buttons() & Qt::LeftButton)
+        || (e->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
         return QObject::eventFilter(objeto, ev);
     // The drag takes the move: the list does not go on selecting the rows under the pointer.
-    m_origen = nullptr;
-    const QStringList rutas = fRutasArrastre(m_modelo, m_lngFila);
-    if (!rutas.isEmpty() && alArrastrar)
-        alArrastrar(w, rutas);
+    m_source = nullptr;
+    const QStringList rutas = fRutasArrastre(m_model, m_row);
+    if (!rutas.isEmpty() && runDrag)
+        runDrag(w, rutas);
     return true;
 }
 

@@ -32,21 +32,21 @@ public:
     ~DragOut() override;
 
     // Runs the drag with the files; by default the desktop's drag and drop. Tests record instead.
-    std::function<void(QWidget* origen, const QStringList& rutas)> alArrastrar;
+    std::function<void(QWidget* origen, const QStringList& rutas)> runDrag;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
 private:
     // The row a press on w at p would drag; -1 for none.
-    qint64 fFilaBajo(QWidget* w, QPoint p) const;
+    qint64 rowAt(QWidget* w, QPoint p) const;
 
-    QWidget* m_ventana;
-    CatalogueView* m_lista;
-    const CatalogueModel& m_modelo;
-    QPointer<QWidget> m_origen; // where the left button went down
-    QPoint m_inicio;
-    qint64 m_lngFila = -1;
+    QWidget* m_window;
+    CatalogueView* m_list;
+    const CatalogueModel& m_model;
+    QPointer<QWidget> m_source; // where the left button went down
+    QPoint m_pressedAt;
+    qint64 m_row = -1;
 };
 
 } // namespace lumetra

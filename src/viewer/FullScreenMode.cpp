@@ -45,11 +45,11 @@ std::optional<qint64> fSiguienteFoto(qint64 plngFilas, qint64 plngActual,
 FullScreenMode::FullScreenMode(QMainWindow& ventana, ViewerHost& host, ViewPanel& panel, IniFile* ini,
     const QVector<QAction*>& ritmos, QObject* parent)
     : QObject(parent)
-    , m_ventana(ventana)
+    , m_window(ventana)
     , m_host(host)
     , m_panel(panel)
     , m_ini(ini)
-    , m_ritmos(ritmos)
+    , m_paceActions(ritmos)
 {
     if (m_ini) {
         bool bolOk = false;
@@ -58,73 +58,73 @@ FullScreenMode::FullScreenMode(QMainWindow& ventana, ViewerHost& host, ViewPanel
                   .trimmed()
                   .toInt(&bolOk);
         if (bolOk && std::find(std::begin(intRitmos), std::end(intRitmos), s) != std::end(intRitmos))
-            m_intSegundos = s;
+            m_seconds = s;
     }
-    for (int i = 0; i < m_ritmos.size(); ++i) {
-        m_ritmos[i]->setCheckable(true);
-        m_ritmos[i]->setChecked(intRitmos[i] == m_intSegundos);
-        connect(m_ritmos[i], &QAction::triggered, this, [this, i] { fElegirRitmo(i); });
+    for (int i = 0; i < m_paceActions.size(); ++i) {
+        m_paceActions[i]->setCheckable(true);
+        m_paceActions[i]->setChecked(intRitmos[i] == m_seconds);
+        connect(m_paceActions[i], &QAction::triggered, this, [this, i] { choosePace(i); });
     }
-    m_temporizador.setInterval(m_intSegundos * 1000);
-    connect(&m_temporizador, &QTimer::timeout, this, &FullScreenMode::fAvanzar);
+    m_timer.setInterval(m_seconds * 1000);
+    connect(&m_timer, &QTimer::timeout, this, &FullScreenMode::fAvanzar);
 }
 
-void FullScreenMode::fElegirRitmo(int i)
+void FullScreenMode::choosePace(int i)
 {
-    m_intSegundos = intRitmos[i];
-    for (int k = 0; k < m_ritmos.size(); ++k)
-        m_ritmos[k]->setChecked(k == i);
-    m_temporizador.setInterval(m_intSegundos * 1000);
+    m_seconds = intRitmos[i];
+    for (int k = 0; k < m_paceActions.size(); ++k)
+        m_paceActions[k]->setChecked(k == i);
+    m_timer.setInterval(m_seconds * 1000);
     if (m_ini) // a failed write leaves the file as it was; the pace holds for this run
         (void)m_ini->fEscribirIni(QString::fromLatin1(kSeccionGeneral), QString::fromLatin1(kClaveRitmo),
-            QString::number(m_intSegundos));
+            QString::number(m_seconds));
 }
 
 // Around the picture, black as in other viewers' full screen, so the picture alone stands out.
-void FullScreenMode::fFondoNegro(bool bolNegro)
+void FullScreenMode::setBlackBackground(bool bolNegro)
 {
-    QWidget* marco = m_ventana.findChild<QWidget*>(QStringLiteral("frmRecuadro"));
+    QWidget* marco = m_window.findChild<QWidget*>(QStringLiteral("frmRecuadro"));
     if (!marco)
         return;
     if (bolNegro) {
-        m_paletaMarco = marco->palette();
-        QPalette p = m_paletaMarco;
+        m_framePalette = marco->palette();
+        QPalette p = m_framePalette;
         p.setColor(QPalette::Base, Qt::black);
         p.setColor(QPalette::Window, Qt::black);
         marco->setPalette(p);
     } else {
-        marco->setPalette(m_paletaMarco);
+        marco->setPalette(m_framePalette);
     }
 }
 
-void FullScreenMode::fEntrar()
+void FullScreenMode::enter()
 {
-    if (m_bolActiva || m_host.lngUltimaFila() < 0)
+    if (m_active || m_host.lngUltimaFila() < 0)
         return;
-    m_bolActiva = true;
-    m_estadoAnterior = m_ventana.windowState();
-    m_bolMiniaturas = m_host.fModoMiniaturas();
-    m_ventana.menuBar()->hide();
-    fFondoNegro(true);
+    m_active = true;
+    m_previousState = m_window.windowState();
+    m_wasThumbnails = m_host.fModoMiniaturas();
+    m_window.menuBar()->hide();
+    setBlackBackground(true);
     m_panel.fPantallaCompleta(true);
-    m_ventana.setWindowState((m_estadoAnterior & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
-    if (m_bolMiniaturas)
+    m_window.setWindowState((m_previousState & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    if (m_wasThumbnails)
         m_host.fPulsarMiniaturas(false);
     // Laid out now rather than when the desktop's resize arrives, so the frame never shows over the
     // old layout; the resize's own layout follows.
-    if (m_ventana.layout())
-        m_ventana.layout()->activate(); // the central area takes the menu bar's room now
+    if (m_window.layout())
+        m_window.layout()->activate(); // the central area takes the menu bar's room now
     m_panel.fDistribuir();
     m_host.fMostrarFila(m_host.lngActual(), false, true);
 }
 
 void FullScreenMode::fPantallaCompleta()
 {
-    if (m_bolActiva) {
+    if (m_active) {
         fSalir();
         return;
     }
-    fEntrar();
+    enter();
 }
 
 void FullScreenMode::fPresentacion()
@@ -133,25 +133,25 @@ void FullScreenMode::fPresentacion()
         fSalir();
         return;
     }
-    fEntrar();
-    if (m_bolActiva)
-        m_temporizador.start();
+    enter();
+    if (m_active)
+        m_timer.start();
 }
 
 bool FullScreenMode::fSalir()
 {
-    if (!m_bolActiva)
+    if (!m_active)
         return false;
-    m_temporizador.stop();
-    m_bolActiva = false;
+    m_timer.stop();
+    m_active = false;
     m_panel.fPantallaCompleta(false);
-    m_ventana.menuBar()->show();
-    fFondoNegro(false);
-    m_ventana.setWindowState(m_estadoAnterior);
-    if (m_bolMiniaturas)
+    m_window.menuBar()->show();
+    setBlackBackground(false);
+    m_window.setWindowState(m_previousState);
+    if (m_wasThumbnails)
         m_host.fPulsarMiniaturas(true);
-    if (m_ventana.layout())
-        m_ventana.layout()->activate();
+    if (m_window.layout())
+        m_window.layout()->activate();
     m_panel.fDistribuir();
     m_panel.fAplicarModo();
     return true;
@@ -160,7 +160,7 @@ bool FullScreenMode::fSalir()
 void FullScreenMode::fAvanzar()
 {
     // A step that comes due while a move or a command runs waits for the next one.
-    if (!m_bolActiva || m_host.bolOcupado() || m_host.bolNavegando())
+    if (!m_active || m_host.bolOcupado() || m_host.bolNavegando())
         return;
     const std::optional<qint64> siguiente = fSiguienteFoto(
         m_host.lngUltimaFila() + 1, m_host.lngActual(),
@@ -168,7 +168,7 @@ void FullScreenMode::fAvanzar()
         [this](qint64 r) { return !fEsVideo(m_host.fCelda(r + 1, Cell::Path)); });
     if (!siguiente) {
         // After the last photo the slideshow stops on it, still on the full screen.
-        m_temporizador.stop();
+        m_timer.stop();
         return;
     }
     m_host.fMostrarFila(*siguiente, false, true);

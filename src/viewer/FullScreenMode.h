@@ -40,28 +40,28 @@ public:
     // Esc: leaves full screen or the slideshow; false when neither was on.
     bool fSalir();
 
-    bool bolActiva() const { return m_bolActiva; }
-    bool bolPresentacion() const { return m_temporizador.isActive(); }
-    int intSegundos() const { return m_intSegundos; }
+    bool bolActiva() const { return m_active; }
+    bool bolPresentacion() const { return m_timer.isActive(); }
+    int intSegundos() const { return m_seconds; }
     // One step of the slideshow, as its timer runs it.
     void fAvanzar();
 
 private:
-    void fEntrar();
-    void fElegirRitmo(int i);
-    void fFondoNegro(bool bolNegro);
+    void enter();
+    void choosePace(int i);
+    void setBlackBackground(bool bolNegro);
 
-    QMainWindow& m_ventana;
+    QMainWindow& m_window;
     ViewerHost& m_host;
     ViewPanel& m_panel;
     IniFile* m_ini;
-    QVector<QAction*> m_ritmos;
-    QTimer m_temporizador;
-    int m_intSegundos = 5;
-    bool m_bolActiva = false;
-    bool m_bolMiniaturas = false; // the window was in thumbnail mode before
-    Qt::WindowStates m_estadoAnterior;
-    QPalette m_paletaMarco;
+    QVector<QAction*> m_paceActions;
+    QTimer m_timer;
+    int m_seconds = 5;
+    bool m_active = false;
+    bool m_wasThumbnails = false; // the window was in thumbnail mode before
+    Qt::WindowStates m_previousState;
+    QPalette m_framePalette;
 };
 
 } // namespace lumetra

@@ -30,15 +30,15 @@ QLineEdit* fCaja(QWidget* padre, const char* nombre)
 
 InfoPanel::InfoPanel(QWidget* padre, QWidget* foco)
     : QObject(padre)
-    , m_foco(foco)
+    , m_focus(foco)
     , m_txtInfo1(fCaja(padre, "txtInfo1"))
     , m_txtInfo2(fCaja(padre, "txtInfo2"))
     , m_txtInfo3(fCaja(padre, "txtInfo3"))
-    , m_padre(padre)
+    , m_parent(padre)
 {
     // Button-face background throughout; box 1 dark red bold centred, box 3 white on red.
     m_txtInfo1->setAlignment(Qt::AlignCenter);
-    fColorearPosicion();
+    colourPosition();
     m_txtInfo2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_txtInfo2->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
     m_txtInfo3->setAlignment(Qt::AlignCenter);
@@ -55,25 +55,25 @@ bool InfoPanel::eventFilter(QObject* obj, QEvent* ev)
 {
     // What is seen of box 2 changes with the window's width, box 2's place and the notice.
     const QEvent::Type t = ev->type();
-    if (obj == m_padre && (t == QEvent::PaletteChange || t == QEvent::ApplicationPaletteChange))
-        fColorearPosicion();
-    if ((obj == m_padre && t == QEvent::Resize)
+    if (obj == m_parent && (t == QEvent::PaletteChange || t == QEvent::ApplicationPaletteChange))
+        colourPosition();
+    if ((obj == m_parent && t == QEvent::Resize)
         || ((obj == m_txtInfo2 || obj == m_txtInfo3)
             && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)))
-        fAjustarDetalle();
-    if (obj == m_padre)
+        fitDetail();
+    if (obj == m_parent)
         return QObject::eventFilter(obj, ev);
-    if (ev->type() == QEvent::FocusIn && m_foco && obj != m_foco) {
+    if (ev->type() == QEvent::FocusIn && m_focus && obj != m_focus) {
         // Handing the focus on from inside the focus change itself would confuse the widget that is
         // just taking it; do it as soon as the change has finished.
-        QTimer::singleShot(0, m_foco, [f = m_foco] { f->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, m_focus, [f = m_focus] { f->setFocus(Qt::OtherFocusReason); });
     }
     return QObject::eventFilter(obj, ev);
 }
 
-void InfoPanel::fColorearPosicion()
+void InfoPanel::colourPosition()
 {
-    const QColor fondo = (m_padre ? m_padre->palette() : QApplication::palette()).color(QPalette::Button);
+    const QColor fondo = (m_parent ? m_parent->palette() : QApplication::palette()).color(QPalette::Button);
     const QString strHoja
         = QStringLiteral("QLineEdit { background: palette(button); color: %1; font-weight: bold; }")
               .arg(fRojoPosicion(fondo).name());
@@ -112,12 +112,12 @@ QColor InfoPanel::fRojoPosicion(const QColor& fondo)
 void InfoPanel::fMensajeInfo(const QString& strTexto)
 {
     m_txtInfo1->setText(strTexto);
-    m_strRuta.clear();
-    m_strResto.clear();
+    m_path.clear();
+    m_rest.clear();
     m_txtInfo2->clear();
     m_txtInfo2->setToolTip(QString());
     m_txtInfo3->setVisible(false);
-    fRepintar();
+    repaintNow();
 }
 
 void InfoPanel::fMostrar(const QString& strPosicion, const QString& strRuta, const QString& strFecha,
@@ -125,24 +125,24 @@ void InfoPanel::fMostrar(const QString& strPosicion, const QString& strRuta, con
 {
     m_txtInfo1->setText(strPosicion);
     m_txtInfo3->setVisible(bolConflicto);
-    if (!m_strAviso.isEmpty() && strRuta == m_strAvisoRuta) {
-        m_strRuta.clear();
-        m_strResto = m_strAviso;
+    if (!m_notice.isEmpty() && strRuta == m_noticePath) {
+        m_path.clear();
+        m_rest = m_notice;
     } else {
-        m_strAviso.clear();
-        m_strRuta = strRuta;
-        m_strResto = fTextoFechaTamano(strFecha, strTamano);
+        m_notice.clear();
+        m_path = strRuta;
+        m_rest = fTextoFechaTamano(strFecha, strTamano);
     }
-    fAjustarDetalle();
+    fitDetail();
 }
 
 void InfoPanel::fAviso(const QString& strTexto)
 {
-    m_strAviso = strTexto;
-    m_strAvisoRuta = m_strRuta;
-    m_strRuta.clear();
-    m_strResto = strTexto;
-    fAjustarDetalle();
+    m_notice = strTexto;
+    m_noticePath = m_path;
+    m_path.clear();
+    m_rest = strTexto;
+    fitDetail();
 }
 
 const QString InfoPanel::kNombreLargo = QStringLiteral("\u2026/IMG_20080322_171500_HDR.JPG");
@@ -168,23 +168,23 @@ QString InfoPanel::fRutaAbreviada(const QString& strRuta, const QFontMetrics& fm
     return fm.elidedText(strNombre, Qt::ElideMiddle, intAncho);
 }
 
-void InfoPanel::fAjustarDetalle()
+void InfoPanel::fitDetail()
 {
-    if (m_strRuta.isEmpty() && m_strResto.isEmpty())
+    if (m_path.isEmpty() && m_rest.isEmpty())
         return;
     // The notice covers box 2 only when both are on the same row.
     const QRect r2 = m_txtInfo2->geometry(), r3 = m_txtInfo3->geometry();
-    const bool bolTapa = m_txtInfo3->isVisibleTo(m_padre) && r3.top() < r2.bottom() && r2.top() < r3.bottom();
-    const int intDerecha = bolTapa ? m_txtInfo3->x() : m_padre->width();
+    const bool bolTapa
+        = m_txtInfo3->isVisibleTo(m_parent) && r3.top() < r2.bottom() && r2.top() < r3.bottom();
+    const int intDerecha = bolTapa ? m_txtInfo3->x() : m_parent->width();
     const QMargins m = m_txtInfo2->textMargins() + m_txtInfo2->contentsMargins();
     // The box's own inner margin and the cursor take a few pixels more.
     const int intVisto = intDerecha - m_txtInfo2->x() - m.left() - m.right() - 6;
     const QFontMetrics fm = m_txtInfo2->fontMetrics();
-    const QString strEntera = m_strRuta + m_strResto;
+    const QString strEntera = m_path + m_rest;
     QString strTexto = strEntera;
     if (fm.horizontalAdvance(strEntera) > intVisto)
-        strTexto = fRutaAbreviada(m_strRuta, fm, std::max(0, intVisto - fm.horizontalAdvance(m_strResto)))
-            + m_strResto;
+        strTexto = fRutaAbreviada(m_path, fm, std::max(0, intVisto - fm.horizontalAdvance(m_rest))) + m_rest;
     m_txtInfo2->setToolTip(strTexto == strEntera ? QString() : strEntera);
     if (m_txtInfo2->text() != strTexto) {
         m_txtInfo2->setText(strTexto);
@@ -192,7 +192,7 @@ void InfoPanel::fAjustarDetalle()
     }
 }
 
-void InfoPanel::fRepintar()
+void InfoPanel::repaintNow()
 {
     m_txtInfo1->repaint();
     m_txtInfo2->repaint();

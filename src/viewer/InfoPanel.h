@@ -60,17 +60,17 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    void fRepintar();
-    void fColorearPosicion();
-    void fAjustarDetalle();
+    void repaintNow();
+    void colourPosition();
+    void fitDetail();
 
-    QWidget* m_foco;
+    QWidget* m_focus;
     QLineEdit* m_txtInfo1;
     QLineEdit* m_txtInfo2;
     QLineEdit* m_txtInfo3;
-    QWidget* m_padre;
-    QString m_strRuta, m_strResto; // box 2 whole: the path, then date and size
-    QString m_strAviso, m_strAvisoRuta; // the notice, and the file current when it came
+    QWidget* m_parent;
+    QString m_path, m_rest; // box 2 whole: the path, then date and size
+    QString m_notice, m_noticePath; // the notice, and the file current when it came
 };
 
 } // namespace lumetra

@@ -16,8 +16,8 @@ PhotoFrame::PhotoFrame(QWidget* parent)
 
 void PhotoFrame::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (alSoltar)
-        alSoltar(e);
+    if (onRelease)
+        onRelease(e);
 }
 
 } // namespace lumetra

@@ -10,7 +10,7 @@ namespace lumetra {
 class PhotoFrame : public QFrame {
 public:
     explicit PhotoFrame(QWidget* parent);
-    std::function<void(QMouseEvent*)> alSoltar;
+    std::function<void(QMouseEvent*)> onRelease;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;

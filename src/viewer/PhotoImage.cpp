@@ -16,52 +16,52 @@ PhotoImage::PhotoImage(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void PhotoImage::fPonerImagen(const QImage& imagen, const QImage& reducida)
+void PhotoImage::setImage(const QImage& imagen, const QImage& reducida)
 {
-    m_imagen = imagen;
-    m_reducida = imagen.isNull() ? QImage() : reducida;
+    m_image = imagen;
+    m_scaled = imagen.isNull() ? QImage() : reducida;
     update();
 }
 
 void PhotoImage::paintEvent(QPaintEvent* e)
 {
-    if (m_imagen.isNull() || width() <= 0 || height() <= 0)
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
     // Only the exposed part, clipped to what the frame lets through.
     const QRect visible = e->rect() & visibleRegion().boundingRect();
     if (visible.isEmpty())
         return;
     const qreal dpr = devicePixelRatioF();
-    if (!m_reducida.isNull() && m_reducida.size() == (QSizeF(size()) * dpr).toSize()) {
+    if (!m_scaled.isNull() && m_scaled.size() == (QSizeF(size()) * dpr).toSize()) {
         QPainter p(this);
-        p.drawImage(QRectF(visible), m_reducida,
+        p.drawImage(QRectF(visible), m_scaled,
             QRectF(visible.x() * dpr, visible.y() * dpr, visible.width() * dpr, visible.height() * dpr));
         return;
     }
-    const double fx = double(m_imagen.width()) / width();
-    const double fy = double(m_imagen.height()) / height();
+    const double fx = double(m_image.width()) / width();
+    const double fy = double(m_image.height()) / height();
     const QRectF origen(visible.x() * fx, visible.y() * fy, visible.width() * fx, visible.height() * fy);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(visible), m_imagen, origen);
+    p.drawImage(QRectF(visible), m_image, origen);
 }
 
 void PhotoImage::mousePressEvent(QMouseEvent* e)
 {
-    if (alPulsar)
-        alPulsar(e);
+    if (onPress)
+        onPress(e);
 }
 
 void PhotoImage::mouseMoveEvent(QMouseEvent* e)
 {
-    if (alMover)
-        alMover(e);
+    if (onMove)
+        onMove(e);
 }
 
 void PhotoImage::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (alSoltar)
-        alSoltar(e);
+    if (onRelease)
+        onRelease(e);
 }
 
 } // namespace lumetra

@@ -16,10 +16,10 @@ public:
     explicit PhotoImage(QWidget* parent);
     // A null image removes the picture. reducida: the same picture already at the widget's size,
     // painted as it is while the widget keeps that size (no scaling in the paint).
-    void fPonerImagen(const QImage& imagen, const QImage& reducida = QImage());
-    const QImage& imagen() const { return m_imagen; }
+    void setImage(const QImage& imagen, const QImage& reducida = QImage());
+    const QImage& image() const { return m_image; }
 
-    std::function<void(QMouseEvent*)> alPulsar, alMover, alSoltar;
+    std::function<void(QMouseEvent*)> onPress, onMove, onRelease;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -28,8 +28,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    QImage m_imagen; // shared with imgPuente, not a copy
-    QImage m_reducida;
+    QImage m_image; // shared with imgPuente, not a copy
+    QImage m_scaled;
 };
 
 } // namespace lumetra

@@ -10,7 +10,7 @@ namespace lumetra {
 
 SplitterButton::SplitterButton(QWidget* parent)
     : QPushButton(parent)
-    , m_linea(new QRubberBand(QRubberBand::Line, parent))
+    , m_line(new QRubberBand(QRubberBand::Line, parent))
 {
     setObjectName(QStringLiteral("cmdAncho"));
     setCursor(Qt::SizeHorCursor);
@@ -20,32 +20,32 @@ SplitterButton::SplitterButton(QWidget* parent)
 void SplitterButton::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
-        m_arrastrando = true;
-    fMoverLinea(e);
+        m_dragging = true;
+    moveLine(e);
 }
 
 void SplitterButton::mouseMoveEvent(QMouseEvent* e)
 {
-    fMoverLinea(e);
+    moveLine(e);
 }
 
 void SplitterButton::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!m_arrastrando)
+    if (!m_dragging)
         return;
-    m_arrastrando = false;
-    m_linea->hide();
-    if (alSoltar)
-        alSoltar(mapTo(parentWidget(), e->position().toPoint()));
+    m_dragging = false;
+    m_line->hide();
+    if (onDrop)
+        onDrop(mapTo(parentWidget(), e->position().toPoint()));
 }
 
-void SplitterButton::fMoverLinea(QMouseEvent* e)
+void SplitterButton::moveLine(QMouseEvent* e)
 {
-    if (!m_arrastrando)
+    if (!m_dragging)
         return;
     const QPoint p = mapTo(parentWidget(), e->position().toPoint());
-    m_linea->setGeometry(p.x() - width() / 2, 0, std::max(2, width()), parentWidget()->height());
-    m_linea->show();
+    m_line->setGeometry(p.x() - width() / 2, 0, std::max(2, width()), parentWidget()->height());
+    m_line->show();
 }
 
 } // namespace lumetra

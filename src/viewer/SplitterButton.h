@@ -13,7 +13,7 @@ namespace lumetra {
 class SplitterButton : public QPushButton {
 public:
     explicit SplitterButton(QWidget* parent);
-    std::function<void(QPoint)> alSoltar; // the drop point in the window's coordinates
+    std::function<void(QPoint)> onDrop; // the drop point in the window's coordinates
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -21,9 +21,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    void fMoverLinea(QMouseEvent* e);
-    QRubberBand* m_linea; // a sibling, owned by the window
-    bool m_arrastrando = false;
+    void moveLine(QMouseEvent* e);
+    QRubberBand* m_line; // a sibling, owned by the window
+    bool m_dragging = false;
 };
 
 } // namespace lumetra

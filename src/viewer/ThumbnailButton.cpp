@@ -17,9 +17,9 @@ ThumbnailButton::ThumbnailButton(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ThumbnailButton::fPonerImagen(const QPixmap& pixmap)
+void ThumbnailButton::setPicture(const QPixmap& pixmap)
 {
-    m_imagen = pixmap;
+    m_picture = pixmap;
     update();
 }
 
@@ -27,7 +27,7 @@ void ThumbnailButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, fondo.isValid() ? fondo : palette().color(QPalette::Base));
+    p.fillRect(r, background.isValid() ? background : palette().color(QPalette::Base));
 
     // A raised bevel, as a graphical command button has.
     p.setPen(palette().color(QPalette::Light));
@@ -52,16 +52,16 @@ void ThumbnailButton::paintEvent(QPaintEvent*)
         }
     }
     const QRect zona = r.adjusted(2, 2, -2, -2 - altoTexto);
-    if (!m_imagen.isNull()) {
-        QSize s = m_imagen.size();
+    if (!m_picture.isNull()) {
+        QSize s = m_picture.size();
         if (s.width() > zona.width() || s.height() > zona.height())
             s.scale(zona.size(), Qt::KeepAspectRatio);
         const QRect destino(zona.left() + (zona.width() - s.width()) / 2,
             zona.top() + (zona.height() - s.height()) / 2, s.width(), s.height());
-        p.drawPixmap(destino, m_imagen);
+        p.drawPixmap(destino, m_picture);
     }
     if (altoTexto) {
-        const bool oscuro = fondo.isValid() && fondo.lightness() < 128;
+        const bool oscuro = background.isValid() && background.lightness() < 128;
         p.setPen(oscuro ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
         p.drawText(QRect(r.left() + 2, r.bottom() - 2 - altoTexto, anchoTexto, altoTexto), banderas, text());
     }
@@ -69,8 +69,8 @@ void ThumbnailButton::paintEvent(QPaintEvent*)
 
 void ThumbnailButton::mousePressEvent(QMouseEvent* e)
 {
-    if (alPulsar)
-        alPulsar(this, e->button(), e->modifiers());
+    if (onPress)
+        onPress(this, e->button(), e->modifiers());
 }
 
 } // namespace lumetra

@@ -17,14 +17,14 @@ class ThumbnailButton : public QAbstractButton {
 public:
     explicit ThumbnailButton(QWidget* parent);
 
-    qint64 lngTag = -1;
-    QColor fondo;
+    qint64 tag = -1;
+    QColor background;
 
-    void fPonerImagen(const QPixmap& pixmap);
-    const QPixmap& imagen() const { return m_imagen; }
+    void setPicture(const QPixmap& pixmap);
+    const QPixmap& picture() const { return m_picture; }
 
     // The press of any mouse button, as the grid handles it (button and keyboard modifiers).
-    std::function<void(ThumbnailButton*, Qt::MouseButton, Qt::KeyboardModifiers)> alPulsar;
+    std::function<void(ThumbnailButton*, Qt::MouseButton, Qt::KeyboardModifiers)> onPress;
 
     QSize sizeHint() const override { return size(); }
 
@@ -34,7 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { }
 
 private:
-    QPixmap m_imagen;
+    QPixmap m_picture;
 };
 
 } // namespace lumetra

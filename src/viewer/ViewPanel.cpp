@@ -226,15 +226,15 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
 
     d->frmRecuadro = new PhotoFrame(v);
     d->frmRecuadro->hide();
-    d->frmRecuadro->alSoltar = [this](QMouseEvent* e) {
+    d->frmRecuadro->onRelease = [this](QMouseEvent* e) {
         if (e->button() == Qt::RightButton && d->w.mnuFoto)
             d->w.mnuFoto->popup(e->globalPosition().toPoint());
     };
     d->imgFoto = new PhotoImage(d->frmRecuadro);
     d->imgFoto->hide();
-    d->imgFoto->alPulsar = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
-    d->imgFoto->alMover = [this](QMouseEvent* e) { d->fMoverFoto(e); };
-    d->imgFoto->alSoltar = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
+    d->imgFoto->onPress = [this](QMouseEvent* e) { d->fPulsarFoto(e); };
+    d->imgFoto->onMove = [this](QMouseEvent* e) { d->fMoverFoto(e); };
+    d->imgFoto->onRelease = [this](QMouseEvent* e) { d->fSoltarFoto(e); };
 
     d->prefetch.onReady = [this](const QString& strRuta) { d->fDecodificada(strRuta); };
     // As fEncajarImagen places the picture: the same twips, the same rounding to pixels.
@@ -245,12 +245,12 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
     };
 
     d->cmdAncho = new SplitterButton(v);
-    d->cmdAncho->alSoltar = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
+    d->cmdAncho->onDrop = [this](QPoint p) { d->fSoltarDivisor(p, *this); };
 
     // Element 0 of the button array exists from the start; the layout makes the rest.
     auto* b0 = new ThumbnailButton(v);
     b0->hide();
-    b0->alPulsar = [this](ThumbnailButton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
+    b0->onPress = [this](ThumbnailButton* b, Qt::MouseButton m, Qt::KeyboardModifiers k) {
         d->fPulsarMiniatura(b, m, k);
     };
     d->cmdMini.push_back(b0);
@@ -442,12 +442,12 @@ void ViewPanel::Impl::fCrearMiniaturas()
     generador.DesiredHeight = rejilla.pixelesMiniatura;
     intPorPagina = rejilla.intPorPagina;
 
-    cmdMini[0]->lngTag = -1;
+    cmdMini[0]->tag = -1;
     fColocar(cmdMini[0], buttonRect(rejilla, 0, rFondo.left, rFondo.top));
     for (int k = 1; k < intPorPagina; ++k) {
         auto* b = new ThumbnailButton(w.ventana);
         b->hide();
-        b->alPulsar = cmdMini[0]->alPulsar;
+        b->onPress = cmdMini[0]->onPress;
         fColocar(b, buttonRect(rejilla, k, rFondo.left, rFondo.top));
         b->raise();
         cmdMini.push_back(b);
@@ -538,13 +538,13 @@ void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
     const bool actual = j == host.lngActual();
     const QPalette& pal = b->palette();
     if (actual && marcada)
-        b->fondo = pal.color(QPalette::Active, QPalette::Highlight);
+        b->background = pal.color(QPalette::Active, QPalette::Highlight);
     else if (marcada)
-        b->fondo = QColor(0x7A, 0x96, 0xDF); // inactive title bar
+        b->background = QColor(0x7A, 0x96, 0xDF); // inactive title bar
     else if (actual)
-        b->fondo = QColor(0xFF, 0xFF, 0x00);
+        b->background = QColor(0xFF, 0xFF, 0x00);
     else
-        b->fondo = pal.color(QPalette::Active, QPalette::Base);
+        b->background = pal.color(QPalette::Active, QPalette::Base);
 }
 
 void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
@@ -568,7 +568,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     std::vector<qint64> tags;
     tags.reserve(size_t(cmdMini.size()));
     for (ThumbnailButton* b : cmdMini)
-        tags.push_back(b->lngTag);
+        tags.push_back(b->tag);
     const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
 
     // Files are tested in page order; each job is a value of its own, made in parallel. Those made
@@ -721,7 +721,7 @@ bool ViewPanel::Impl::fAplicarBoton(
             host.fAvisoIncidencias();
             if (fSuperado(intDibujo, intGeneracionVista))
                 return false;
-            b->fPonerImagen(imgErrorLista);
+            b->setPicture(imgErrorLista);
             b->setText(kNoExiste);
         } else {
             const cThumbnailGenerator::Output salida = t.previo ? *t.previo : futuro.resultAt(t.indice);
@@ -732,23 +732,23 @@ bool ViewPanel::Impl::fAplicarBoton(
                     return false;
             }
             if (salida.resultado == cThumbnailGenerator::Outcome::Ok && !salida.imagen.isNull()) {
-                b->fPonerImagen(QPixmap::fromImage(salida.imagen));
+                b->setPicture(QPixmap::fromImage(salida.imagen));
             } else {
-                b->fPonerImagen(imgVacio);
+                b->setPicture(imgVacio);
                 b->setText(kNoDisponible);
             }
         }
         b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (") + host.fCelda(j + 1, Cell::Date)
             + QStringLiteral(") - ") + host.fCelda(j + 1, Cell::Size));
         b->show();
-        b->lngTag = j;
+        b->tag = j;
         break;
     }
     case PagePlan::Step::Clear:
         b->hide();
-        b->fPonerImagen(QPixmap());
+        b->setPicture(QPixmap());
         b->setToolTip(QString());
-        b->lngTag = -1;
+        b->tag = -1;
         break;
     case PagePlan::Step::Keep:
         b->show();
@@ -772,12 +772,12 @@ void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton
         host.fPulsarMiniaturas(false);
         frmRecuadro->show();
     } else if (host.bolControlPulsado()) {
-        host.setTicked(b->lngTag, !host.isTicked(b->lngTag));
+        host.setTicked(b->tag, !host.isTicked(b->tag));
     } else if (boton == Qt::LeftButton
         && (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
-        host.fInvertirMarcas(b->lngTag + 1, host.intFilaActual());
+        host.fInvertirMarcas(b->tag + 1, host.intFilaActual());
     }
-    host.fMostrarFila(b->lngTag, false, true);
+    host.fMostrarFila(b->tag, false, true);
 }
 
 void ViewPanel::fPaso(Step peticion)
@@ -794,8 +794,8 @@ void ViewPanel::fPaso(Step peticion)
         break;
     case Step::Previous:
         if (miniaturas) {
-            if (d->cmdMini[0]->lngTag != 0)
-                host.fMostrarFila(d->cmdMini[0]->lngTag - d->intPorPagina, true, true);
+            if (d->cmdMini[0]->tag != 0)
+                host.fMostrarFila(d->cmdMini[0]->tag - d->intPorPagina, true, true);
         } else if (host.lngActual() != 0) {
             host.fMostrarFila(host.lngActual() - 1, false, true);
         }
@@ -803,8 +803,8 @@ void ViewPanel::fPaso(Step peticion)
     case Step::Next:
         if (miniaturas) {
             ThumbnailButton* L = d->cmdMini.last();
-            if (!L->isHidden() && L->lngTag != d->fFilas() - 1)
-                host.fMostrarFila(L->lngTag + 1, true, true);
+            if (!L->isHidden() && L->tag != d->fFilas() - 1)
+                host.fMostrarFila(L->tag + 1, true, true);
         } else if (host.lngActual() != host.lngUltimaFila()) {
             host.fMostrarFila(host.lngActual() + 1, false, true);
         }
@@ -838,7 +838,7 @@ void ViewPanel::fTamanoMiniatura(int i)
 void ViewPanel::fInvalidarMiniaturas()
 {
     for (ThumbnailButton* b : d->cmdMini)
-        b->lngTag = -1;
+        b->tag = -1;
 }
 
 void ViewPanel::fOcultarMiniaturas()
@@ -871,12 +871,12 @@ void ViewPanel::fVaciarVista()
 {
     for (ThumbnailButton* b : d->cmdMini) {
         b->hide();
-        b->fPonerImagen(QPixmap());
+        b->setPicture(QPixmap());
         b->setText(QString());
         b->setToolTip(QString());
-        b->lngTag = -1;
+        b->tag = -1;
     }
-    d->imgFoto->fPonerImagen(QImage());
+    d->imgFoto->setImage(QImage());
     d->imgPuente.clear();
     d->prefetch.clear();
     d->lngUltimaVista = -1;
@@ -994,7 +994,7 @@ void ViewPanel::Impl::fCompletarResolucion()
     // The photo on screen before any neighbour: no decode ahead starts while it is decoded again.
     const PhotoPrefetch::Pause pausa(prefetch);
     if (imgPuente.upgradeFor(fPixelesRect(rFoto).size()))
-        imgFoto->fPonerImagen(imgPuente.image());
+        imgFoto->setImage(imgPuente.image());
 }
 
 void ViewPanel::Impl::fPintarFoto()
@@ -1028,7 +1028,7 @@ void ViewPanel::Impl::fMostrarPuente()
     const int intGuardado = intZoom;
     if (imgPuente.isPlaceholder())
         intZoom = 100;
-    imgFoto->fPonerImagen(imgPuente.image(), imgPuente.shown());
+    imgFoto->setImage(imgPuente.image(), imgPuente.shown());
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
@@ -1055,7 +1055,7 @@ void ViewPanel::fAplicarModo()
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), true, true);
     } else {
-        d->imgFoto->fPonerImagen(QImage());
+        d->imgFoto->setImage(QImage());
         d->imgFoto->show();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->host.lngActual(), false, true);

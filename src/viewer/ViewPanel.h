@@ -14,11 +14,11 @@ class QMenu;
 class QToolBar;
 class QTreeView;
 class QWidget;
-class cThumbnailGenerator;
 
 namespace lumetra {
 
 class Platform;
+class cThumbnailGenerator;
 
 // What fPaso is asked for.
 enum class Step { First, Previous, Next, Last };

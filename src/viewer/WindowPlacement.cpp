@@ -53,22 +53,22 @@ WindowState fEstadoInicial(
 {
     WindowState e;
     if (!pGuardado) {
-        e.tamano = pMinimo;
+        e.size = pMinimo;
         if (!pArea.isEmpty())
-            e.tamano = fLimitar((pArea.size() * kPorcentajePantalla / 100).expandedTo(pMinimo), pArea);
+            e.size = fLimitar((pArea.size() * kPorcentajePantalla / 100).expandedTo(pMinimo), pArea);
         return e;
     }
-    e.tamano = fLimitar(pGuardado->tamano, pArea);
-    e.bolMaximizada = pGuardado->bolMaximizada;
-    if (pbolSituable && pGuardado->posicion) {
+    e.size = fLimitar(pGuardado->size, pArea);
+    e.maximized = pGuardado->maximized;
+    if (pbolSituable && pGuardado->position) {
         // A place on a screen that is no longer there (or no longer that big) would open the window
         // out of reach: the desktop chooses instead.
-        const QRect r(*pGuardado->posicion, e.tamano);
+        const QRect r(*pGuardado->position, e.size);
         const QRect comun = r.intersected(pArea);
         if (pArea.isEmpty()
             || (comun.width() >= std::min(kVisible.width(), r.width())
                 && comun.height() >= std::min(kVisible.height(), r.height())))
-            e.posicion = pGuardado->posicion;
+            e.position = pGuardado->position;
     }
     return e;
 }
@@ -92,12 +92,12 @@ std::optional<WindowState> fLeerEstadoVentana(IniFile& ini)
     if (!ancho || !alto || *ancho <= 0 || *alto <= 0)
         return std::nullopt;
     WindowState e;
-    e.tamano = QSize(*ancho, *alto);
+    e.size = QSize(*ancho, *alto);
     const std::optional<int> x = fEntero(ini, kX);
     const std::optional<int> y = fEntero(ini, kY);
     if (x && y)
-        e.posicion = QPoint(*x, *y);
-    e.bolMaximizada = fEntero(ini, kMaximizada).value_or(0) == 1;
+        e.position = QPoint(*x, *y);
+    e.maximized = fEntero(ini, kMaximizada).value_or(0) == 1;
     return e;
 }
 
@@ -108,36 +108,36 @@ void fEscribirEstadoVentana(IniFile& ini, const WindowState& estado)
     auto fEscribir = [&](const char* clave, int v) {
         (void)ini.fEscribirIni(seccion, QString::fromLatin1(clave), QString::number(v));
     };
-    fEscribir(kAncho, estado.tamano.width());
-    fEscribir(kAlto, estado.tamano.height());
-    if (estado.posicion) {
-        fEscribir(kX, estado.posicion->x());
-        fEscribir(kY, estado.posicion->y());
+    fEscribir(kAncho, estado.size.width());
+    fEscribir(kAlto, estado.size.height());
+    if (estado.position) {
+        fEscribir(kX, estado.position->x());
+        fEscribir(kY, estado.position->y());
     }
-    fEscribir(kMaximizada, estado.bolMaximizada ? 1 : 0);
+    fEscribir(kMaximizada, estado.maximized ? 1 : 0);
 }
 
 WindowState fEstadoDe(const QWidget& ventana, bool pbolSituable)
 {
     WindowState e;
-    e.bolMaximizada = ventana.isMaximized();
+    e.maximized = ventana.isMaximized();
     // normalGeometry() is the inner rectangle the window returns to when it is no longer maximised.
-    const QRect normal = e.bolMaximizada && ventana.normalGeometry().isValid() ? ventana.normalGeometry()
-                                                                               : ventana.geometry();
-    e.tamano = normal.size();
+    const QRect normal
+        = e.maximized && ventana.normalGeometry().isValid() ? ventana.normalGeometry() : ventana.geometry();
+    e.size = normal.size();
     if (pbolSituable) {
         const QPoint marco = ventana.pos() - ventana.geometry().topLeft(); // the frame's offset
-        e.posicion = e.bolMaximizada ? normal.topLeft() + marco : ventana.pos();
+        e.position = e.maximized ? normal.topLeft() + marco : ventana.pos();
     }
     return e;
 }
 
 void fAplicarEstado(QWidget& ventana, const WindowState& estado)
 {
-    ventana.resize(estado.tamano);
-    if (estado.posicion)
-        ventana.move(*estado.posicion);
-    if (estado.bolMaximizada)
+    ventana.resize(estado.size);
+    if (estado.position)
+        ventana.move(*estado.position);
+    if (estado.maximized)
         ventana.setWindowState(ventana.windowState() | Qt::WindowMaximized);
 }
 

@@ -17,9 +17,9 @@ class IniFile;
 class Platform;
 
 struct WindowState {
-    QSize tamano; // the inner size, in pixels
-    std::optional<QPoint> posicion; // the frame's top-left corner; none lets the desktop choose
-    bool bolMaximizada = false;
+    QSize size; // the inner size, in pixels
+    std::optional<QPoint> position; // the frame's top-left corner; none lets the desktop choose
+    bool maximized = false;
 };
 
 // The state the window opens in. pArea: the screen's area free of panels (empty when unknown);

@@ -63,15 +63,15 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
     const std::function<void()>& pRenombrar)
 {
     WalkParams p;
-    p.pstrRuta = pstrRuta;
-    p.pbolArchivos = pbolArchivos;
-    p.pbolSubCarpetas = pbolSubCarpetas;
-    p.pbolRutaCompleta = pbolRutaCompleta;
-    p.pstrFiltro = pstrFiltro;
-    p.pbolTamanno = pbolTamanno;
-    p.pbolFecha = pbolFecha;
-    p.pbolMensajes = pbolMensajes;
-    p.pstrFile = pstrFile;
+    p.folder = pstrRuta;
+    p.files = pbolArchivos;
+    p.subfolders = pbolSubCarpetas;
+    p.fullPaths = pbolRutaCompleta;
+    p.extensions = pstrFiltro;
+    p.sizes = pbolTamanno;
+    p.dates = pbolFecha;
+    p.messages = pbolMensajes;
+    p.outputFile = pstrFile;
     if (pcolDatos)
         pcolDatos->clear();
     // Written by the walk's thread only, read here after the window closed with the walk over.
@@ -82,9 +82,9 @@ bool frmBusqueda::fbolShow(Platform& platform, QWidget* propietario, const QStri
         frmBusqueda ventana(platform, propietario);
         bolOk = ventana.fEjecutar([p, pcolDatos, omitidos, latin1](const Avisos& avisos) {
             WalkObserver d;
-            d.fCarpeta = avisos.fCarpeta;
-            d.fError = [f = avisos.fError](const SysError& e) { f(fTextoError(e)); };
-            d.fOmitido = [omitidos, latin1](const QByteArray& ruta) {
+            d.onFolder = avisos.fCarpeta;
+            d.onError = [f = avisos.fError](const SysError& e) { f(fTextoError(e)); };
+            d.onOmitted = [omitidos, latin1](const QByteArray& ruta) {
                 if (!ruta.isValidUtf8())
                     *latin1 = true;
                 if (++omitidos->first <= kOmitidosMostrados)

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+namespace lumetra {
+
 frmExif::frmExif(QWidget* owner)
     : QDialog(owner,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -85,3 +87,5 @@ void frmExif::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace lumetra

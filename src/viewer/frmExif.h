@@ -7,6 +7,8 @@
 
 class QPlainTextEdit;
 
+namespace lumetra {
+
 class frmExif : public QDialog {
     Q_OBJECT
 public:
@@ -36,3 +38,5 @@ private:
 
     QPlainTextEdit* m_txtExif = nullptr;
 };
+
+} // namespace lumetra

@@ -201,7 +201,7 @@ bool frmMain::fInicializar()
     const WindowState estado
         = fEstadoInicial(area, size(), fLeerEstadoVentana(*m_ini), m_platform.fPuedeSituarVentana());
     fAplicarEstado(*this, estado);
-    const int intAncho = m_ini->fLeerAncho(fAnchoListaInicial(area, estado.tamano.width()));
+    const int intAncho = m_ini->fLeerAncho(fAnchoListaInicial(area, estado.size.width()));
     const int intTamMini = m_ini->fLeerTamMini();
     MainMenu::fMarcar(m_menu->mnuOpcionesThump, intTamMini);
     MainMenu::fMarcar(m_menu->mnuOpcionesFotosVideos, m_ini->fLeerFotoVideo());

@@ -14,11 +14,11 @@
 class QAction;
 class QLineEdit;
 class QToolBar;
-class cThumbnailGenerator;
-class clsFile;
 
 namespace lumetra {
 
+class cThumbnailGenerator;
+class clsFile;
 class Platform;
 class ViewPanel;
 class InfoPanel;

@@ -48,10 +48,10 @@ TEST(Cli, EscanearComoElCatalogo)
     writeFile(dir.filePath("a b/ñ.jpg"), "123");
     writeFile(dir.filePath("c.mp4"), "1");
     WalkParams p;
-    p.pstrRuta = fRutaBarra(dir.path());
-    p.pstrFile = dirSalida.filePath("esperado.dat");
+    p.folder = fRutaBarra(dir.path());
+    p.outputFile = dirSalida.filePath("esperado.dat");
     ASSERT_TRUE(fEjecutarBusqueda(p));
-    const QByteArray esperado = readFile(p.pstrFile);
+    const QByteArray esperado = readFile(p.outputFile);
 
     Salida s = fCli({dir.path()});
     EXPECT_EQ(s.codigo, 0);

@@ -32,11 +32,11 @@ struct Resultado {
 Resultado fEscanear(WalkParams p, const QString& strSalida)
 {
     Resultado r;
-    p.pstrFile = strSalida;
+    p.outputFile = strSalida;
     WalkObserver d;
-    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
-    d.fCarpeta = [&](const QString& s) { r.carpetas << s; };
-    d.fOmitido = [&](const QByteArray& ruta) { r.omitidos << ruta; };
+    d.onError = [&](const SysError& e) { r.errores << fTextoError(e); };
+    d.onFolder = [&](const QString& s) { r.carpetas << s; };
+    d.onOmitted = [&](const QByteArray& ruta) { r.omitidos << ruta; };
     r.ok = bool(fEjecutarBusqueda(p, d));
     r.salida = readFile(strSalida);
     return r;
@@ -64,7 +64,7 @@ protected:
     QString salida = dirSalida.filePath("Lumetra.dat");
     WalkParams p = [this] {
         WalkParams q;
-        q.pstrRuta = raiz;
+        q.folder = raiz;
         return q;
     }();
 };
@@ -192,7 +192,7 @@ TEST_F(FolderScan, RaizQueFalta)
     writeFile(raiz + "archivo.txt", "x");
     ASSERT_EQ(::symlink("bucle", QFile::encodeName(raiz + "bucle").constData()), 0);
     for (const Caso& c : casos) {
-        p.pstrRuta = c.ruta;
+        p.folder = c.ruta;
         const Resultado r = fEscanear(p, salida);
         EXPECT_FALSE(r.ok);
         ASSERT_EQ(r.errores.size(), 1);
@@ -203,16 +203,16 @@ TEST_F(FolderScan, RaizQueFalta)
     // An output that was there stays as it was.
     writeFile(salida, "anterior");
     for (const Caso& c : casos) {
-        p.pstrRuta = c.ruta;
+        p.folder = c.ruta;
         EXPECT_EQ(fEscanear(p, salida).salida, "anterior");
     }
     // Without messages nothing is reported, the result still says it failed.
-    p.pbolMensajes = false;
+    p.messages = false;
     EXPECT_FALSE(fEscanear(p, salida).ok);
     EXPECT_TRUE(fEscanear(p, salida).errores.isEmpty());
     // An output file that cannot be created is reported too.
-    p.pbolMensajes = true;
-    p.pstrRuta = raiz;
+    p.messages = true;
+    p.folder = raiz;
     EXPECT_FALSE(fEscanear(p, raiz + "no_existe/x.dat").ok);
 }
 
@@ -224,10 +224,10 @@ TEST_F(FolderScan, OtrosParametros)
     writeFile(raiz + "sin", "1");
     writeFile(raiz + "sub/d.JPG", "1");
 
-    p.pstrFiltro = "JPG";
-    p.pbolFecha = false;
-    p.pbolSubCarpetas = false;
-    p.pbolRutaCompleta = false;
+    p.extensions = "JPG";
+    p.dates = false;
+    p.subfolders = false;
+    p.fullPaths = false;
     QList<QVariant> col;
     EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
     QStringList nombres;
@@ -239,13 +239,13 @@ TEST_F(FolderScan, OtrosParametros)
     // A plain substring test: "JP" and "" (no extension) are inside "JPG".
     EXPECT_EQ(nombres, (QStringList {"a.jpg", "b.jp", "sin"}));
 
-    p.pbolArchivos = false;
-    p.pbolSubCarpetas = true;
-    p.pbolRutaCompleta = true;
+    p.files = false;
+    p.subfolders = true;
+    p.fullPaths = true;
     col.clear();
     EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
     EXPECT_EQ(col, (QList<QVariant> {raiz, raiz + "sub"}));
-    p.pbolRutaCompleta = false;
+    p.fullPaths = false;
     col.clear();
     EXPECT_TRUE(fEjecutarBusqueda(p, {}, &col));
     EXPECT_EQ(col, (QList<QVariant> {dir.path().section('/', -1), "sub"}));
@@ -308,10 +308,10 @@ TEST_F(FolderScan, ArchivosQueDesaparecenDuranteElRecorrido)
     for (int i = 0; i < 10; ++i)
         ::close(::open((r8 + "malo\n" + QByteArray::number(i)).constData(), O_CREAT | O_WRONLY, 0644));
     Resultado r;
-    p.pstrFile = salida;
+    p.outputFile = salida;
     WalkObserver d;
-    d.fError = [&](const SysError& e) { r.errores << fTextoError(e); };
-    d.fOmitido = [&](const QByteArray&) {
+    d.onError = [&](const SysError& e) { r.errores << fTextoError(e); };
+    d.onOmitted = [&](const QByteArray&) {
         for (int i = 0; i < 50; ++i)
             QFile::remove(raiz + QString("se_va_%1.jpg").arg(i));
     };
@@ -361,7 +361,7 @@ TEST(FolderScanFullDisk, ElCatalogoAnteriorQueda)
     writeFile(strDat, anterior);
     fs.fill(4096);
     WalkParams p;
-    p.pstrRuta = fRutaBarra(arbol.path());
+    p.folder = fRutaBarra(arbol.path());
     Resultado r = fEscanear(p, strDat);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.errores.size(), 1);

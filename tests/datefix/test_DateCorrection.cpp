@@ -719,11 +719,11 @@ TEST_F(DateCorrectionCore, EveryWriterWaitsForTheRootsLockAndSaysSo)
         {"catalogue build",
             [&]() -> std::optional<SysError> {
                 WalkParams p;
-                p.pstrRuta = r.root;
-                p.pstrFile = r.catalogueFile();
+                p.folder = r.root;
+                p.outputFile = r.catalogueFile();
                 std::optional<SysError> e;
                 WalkObserver d;
-                d.fError = [&](const SysError& x) { e = x; };
+                d.onError = [&](const SysError& x) { e = x; };
                 return fEjecutarBusqueda(p, d) ? std::nullopt : e;
             }},
     };

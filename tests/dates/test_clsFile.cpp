@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using lumetra::clsFile;
+
 namespace {
 
 QDate fDia(int d, int m, int y)

@@ -5,6 +5,8 @@
 #include "ImprimirQt.h"
 #include "catalogue/clsFile.h"
 
+using lumetra::clsFile;
+
 namespace {
 
 QDateTime fFecha(int y, int m, int d, int h, int min, int s = 0)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using lumetra::clsFile;
+
 namespace {
 
 TEST(DemoTree, IsDeterministicAndCarriesItsDateCases)

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using lumetra::frmExif;
+
 namespace {
 
 const QString kReporte = QString::fromUtf8("Camera Make: Canon\r\nOrientation: Rotate 90\r\n"

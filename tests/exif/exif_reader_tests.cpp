@@ -764,7 +764,7 @@ TEST(ExifDates, SameAnswersAsTheFullRead)
         const auto v0132 = fExifValue(entries, "0132", true);
         const auto v9003 = fExifValue(entries, "9003", true);
         for (const ExifDates& d : {fLoadExifDates(path), fExifDatesFromBytes(bytes)}) {
-            EXPECT_EQ(d.bolTags, bolTags);
+            EXPECT_EQ(d.hasTags, bolTags);
             EXPECT_EQ(d.DateTime ? std::optional<ExifValue>(*d.DateTime) : std::nullopt, v0132);
             EXPECT_EQ(
                 d.DateTimeOriginal ? std::optional<ExifValue>(*d.DateTimeOriginal) : std::nullopt, v9003);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // an interpreted date tag is a date or nothing
         return *d;
     };
-    if (dates.bolTags != !entries.empty() || dates.DateTime != fDate("0132")
+    if (dates.hasTags != !entries.empty() || dates.DateTime != fDate("0132")
         || dates.DateTimeOriginal != fDate("9003"))
         std::abort();
     return 0;

@@ -361,7 +361,7 @@ TEST(CopyBatch, RowsBeforeAFailureAreDoneAndTheWalkStopsAtItOrGoesOnWhenAsked)
         const BatchOutcome outcome = copyRows(rows, steps);
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_EQ(QString::fromStdString(outcome.error->path), t.at("fotos/IMG_7.JPG"));
-        EXPECT_EQ(outcome.lngRenombrados, 1);
+        EXPECT_EQ(outcome.renamed, 1);
         EXPECT_EQ(failed, std::vector<qint64> {7});
         if (keepGoing) {
             EXPECT_EQ(done, (std::vector<qint64> {2, 3, 9}));

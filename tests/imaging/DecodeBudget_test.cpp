@@ -40,9 +40,9 @@ TEST(DecodeEstimate, FromTheFrameHeader)
     for (bool progresivo : {false, true}) {
         const QByteArray bytes = fJpegProgresivo(imagen, progresivo);
         const auto cab = jpeg::parseJpegHeader(std::string_view(bytes.constData(), size_t(bytes.size())));
-        EXPECT_EQ(cab.tamano, QSize(100, 80));
-        EXPECT_EQ(cab.bolProgresiva, progresivo);
-        EXPECT_EQ(cab.lngCoeficientes, 104 * 80 + 2 * 56 * 40);
+        EXPECT_EQ(cab.size, QSize(100, 80));
+        EXPECT_EQ(cab.progressive, progresivo);
+        EXPECT_EQ(cab.coefficients, 104 * 80 + 2 * 56 * 40);
     }
     // 30000 x 30000 at 4:2:0, progressive: the coefficients alone are 2.7 GB, whatever the scale.
     const std::int64_t coef = 30000LL * 30000 + 2LL * 15000 * 15000;

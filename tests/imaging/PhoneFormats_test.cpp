@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 using namespace lumetra::test;
+using lumetra::cThumbnailGenerator;
 using Outcome = cThumbnailGenerator::Outcome;
 
 namespace {

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using lumetra::cThumbnailGenerator;
 using Outcome = cThumbnailGenerator::Outcome;
 using namespace lumetra::test;
 

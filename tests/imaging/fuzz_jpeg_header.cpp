@@ -13,19 +13,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const lumetra::jpeg::JpegHeader h = lumetra::jpeg::parseJpegHeader(bytes);
-    if (!h.miniatura.empty()
-        && (h.miniatura.data() < bytes.data()
-            || h.miniatura.data() + h.miniatura.size() > bytes.data() + size))
+    if (!h.thumbnail.empty()
+        && (h.thumbnail.data() < bytes.data()
+            || h.thumbnail.data() + h.thumbnail.size() > bytes.data() + size))
         std::abort();
-    if (h.intOrientacion < 1 || h.intOrientacion > 8 || h.lngCoeficientes < 0)
+    if (h.orientation < 1 || h.orientation > 8 || h.coefficients < 0)
         std::abort();
-    if (h.tamano.isValid()) {
-        if (h.tamano.width() <= 0 || h.tamano.height() <= 0)
+    if (h.size.isValid()) {
+        if (h.size.width() <= 0 || h.size.height() <= 0)
             std::abort();
-        const QSize derecho = lumetra::jpeg::fTamanoDerecho(h.tamano, h.intOrientacion);
-        if (derecho.width() * qint64(derecho.height()) != h.tamano.width() * qint64(h.tamano.height()))
+        const QSize derecho = lumetra::jpeg::fTamanoDerecho(h.size, h.orientation);
+        if (derecho.width() * qint64(derecho.height()) != h.size.width() * qint64(h.size.height()))
             std::abort();
-        const int d = lumetra::jpeg::fEscalaDct(h.tamano, QSize(160, 120));
+        const int d = lumetra::jpeg::fEscalaDct(h.size, QSize(160, 120));
         if (d != 1 && d != 2 && d != 4 && d != 8)
             std::abort();
     }
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // it finds is the size, and it is a JPEG when the whole is (it holds at least the SOI and a marker).
     const std::string_view mitad = bytes.substr(0, size / 2);
     const lumetra::jpeg::JpegHeader corta = lumetra::jpeg::parseJpegHeader(mitad);
-    if ((corta.tamano.isValid() && corta.tamano != h.tamano)
-        || (mitad.size() >= 4 && corta.bolJpeg != h.bolJpeg))
+    if ((corta.size.isValid() && corta.size != h.size) || (mitad.size() >= 4 && corta.isJpeg != h.isJpeg))
         std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using lumetra::pcMemDC;
 using lumetra::test::fConMarca;
 
 TEST(pcMemDC, NullBitmapLeavesNewSurfaceEmpty)

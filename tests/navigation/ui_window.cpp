@@ -54,8 +54,8 @@ protected:
     {
         std::vector<qint64> t;
         for (ThumbnailButton* b : v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini")))
-            if (b->lngTag >= 0 && !b->isHidden())
-                t.push_back(b->lngTag);
+            if (b->tag >= 0 && !b->isHidden())
+                t.push_back(b->tag);
         std::sort(t.begin(), t.end());
         return t;
     }

@@ -74,7 +74,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Hide || (e->type() == QEvent::Paint && m_foto->imagen().isNull()))
+        if (e->type() == QEvent::Hide || (e->type() == QEvent::Paint && m_foto->image().isNull()))
             ++intVeces;
         return false;
     }
@@ -116,7 +116,7 @@ TEST_F(FullView, RetratoYOrientacionExif)
     // Stored 600 x 400 with orientation 6 (rotate 90): shown upright, 400 x 600.
     fVer({PanelFixture::fFoto(QStringLiteral("r.JPG"), 600, 400, 6)});
     panel->fZoom(100);
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(400, 600));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(400, 600));
     EXPECT_EQ(fFoto().size(), QSize(400, 600));
     panel->fZoom(0); // portrait in a landscape frame: the frame's height, centred across
     EXPECT_EQ(fFoto().height(), 392);
@@ -136,11 +136,11 @@ TEST_F(FullView, UnaDecodificacionCompletaPorFila)
     // Fitted: a reduced decode (1/4 covers 526 x 392) and no full one.
     EXPECT_EQ(panel->intDecodificaciones(), 1);
     EXPECT_EQ(panel->intDecodificacionesCompletas(), 0);
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(800, 600));
 
     panel->fZoom(400);
     EXPECT_EQ(panel->intDecodificacionesCompletas(), 1);
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(3200, 2400));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
     for (double z : {12.0, 0.0, 200.0, 25.0, 100.0, 400.0})
         panel->fZoom(z);
     fRaton(QEvent::MouseButtonPress, {300, 200}, Qt::LeftButton, Qt::LeftButton);
@@ -210,7 +210,7 @@ TEST_F(FullView, MarcadoresAlCienPorCienConElZoomGuardado)
     panel->fZoom(0);
     for (qint64 fila : {1, 2, 3}) {
         host.fMostrarFila(fila, false, true);
-        EXPECT_EQ(fImgFoto()->imagen().size(), QSize(303, 77)) << fila;
+        EXPECT_EQ(fImgFoto()->image().size(), QSize(303, 77)) << fila;
         EXPECT_EQ(fFoto().size(), QSize(303, 77)) << fila;
         EXPECT_NEAR(fFoto().left(), (526 - 303) / 2, 1) << fila;
         EXPECT_NEAR(fFoto().top(), (392 - 77) / 2, 1) << fila;
@@ -266,7 +266,7 @@ TEST_F(FullView, ArchivosDificiles)
     panel->fZoom(100);
     for (int i = 0; i < int(std::size(casos)); ++i) {
         host.fMostrarFila(i, false, true);
-        EXPECT_EQ(fImgFoto()->imagen().size(), casos[i].imagen) << casos[i].ruta.toStdString();
+        EXPECT_EQ(fImgFoto()->image().size(), casos[i].imagen) << casos[i].ruta.toStdString();
         EXPECT_EQ(fFoto().size(), casos[i].imagen) << i;
     }
 }
@@ -287,15 +287,15 @@ TEST_F(FullView, FotoEnormeALaMayorEscalaQueCabe)
     host.miniaturas = false;
     panel->fZoom(0);
     panel->fAplicarModo();
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(2000, 2000)); // fitted: 1/8 is enough
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(2000, 2000)); // fitted: 1/8 is enough
     EXPECT_EQ(fFoto().height(), 392);
     panel->fZoom(100);
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(8000, 8000));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(8000, 8000));
     EXPECT_EQ(fFoto().size(), QSize(16000, 16000));
     EXPECT_EQ(panel->intDecodificaciones(), 2);
 
     host.fMostrarFila(0, false, true); // the row again, now at 100 % from the start
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(8000, 8000));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(8000, 8000));
     EXPECT_EQ(fFoto().size(), QSize(16000, 16000));
     EXPECT_EQ(panel->intDecodificaciones(), 3);
 }
@@ -314,12 +314,12 @@ TEST_F(FullView, ElPasoMuestraLaFotoDecodificadaDeAntemanoSinVaciarLaVista)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intDecodificacionesAdelante() >= 2; }, 20000));
     host.fMostrarFila(1, false, true);
     EXPECT_EQ(panel->intVistasAdelantadas(), 1);
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(800, 600));
     EXPECT_TRUE(fImgFoto()->isVisible());
     // Back to the first: it was kept.
     host.fMostrarFila(0, false, true);
     EXPECT_EQ(panel->intVistasAdelantadas(), 2);
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(800, 600));
     QCoreApplication::processEvents();
     EXPECT_EQ(vacios.intVeces, 0);
 }
@@ -338,10 +338,10 @@ TEST_F(FullView, UnaFotoSinDecodificarMuestraSuMiniaturaHastaQueLlegaSuDecodific
     Vacios vacios(fImgFoto());
     host.fMostrarFila(4, false, true);
     EXPECT_TRUE(panel->bolProvisional());
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(160, 120));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(160, 120));
     EXPECT_EQ(fFoto(), ajustada);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(800, 600));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(800, 600));
     EXPECT_EQ(fFoto(), ajustada);
 
     QCoreApplication::processEvents();
@@ -353,7 +353,7 @@ TEST_F(FullView, UnaFotoSinDecodificarMuestraSuMiniaturaHastaQueLlegaSuDecodific
     ASSERT_TRUE(panel->bolProvisional());
     panel->fZoom(400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(3200, 2400));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
     EXPECT_EQ(panel->intDecodificacionesCompletas(), intCompletas + 1);
 }
 

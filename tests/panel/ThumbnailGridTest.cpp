@@ -33,7 +33,7 @@ protected:
     {
         QList<qint64> t;
         for (ThumbnailButton* b : fBotones())
-            t << b->lngTag;
+            t << b->tag;
         return t;
     }
     int fVisibles() const
@@ -65,7 +65,7 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_EQ(tags.first(), 24);
     EXPECT_EQ(fVisibles(), 1);
     EXPECT_EQ(tags.count(-1), 11);
-    EXPECT_FALSE(fBotones().first()->imagen().isNull());
+    EXPECT_FALSE(fBotones().first()->picture().isNull());
 
     host.llamadas.clear();
     panel->fPaso(Step::Next); // the last page: nothing
@@ -79,7 +79,7 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     for (int k = 0; k < 12; ++k)
         EXPECT_EQ(tags[k], 12 + k);
     EXPECT_EQ(fVisibles(), 12);
-    EXPECT_EQ(fBotones().first()->fondo, QColor(Qt::yellow));
+    EXPECT_EQ(fBotones().first()->background, QColor(Qt::yellow));
 
     panel->fPaso(Step::Previous);
     EXPECT_EQ(host.actual, 0);
@@ -144,15 +144,15 @@ TEST_F(ThumbnailGrid, ClicEnLaPaginaSoloRecolorea)
     EXPECT_EQ(host.avisos, 1);
     QList<ThumbnailButton*> b = fBotones();
     EXPECT_EQ(b[1]->text(), QStringLiteral("(No existe)"));
-    const qint64 clave0 = b[0]->imagen().cacheKey(), clave2 = b[2]->imagen().cacheKey();
+    const qint64 clave0 = b[0]->picture().cacheKey(), clave2 = b[2]->picture().cacheKey();
 
     fPulsar(b[2], Qt::LeftButton);
     EXPECT_EQ(host.llamadas.last(), QStringLiteral("Mostrar 2 - B"));
     EXPECT_EQ(host.avisos, 1); // no warning repeated: no button was made again
-    EXPECT_EQ(b[0]->imagen().cacheKey(), clave0);
-    EXPECT_EQ(b[2]->imagen().cacheKey(), clave2);
-    EXPECT_EQ(b[2]->fondo, QColor(Qt::yellow));
-    EXPECT_EQ(b[0]->fondo, b[0]->palette().color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(b[0]->picture().cacheKey(), clave0);
+    EXPECT_EQ(b[2]->picture().cacheKey(), clave2);
+    EXPECT_EQ(b[2]->background, QColor(Qt::yellow));
+    EXPECT_EQ(b[0]->background, b[0]->palette().color(QPalette::Active, QPalette::Base));
 
     // Ctrl+click ticks the row and makes it current: the active title colour.
     host.control = true;
@@ -160,9 +160,9 @@ TEST_F(ThumbnailGrid, ClicEnLaPaginaSoloRecolorea)
     host.control = false;
     EXPECT_TRUE(host.filas[3].marcada);
     EXPECT_EQ(host.actual, 3);
-    EXPECT_EQ(b[3]->fondo, b[3]->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(b[3]->background, b[3]->palette().color(QPalette::Active, QPalette::Highlight));
     fPulsar(b[0], Qt::LeftButton);
-    EXPECT_EQ(b[3]->fondo, QColor(0x7A, 0x96, 0xDF)); // ticked, not current
+    EXPECT_EQ(b[3]->background, QColor(0x7A, 0x96, 0xDF)); // ticked, not current
 
     // Shift+click: ticks from the current row (1-based 1) to the clicked one, then shows it.
     host.llamadas.clear();
@@ -185,7 +185,7 @@ TEST_F(ThumbnailGrid, ClicDerechoPasaALaVistaCompleta)
     EXPECT_EQ(host.actual, 2);
     EXPECT_FALSE(fRecuadro()->isHidden());
     EXPECT_FALSE(fImgFoto()->isHidden());
-    EXPECT_EQ(fImgFoto()->imagen().size(), QSize(64, 48));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(64, 48));
     EXPECT_EQ(fVisibles(), 0);
 }
 
@@ -199,16 +199,16 @@ TEST_F(ThumbnailGrid, MarcadoresRotulosYAyudas)
     host.fMostrarFila(0, true, true);
     QList<ThumbnailButton*> b = fBotones();
     EXPECT_TRUE(b[0]->text().isEmpty());
-    EXPECT_FALSE(b[0]->imagen().isNull());
-    EXPECT_LE(b[0]->imagen().width(), 100);
+    EXPECT_FALSE(b[0]->picture().isNull());
+    EXPECT_LE(b[0]->picture().width(), 100);
     EXPECT_EQ(b[0]->toolTip(), foto + QStringLiteral(" (2008/03/10 08:15:01) - 1 KB"));
     EXPECT_EQ(b[1]->text(), QStringLiteral("(No existe)"));
     EXPECT_EQ(b[2]->text(), QStringLiteral("(No disponible)"));
     EXPECT_EQ(b[3]->text(), QStringLiteral("(No disponible)")); // a video without thumbnail: no video label
     EXPECT_EQ(host.avisos, 1);
     for (int k = 1; k < 4; ++k)
-        EXPECT_FALSE(b[k]->imagen().isNull()) << k; // a placeholder, never an empty button
-    EXPECT_EQ(b[1]->imagen().cacheKey() == b[2]->imagen().cacheKey(), false);
+        EXPECT_FALSE(b[k]->picture().isNull()) << k; // a placeholder, never an empty button
+    EXPECT_EQ(b[1]->picture().cacheKey() == b[2]->picture().cacheKey(), false);
 
     // Without a rebuild the captions stay; with one they are made again from scratch.
     host.fMostrarFila(1, false, true);
@@ -233,7 +233,7 @@ TEST_F(ThumbnailGrid, VideoConMiniaturaLlevaElRotulo)
     fCrear();
     host.fMostrarFila(0, true, true);
     ThumbnailButton* b = fBotones().first();
-    EXPECT_FALSE(b->imagen().isNull());
+    EXPECT_FALSE(b->picture().isNull());
     EXPECT_EQ(b->text(), QStringLiteral("v  i  d  e  o"));
 }
 
@@ -307,7 +307,7 @@ TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
             const qint64 primero = host.actual / panel->intPorPagina() * panel->intPorPagina();
             for (int k = 0; k < b.size(); ++k) {
                 const qint64 j = primero + k;
-                EXPECT_EQ(b[k]->lngTag, j < 25 ? j : -1) << "button " << k;
+                EXPECT_EQ(b[k]->tag, j < 25 ? j : -1) << "button " << k;
                 EXPECT_EQ(b[k]->isHidden(), j >= 25) << "button " << k;
             }
         } else {
@@ -383,7 +383,7 @@ TEST(ThumbnailButtonCaption, CabeDentroDelBotonCentrado)
             ThumbnailButton b(nullptr);
             const int lado = twips::toPixels(geometry::intTamanos[intTam] + geometry::BORDE_BOTON);
             b.resize(lado, lado);
-            b.fondo = Qt::white;
+            b.background = Qt::white;
             b.setText(texto);
             const bool cabe = b.fontMetrics().horizontalAdvance(texto) <= lado - 4;
             const Tinta t = fTinta(b);
@@ -638,7 +638,7 @@ TEST_F(ThumbnailGrid, LaPaginaSiguienteSeHaceMientrasSeMiraEstaYSeMuestraDeUnaVe
         EXPECT_EQ(pinturas.intVeces, 0);
     }
     for (ThumbnailButton* b : fBotones()) {
-        EXPECT_GE(b->lngTag, 12);
+        EXPECT_GE(b->tag, 12);
         EXPECT_FALSE(b->isHidden());
         EXPECT_TRUE(b->text().isEmpty());
     }

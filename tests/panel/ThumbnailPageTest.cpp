@@ -118,10 +118,10 @@ TEST_F(ThumbnailPage, ButtonTakingANewRowLosesTheOldCaption)
     ASSERT_EQ(b[1]->text(), QStringLiteral("(No disponible)"));
 
     host.fMostrarFila(12, false, true); // rows 12 and 13 are photos
-    EXPECT_EQ(b[0]->lngTag, 12);
+    EXPECT_EQ(b[0]->tag, 12);
     EXPECT_TRUE(b[0]->text().isEmpty()) << b[0]->text().toStdString();
     EXPECT_TRUE(b[1]->text().isEmpty()) << b[1]->text().toStdString();
-    EXPECT_FALSE(b[0]->imagen().isNull());
+    EXPECT_FALSE(b[0]->picture().isNull());
     EXPECT_TRUE(b[2]->isHidden());
 
     host.fMostrarFila(0, false, true); // and back: the captions are made again
@@ -150,9 +150,9 @@ TEST_F(ThumbnailPage, ResultsGoUpAsTheyArrive)
         const QList<ThumbnailButton*> b = fBotones();
         bool todas = true;
         for (int k = 1; k < 4; ++k)
-            todas = todas && b[k]->lngTag == k && !b[k]->imagen().isNull();
+            todas = todas && b[k]->tag == k && !b[k]->picture().isNull();
         if (todas) {
-            bolVistas = b[0]->lngTag != 0; // the slow one is not there yet
+            bolVistas = b[0]->tag != 0; // the slow one is not there yet
             sondeo.stop();
             reserva->fSoltar();
         }
@@ -163,8 +163,8 @@ TEST_F(ThumbnailPage, ResultsGoUpAsTheyArrive)
 
     EXPECT_TRUE(bolVistas);
     const QList<ThumbnailButton*> b = fBotones();
-    EXPECT_EQ(b[0]->lngTag, 0); // complete when the draw returns
-    EXPECT_FALSE(b[0]->imagen().isNull());
+    EXPECT_EQ(b[0]->tag, 0); // complete when the draw returns
+    EXPECT_FALSE(b[0]->picture().isNull());
     EXPECT_TRUE(b[0]->text().isEmpty());
 }
 
@@ -185,14 +185,14 @@ TEST_F(ThumbnailPage, MessagesStayInPageOrder)
     auto reserva = std::make_unique<ReservaDePresupuesto>();
     ASSERT_TRUE(reserva->bolRetenido());
     bool bolTerceraAntes = false, bolAvisoTrasLaPrimera = false, bolErrorTrasElAviso = false;
-    host.alAvisar = [&] { bolAvisoTrasLaPrimera = fBotones()[0]->lngTag == 0; };
+    host.alAvisar = [&] { bolAvisoTrasLaPrimera = fBotones()[0]->tag == 0; };
     plataforma.alMostrarMensaje
-        = [&](const QString&) { bolErrorTrasElAviso = host.avisos == 1 && fBotones()[0]->lngTag == 0; };
+        = [&](const QString&) { bolErrorTrasElAviso = host.avisos == 1 && fBotones()[0]->tag == 0; };
     QTimer sondeo;
     QObject::connect(&sondeo, &QTimer::timeout, [&] {
         const QList<ThumbnailButton*> b = fBotones();
-        if (b[2]->lngTag == 2) {
-            bolTerceraAntes = host.avisos == 0 && plataforma.registro.isEmpty() && b[0]->lngTag != 0;
+        if (b[2]->tag == 2) {
+            bolTerceraAntes = host.avisos == 0 && plataforma.registro.isEmpty() && b[0]->tag != 0;
             sondeo.stop();
             reserva->fSoltar();
         }

@@ -43,19 +43,19 @@ struct Outcome {
 Outcome scan(int threads, WalkParams p, const QString& out, bool withItems = false)
 {
     Outcome r;
-    p.pstrFile = out;
+    p.outputFile = out;
     WalkObserver d;
-    d.fError = [&](const SysError& e) { r.messages << fTextoError(e); };
-    d.fOmitido = [&](const QByteArray& path) { r.messages << "omitido: " + fRutaEscapada(path); };
-    d.fCarpeta = [&](const QString& s) { r.folders << s; };
+    d.onError = [&](const SysError& e) { r.messages << fTextoError(e); };
+    d.onOmitted = [&](const QByteArray& path) { r.messages << "omitido: " + fRutaEscapada(path); };
+    d.onFolder = [&](const QString& s) { r.folders << s; };
     QList<QVariant>* items = withItems ? &r.items : nullptr;
     const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0);
-    const WalkResult w = threads == 1 ? fRecorrer(p.pstrRuta, p, d, fd, items)
-                                      : ParallelWalk(threads).walk(p.pstrRuta, p, d, fd, items);
+    const WalkResult w = threads == 1 ? fRecorrer(p.folder, p, d, fd, items)
+                                      : ParallelWalk(threads).walk(p.folder, p, d, fd, items);
     ::close(fd);
-    r.complete = w.bolCompleto;
-    r.written = w.salida.ok();
+    r.complete = w.complete;
+    r.written = w.output.ok();
     r.bytes = readFile(out);
     r.folders.sort();
     return r;
@@ -85,7 +85,7 @@ protected:
     QByteArray root8 = QFile::encodeName(root);
     WalkParams p = [this] {
         WalkParams q;
-        q.pstrRuta = root;
+        q.folder = root;
         return q;
     }();
 
@@ -152,13 +152,13 @@ TEST_F(ParallelScan, MixedTreeWithEveryParameterSet)
         const char* name;
         std::function<void(WalkParams&)> set;
     } cases[] = {
-        {"filter", [](WalkParams& q) { q.pstrFiltro = "JPG"; }},
-        {"names only", [](WalkParams& q) { q.pbolRutaCompleta = false; }},
-        {"no dates", [](WalkParams& q) { q.pbolFecha = false; }},
-        {"no sizes", [](WalkParams& q) { q.pbolTamanno = false; }},
-        {"folders", [](WalkParams& q) { q.pbolArchivos = false; }},
-        {"folder names", [](WalkParams& q) { q.pbolArchivos = false, q.pbolRutaCompleta = false; }},
-        {"top folder only", [](WalkParams& q) { q.pbolSubCarpetas = false; }},
+        {"filter", [](WalkParams& q) { q.extensions = "JPG"; }},
+        {"names only", [](WalkParams& q) { q.fullPaths = false; }},
+        {"no dates", [](WalkParams& q) { q.dates = false; }},
+        {"no sizes", [](WalkParams& q) { q.sizes = false; }},
+        {"folders", [](WalkParams& q) { q.files = false; }},
+        {"folder names", [](WalkParams& q) { q.files = false, q.fullPaths = false; }},
+        {"top folder only", [](WalkParams& q) { q.subfolders = false; }},
     };
     const WalkParams all = p;
     for (const Case& c : cases) {
@@ -350,7 +350,7 @@ TEST_F(ParallelScan, StartFolderThatCannotBeWalked)
     } cases[] = {{root + "no_existe/", "2: "}, {root + "archivo.txt", "20: "}, {root + "bucle/", "40: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
-        p.pstrRuta = c.start;
+        p.folder = c.start;
         const Outcome one = compare();
         EXPECT_FALSE(one.complete);
         ASSERT_EQ(one.messages.size(), 1);
@@ -442,23 +442,24 @@ TEST_F(ParallelScan, ColdFileSystemGrowsThePool)
     const QString mount = "mount -o loop,ro '" + image + "' '" + mnt.path() + "' 2>/dev/null";
     if (std::system(make.toLocal8Bit().constData()) != 0 || std::system(mount.toLocal8Bit().constData()) != 0)
         GTEST_SKIP() << "no ext4 image can be made and mounted here";
-    p.pstrRuta = fRutaBarra(mnt.path());
+    p.folder = fRutaBarra(mnt.path());
     constexpr int kThreads = 2;
     std::mutex m;
     QSet<std::thread::id> readers;
     Outcome cold;
     {
         WalkObserver d;
-        d.fCarpeta = [&](const QString&) {
+        d.onFolder = [&](const QString&) {
             std::lock_guard lock(m);
             readers.insert(std::this_thread::get_id());
         };
-        p.pstrFile = outDir.filePath("cold.dat");
-        const int fd = ::open(QFile::encodeName(p.pstrFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        p.outputFile = outDir.filePath("cold.dat");
+        const int fd
+            = ::open(QFile::encodeName(p.outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
-        cold.complete = bool(ParallelWalk(kThreads).walk(p.pstrRuta, p, d, fd));
+        cold.complete = bool(ParallelWalk(kThreads).walk(p.folder, p, d, fd));
         ::close(fd);
-        cold.bytes = readFile(p.pstrFile);
+        cold.bytes = readFile(p.outputFile);
     }
     const Outcome one = scan(1, p, outDir.filePath("one.dat"));
     ::umount2(QFile::encodeName(mnt.path()).constData(), MNT_DETACH);

@@ -41,9 +41,8 @@ protected:
     static QList<ThumbnailButton*> fBotones(frmMain& v)
     {
         QList<ThumbnailButton*> b = v.findChildren<ThumbnailButton*>(QStringLiteral("cmdMini"));
-        b.removeIf([](ThumbnailButton* x) { return x->lngTag < 0; });
-        std::sort(
-            b.begin(), b.end(), [](ThumbnailButton* x, ThumbnailButton* y) { return x->lngTag < y->lngTag; });
+        b.removeIf([](ThumbnailButton* x) { return x->tag < 0; });
+        std::sort(b.begin(), b.end(), [](ThumbnailButton* x, ThumbnailButton* y) { return x->tag < y->tag; });
         return b;
     }
 
@@ -96,7 +95,7 @@ TEST_F(CtrlAndMenuTicks, CtrlSeSigueEnTodaLaVentanaYCtrlClicMarcaUnaMiniatura)
     // Ctrl held: each click toggles the row it shows and makes it current, nothing else.
     QList<ThumbnailButton*> b = fBotones(*v);
     ASSERT_GE(b.size(), 5);
-    ASSERT_EQ(b[4]->lngTag, 4);
+    ASSERT_EQ(b[4]->tag, 4);
     QTest::keyPress(v->lstFotos(), Qt::Key_Control);
     QTest::mousePress(b[3], Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
     QTest::mousePress(b[1], Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));

@@ -29,7 +29,7 @@ protected:
             test::writeFile(fRaiz() + QStringLiteral("f%1.jpg").arg(i), "x",
                 QDateTime(QDate(2009, 7, 10 + i), QTime(10, 0)));
         v = fArrancar();
-        v->arrastre().alArrastrar = [this](QWidget* origen, const QStringList& rutas) {
+        v->arrastre().runDrag = [this](QWidget* origen, const QStringList& rutas) {
             origenes << origen;
             arrastres << rutas;
         };
@@ -74,7 +74,7 @@ TEST_F(DragOutOfWindow, AThumbnailCarriesItsFile)
     ASSERT_TRUE(v->fModoMiniaturas());
     ThumbnailButton* b = nullptr;
     for (ThumbnailButton* x : v->findChildren<ThumbnailButton*>(QStringLiteral("cmdMini")))
-        if (x->lngTag == 2)
+        if (x->tag == 2)
             b = x;
     ASSERT_NE(b, nullptr);
     v->setTicked(0, true);

@@ -56,9 +56,9 @@ TEST(WindowPlacement, OpensFromTheScreenAndTheSettings)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         const WindowState e = fEstadoInicial(c.area, kFijo, c.guardado, c.situable);
-        EXPECT_EQ(e.tamano, c.tamano);
-        EXPECT_EQ(e.posicion, c.posicion);
-        EXPECT_EQ(e.bolMaximizada, c.maximizada);
+        EXPECT_EQ(e.size, c.tamano);
+        EXPECT_EQ(e.position, c.posicion);
+        EXPECT_EQ(e.maximized, c.maximizada);
     }
 }
 
@@ -88,9 +88,9 @@ TEST(WindowPlacement, SettingsKeysRoundTripAndOldFilesReadAsNone)
     fEscribirEstadoVentana(ini, WindowState {QSize(1000, 720), QPoint(-4, 30), true});
     const auto leido = fLeerEstadoVentana(ini);
     ASSERT_TRUE(leido);
-    EXPECT_EQ(leido->tamano, QSize(1000, 720));
-    EXPECT_EQ(leido->posicion, QPoint(-4, 30));
-    EXPECT_TRUE(leido->bolMaximizada);
+    EXPECT_EQ(leido->size, QSize(1000, 720));
+    EXPECT_EQ(leido->position, QPoint(-4, 30));
+    EXPECT_TRUE(leido->maximized);
     EXPECT_EQ(ini.fLeerAncho(), 2400); // the other keys are untouched
 
     // Without a place (Wayland) the size alone is kept.
@@ -101,8 +101,8 @@ TEST(WindowPlacement, SettingsKeysRoundTripAndOldFilesReadAsNone)
         raiz + QStringLiteral("Lumetra.ini"), "[GENERAL]\r\nVENTANA_ANCHO=800\r\nVENTANA_ALTO=600\r\n");
     const auto solo = fLeerEstadoVentana(ini);
     ASSERT_TRUE(solo);
-    EXPECT_EQ(solo->posicion, std::nullopt);
-    EXPECT_FALSE(solo->bolMaximizada);
+    EXPECT_EQ(solo->position, std::nullopt);
+    EXPECT_FALSE(solo->maximized);
 }
 
 class WindowOpen : public test::WindowTest {
