@@ -1306,7 +1306,21 @@ Result<std::optional<DateCorrection::Recovery>> DateCorrection::recover()
 QString recoveryMessage(const DateCorrection::Recovery& r)
 {
     QString s;
-    if (r.undo) {
+    if (r.names && r.undo) {
+        s = QStringLiteral("Deshacer el último cambio de los nombres que no son UTF-8 no terminó; ahora ha "
+                           "terminado. Nombres devueltos a su estado anterior: %1.")
+                .arg(r.keptChanged);
+        if (r.putBack)
+            s += QStringLiteral("\r\nNombres que siguen cambiados, porque no se han podido devolver (se "
+                                "puede volver a deshacer): %1.")
+                     .arg(r.putBack);
+    } else if (r.names) {
+        // A mending is told as one: saying "corrección de fechas" here named a command the user never ran.
+        s = QStringLiteral("El último cambio de los nombres que no son UTF-8 no terminó. Nombres que quedan "
+                           "cambiados: %1. Nombres devueltos a su estado anterior: %2.")
+                .arg(r.keptChanged)
+                .arg(r.putBack);
+    } else if (r.undo) {
         s = QStringLiteral("Deshacer la última corrección de fechas no terminó; ahora ha terminado. Ficheros "
                            "devueltos a su estado anterior: %1.")
                 .arg(r.keptChanged);

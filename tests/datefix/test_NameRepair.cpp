@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -71,6 +72,8 @@ struct OldTree {
             ::close(fd);
         }
     }
+    // Qt cannot remove a name that is not UTF-8 (it decodes it first), so the tree goes by its bytes.
+    ~OldTree() { std::filesystem::remove_all(root); }
     QString qroot() const { return dir.path() + '/'; }
 };
 
@@ -160,7 +163,7 @@ TEST(NameRepair, CliDryRunThenApplyThenUndoTakingThePlaceOfTheLastCorrection)
 // next deshacer puts every name back, and the next nombres --aplicar finishes the mending instead.
 TEST(NameRepair, KilledAtEachStepThenUndoneOrFinished)
 {
-    int kills = 0;
+    int kills = 0, recovered = 0;
     for (const char* point : {"fechas-diario", "fechas-diario-sellado", "fechas-antes-archivo",
              "fechas-hora-puesta", "fechas-renombrado", "fechas-antes-catalogo", "fechas-antes-marca"}) {
         for (int n = 1; n <= 4; ++n) {
@@ -182,13 +185,18 @@ TEST(NameRepair, KilledAtEachStepThenUndoneOrFinished)
                     const CliRun back = cli({"deshacer", t.qroot()});
                     EXPECT_NE(back.status, -1);
                     EXPECT_EQ(listing(t.root), before) << back.err.toStdString();
+                    EXPECT_FALSE(back.err.contains(QStringLiteral("fechas"))) << back.err.toStdString();
                 } else {
                     const CliRun again = cli({"nombres", t.qroot(), "--aplicar"});
                     EXPECT_EQ(again.status, 1) << again.err.toStdString();
                     EXPECT_EQ(listing(t.root), kMended) << again.err.toStdString();
+                    // What the recovery says names the mending the user ran, not a date correction.
+                    EXPECT_FALSE(again.err.contains(QStringLiteral("fechas"))) << again.err.toStdString();
+                    recovered += again.err.contains(QStringLiteral("cambio de los nombres que no son UTF-8"));
                 }
             }
         }
     }
     EXPECT_GE(kills, 2 * 7);
+    EXPECT_GT(recovered, 0);
 }

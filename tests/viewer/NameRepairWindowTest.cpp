@@ -100,7 +100,10 @@ TEST_F(NameRepairWindow, AMendingCutShortIsResolvedAtStartAndTheTreeWalkedAgain)
     auto v = fArrancar();
     const QStringList m = fMensajes();
     ASSERT_EQ(m.size(), 1) << m.join('\n').toStdString();
-    EXPECT_TRUE(m[0].contains("Ficheros que quedan cambiados: 1.")) << m[0].toStdString();
+    EXPECT_TRUE(
+        m[0].startsWith("MsgBox[Information,Ok] El último cambio de los nombres que no son UTF-8 no terminó. "
+                        "Nombres que quedan cambiados: 1."))
+        << m[0].toStdString();
     // Listed at once, without an F5: the catalogue was walked again.
     ASSERT_EQ(v->lngUltimaFila() + 1, 2);
     EXPECT_TRUE(v->fCelda(1, Cell::Name) == "café.jpg" || v->fCelda(2, Cell::Name) == "café.jpg");
