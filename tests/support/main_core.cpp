@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test runner for the layers below the widgets.
+#include "support/RunFolder.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    const lumetra::test::RunFolder run(argv[0]);
     QStandardPaths::setTestModeEnabled(true);
     // The thumbnail cache lives under $XDG_CACHE_HOME: a private one for the run, so that no test writes
     // into the user's own cache (test mode does not cover it).
