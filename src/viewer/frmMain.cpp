@@ -11,10 +11,6 @@
 #include "catalogue/RootChoice.h"
 #include "catalogue/clsFile.h"
 #include "catalogue/mdlMain.h"
-#include "commands/DateCommandsWiring.h"
-#include "commands/FileCommands.h"
-#include "commands/InstallFileCommands.h"
-#include "commands/MainWindowNavigation.h"
 #include "exif/mdlExif.h"
 #include "imaging/cThumbnailGenerator.h"
 #include "platform/Platform.h"
@@ -102,7 +98,6 @@ frmMain::frmMain(
         kAltoInicial / kTwipsPorPixel + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
-    m_navegacion = installNavigation(*this, m_platform);
     m_arrastre = std::make_unique<DragOut>(this, m_lstFotos, *m_lista);
 }
 
@@ -172,7 +167,7 @@ bool frmMain::fCargar()
     if (m_adelantada)
         QCoreApplication::processEvents();
     // A mending of names a crash cut short and the recovery resolved: the catalogue is walked again.
-    fCargarLista(m_fechas && m_fechas->fNombresRecuperados(), QString());
+    fCargarLista(namesRecovered(), QString());
     m_bolIniciando = false;
     return true;
 }
@@ -228,19 +223,7 @@ bool frmMain::fInicializar()
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
     m_menu->mnuAVance->menuAction()->setVisible(false);
-    m_fechas = installDateCommands(*this, m_platform);
-    m_fileCommands = installFileCommands(*this, m_platform);
-    // The file commands' keys: A, B and C run their menu commands.
-    CommandTable& teclas = m_navegacion->comandos();
-    teclas.mnuBaulAnadir = [this] { m_fileCommands->fAnadir(); };
-    teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
-    teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
-    teclas.fAbrirMenu = [this](int intTecla) { return MainMenu::fAbrirConTecla(menuBar(), intTecla); };
-    teclas.fAbrirBarraMenus = [this] { MainMenu::fAbrirConTecla(menuBar(), 0); };
     m_pantalla = std::make_unique<FullScreenMode>(*this, *this, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
-    teclas.fPantallaCompleta = [this] { m_pantalla->fPantallaCompleta(); };
-    teclas.fPresentacion = [this] { m_pantalla->fPresentacion(); };
-    teclas.fSalirPantallaCompleta = [this] { return m_pantalla->fSalir(); };
     connect(m_menu->mnuFotoPantallaCompleta, &QAction::triggered, this,
         [this] { m_pantalla->fPantallaCompleta(); });
     connect(m_menu->mnuFotoPresentacion, &QAction::triggered, this, [this] { m_pantalla->fPresentacion(); });
@@ -249,6 +232,7 @@ bool frmMain::fInicializar()
         if (bolPulsado && m_pantalla->bolActiva())
             m_pantalla->fSalir();
     });
+    installCommands();
     return true;
 }
 
@@ -320,8 +304,8 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
     // "Renombrar ..." chosen in the scan's warning: once the list is there, so that the question
     // comes over the window as it will be.
-    if (std::exchange(m_bolRenombrar, false) && m_fechas)
-        m_fechas->fRenombrarNombres();
+    if (std::exchange(m_bolRenombrar, false))
+        mendNames();
 }
 
 void frmMain::fReordenar()
@@ -400,12 +384,6 @@ void frmMain::fMensajeInfo(const QString& strTexto)
     if (!objFichero)
         objFichero = std::make_unique<clsFile>();
     objFichero->fReset();
-}
-
-void frmMain::fActualizarBaul()
-{
-    if (m_fileCommands)
-        m_fileCommands->fActualizarBaul();
 }
 
 void frmMain::fMostrarExif()

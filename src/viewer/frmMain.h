@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window: builds the list, the information panel, the menus and the viewing panel, runs
-// the start-up, and owns the current row, which every move in the program ends by setting.
+// The main window's viewing side: builds the list, the information panel, the menus and the viewing
+// panel, runs the start-up, and owns the current row, which every move in the program ends by setting.
+// The commands are put on it from above (app/MainWindow), through the points marked below.
 
 #include "catalogue/RootFiles.h"
 #include "viewer/ViewerHost.h"
@@ -28,19 +29,13 @@ class CatalogueFile;
 class EarlyCatalogueRead;
 class IniFile;
 class CatalogueModel;
-class FileCommands;
 struct MainMenu;
-class DateCommandsWiring;
-class NavigationCommands;
 class FullScreenMode;
 class DragOut;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
-    // pArgumentos: the command line after the program name; pstrCarpetaPrograma: the program's folder.
-    frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
-        QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The folder the program is installed into (its bindir), before fCargar: started from there
@@ -60,7 +55,8 @@ public:
     void fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta);
     // The list sorted again by the column and direction it has, the first row current.
     void fReordenar();
-    void fActualizarBaul();
+    // The Baúl's count in its menu: the file commands' own, so nothing without them.
+    virtual void fActualizarBaul() { }
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
     void fOpcionFormatos(bool bolIncluir);
@@ -101,18 +97,25 @@ public:
     CatalogueModel& lista() const { return *m_lista; }
     InfoPanel& informacion() const { return *m_info; }
     MainMenu& menu() const { return *m_menu; }
-    // The Baúl, Opciones and Ayuda commands (for their keys too); null before start-up.
-    FileCommands* fileCommands() const { return m_fileCommands; }
-    QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
-    // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
-    NavigationCommands& navegacion() const { return *m_navegacion; }
-    CatalogueFile* datos() const { return m_datos.get(); }
     FullScreenMode* pantallaCompleta() const { return m_pantalla.get(); }
     DragOut& arrastre() const { return *m_arrastre; }
-    IniFile* ini() const { return m_ini.get(); }
 
 protected:
+    // Built only as the program's window, with its commands (app/MainWindow). pArgumentos: the
+    // command line after the program name; pstrCarpetaPrograma: the program's folder.
+    frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
+        QWidget* parent = nullptr);
+
+    // Where the commands come in. installCommands runs once the root, its catalogue and settings
+    // are fixed, before the first list load; namesRecovered tells whether the start-up recovery
+    // resolved a mending of names (the list is then walked again); mendNames runs the mending the
+    // scan's warning asked for, once the list is there.
+    virtual void installCommands() { }
+    virtual bool namesRecovered() const { return false; }
+    virtual void mendNames() { }
+    CatalogueFile& datos() const { return *m_datos; }
+
     void resizeEvent(QResizeEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
     // The window sees the keys of every control in it before that control does.
@@ -147,9 +150,7 @@ private:
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
-    std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
     bool m_bolRenombrar = false; // the scan's warning asked to mend the names it left out
-    std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
     std::unique_ptr<FullScreenMode> m_pantalla; // full screen and the slideshow (F9, F8)
     std::unique_ptr<DragOut> m_arrastre; // files dragged out of the list and the thumbnails
 
@@ -158,7 +159,6 @@ private:
     bool m_bolEscritura = false;
     RootFiles m_archivos;
     QString m_strRutaBaul;
-    FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
 
     qint64 m_lngActual = 0;

@@ -2,13 +2,13 @@
 // The date commands in the main window: W corrects the selected file and the list follows it, the
 // "Opciones" menu undoes it, E lands on a wrong date, and a crash's leftover is resolved at start-up.
 #include "DatefixFixture.h"
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/EarlyCatalogueRead.h"
 #include "catalogue/IniFile.h"
 #include "commands/frmFecha.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/MainMenu.h"
-#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,10 +41,10 @@ protected:
         platform.carpetaTemporal = temporal.path() + '/';
     }
 
-    std::unique_ptr<frmMain> start(DatefixRoot& r)
+    std::unique_ptr<MainWindow> start(DatefixRoot& r)
     {
         r.checkAccessTime = false;
-        auto v = std::make_unique<frmMain>(
+        auto v = std::make_unique<MainWindow>(
             platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
         EXPECT_TRUE(v->fCargar());
         v->activateWindow();
@@ -250,10 +250,10 @@ namespace {
 // is once the start-up recovery has run, whatever happened between the early read and the window.
 class EarlyReadTest : public DateWindowTest {
 protected:
-    std::unique_ptr<frmMain> startWith(DatefixRoot& r, EarlyCatalogueRead* early)
+    std::unique_ptr<MainWindow> startWith(DatefixRoot& r, EarlyCatalogueRead* early)
     {
         r.checkAccessTime = false;
-        auto v = std::make_unique<frmMain>(
+        auto v = std::make_unique<MainWindow>(
             platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
         v->setEarlyRead(early);
         EXPECT_TRUE(v->fCargar());

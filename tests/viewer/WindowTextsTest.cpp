@@ -3,13 +3,13 @@
 // keeps its letters for the program, a quick Shift-click still ticks, the focus comes back to the
 // list after a layout.
 
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "support/FakePlatform.h"
 #include "support/WindowTest.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/ViewPanel.h"
-#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,7 +202,7 @@ TEST_F(WindowTextsTest, LaPosicionSeLeeConColoresOscurosYClaros)
     for (const bool bolAlArrancar : {true, false}) {
         SCOPED_TRACE(bolAlArrancar ? "set before the start" : "changed while open");
         QApplication::setPalette(paletaOriginal);
-        std::unique_ptr<frmMain> v;
+        std::unique_ptr<MainWindow> v;
         if (!bolAlArrancar)
             v = fArrancar();
         for (const Caso& c : casos) {

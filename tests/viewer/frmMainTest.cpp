@@ -2,7 +2,7 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
-#include "viewer/frmMain.h"
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/ExchangeFolder.h"
 #include "catalogue/RootChoice.h"
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, RefusesToStartWithoutWritingAnything)
         SCOPED_TRACE(c.formato);
         platform.registro.clear();
         platform.formatoFecha = QString::fromLatin1(c.formato);
-        frmMain v(
+        MainWindow v(
             platform, {QStringLiteral("___") + fRaiz() + QString::fromLatin1(c.sufijo)}, QStringLiteral("/"));
         EXPECT_FALSE(v.fCargar());
         EXPECT_EQ(platform.registro, QStringList {c.mensaje});
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesIts
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/lumetra/carpeta-elegida"));
     {
-        frmMain v(platform, {}, bin.path());
+        MainWindow v(platform, {}, bin.path());
         v.setInstallFolder(bin.path());
         platform.fResponderTexto(raiz.path());
         ASSERT_TRUE(v.fCargar());
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesIts
     // The next start begins where this one chose, and a cancel there ends the program.
     platform.registro.clear();
     {
-        frmMain v(platform, {}, bin.path() + QStringLiteral("/"));
+        MainWindow v(platform, {}, bin.path() + QStringLiteral("/"));
         v.setInstallFolder(bin.path());
         platform.fResponderTexto(QString());
         EXPECT_FALSE(v.fCargar());
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesIts
     // A "___" root is never asked for.
     platform.registro.clear();
     {
-        frmMain v(platform, {QStringLiteral("___") + fRaiz()}, bin.path());
+        MainWindow v(platform, {QStringLiteral("___") + fRaiz()}, bin.path());
         v.setInstallFolder(bin.path());
         ASSERT_TRUE(v.fCargar());
         EXPECT_EQ(v.strRuta(), fRaiz());
@@ -261,7 +261,7 @@ TEST_F(MainWindowTest, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesIts
     // A copy of the program inside the tree, which the user can write: its own folder, no question.
     platform.registro.clear();
     {
-        frmMain v(platform, {}, raiz.path());
+        MainWindow v(platform, {}, raiz.path());
         v.setInstallFolder(bin.path());
         ASSERT_TRUE(v.fCargar());
         EXPECT_EQ(v.strRuta(), fRaiz());
@@ -273,7 +273,8 @@ TEST_F(MainWindowTest, CommandLineWithSpacesNamesTheRoot)
 {
     fCrear({{"con espacios/a.jpg", "2008/01/01 00:00:00", 10}});
     // The shell splits the path in two; joined again by single spaces it is the folder.
-    frmMain v(platform, {QStringLiteral("___") + fRaiz() + QStringLiteral("con"), QStringLiteral("espacios")},
+    MainWindow v(platform,
+        {QStringLiteral("___") + fRaiz() + QStringLiteral("con"), QStringLiteral("espacios")},
         QStringLiteral("/"));
     ASSERT_TRUE(v.fCargar());
     EXPECT_EQ(v.strRuta(), fRaiz() + QStringLiteral("con espacios/"));
@@ -550,7 +551,7 @@ TEST_F(MainWindowTest, BaulMenuCountsTheFilesInTheBaul)
 
 TEST_F(MainWindowTest, MenuBarListsEveryEntryInOrder)
 {
-    frmMain v(platform, {}, QStringLiteral("/"));
+    MainWindow v(platform, {}, QStringLiteral("/"));
     QStringList menus;
     for (QAction* m : v.menuBar()->actions()) {
         QStringList entradas;

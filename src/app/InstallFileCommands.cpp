@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/InstallFileCommands.h"
+#include "app/InstallFileCommands.h"
 
 #include "catalogue/CatalogueModel.h"
 #include "commands/FileCommands.h"

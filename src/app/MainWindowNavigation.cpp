@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/MainWindowNavigation.h"
+#include "app/MainWindowNavigation.h"
 
 #include "catalogue/CatalogueModel.h"
 #include "viewer/CatalogueView.h"

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/DateCommandsWiring.h"
+#include "app/DateCommandsWiring.h"
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueModel.h"
 #include "commands/DateCommands.h"
 #include "commands/KeyMap.h"
-#include "commands/NavigationCommands.h"
 #include "platform/Platform.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
@@ -26,15 +25,14 @@ constexpr const char* kMnuDeshacer = "Deshacer última corrección";
 
 class Wiring : public DateCommandsWiring, public DateCommandsHost {
 public:
-    Wiring(frmMain& w, Platform& platform)
+    Wiring(frmMain& w, Platform& platform, CatalogueFile& datos, CommandTable& teclas)
         : m_w(w)
         , m_cmds(*this, platform, w.strRuta(),
-              catalogueRewriteOf(*w.datos(), [&platform] { return platform.fAhora(); }))
+              catalogueRewriteOf(datos, [&platform] { return platform.fAhora(); }))
     {
         m_cmds.fRecuperar();
 
         // E and W arrive through the window's key map.
-        CommandTable& teclas = w.navegacion().comandos();
         teclas.fBuscarFechaIncorrecta = [this] { m_cmds.fBuscarFechaIncorrecta(); };
         teclas.fModificarFecha = [this](int intShift) {
             m_cmds.fModificarFecha(intShift);
@@ -119,9 +117,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<DateCommandsWiring> installDateCommands(frmMain& window, Platform& platform)
+std::unique_ptr<DateCommandsWiring> installDateCommands(
+    frmMain& window, Platform& platform, CatalogueFile& datos, CommandTable& teclas)
 {
-    return std::make_unique<Wiring>(window, platform);
+    return std::make_unique<Wiring>(window, platform, datos, teclas);
 }
 
 } // namespace lumetra
