@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/ViewPanel.h"
 #include "viewer/frmMain.h"
@@ -83,7 +84,7 @@ public:
     {
         if (m_w.bolNavegando())
             return false;
-        m_move.emplace(m_w);
+        m_move.emplace(m_w.contexto());
         return true;
     }
     void endMove() override { m_move.reset(); }
@@ -112,7 +113,7 @@ private:
     DateCommands m_cmds;
     QAction* m_mnuDeshacer = nullptr;
     QAction* m_mnuDesplazar = nullptr;
-    std::optional<MoveGuard> m_move;
+    std::optional<ListContext::MoveGuard> m_move;
 };
 
 } // namespace

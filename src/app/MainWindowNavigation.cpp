@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueModel.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/ThumbnailButton.h"
 #include "viewer/ViewPanel.h"
@@ -49,7 +50,7 @@ public:
     void setNavigating(bool b) override
     {
         if (b)
-            m_guarda.emplace(m_v);
+            m_guarda.emplace(m_v.contexto());
         else
             m_guarda.reset();
     }
@@ -107,7 +108,7 @@ public:
 private:
     frmMain& m_v;
     Platform& m_platform;
-    std::optional<MoveGuard> m_guarda;
+    std::optional<ListContext::MoveGuard> m_guarda;
 };
 
 // The commands keep the adapter they were built on.

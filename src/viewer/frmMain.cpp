@@ -19,6 +19,7 @@
 #include "viewer/DragOut.h"
 #include "viewer/FullScreenMode.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/ViewPanel.h"
 #include "viewer/WindowPlacement.h"
@@ -92,6 +93,7 @@ frmMain::frmMain(
     m_info = new InfoPanel(m_ventana, m_lstFotos);
     m_menu = std::make_unique<MainMenu>(menuBar());
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
+    m_contexto = std::make_unique<ListContext>(*m_lista, *m_ocupado);
     // A screen narrower than that (a large scale factor on a small screen) gets the window as wide as
     // itself: wider, the information panel's right end, the notice with it, would lie off the screen.
     resize(std::min(kAnchoInicial / kTwipsPorPixel, std::max(m_platform.fAnchoPantalla(), 1)),
@@ -109,7 +111,7 @@ void frmMain::fConectar()
     connect(
         m_lstFotos, &CatalogueView::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
     connect(m_lstFotos, &CatalogueView::fMarcaCambiada, this,
-        [this](qint64) { fMostrarFila(m_lngActual, false, true); });
+        [this](qint64) { fMostrarFila(lngActual(), false, true); });
     connect(m_lstFotos, &CatalogueView::fSoltadoConShift, this,
         [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
     connect(m_lstFotos, &CatalogueView::fCabeceraPulsada, this, [this](int c) {
@@ -155,7 +157,7 @@ bool frmMain::fCargar()
         return false;
     m_strRuta = *raiz;
     m_ocupado->fReiniciar();
-    const BusyState::Guard ocupado(*m_ocupado);
+    const ListContext::BusyGuard ocupado(*m_contexto);
     m_bolIniciando = true;
     if (!fInicializar())
         return false;
@@ -188,7 +190,6 @@ bool frmMain::fInicializar()
             MsgIcon::Information);
     m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
-    m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_archivos);
     m_datos = std::make_unique<CatalogueFile>(m_archivos);
 
@@ -216,14 +217,15 @@ bool frmMain::fInicializar()
     w.txtInfo3 = m_info->txtInfo3();
     w.mnuFoto = m_menu->mnuFoto;
     w.mnuOpcionesThump = m_menu->mnuOpcionesThump;
-    m_panel = std::make_unique<ViewPanel>(*this, m_platform, *objGenerador, w);
+    m_panel = std::make_unique<ViewPanel>(*this, *m_contexto, m_platform, *objGenerador, w);
     m_panel->fIniciar(intAncho, intTamMini);
 
     fMensajeInfo(QString());
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
     m_menu->mnuAVance->menuAction()->setVisible(false);
-    m_pantalla = std::make_unique<FullScreenMode>(*this, *this, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
+    m_pantalla = std::make_unique<FullScreenMode>(
+        *this, *this, *m_contexto, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
     connect(m_menu->mnuFotoPantallaCompleta, &QAction::triggered, this,
         [this] { m_pantalla->fPantallaCompleta(); });
     connect(m_menu->mnuFotoPresentacion, &QAction::triggered, this, [this] { m_pantalla->fPresentacion(); });
@@ -261,13 +263,13 @@ int frmMain::intOcupado() const
 
 void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
 {
-    const BusyState::Guard ocupado(*m_ocupado);
+    const ListContext::BusyGuard ocupado(*m_contexto);
     QString strElegida;
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
     else if (m_lista->fFilas() > 0)
         strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, Cell::Path);
-    m_lngActual = 0;
+    m_contexto->setCurrentRow(0);
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
@@ -338,11 +340,11 @@ void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& str
 
 void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
 {
-    std::optional<BusyState::Guard> ocupado;
+    std::optional<ListContext::BusyGuard> ocupado;
     if (bolOcupado)
-        ocupado.emplace(*m_ocupado);
-    m_intFilaAnterior = static_cast<int>(m_lngActual + 1);
-    m_lngActual = lngPosicion;
+        ocupado.emplace(*m_contexto);
+    m_intFilaAnterior = static_cast<int>(m_contexto->currentRow() + 1);
+    m_contexto->setCurrentRow(lngPosicion);
     const quint64 lngVez = ++m_lngMostradas;
     m_panel->fVaciarPuente();
     if (bolReconstruir)
@@ -371,11 +373,11 @@ void frmMain::fInvertirMarcas(qint64 a, qint64 b)
 {
     const qint64 paso = a > b ? 1 : -1;
     for (qint64 r = b;; r += paso) {
-        m_lista->setTicked(r - 1, !m_lista->isTicked(r - 1));
+        m_contexto->setTicked(r - 1, !m_contexto->isTicked(r - 1));
         if (r == a)
             break;
     }
-    fMostrarFila(m_lngActual, false, true);
+    fMostrarFila(lngActual(), false, true);
 }
 
 void frmMain::fMensajeInfo(const QString& strTexto)
@@ -390,7 +392,7 @@ void frmMain::fMostrarExif()
 {
     if (m_lista->fFilas() == 0)
         return;
-    const QString strRuta = fCelda(m_lngActual + 1, Cell::Path);
+    const QString strRuta = fCelda(lngActual() + 1, Cell::Path);
     const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());
     frmExif::fShow(QString::fromStdString(informe), this);
 }
@@ -428,9 +430,17 @@ void frmMain::fAvisarFormatos()
     (void)m_ini->fEscribirAvisoFormatos();
 }
 
-QString frmMain::fCelda(qint64 lngFila, Cell celda) const
+QString frmMain::fCelda(qint64 lngNumeroFila, Cell celda) const
 {
-    return m_lista->fCelda(lngFila, celda);
+    return m_lista->fCelda(lngNumeroFila, celda);
+}
+qint64 frmMain::lngActual() const
+{
+    return m_contexto->currentRow();
+}
+bool frmMain::bolNavegando() const
+{
+    return m_contexto->moving();
 }
 qint64 frmMain::lngUltimaFila() const
 {
@@ -442,7 +452,7 @@ bool frmMain::isTicked(qint64 lngFila) const
 }
 void frmMain::setTicked(qint64 lngFila, bool bolMarca)
 {
-    m_lista->setTicked(lngFila, bolMarca);
+    m_contexto->setTicked(lngFila, bolMarca);
 }
 bool frmMain::fModoMiniaturas() const
 {

@@ -4,6 +4,7 @@
 // panel, runs the start-up, and owns the current row, which every move in the program ends by setting.
 // The commands are put on it from above (app/MainWindow), through the points marked below.
 
+#include "catalogue/CatalogueModel.h"
 #include "catalogue/RootFiles.h"
 #include "viewer/ViewerHost.h"
 
@@ -25,6 +26,7 @@ class ViewPanel;
 class InfoPanel;
 class CatalogueView;
 class BusyState;
+class ListContext;
 class CatalogueFile;
 class EarlyCatalogueRead;
 class IniFile;
@@ -61,13 +63,18 @@ public:
     void fOpcionFotosVideos(int i);
     void fOpcionFormatos(bool bolIncluir);
 
+    // The list (see ListContext): fCelda numbers its rows from 1, every other row here is 0-based.
+    QString fCelda(qint64 lngNumeroFila, Cell celda) const;
+    qint64 lngUltimaFila() const;
+    qint64 lngActual() const;
+    bool isTicked(qint64 lngFila) const;
+    void setTicked(qint64 lngFila, bool bolMarca);
+    bool bolOcupado() const { return intOcupado() > 0; }
+    bool bolNavegando() const;
+    ListContext& contexto() const { return *m_contexto; }
+
     // ViewerHost
-    QString fCelda(qint64 lngFila, Cell celda) const override;
-    qint64 lngUltimaFila() const override;
-    qint64 lngActual() const override { return m_lngActual; }
     int intFilaActual() const override { return m_intFilaActual; }
-    bool isTicked(qint64 lngFila) const override;
-    void setTicked(qint64 lngFila, bool bolMarca) override;
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString& strTexto) override;
@@ -76,8 +83,6 @@ public:
     void fPulsarMiniaturas(bool bolPulsado) override;
     bool bolControlPulsado() const override { return m_bolControlPulsado; }
     bool bolIniciando() const override { return m_bolIniciando; }
-    bool bolOcupado() const override { return intOcupado() > 0; }
-    bool bolNavegando() const override { return m_bolNavegando; }
     void fEscribirAncho(int intAncho) override;
     void fEscribirTamMini(int intTamMini) override;
     void fFocoLista() override;
@@ -122,7 +127,6 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
 private:
-    void fFijarNavegando(bool bolNavegando) override { m_bolNavegando = bolNavegando; }
     bool fInicializar();
     // The root: fElegirRaiz's, or the folder the user chooses when the program's own is none (see
     // RootChoice); nothing when the user chose none.
@@ -144,6 +148,7 @@ private:
     InfoPanel* m_info;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<BusyState> m_ocupado;
+    std::unique_ptr<ListContext> m_contexto; // the rows, the current row, the move and busy flags
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<CatalogueFile> m_datos;
     EarlyCatalogueRead* m_adelantada = nullptr; // until the first list load
@@ -161,7 +166,6 @@ private:
     QString m_strRutaBaul;
     bool m_bolIniciando = false;
 
-    qint64 m_lngActual = 0;
     int m_intFilaAnterior = 0;
     int m_intFilaActual = 0;
     quint64 m_lngMostradas = 0; // shows started, to tell whether another one ran inside this one
@@ -169,7 +173,6 @@ private:
     bool m_bolOrdenDescendente = false;
 
     bool m_bolControlPulsado = false;
-    bool m_bolNavegando = false;
 };
 
 } // namespace lumetra

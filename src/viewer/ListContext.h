@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The list as every part of the window shares it: the rows (the catalogue model), which row is
+// current, the ticks, whether a move is running and whether the window is busy. The parts read and
+// change them here and hear of a change through its signal; each of the two flags is taken by one
+// guard, never set by hand. Rows are 0-based (only CatalogueModel::fCelda numbers them from 1).
+
+#include "catalogue/CatalogueModel.h"
+
+#include <QObject>
+#include <QString>
+
+namespace lumetra {
+
+class BusyState;
+
+class ListContext : public QObject {
+    Q_OBJECT
+public:
+    ListContext(CatalogueModel& rows, BusyState& busy, QObject* parent = nullptr);
+
+    CatalogueModel& rows() const { return m_rows; }
+    qint64 rowCount() const { return m_rows.fFilas(); }
+    qint64 lastRow() const { return m_rows.lngUltimaFila(); } // rowCount() - 1
+    QString cell(qint64 row, Cell cell) const { return m_rows.fCelda(row + 1, cell); }
+    QString path(qint64 row) const { return cell(row, Cell::Path); }
+    bool isTicked(qint64 row) const { return m_rows.isTicked(row); }
+    void setTicked(qint64 row, bool ticked);
+
+    // The one current row; only the window's show-row (fMostrarFila) moves it.
+    qint64 currentRow() const { return m_currentRow; }
+    void setCurrentRow(qint64 row);
+
+    // A move is running: one at a time, held by a MoveGuard for the whole move.
+    bool moving() const { return m_moving; }
+    // Inside the busy state (window disabled, hourglass), at any level.
+    bool busy() const;
+    int busyLevel() const;
+
+    // Takes the move flag when no move is running (it is then true) and gives it back when it goes,
+    // whichever way the move ends.
+    class MoveGuard {
+    public:
+        explicit MoveGuard(ListContext& list);
+        ~MoveGuard();
+        MoveGuard(const MoveGuard&) = delete;
+        MoveGuard& operator=(const MoveGuard&) = delete;
+        explicit operator bool() const { return m_taken; }
+
+    private:
+        ListContext& m_list;
+        bool m_taken;
+    };
+
+    // One level of the busy state for as long as it lives; levels nest.
+    class BusyGuard {
+    public:
+        explicit BusyGuard(ListContext& list);
+        ~BusyGuard();
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+
+    private:
+        ListContext& m_list;
+    };
+
+signals:
+    void currentRowChanged(qint64 row);
+    void tickChanged(qint64 row, bool ticked);
+    void movingChanged(bool moving);
+
+private:
+    void setMoving(bool moving);
+
+    CatalogueModel& m_rows;
+    BusyState& m_busy;
+    qint64 m_currentRow = 0;
+    bool m_moving = false;
+};
+
+} // namespace lumetra
