@@ -58,11 +58,13 @@ ListContext::BusyGuard::BusyGuard(ListContext& list)
     : m_list(list)
 {
     m_list.m_busy.fOcupado(true);
+    emit m_list.busyLevelChanged(m_list.busyLevel());
 }
 
 ListContext::BusyGuard::~BusyGuard()
 {
     m_list.m_busy.fOcupado(false);
+    emit m_list.busyLevelChanged(m_list.busyLevel());
 }
 
 } // namespace lumetra

@@ -68,6 +68,8 @@ signals:
     void currentRowChanged(qint64 row);
     void tickChanged(qint64 row, bool ticked);
     void movingChanged(bool moving);
+    // A BusyGuard came or went: the level it left (0 when the window is given back).
+    void busyLevelChanged(int level);
 
 private:
     void setMoving(bool moving);
