@@ -15,6 +15,8 @@
 #include "commands/DateCommands.h"
 #include "platform/Platform.h"
 #include "support/ExifBuilder.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,23 +123,24 @@ struct SilentPlatform : Platform {
 
 // The window as E sees it: a progress box that really repaints.
 struct EHost : DateCommandsHost {
-    const std::vector<QString>& paths;
+    lumetra::CatalogueModel rows;
     QLabel progress;
+    lumetra::BusyState state {progress, nullptr};
+    lumetra::ListContext context {rows, state};
     int repaints = 0;
     qint64 landed = -1;
-    bool moving = false;
 
     explicit EHost(const std::vector<QString>& p)
-        : paths(p)
     {
+        rows.fIniciarCarga(qint64(p.size()));
+        for (const QString& path : p)
+            rows.fAnadir(QFile::encodeName(path), "2010/05/01 08:00:00", 1);
+        rows.fTerminarCarga();
         progress.resize(120, 20);
         progress.show();
     }
-    qint64 rowCount() const override { return qint64(paths.size()); }
-    QString rowPath(qint64 row) const override { return paths[size_t(row)]; }
-    bool isTicked(qint64) const override { return false; }
-    void setTicked(qint64, bool) override { }
-    qint64 selectedRow() const override { return qint64(paths.size()) - 1; }
+    lumetra::ListContext& list() override { return context; }
+    qint64 selectedRow() const override { return rows.fFilas() - 1; }
     void showRow(qint64 row) override { landed = row; }
     void clearViewPanel() override { }
     void showProgress(const QString& text) override
@@ -146,9 +149,6 @@ struct EHost : DateCommandsHost {
         progress.repaint();
         ++repaints;
     }
-    bool beginMove() override { return !std::exchange(moving, true); }
-    void endMove() override { moving = false; }
-    void setBusy(bool) override { }
     void reloadList(const QString&) override { }
     void rebuildList(const QString&) override { }
     bool rootWritable() const override { return true; }

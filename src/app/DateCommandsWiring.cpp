@@ -63,10 +63,7 @@ public:
     }
 
     // DateCommandsHost
-    qint64 rowCount() const override { return m_w.lista().fFilas(); }
-    QString rowPath(qint64 row) const override { return m_w.fCelda(row + 1, Cell::Path); }
-    bool isTicked(qint64 row) const override { return m_w.isTicked(row); }
-    void setTicked(qint64 row, bool ticked) override { m_w.setTicked(row, ticked); }
+    ListContext& list() override { return m_w.contexto(); }
     qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
     void showRow(qint64 row) override { m_w.fMostrarFila(row, m_w.fModoMiniaturas(), true); }
     void clearViewPanel() override
@@ -80,15 +77,6 @@ public:
         t->setText(text);
         t->repaint();
     }
-    bool beginMove() override
-    {
-        if (m_w.bolNavegando())
-            return false;
-        m_move.emplace(m_w.contexto());
-        return true;
-    }
-    void endMove() override { m_move.reset(); }
-    void setBusy(bool busy) override { m_w.fOcupado(busy); }
     void reloadList(const QString& path) override { m_w.fCargarLista(false, path); }
     void rebuildList(const QString& path) override { m_w.fCargarLista(true, path); }
 
@@ -113,7 +101,6 @@ private:
     DateCommands m_cmds;
     QAction* m_mnuDeshacer = nullptr;
     QAction* m_mnuDesplazar = nullptr;
-    std::optional<ListContext::MoveGuard> m_move;
 };
 
 } // namespace

@@ -64,6 +64,13 @@ public:
         ListContext& m_list;
     };
 
+    // f's result, computed inside one level of the busy state.
+    template<class F> decltype(auto) whileBusy(F&& f)
+    {
+        const BusyGuard ocupado(*this);
+        return f();
+    }
+
 signals:
     void currentRowChanged(qint64 row);
     void tickChanged(qint64 row, bool ticked);
