@@ -2,9 +2,12 @@
 // A move of F11/F12 in each advance mode over a 1,000,000-row list, worst case: from one end to the
 // other with no match on the way (every row of one folder and one day), the landing draw not
 // counted. Reference: the same scan as a bare loop over a plain array of the day keys.
+#include "catalogue/AdvanceRule.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/FilterRules.h"
 #include "commands/AdvanceCommands.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,19 +40,10 @@ public:
     }
     Platform& platform() override { std::abort(); }
     QWidget* window() override { return nullptr; }
-    qint64 rowCount() const override { return kFilas; }
-    qint64 currentRow() const override { return actual; }
-    qint64 selectedRow() const override { return actual; }
-    QString rowPath(qint64) const override { return {}; }
-    QString rowName(qint64) const override { return {}; }
-    DayKey rowDay(qint64 r) const override { return modelo.dayKey(r); }
-    qint64 rowFolder(qint64 r) const override { return modelo.folderKey(r); }
-    bool ticked(qint64) const override { return false; }
-    void setTicked(qint64, bool) override { }
+    ListContext& list() override { return contexto; }
+    qint64 selectedRow() const override { return contexto.currentRow(); }
     void showRow(qint64 r, bool, bool) override { destino = r; }
-    bool navigating() const override { return bolNavegando; }
-    void setNavigating(bool b) override { bolNavegando = b; }
-    void step(int) override { }
+    void step(Step) override { }
     std::optional<std::pair<qint64, qint64>> pageRows() const override { return std::nullopt; }
     bool thumbnailMode() const override { return false; }
     void toggleThumbnailMode() override { }
@@ -64,10 +58,11 @@ public:
     void showInfoText(const QString&) override { }
 
     CatalogueModel modelo;
+    QWidget ventana;
+    BusyState ocupado {ventana, nullptr};
+    ListContext contexto {modelo, ocupado};
     std::vector<DayKey> dias; // the reference's copy
-    qint64 actual = 0;
     qint64 destino = -1;
-    bool bolNavegando = false;
 };
 
 Lista& fLista()
@@ -83,7 +78,7 @@ void BM_Avanzar(benchmark::State& state)
     const int intDireccion = state.range(1) ? 1 : -1;
     AdvanceCommands avance(l, nullptr);
     for (auto _ : state) {
-        l.actual = intDireccion > 0 ? 0 : kFilas - 1;
+        l.contexto.setCurrentRow(intDireccion > 0 ? 0 : kFilas - 1);
         l.destino = -1;
         avance.fAvanzar(chrCodigo, intDireccion);
         benchmark::DoNotOptimize(l.destino);

@@ -32,34 +32,13 @@ public:
 
     Platform& platform() override { return m_platform; }
     QWidget* window() override { return &m_v; }
-    qint64 rowCount() const override { return m_v.lista().fFilas(); }
-    qint64 currentRow() const override { return m_v.lngActual(); }
+    ListContext& list() override { return m_v.contexto(); }
     qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
-    QString rowPath(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Path); }
-    QString rowName(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Name); }
-    DayKey rowDay(qint64 r) const override { return m_v.lista().dayKey(r); }
-    qint64 rowFolder(qint64 r) const override { return m_v.lista().folderKey(r); }
-    bool ticked(qint64 r) const override { return m_v.isTicked(r); }
-    void setTicked(qint64 r, bool b) override { m_v.setTicked(r, b); }
     void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
     {
         m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
     }
-    bool navigating() const override { return m_v.bolNavegando(); }
-    // The window lends its move flag only through a guard.
-    void setNavigating(bool b) override
-    {
-        if (b)
-            m_guarda.emplace(m_v.contexto());
-        else
-            m_guarda.reset();
-    }
-    void step(int p) override
-    {
-        static constexpr Step kPasos[] = {Step::First, Step::Previous, Step::Next, Step::Last};
-        if (p >= 1 && p <= 4)
-            m_v.panel()->fPaso(kPasos[p - 1]);
-    }
+    void step(Step peticion) override { m_v.panel()->fPaso(peticion); }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {
         // The page fills its buttons from button 0 on, so the lowest tag is button 0's; the
@@ -108,7 +87,6 @@ public:
 private:
     frmMain& m_v;
     Platform& m_platform;
-    std::optional<ListContext::MoveGuard> m_guarda;
 };
 
 // The commands keep the adapter they were built on.
