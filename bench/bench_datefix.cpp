@@ -132,15 +132,15 @@ struct EHost : DateCommandsHost {
 
     explicit EHost(const std::vector<QString>& p)
     {
-        rows.fIniciarCarga(qint64(p.size()));
+        rows.beginLoad(qint64(p.size()));
         for (const QString& path : p)
-            rows.fAnadir(QFile::encodeName(path), "2010/05/01 08:00:00", 1);
-        rows.fTerminarCarga();
+            rows.appendRow(QFile::encodeName(path), "2010/05/01 08:00:00", 1);
+        rows.endLoad();
         progress.resize(120, 20);
         progress.show();
     }
     lumetra::ListContext& list() override { return context; }
-    qint64 selectedRow() const override { return rows.fFilas() - 1; }
+    qint64 selectedRow() const override { return rows.rowTotal() - 1; }
     void showRow(qint64 row) override { landed = row; }
     void clearViewPanel() override { }
     void showProgress(const QString& text) override
@@ -266,14 +266,14 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         list.fColumnas();
         const Result<qint64> loaded = fCargarDatos(catalogue.strArchivo(), fExtensiones(2), list);
         const double l = seconds(timer);
-        list.fOrdenar(CatalogueModel::ColFecha, false);
+        list.stableSort(CatalogueModel::DateColumn, false);
         const double e = seconds(timer);
         sort += e - l;
         if (!report || report->doneCount() != int(plan.size()) || !loaded) {
             state.SkipWithError("the correction failed");
             return;
         }
-        rows = list.fFilas();
+        rows = list.rowTotal();
         op += e;
         state.SetIterationTime(e);
 
@@ -366,7 +366,7 @@ void BM_Pieces(benchmark::State& state)
         (void)fCargarDatos(c.fileName(), fExtensiones(2), list);
         state.counters["load_s"] = seconds(t);
         t.restart();
-        list.fOrdenar(CatalogueModel::ColFecha, false);
+        list.stableSort(CatalogueModel::DateColumn, false);
         state.counters["sort_s"] = seconds(t);
         benchmark::DoNotOptimize(out.size());
     }

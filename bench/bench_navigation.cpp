@@ -30,11 +30,11 @@ class Lista : public NavigationHost {
 public:
     Lista()
     {
-        modelo.fIniciarCarga(kFilas);
+        modelo.beginLoad(kFilas);
         for (qint64 i = 0; i < kFilas; ++i)
-            modelo.fAnadir(
+            modelo.appendRow(
                 "/fotos/2008/marzo/IMG_" + QByteArray::number(i) + ".JPG", "2008/03/10 10:00:00", 1000);
-        modelo.fTerminarCarga();
+        modelo.endLoad();
         for (qint64 i = 0; i < kFilas; ++i)
             dias.push_back(modelo.dayKey(i));
     }
@@ -120,12 +120,13 @@ struct Arbol {
         if (!f.open(QIODevice::ReadOnly))
             return;
         const QList<QByteArray> lineas = f.readAll().split('\n');
-        lista.fIniciarCarga(lineas.size() / 3);
+        lista.beginLoad(lineas.size() / 3);
         for (qsizetype i = 0; i + 2 < lineas.size(); i += 3)
-            lista.fAnadir(lineas[i].trimmed(), lineas[i + 1].trimmed(), lineas[i + 2].trimmed().toLongLong());
-        lista.fTerminarCarga();
-        lista.fOrdenar(CatalogueModel::ColFecha, false);
-        bolValido = lista.fFilas() > 0;
+            lista.appendRow(
+                lineas[i].trimmed(), lineas[i + 1].trimmed(), lineas[i + 2].trimmed().toLongLong());
+        lista.endLoad();
+        lista.stableSort(CatalogueModel::DateColumn, false);
+        bolValido = lista.rowTotal() > 0;
     }
 };
 Arbol& fArbol()
@@ -144,20 +145,20 @@ void fFiltrar(benchmark::State& state, const QString& desde, const QString& text
     const auto c = std::get<FilterCriteria>(validateFilter(desde, {}, texto, TextMode::Or, false));
     size_t n = 0;
     for (auto _ : state) {
-        const std::vector<CatalogueRow> filas = filterRows(c, a.lista.fFilas(), [&](qint64 i) {
+        const std::vector<CatalogueRow> filas = filterRows(c, a.lista.rowTotal(), [&](qint64 i) {
             return RowText {
                 a.lista.fCelda(i + 1, Cell::Path), a.lista.fCelda(i + 1, Cell::Name), a.lista.folderKey(i)};
         });
         CatalogueModel nueva;
-        nueva.fIniciarCarga(qint64(filas.size()));
+        nueva.beginLoad(qint64(filas.size()));
         for (const CatalogueRow& f : filas)
-            nueva.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
-        nueva.fTerminarCarga();
-        nueva.fOrdenar(CatalogueModel::ColFecha, false);
+            nueva.appendRow(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        nueva.endLoad();
+        nueva.stableSort(CatalogueModel::DateColumn, false);
         n = filas.size();
-        benchmark::DoNotOptimize(nueva.fFilas());
+        benchmark::DoNotOptimize(nueva.rowTotal());
     }
-    state.counters["rows"] = double(a.lista.fFilas());
+    state.counters["rows"] = double(a.lista.rowTotal());
     state.counters["kept"] = double(n);
 }
 

@@ -70,10 +70,10 @@ public:
     {
         CatalogueModel& m = m_v.lista();
         m.fColumnas();
-        m.fIniciarCarga(qint64(filas.size()));
+        m.beginLoad(qint64(filas.size()));
         for (const CatalogueRow& f : filas)
-            m.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
-        m.fTerminarCarga();
+            m.appendRow(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        m.endLoad();
     }
     void resortAsBefore() override { m_v.fReordenar(); }
     void reloadList() override { m_v.fCargarLista(false, QString()); }

@@ -20,7 +20,7 @@ public:
     ListContext(CatalogueModel& rows, BusyState& busy, QObject* parent = nullptr);
 
     CatalogueModel& rows() const { return m_rows; }
-    qint64 rowCount() const { return m_rows.fFilas(); }
+    qint64 rowCount() const { return m_rows.rowTotal(); }
     qint64 lastRow() const { return m_rows.lngUltimaFila(); } // rowCount() - 1
     QString cell(qint64 row, Cell cell) const { return m_rows.fCelda(row + 1, cell); }
     QString path(qint64 row) const { return cell(row, Cell::Path); }

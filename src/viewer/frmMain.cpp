@@ -115,7 +115,7 @@ void frmMain::fConectar()
     connect(m_lstFotos, &CatalogueView::fSoltadoConShift, this,
         [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
     connect(m_lstFotos, &CatalogueView::fCabeceraPulsada, this, [this](int c) {
-        if (m_lista->fFilas() > 0)
+        if (m_lista->rowTotal() > 0)
             fOrdenarLista(c, true, QString());
     });
     connect(m_btnMiniaturas, &QAction::triggered, this, [this] { m_panel->fAplicarModo(); });
@@ -267,7 +267,7 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     QString strElegida;
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
-    else if (m_lista->fFilas() > 0)
+    else if (m_lista->rowTotal() > 0)
         strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, Cell::Path);
     m_contexto->setCurrentRow(0);
     fMensajeInfo(QStringLiteral("Analizando..."));
@@ -288,7 +288,7 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
                 pstrFile, nullptr, [this] { m_bolRenombrar = true; });
         },
         std::exchange(m_adelantada, nullptr));
-    if (m_lista->fFilas() == 0) {
+    if (m_lista->rowTotal() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
@@ -324,7 +324,7 @@ void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& str
         m_intColumnaOrden = intColumna;
         m_bolOrdenDescendente = false;
     }
-    m_lista->fOrdenar(intColumna - 1, m_bolOrdenDescendente);
+    m_lista->stableSort(intColumna - 1, m_bolOrdenDescendente);
     // The selection follows its row through the sort.
     const qint64 lngSeleccionada = m_lstFotos->lngSeleccionada();
     if (lngSeleccionada >= 0)
@@ -390,7 +390,7 @@ void frmMain::fMensajeInfo(const QString& strTexto)
 
 void frmMain::fMostrarExif()
 {
-    if (m_lista->fFilas() == 0)
+    if (m_lista->rowTotal() == 0)
         return;
     const QString strRuta = fCelda(lngActual() + 1, Cell::Path);
     const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());

@@ -56,7 +56,7 @@ struct FakeList : DateCommandsHost {
     std::vector<QString> paths() const
     {
         std::vector<QString> r;
-        for (qint64 i = 0; i < rows.fFilas(); ++i)
+        for (qint64 i = 0; i < rows.rowTotal(); ++i)
             r.push_back(path(i));
         return r;
     }

@@ -69,7 +69,7 @@ TEST_F(DateWindowTest, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
 {
     DatefixRoot r(3);
     auto v = start(r);
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     v->fMostrarFila(0, true, true);
     EXPECT_FALSE(undoEntry(*v)->isEnabled());
     platform.ahora = QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30));
@@ -115,7 +115,7 @@ TEST_F(DateWindowTest, TheFotoMenuShiftsTheTickedFiles)
 {
     DatefixRoot r(3);
     auto v = start(r);
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     v->setTicked(0, true);
     v->setTicked(2, true);
     v->fMostrarFila(2, true, true);
@@ -188,7 +188,7 @@ TEST_F(DateWindowTest, ELandsOnTheNearestWrongDateAbove)
     }
     ASSERT_EQ(r.correction().correct(own)->doneCount(), 2);
     auto v = start(r);
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     v->fMostrarFila(2, true, true);
     QTest::keyClick(v->lstFotos(), Qt::Key_E);
     EXPECT_EQ(v->lngActual(), 0);

@@ -50,7 +50,7 @@ public:
     int shows = 0, reloads = 0, busy = 0, maxBusy = 0;
 
     ListContext& list() override { return context; }
-    qint64 selectedRow() const override { return rows.fFilas() == 0 ? -1 : selected; }
+    qint64 selectedRow() const override { return rows.rowTotal() == 0 ? -1 : selected; }
     void showCurrentRow() override { ++shows; }
     void reloadList() override { ++reloads; }
     void showNotice(const QString& s) override { notices << s; }
@@ -60,7 +60,7 @@ public:
     std::vector<bool> ticks() const
     {
         std::vector<bool> t;
-        for (qint64 r = 0; r < rows.fFilas(); ++r)
+        for (qint64 r = 0; r < rows.rowTotal(); ++r)
             t.push_back(rows.isTicked(r));
         return t;
     }

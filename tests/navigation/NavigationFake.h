@@ -33,9 +33,9 @@ public:
     {
         filas.fColumnas();
         for (int i = 0; i < fechas.size(); ++i)
-            fAnadir(strCarpeta + QStringLiteral("f%1.jpg").arg(i), fechas[i]);
+            addRow(strCarpeta + QStringLiteral("f%1.jpg").arg(i), fechas[i]);
     }
-    void fAnadir(const QString& strRuta, const QString& strFecha)
+    void addRow(const QString& strRuta, const QString& strFecha)
     {
         filas.fAgregarFila(strRuta, strFecha, QStringLiteral("0"));
     }
@@ -67,12 +67,12 @@ public:
     void step(Step p) override
     {
         pasos.push_back(int(p) + 1);
-        if (filas.fFilas() == 0)
+        if (filas.rowTotal() == 0)
             return;
         const ListContext::MoveGuard guarda(contexto);
         if (!guarda)
             return;
-        const qint64 n = filas.fFilas();
+        const qint64 n = filas.rowTotal();
         if (p == Step::Next && bolMiniaturas && (pagina + 1) * intPorPagina < n)
             showRow((pagina + 1) * intPorPagina, true, true);
         else if (p == Step::Previous && bolMiniaturas && pagina > 0)
@@ -82,7 +82,7 @@ public:
     {
         if (pagina < 0)
             return std::nullopt;
-        return std::make_pair(pagina * intPorPagina, qMin(filas.fFilas(), (pagina + 1) * intPorPagina) - 1);
+        return std::make_pair(pagina * intPorPagina, qMin(filas.rowTotal(), (pagina + 1) * intPorPagina) - 1);
     }
     bool thumbnailMode() const override { return bolMiniaturas; }
     void toggleThumbnailMode() override { bolMiniaturas = !bolMiniaturas; }
@@ -99,7 +99,7 @@ public:
     {
         filas.fColumnas();
         for (const CatalogueRow& f : nuevas)
-            fAnadir(f.strRuta, f.strFecha);
+            addRow(f.strRuta, f.strFecha);
     }
     void resortAsBefore() override
     {

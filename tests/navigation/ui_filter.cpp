@@ -45,7 +45,7 @@ protected:
         fCrear("playa_2007.jpg", QDateTime(QDate(2007, 7, 1), QTime(12, 0)), 20);
         fCrear("campo.jpg", QDateTime(QDate(2008, 3, 14), QTime(9, 0)), 10);
         for (const char* n : {"IMG_playa_2008.jpg", "playa_2007.jpg", "campo.jpg"})
-            host.fAnadir(dir.filePath(QString::fromLatin1(n)), QStringLiteral("2001/01/01 00:00:00"));
+            host.addRow(dir.filePath(QString::fromLatin1(n)), QStringLiteral("2001/01/01 00:00:00"));
     }
 
     void fCrear(const char* n, const QDateTime& fecha, int bytes)
@@ -93,7 +93,7 @@ protected:
     std::vector<QString> fNombres() const
     {
         std::vector<QString> v;
-        for (qint64 i = 0; i < host.filas.fFilas(); ++i)
+        for (qint64 i = 0; i < host.filas.rowTotal(); ++i)
             v.push_back(host.contexto.cell(i, Cell::Name));
         return v;
     }
@@ -173,7 +173,7 @@ TEST_F(Filtro, RefusedInputKeepsTheDialogOpen)
         EXPECT_TRUE(bolAbierto) << c.mensaje;
         EXPECT_EQ(fMensajes(),
             QStringList {QStringLiteral("MsgBox[Exclamation,Ok] ") + QString::fromUtf8(c.mensaje)});
-        EXPECT_EQ(host.filas.fFilas(), 3);
+        EXPECT_EQ(host.filas.rowTotal(), 3);
         EXPECT_FALSE(quitar.isEnabled());
     }
 }
@@ -212,7 +212,7 @@ TEST_F(Filtro, TextModesAndEveryFileGone)
         d.cmdAceptar()->click();
     }));
     EXPECT_EQ(fMensajes(), QStringList {"MsgBox[Exclamation,Ok] No se ha encontrado ninguna imagen."});
-    EXPECT_EQ(host.filas.fFilas(), 1);
+    EXPECT_EQ(host.filas.rowTotal(), 1);
 }
 
 TEST_F(Filtro, KeepingEveryRowLeavesQuitarDisabled)
@@ -221,7 +221,7 @@ TEST_F(Filtro, KeepingEveryRowLeavesQuitarDisabled)
         d.txtFecha(0)->setText(QStringLiteral("010100"));
         d.cmdAceptar()->click();
     });
-    EXPECT_EQ(host.filas.fFilas(), 3);
+    EXPECT_EQ(host.filas.rowTotal(), 3);
     EXPECT_EQ(host.contexto.cell(1, Cell::Date), QStringLiteral("2007/07/01 12:00:00"));
     EXPECT_EQ(host.intReordenadas, 0);
     EXPECT_FALSE(quitar.isEnabled());
@@ -240,7 +240,7 @@ TEST_F(Filtro, CancelAndEscChangeNothing)
                 QTest::keyClick(d.txtTexto(), Qt::Key_Escape);
         });
         EXPECT_FALSE(bolAbierto);
-        EXPECT_EQ(host.filas.fFilas(), 3);
+        EXPECT_EQ(host.filas.rowTotal(), 3);
         EXPECT_EQ(filtro.memoria().strFiltroTexto, QStringLiteral("viejo"));
         EXPECT_EQ(filtro.memoria().strFiltroCarpeta, QStringLiteral("N"));
     }
@@ -249,7 +249,7 @@ TEST_F(Filtro, CancelAndEscChangeNothing)
         d.txtTexto()->setText(QStringLiteral("playa"));
         QTest::keyClick(d.chkCarpeta(), Qt::Key_Return);
     });
-    EXPECT_EQ(host.filas.fFilas(), 2);
+    EXPECT_EQ(host.filas.rowTotal(), 2);
 }
 
 TEST_F(Filtro, KeysAndQuitarFiltro)

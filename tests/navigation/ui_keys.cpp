@@ -292,7 +292,7 @@ TEST_F(Teclas, SelectionEntries)
     host.fFilas(fechas);
     auto fMarcadas = [&] {
         std::vector<int> v;
-        for (qint64 i = 0; i < host.filas.fFilas(); ++i)
+        for (qint64 i = 0; i < host.filas.rowTotal(); ++i)
             if (host.filas.isTicked(i))
                 v.push_back(int(i));
         return v;

@@ -233,7 +233,7 @@ TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)
     const QFontMetrics fm = l->fontMetrics();
     // The item view draws a cell's text this far inside each side.
     const int intMargen = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
-    for (int c : {int(CatalogueModel::ColFecha), int(CatalogueModel::ColTamano)}) {
+    for (int c : {int(CatalogueModel::DateColumn), int(CatalogueModel::SizeColumn)}) {
         SCOPED_TRACE(c);
         for (int r = 0; r < l->model()->rowCount(); ++r) {
             const QString t = l->model()->index(r, c).data().toString(); // as drawn, blanks and all
@@ -243,8 +243,8 @@ TEST_F(WindowTextsTest, FechaYTamanoTanAnchasComoSuContenido)
             fm.horizontalAdvance(l->model()->headerData(c, Qt::Horizontal).toString()), l->columnWidth(c));
     }
     // Name and folder keep their widths in twips.
-    EXPECT_EQ(l->columnWidth(CatalogueModel::ColNombre), CatalogueView::intAnchos[0] / 15);
-    EXPECT_EQ(l->columnWidth(CatalogueModel::ColCarpeta), CatalogueView::intAnchos[3] / 15);
+    EXPECT_EQ(l->columnWidth(CatalogueModel::NameColumn), CatalogueView::intAnchos[0] / 15);
+    EXPECT_EQ(l->columnWidth(CatalogueModel::FolderColumn), CatalogueView::intAnchos[3] / 15);
 }
 
 TEST_F(WindowTextsTest, LasLetrasNoBuscanEnLaLista)
