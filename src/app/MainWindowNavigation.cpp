@@ -68,7 +68,7 @@ public:
     void showExif() override { m_v.fMostrarExif(); }
     void replaceRows(const std::vector<CatalogueRow>& filas) override
     {
-        CatalogueModel& m = m_v.lista();
+        CatalogueModel& m = m_v.contexto().rows();
         m.fColumnas();
         m.beginLoad(qint64(filas.size()));
         for (const CatalogueRow& f : filas)
