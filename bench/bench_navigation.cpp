@@ -37,12 +37,12 @@ public:
         modelo.endLoad();
         for (qint64 i = 0; i < kFilas; ++i)
             dias.push_back(modelo.dayKey(i));
+        contexto.setShowRow([this](qint64 r, bool, bool) { destino = r; });
     }
     Platform& platform() override { std::abort(); }
     QWidget* window() override { return nullptr; }
     ListContext& list() override { return contexto; }
     qint64 selectedRow() const override { return contexto.currentRow(); }
-    void showRow(qint64 r, bool, bool) override { destino = r; }
     void step(Step) override { }
     std::optional<std::pair<qint64, qint64>> pageRows() const override { return std::nullopt; }
     bool thumbnailMode() const override { return false; }

@@ -65,7 +65,7 @@ public:
     // DateCommandsHost
     ListContext& list() override { return m_w.contexto(); }
     qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
-    void showRow(qint64 row) override { m_w.fMostrarFila(row, m_w.fModoMiniaturas(), true); }
+    void showRow(qint64 row) override { m_w.contexto().showRow(row, m_w.fModoMiniaturas(), true); }
     void clearViewPanel() override
     {
         m_w.panel()->fVaciarVista();

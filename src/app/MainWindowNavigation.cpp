@@ -34,10 +34,6 @@ public:
     QWidget* window() override { return &m_v; }
     ListContext& list() override { return m_v.contexto(); }
     qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
-    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
-    {
-        m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
-    }
     void step(Step peticion) override { m_v.panel()->fPaso(peticion); }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {

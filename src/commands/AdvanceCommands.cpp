@@ -62,7 +62,7 @@ void AdvanceCommands::fAvanzar(char pchrCodigo, int pintDireccion)
         [this](qint64 r) { return m_host.list().rows().dayKey(r); },
         [this](qint64 r) { return m_host.list().rows().folderKey(r); });
     if (destino)
-        m_host.showRow(*destino, m_host.thumbnailMode(), true);
+        m_host.list().showRow(*destino, m_host.thumbnailMode(), true);
 }
 
 void AdvanceCommands::fIrAFecha()
@@ -82,7 +82,7 @@ void AdvanceCommands::fIrAFecha()
             const Destination destino = goToDateDestination(*fecha, m_host.list().currentRow(),
                 m_host.list().rowCount(), [this](qint64 r) { return m_host.list().rows().dayKey(r); });
             if (destino)
-                m_host.showRow(*destino, m_host.thumbnailMode(), true);
+                m_host.list().showRow(*destino, m_host.thumbnailMode(), true);
             return;
         }
     }

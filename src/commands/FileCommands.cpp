@@ -126,7 +126,7 @@ void FileCommands::fAnadir()
             if (const Status sincronizado = m_baul.sync(); !sincronizado && !resultado.error)
                 resultado.error = sincronizado.error();
         }
-        m_host.showCurrentRow();
+        m_list.showRow(m_list.currentRow(), false, true);
         // The copies made before a failure are in the Baúl: the caption counts them at once.
         fActualizarBaul();
     }
@@ -206,7 +206,7 @@ void FileCommands::fCopiarA()
                 fAvisoRenombrados(resultado.lngRenombrados, QStringLiteral("En la carpeta de destino")),
                 MsgIcon::Information);
     }
-    m_host.showCurrentRow();
+    m_list.showRow(m_list.currentRow(), false, true);
     if (lngCopiados > 0)
         m_host.showNotice(fAvisoCopiados(lngCopiados, QStringLiteral("a ") + QDir::cleanPath(strCarpeta)));
 }

@@ -31,8 +31,6 @@ public:
     // The row selected in the list (Enter opens it); -1 for none.
     virtual qint64 selectedRow() const = 0;
 
-    // fMostrarFila (position, rebuild the page, enter the busy state).
-    virtual void showRow(qint64 row, bool bolReconstruir, bool bolOcupado) = 0;
     // fPaso: the first, previous, next or last row or page.
     virtual void step(Step peticion) = 0;
 

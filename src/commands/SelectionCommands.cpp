@@ -43,7 +43,7 @@ void fSeleccion(NavigationHost& host, int i)
             break;
         }
     }
-    host.showRow(host.list().currentRow(), false, true);
+    host.list().showRow(host.list().currentRow(), false, true);
 }
 
 } // namespace lumetra

@@ -24,6 +24,12 @@ void ListContext::setCurrentRow(qint64 row)
     emit currentRowChanged(row);
 }
 
+void ListContext::showRow(qint64 row, bool rebuild, bool busy)
+{
+    if (m_showRow)
+        m_showRow(row, rebuild, busy);
+}
+
 bool ListContext::busy() const
 {
     return m_busy.intOcupado() > 0;

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace lumetra {
 
@@ -30,6 +31,11 @@ public:
     // The one current row; only the window's show-row (fMostrarFila) moves it.
     qint64 currentRow() const { return m_currentRow; }
     void setCurrentRow(qint64 row);
+    // The window's show-row, which it installs: makes the row current and shows it, the page
+    // rebuilt when asked, inside the busy state when asked.
+    using ShowRow = std::function<void(qint64 row, bool rebuild, bool busy)>;
+    void setShowRow(ShowRow show) { m_showRow = std::move(show); }
+    void showRow(qint64 row, bool rebuild, bool busy);
 
     // A move is running: one at a time, held by a MoveGuard for the whole move.
     bool moving() const { return m_moving; }
@@ -85,6 +91,7 @@ private:
     BusyState& m_busy;
     qint64 m_currentRow = 0;
     bool m_moving = false;
+    ShowRow m_showRow;
 };
 
 } // namespace lumetra

@@ -37,6 +37,7 @@ class Rows : public FileCommandHost {
 public:
     Rows()
     {
+        context.setShowRow([this](qint64, bool, bool) { ++shows; });
         QObject::connect(&context, &ListContext::busyLevelChanged, [this](int level) {
             busy = level;
             maxBusy = std::max(maxBusy, level);
@@ -51,7 +52,6 @@ public:
 
     ListContext& list() override { return context; }
     qint64 selectedRow() const override { return rows.rowTotal() == 0 ? -1 : selected; }
-    void showCurrentRow() override { ++shows; }
     void reloadList() override { ++reloads; }
     void showNotice(const QString& s) override { notices << s; }
     QStringList notices;

@@ -26,6 +26,7 @@ public:
         auto* capa = new QVBoxLayout(&ventana);
         lista = new QTreeView(&ventana);
         capa->addWidget(lista);
+        contexto.setShowRow([this](qint64 r, bool b, bool o) { showRow(r, b, o); });
     }
 
     // One row a date (yyyy/MM/dd HH:mm:ss), files f0.jpg, f1.jpg ... of one folder, unticked.
@@ -45,7 +46,7 @@ public:
     ListContext& list() override { return contexto; }
     qint64 selectedRow() const override { return seleccionada; }
 
-    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
+    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado)
     {
         ++intDentro;
         intMaxDentro = qMax(intMaxDentro, intDentro);
