@@ -136,11 +136,11 @@ struct EHost : DateCommandsHost {
         for (const QString& path : p)
             rows.appendRow(QFile::encodeName(path), "2010/05/01 08:00:00", 1);
         rows.endLoad();
+        context.setSelectedRow([this] { return rows.rowTotal() - 1; });
         progress.resize(120, 20);
         progress.show();
     }
     lumetra::ListContext& list() override { return context; }
-    qint64 selectedRow() const override { return rows.rowTotal() - 1; }
     void showRow(qint64 row) override { landed = row; }
     void clearViewPanel() override { }
     void showProgress(const QString& text) override

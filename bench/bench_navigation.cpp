@@ -38,11 +38,11 @@ public:
         for (qint64 i = 0; i < kFilas; ++i)
             dias.push_back(modelo.dayKey(i));
         contexto.setShowRow([this](qint64 r, bool, bool) { destino = r; });
+        contexto.setSelectedRow([this] { return contexto.currentRow(); });
     }
     Platform& platform() override { std::abort(); }
     QWidget* window() override { return nullptr; }
     ListContext& list() override { return contexto; }
-    qint64 selectedRow() const override { return contexto.currentRow(); }
     void step(Step) override { }
     std::optional<std::pair<qint64, qint64>> pageRows() const override { return std::nullopt; }
     bool thumbnailMode() const override { return false; }

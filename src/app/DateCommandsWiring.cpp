@@ -64,7 +64,6 @@ public:
 
     // DateCommandsHost
     ListContext& list() override { return m_w.contexto(); }
-    qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
     void showRow(qint64 row) override { m_w.contexto().showRow(row, m_w.fModoMiniaturas(), true); }
     void clearViewPanel() override
     {

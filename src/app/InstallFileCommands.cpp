@@ -25,7 +25,6 @@ public:
     {
     }
     ListContext& list() override { return m_w.contexto(); }
-    qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
     void showNotice(const QString& s) override { m_w.informacion().fAviso(s); }
     void reloadList() override { m_w.fCargarLista(true, QString()); }
 

@@ -33,7 +33,6 @@ public:
     Platform& platform() override { return m_platform; }
     QWidget* window() override { return &m_v; }
     ListContext& list() override { return m_v.contexto(); }
-    qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
     void step(Step peticion) override { m_v.panel()->fPaso(peticion); }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {

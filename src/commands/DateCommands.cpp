@@ -111,7 +111,7 @@ void DateCommands::fBuscarFechaIncorrecta()
     const QString strTotal = QString::number(n);
     const std::optional<qint64> encontrada = m_list.whileBusy([&] {
         return findWrongDate(
-            std::max<qint64>(m_host.selectedRow(), 0),
+            std::max<qint64>(m_list.selectedRow(), 0),
             [&](qint64 i) {
                 objFichero.fCargar(m_list.path(i));
                 return objFichero.bolFechaCorrecta();
@@ -152,7 +152,7 @@ void DateCommands::fModificarFecha(int pintShift)
         lngMarcadas += (marcas[size_t(i)] = m_list.isTicked(i)) ? 1 : 0;
     qint64 lngMarcadaAqui = -1;
     if (lngMarcadas == 0) {
-        lngMarcadaAqui = m_host.selectedRow();
+        lngMarcadaAqui = m_list.selectedRow();
         if (lngMarcadaAqui < 0)
             return;
         m_list.setTicked(lngMarcadaAqui, true);
@@ -204,7 +204,7 @@ void DateCommands::fDesplazarFechas()
     for (qint64 i = 0; i < n; ++i)
         if (m_list.isTicked(i))
             rutas.push_back(m_list.path(i));
-    const qint64 lngSel = m_host.selectedRow();
+    const qint64 lngSel = m_list.selectedRow();
     if (rutas.empty() && lngSel >= 0)
         rutas.push_back(m_list.path(lngSel));
     if (rutas.empty())
@@ -280,7 +280,7 @@ void DateCommands::fDeshacer()
             != MsgResult::Yes)
             return;
     }
-    const qint64 lngSel = m_host.selectedRow();
+    const qint64 lngSel = m_list.selectedRow();
     const QString strSel = lngSel >= 0 ? m_list.path(lngSel) : QString();
     Result<CorrectionReport> informe = m_list.whileBusy([&] { return m_correction.undoLast(); });
     if (!informe) {
@@ -319,7 +319,7 @@ void DateCommands::fRenombrarNombres()
             fPreguntaRenombrar(plan, s && s->canUndo), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No)
         != MsgResult::Yes)
         return;
-    const qint64 lngSel = m_host.selectedRow();
+    const qint64 lngSel = m_list.selectedRow();
     const QString strSel = lngSel >= 0 ? m_list.path(lngSel) : QString();
     Result<CorrectionReport> informe
         = m_list.whileBusy([&] { return m_correction.renameNames(nameChangesOf(plan)); });

@@ -24,8 +24,6 @@ class DateCommandsHost {
 public:
     virtual ~DateCommandsHost() = default;
     virtual ListContext& list() = 0;
-    // The list's selected row, -1 when none.
-    virtual qint64 selectedRow() const = 0;
     // fMostrarFila (row, fModoMiniaturas, busy true).
     virtual void showRow(qint64 row) = 0;
     // The viewing panel emptied: pictures cleared, thumbnail buttons hidden.

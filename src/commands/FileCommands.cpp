@@ -94,7 +94,7 @@ std::vector<qint64> FileCommands::fFilasMarcadas()
             filas.push_back(r);
     }
     if (filas.empty()) {
-        const qint64 lngSeleccionada = m_host.selectedRow();
+        const qint64 lngSeleccionada = m_list.selectedRow();
         if (lngSeleccionada >= 0 && lngSeleccionada < n) {
             m_list.setTicked(lngSeleccionada, true);
             filas.push_back(lngSeleccionada);
@@ -162,7 +162,7 @@ void FileCommands::fMostrarBaul()
 
 void FileCommands::fAbrirCarpeta()
 {
-    const qint64 r = m_host.selectedRow();
+    const qint64 r = m_list.selectedRow();
     if (r < 0 || r >= m_list.rowCount())
         return;
     // The file shown selected in its folder, as file managers do when asked; a desktop without
@@ -174,7 +174,7 @@ void FileCommands::fAbrirCarpeta()
 
 void FileCommands::fAbrirArchivo()
 {
-    const qint64 r = m_host.selectedRow();
+    const qint64 r = m_list.selectedRow();
     if (r < 0 || r >= m_list.rowCount())
         return;
     m_platform.fAbrir(m_list.path(r));

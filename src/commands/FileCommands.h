@@ -25,8 +25,6 @@ class FileCommandHost {
 public:
     virtual ~FileCommandHost() = default;
     virtual ListContext& list() = 0;
-    // The list's selected row, -1 when none.
-    virtual qint64 selectedRow() const = 0;
     // A short line in the information panel saying what a command did.
     virtual void showNotice(const QString& text) = 0;
     // Rebuilds the catalogue data file and reloads the list.

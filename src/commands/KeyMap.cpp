@@ -125,7 +125,7 @@ bool KeyMap::fKeyDown(
     switch (pintTecla) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        const qint64 r = m_host.selectedRow();
+        const qint64 r = m_host.list().selectedRow();
         if (r >= 0 && r < m_host.list().rowCount())
             m_host.platform().fAbrir(m_host.list().path(r));
         break;

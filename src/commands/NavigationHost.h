@@ -28,8 +28,6 @@ public:
 
     // The list: its rows (0-based, in display order), ticks, current row and move flag.
     virtual ListContext& list() = 0;
-    // The row selected in the list (Enter opens it); -1 for none.
-    virtual qint64 selectedRow() const = 0;
 
     // fPaso: the first, previous, next or last row or page.
     virtual void step(Step peticion) = 0;

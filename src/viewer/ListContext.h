@@ -36,6 +36,11 @@ public:
     using ShowRow = std::function<void(qint64 row, bool rebuild, bool busy)>;
     void setShowRow(ShowRow show) { m_showRow = std::move(show); }
     void showRow(qint64 row, bool rebuild, bool busy);
+    // The row selected in the list's view (Enter opens it), -1 for none; the window installs the
+    // view's answer.
+    using SelectedRow = std::function<qint64()>;
+    void setSelectedRow(SelectedRow selected) { m_selectedRow = std::move(selected); }
+    qint64 selectedRow() const { return m_selectedRow ? m_selectedRow() : -1; }
 
     // A move is running: one at a time, held by a MoveGuard for the whole move.
     bool moving() const { return m_moving; }
@@ -92,6 +97,7 @@ private:
     qint64 m_currentRow = 0;
     bool m_moving = false;
     ShowRow m_showRow;
+    SelectedRow m_selectedRow;
 };
 
 } // namespace lumetra

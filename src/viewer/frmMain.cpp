@@ -95,6 +95,7 @@ frmMain::frmMain(
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
     m_contexto = std::make_unique<ListContext>(*m_lista, *m_ocupado);
     m_contexto->setShowRow([this](qint64 f, bool r, bool o) { fMostrarFila(f, r, o); });
+    m_contexto->setSelectedRow([this] { return m_lstFotos->lngSeleccionada(); });
     // A screen narrower than that (a large scale factor on a small screen) gets the window as wide as
     // itself: wider, the information panel's right end, the notice with it, would lie off the screen.
     resize(std::min(kAnchoInicial / kTwipsPorPixel, std::max(m_platform.fAnchoPantalla(), 1)),

@@ -36,6 +36,7 @@ struct FakeList : DateCommandsHost {
 
     FakeList()
     {
+        context.setSelectedRow([this] { return selected; });
         QObject::connect(&context, &ListContext::tickChanged,
             [this](qint64 row, bool t) { log << QStringLiteral("tick %1 %2").arg(row).arg(t); });
         QObject::connect(&context, &ListContext::busyLevelChanged, [this](int level) {
@@ -63,7 +64,6 @@ struct FakeList : DateCommandsHost {
     qint64 tickCount() const { return rows.fContarMarcados(); }
 
     ListContext& list() override { return context; }
-    qint64 selectedRow() const override { return selected; }
     void showRow(qint64 row) override
     {
         EXPECT_EQ(busy, 0);

@@ -38,6 +38,7 @@ public:
     Rows()
     {
         context.setShowRow([this](qint64, bool, bool) { ++shows; });
+        context.setSelectedRow([this] { return rows.rowTotal() == 0 ? -1 : selected; });
         QObject::connect(&context, &ListContext::busyLevelChanged, [this](int level) {
             busy = level;
             maxBusy = std::max(maxBusy, level);
@@ -51,7 +52,6 @@ public:
     int shows = 0, reloads = 0, busy = 0, maxBusy = 0;
 
     ListContext& list() override { return context; }
-    qint64 selectedRow() const override { return rows.rowTotal() == 0 ? -1 : selected; }
     void reloadList() override { ++reloads; }
     void showNotice(const QString& s) override { notices << s; }
     QStringList notices;

@@ -27,6 +27,7 @@ public:
         lista = new QTreeView(&ventana);
         capa->addWidget(lista);
         contexto.setShowRow([this](qint64 r, bool b, bool o) { showRow(r, b, o); });
+        contexto.setSelectedRow([this] { return seleccionada; });
     }
 
     // One row a date (yyyy/MM/dd HH:mm:ss), files f0.jpg, f1.jpg ... of one folder, unticked.
@@ -44,7 +45,6 @@ public:
     Platform& platform() override { return m_platform; }
     QWidget* window() override { return &ventana; }
     ListContext& list() override { return contexto; }
-    qint64 selectedRow() const override { return seleccionada; }
 
     void showRow(qint64 r, bool bolReconstruir, bool bolOcupado)
     {
