@@ -29,7 +29,7 @@ void fCargar(CatalogueModel& lista, const char* ruta)
     lista.fColumnas();
     if (!fCargarDatos(QFile::decodeName(ruta), fExtensiones(2), lista))
         std::fprintf(stderr, "bench_catalogue: %s cannot be read\n", ruta);
-    lista.fOrdenar(CatalogueModel::ColFecha, false);
+    lista.stableSort(CatalogueModel::DateColumn, false);
 }
 
 long fPicoResidenteKB()
@@ -53,9 +53,9 @@ void BM_CargarCatalogo(benchmark::State& state)
     CatalogueModel lista;
     for (auto _ : state) {
         fCargar(lista, ruta);
-        benchmark::DoNotOptimize(lista.fFilas());
+        benchmark::DoNotOptimize(lista.rowTotal());
     }
-    state.counters["filas"] = double(lista.fFilas());
+    state.counters["filas"] = double(lista.rowTotal());
 }
 BENCHMARK(BM_CargarCatalogo)->Unit(benchmark::kMillisecond);
 
@@ -70,7 +70,7 @@ void BM_OrdenarColumna(benchmark::State& state)
     fCargar(lista, ruta);
     bool bolDesc = false;
     for (auto _ : state) {
-        lista.fOrdenar(int(state.range(0)), bolDesc);
+        lista.stableSort(int(state.range(0)), bolDesc);
         bolDesc = !bolDesc;
     }
 }
@@ -156,9 +156,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "cargar") == 0) {
         CatalogueModel lista;
         fCargar(lista, argv[2]);
-        std::printf("%lld filas, pico residente %ld KB\n", static_cast<long long>(lista.fFilas()),
+        std::printf("%lld filas, pico residente %ld KB\n", static_cast<long long>(lista.rowTotal()),
             fPicoResidenteKB());
-        return lista.fFilas() > 0 ? 0 : 1;
+        return lista.rowTotal() > 0 ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

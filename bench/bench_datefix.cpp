@@ -15,6 +15,8 @@
 #include "commands/DateCommands.h"
 #include "platform/Platform.h"
 #include "support/ExifBuilder.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,23 +123,24 @@ struct SilentPlatform : Platform {
 
 // The window as E sees it: a progress box that really repaints.
 struct EHost : DateCommandsHost {
-    const std::vector<QString>& paths;
+    lumetra::CatalogueModel rows;
     QLabel progress;
+    lumetra::BusyState state {progress, nullptr};
+    lumetra::ListContext context {rows, state};
     int repaints = 0;
     qint64 landed = -1;
-    bool moving = false;
 
     explicit EHost(const std::vector<QString>& p)
-        : paths(p)
     {
+        rows.beginLoad(qint64(p.size()));
+        for (const QString& path : p)
+            rows.appendRow(QFile::encodeName(path), "2010/05/01 08:00:00", 1);
+        rows.endLoad();
+        context.setSelectedRow([this] { return rows.rowTotal() - 1; });
         progress.resize(120, 20);
         progress.show();
     }
-    qint64 rowCount() const override { return qint64(paths.size()); }
-    QString rowPath(qint64 row) const override { return paths[size_t(row)]; }
-    bool isTicked(qint64) const override { return false; }
-    void setTicked(qint64, bool) override { }
-    qint64 selectedRow() const override { return qint64(paths.size()) - 1; }
+    lumetra::ListContext& list() override { return context; }
     void showRow(qint64 row) override { landed = row; }
     void clearViewPanel() override { }
     void showProgress(const QString& text) override
@@ -146,9 +149,6 @@ struct EHost : DateCommandsHost {
         progress.repaint();
         ++repaints;
     }
-    bool beginMove() override { return !std::exchange(moving, true); }
-    void endMove() override { moving = false; }
-    void setBusy(bool) override { }
     void reloadList(const QString&) override { }
     void rebuildList(const QString&) override { }
     bool rootWritable() const override { return true; }
@@ -266,14 +266,14 @@ void BM_Correct1000_vs_SyscallsAndCopy(benchmark::State& state)
         list.fColumnas();
         const Result<qint64> loaded = fCargarDatos(catalogue.strArchivo(), fExtensiones(2), list);
         const double l = seconds(timer);
-        list.fOrdenar(CatalogueModel::ColFecha, false);
+        list.stableSort(CatalogueModel::DateColumn, false);
         const double e = seconds(timer);
         sort += e - l;
         if (!report || report->doneCount() != int(plan.size()) || !loaded) {
             state.SkipWithError("the correction failed");
             return;
         }
-        rows = list.fFilas();
+        rows = list.rowTotal();
         op += e;
         state.SetIterationTime(e);
 
@@ -366,7 +366,7 @@ void BM_Pieces(benchmark::State& state)
         (void)fCargarDatos(c.fileName(), fExtensiones(2), list);
         state.counters["load_s"] = seconds(t);
         t.restart();
-        list.fOrdenar(CatalogueModel::ColFecha, false);
+        list.stableSort(CatalogueModel::DateColumn, false);
         state.counters["sort_s"] = seconds(t);
         benchmark::DoNotOptimize(out.size());
     }

@@ -6,7 +6,10 @@
 //   bench_fullview --mostrar FOTO ZOOM     one show at ZOOM (0 = fitted), painted, then exits;
 //                                          prints the decodes and the peak resident memory
 
+#include "catalogue/CatalogueModel.h"
 #include "imaging/cThumbnailGenerator.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 #include "viewer/ViewPanel.h"
 #include "viewer/ViewerHost.h"
 
@@ -52,18 +55,12 @@ public:
 // One row, the full view, and a show-row that does what the panel needs of it.
 class Host : public lumetra::ViewerHost {
 public:
-    QString ruta;
+    lumetra::CatalogueModel filas;
+    QWidget fondo;
+    lumetra::BusyState estado {fondo, nullptr};
+    lumetra::ListContext lista {filas, estado};
     lumetra::ViewPanel* panel = nullptr;
-    bool navegando = false;
-    QString fCelda(qint64, lumetra::Cell c) const override
-    {
-        return c == lumetra::Cell::Name ? QFileInfo(ruta).fileName() : ruta;
-    }
-    qint64 lngUltimaFila() const override { return 0; }
-    qint64 lngActual() const override { return 0; }
     int intFilaActual() const override { return 1; }
-    bool isTicked(qint64) const override { return false; }
-    void setTicked(qint64, bool) override { }
     void fMostrarFila(qint64, bool bolReconstruir, bool) override
     {
         panel->fVaciarPuente();
@@ -78,9 +75,6 @@ public:
     void fPulsarMiniaturas(bool) override { }
     bool bolControlPulsado() const override { return false; }
     bool bolIniciando() const override { return false; }
-    bool bolOcupado() const override { return false; }
-    bool bolNavegando() const override { return navegando; }
-    void fFijarNavegando(bool b) override { navegando = b; }
     void fEscribirAncho(int) override { }
     void fEscribirTamMini(int) override { }
     void fFocoLista() override { }
@@ -95,7 +89,7 @@ struct Ventana {
 
     explicit Ventana(const QString& ruta)
     {
-        host.ruta = ruta;
+        host.filas.fAgregarFila(ruta, QStringLiteral("2008/03/10 08:15:00"), QStringLiteral("0"));
         ventana.resize(1280, 800);
         lumetra::ViewWidgets w;
         w.ventana = &ventana;
@@ -104,7 +98,7 @@ struct Ventana {
         w.txtInfo2 = new QLineEdit(&ventana);
         w.txtInfo3 = new QLineEdit(&ventana);
         w.mnuFoto = new QMenu(&ventana);
-        panel = std::make_unique<lumetra::ViewPanel>(host, escritorio, generador, w);
+        panel = std::make_unique<lumetra::ViewPanel>(host, host.lista, escritorio, generador, w);
         host.panel = panel.get();
         panel->fIniciar(3000, 1);
         ventana.show();

@@ -49,11 +49,11 @@ std::unique_ptr<lumetra::CatalogueModel> fListaLumetra()
 {
     const Datos& d = fDatos();
     auto lista = std::make_unique<lumetra::CatalogueModel>(QLatin1Char('.'));
-    lista->fIniciarCarga(kFilas);
+    lista->beginLoad(kFilas);
     for (int i = 0; i < kFilas; ++i) {
-        lista->fAnadir(d.rutas[size_t(i)], d.fechas[size_t(i)], 1000 + i);
+        lista->appendRow(d.rutas[size_t(i)], d.fechas[size_t(i)], 1000 + i);
     }
-    lista->fTerminarCarga();
+    lista->endLoad();
     return lista;
 }
 
@@ -108,7 +108,7 @@ void fDesplazar(benchmark::State& state, QAbstractItemModel& modelo)
 void BM_PaginaLumetra(benchmark::State& state)
 {
     auto lista = fListaLumetra();
-    lista->fOrdenar(lumetra::CatalogueModel::ColFecha, false);
+    lista->stableSort(lumetra::CatalogueModel::DateColumn, false);
     fDesplazar(state, *lista);
 }
 BENCHMARK(BM_PaginaLumetra)->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,12 @@
 // A move of F11/F12 in each advance mode over a 1,000,000-row list, worst case: from one end to the
 // other with no match on the way (every row of one folder and one day), the landing draw not
 // counted. Reference: the same scan as a bare loop over a plain array of the day keys.
+#include "catalogue/AdvanceRule.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/FilterRules.h"
 #include "commands/AdvanceCommands.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,29 +30,20 @@ class Lista : public NavigationHost {
 public:
     Lista()
     {
-        modelo.fIniciarCarga(kFilas);
+        modelo.beginLoad(kFilas);
         for (qint64 i = 0; i < kFilas; ++i)
-            modelo.fAnadir(
+            modelo.appendRow(
                 "/fotos/2008/marzo/IMG_" + QByteArray::number(i) + ".JPG", "2008/03/10 10:00:00", 1000);
-        modelo.fTerminarCarga();
+        modelo.endLoad();
         for (qint64 i = 0; i < kFilas; ++i)
             dias.push_back(modelo.dayKey(i));
+        contexto.setShowRow([this](qint64 r, bool, bool) { destino = r; });
+        contexto.setSelectedRow([this] { return contexto.currentRow(); });
     }
     Platform& platform() override { std::abort(); }
     QWidget* window() override { return nullptr; }
-    qint64 rowCount() const override { return kFilas; }
-    qint64 currentRow() const override { return actual; }
-    qint64 selectedRow() const override { return actual; }
-    QString rowPath(qint64) const override { return {}; }
-    QString rowName(qint64) const override { return {}; }
-    DayKey rowDay(qint64 r) const override { return modelo.dayKey(r); }
-    qint64 rowFolder(qint64 r) const override { return modelo.folderKey(r); }
-    bool ticked(qint64) const override { return false; }
-    void setTicked(qint64, bool) override { }
-    void showRow(qint64 r, bool, bool) override { destino = r; }
-    bool navigating() const override { return bolNavegando; }
-    void setNavigating(bool b) override { bolNavegando = b; }
-    void step(int) override { }
+    ListContext& list() override { return contexto; }
+    void step(Step) override { }
     std::optional<std::pair<qint64, qint64>> pageRows() const override { return std::nullopt; }
     bool thumbnailMode() const override { return false; }
     void toggleThumbnailMode() override { }
@@ -64,10 +58,11 @@ public:
     void showInfoText(const QString&) override { }
 
     CatalogueModel modelo;
+    QWidget ventana;
+    BusyState ocupado {ventana, nullptr};
+    ListContext contexto {modelo, ocupado};
     std::vector<DayKey> dias; // the reference's copy
-    qint64 actual = 0;
     qint64 destino = -1;
-    bool bolNavegando = false;
 };
 
 Lista& fLista()
@@ -83,7 +78,7 @@ void BM_Avanzar(benchmark::State& state)
     const int intDireccion = state.range(1) ? 1 : -1;
     AdvanceCommands avance(l, nullptr);
     for (auto _ : state) {
-        l.actual = intDireccion > 0 ? 0 : kFilas - 1;
+        l.contexto.setCurrentRow(intDireccion > 0 ? 0 : kFilas - 1);
         l.destino = -1;
         avance.fAvanzar(chrCodigo, intDireccion);
         benchmark::DoNotOptimize(l.destino);
@@ -125,12 +120,13 @@ struct Arbol {
         if (!f.open(QIODevice::ReadOnly))
             return;
         const QList<QByteArray> lineas = f.readAll().split('\n');
-        lista.fIniciarCarga(lineas.size() / 3);
+        lista.beginLoad(lineas.size() / 3);
         for (qsizetype i = 0; i + 2 < lineas.size(); i += 3)
-            lista.fAnadir(lineas[i].trimmed(), lineas[i + 1].trimmed(), lineas[i + 2].trimmed().toLongLong());
-        lista.fTerminarCarga();
-        lista.fOrdenar(CatalogueModel::ColFecha, false);
-        bolValido = lista.fFilas() > 0;
+            lista.appendRow(
+                lineas[i].trimmed(), lineas[i + 1].trimmed(), lineas[i + 2].trimmed().toLongLong());
+        lista.endLoad();
+        lista.stableSort(CatalogueModel::DateColumn, false);
+        bolValido = lista.rowTotal() > 0;
     }
 };
 Arbol& fArbol()
@@ -149,20 +145,20 @@ void fFiltrar(benchmark::State& state, const QString& desde, const QString& text
     const FilterCriteria c = *validateFilter(desde, {}, texto, TextMode::Or, false);
     size_t n = 0;
     for (auto _ : state) {
-        const std::vector<CatalogueRow> filas = filterRows(c, a.lista.fFilas(), [&](qint64 i) {
+        const std::vector<CatalogueRow> filas = filterRows(c, a.lista.rowTotal(), [&](qint64 i) {
             return RowText {
                 a.lista.fCelda(i + 1, Cell::Path), a.lista.fCelda(i + 1, Cell::Name), a.lista.folderKey(i)};
         });
         CatalogueModel nueva;
-        nueva.fIniciarCarga(qint64(filas.size()));
+        nueva.beginLoad(qint64(filas.size()));
         for (const CatalogueRow& f : filas)
-            nueva.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
-        nueva.fTerminarCarga();
-        nueva.fOrdenar(CatalogueModel::ColFecha, false);
+            nueva.appendRow(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        nueva.endLoad();
+        nueva.stableSort(CatalogueModel::DateColumn, false);
         n = filas.size();
-        benchmark::DoNotOptimize(nueva.fFilas());
+        benchmark::DoNotOptimize(nueva.rowTotal());
     }
-    state.counters["rows"] = double(a.lista.fFilas());
+    state.counters["rows"] = double(a.lista.rowTotal());
     state.counters["kept"] = double(n);
 }
 
@@ -196,4 +192,14 @@ BENCHMARK(BM_FloorWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The list's busy state belongs to a widget: an application is there, off screen unless told.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,12 +14,12 @@
 // key was pending, the keys lost (the row reached is not the one the keys ask for) and the peak
 // resident memory. A picture counts as sharp when it has at least the pixels it is shown at.
 
+#include "app/MainWindow.h"
 #include "imaging/ImageLimits.h"
 #include "platform/QtPlatform.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/PhotoImage.h"
 #include "viewer/ViewPanel.h"
-#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,7 +65,7 @@ double now()
 class Measuring : public QApplication {
 public:
     using QApplication::QApplication;
-    lumetra::frmMain* window = nullptr;
+    lumetra::MainWindow* window = nullptr;
     lumetra::PhotoImage* imgFoto = nullptr;
     bool fullView = true;
     std::vector<Key> keys;
@@ -203,7 +203,8 @@ int main(int argc, char* argv[])
     const int zoom = argc > 7 ? std::atoi(argv[7]) : 100; // the program starts at 100 %
 
     UnattendedPlatform platform;
-    lumetra::frmMain window(platform, {QStringLiteral("___") + root}, QCoreApplication::applicationDirPath());
+    lumetra::MainWindow window(
+        platform, {QStringLiteral("___") + root}, QCoreApplication::applicationDirPath());
     platform.fPropietario(&window);
     window.resize(1280, 900);
     if (!window.fCargar())

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/MainWindow.h"
 #include "app/StartOptions.h"
 #include "catalogue/EarlyCatalogueRead.h"
 #include "imaging/ImageLimits.h"
 #include "platform/QtPlatform.h"
 #include "platform/QtSpanish.h"
 #include "viewer/InfoPanel.h"
-#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,7 +86,7 @@ int main(int argc, char* argv[])
     lumetra::QtPlatform& platform = bolMedir ? medida : real;
 
     // The command line as one text, the program name left out (the root comes after "___").
-    lumetra::frmMain ventana(platform, app.arguments().mid(1), QCoreApplication::applicationDirPath());
+    lumetra::MainWindow ventana(platform, app.arguments().mid(1), QCoreApplication::applicationDirPath());
     platform.fPropietario(&ventana);
     ventana.setInstallFolder(fCarpetaInstalada());
     ventana.setEarlyRead(adelantada.get());

@@ -535,11 +535,11 @@ Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensio
     qint64 lngBytes = 0;
     qint64 lngFilas = 0;
     // About 70 bytes a record: room for the rows without regrowing.
-    lista.fIniciarCarga(lngTamanoArchivo / 70 + 16);
+    lista.beginLoad(lngTamanoArchivo / 70 + 16);
     const auto fAnadir = [&](const CatalogueRecord& r) {
         if (fGuardar && !fGuardar(r))
             return;
-        lista.fAnadir(r.ruta, r.fecha, r.lngTamano);
+        lista.appendRow(r.ruta, r.fecha, r.lngTamano);
         lngBytes += r.lngTamano;
         ++lngFilas;
     };
@@ -571,7 +571,7 @@ Result<qint64> fCargarDatos(const QString& pstrArchivo, QStringView pstrExtensio
                     fAnadir(r);
             });
     }
-    lista.fTerminarCarga();
+    lista.endLoad();
     if (!estado)
         return estado.error();
     if (plngBytes)

@@ -36,21 +36,21 @@ qint64 fKB(qint64 lngBytes)
 
 } // namespace
 
-CatalogueModel::CatalogueModel(QChar chrSeparadorMiles, QObject* parent)
+CatalogueModel::CatalogueModel(QChar separator, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_chrSeparador(chrSeparadorMiles)
+    , m_separator(separator)
 {
 }
 
-QString CatalogueModel::fTextoTamano(qint64 plngBytes, QChar pchrSeparador)
+QString CatalogueModel::sizeText(qint64 bytes, QChar separator)
 {
-    const QString strDigitos = QString::number(fKB(plngBytes));
+    const QString strDigitos = QString::number(fKB(bytes));
     QString strGrupos;
     strGrupos.reserve(strDigitos.size() + strDigitos.size() / 3 + 14);
     const qsizetype n = strDigitos.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0 && strDigitos[i - 1] != QLatin1Char('-'))
-            strGrupos += pchrSeparador;
+            strGrupos += separator;
         strGrupos += strDigitos[i];
     }
     QString strCelda;
@@ -66,45 +66,45 @@ void CatalogueModel::fColumnas()
     beginResetModel();
     // The rows' memory is kept: a reload (F5, a filter, a correction) puts the next rows where the
     // last ones were, instead of faulting in tens of megabytes afresh.
-    m_filas.clear();
-    m_nombres.clear();
-    m_carpetas.clear();
-    m_indiceCarpetas.clear();
-    m_ultimaCarpeta.clear();
-    m_intUltimaCarpeta = -1;
-    m_fechasRaras.clear();
-    m_orden.reset();
+    m_rows.clear();
+    m_names.clear();
+    m_folders.clear();
+    m_folderIndex.clear();
+    m_lastFolder.clear();
+    m_lastFolderIndex = -1;
+    m_oddDates.clear();
+    m_order.reset();
     endResetModel();
 }
 
-qint32 CatalogueModel::fCarpetaDe(QByteArrayView pCarpeta)
+qint32 CatalogueModel::folderOf(QByteArrayView folder)
 {
     // Catalogue records come folder by folder, so the last folder is nearly always the one.
-    if (m_intUltimaCarpeta >= 0 && m_ultimaCarpeta.size() == pCarpeta.size()
-        && std::memcmp(m_ultimaCarpeta.constData(), pCarpeta.data(), size_t(pCarpeta.size())) == 0)
-        return m_intUltimaCarpeta;
-    m_ultimaCarpeta = pCarpeta.toByteArray();
-    auto it = m_indiceCarpetas.constFind(m_ultimaCarpeta);
-    if (it == m_indiceCarpetas.constEnd()) {
-        it = m_indiceCarpetas.insert(m_ultimaCarpeta, qint32(m_carpetas.size()));
-        m_carpetas.append(QString::fromUtf8(pCarpeta));
+    if (m_lastFolderIndex >= 0 && m_lastFolder.size() == folder.size()
+        && std::memcmp(m_lastFolder.constData(), folder.data(), size_t(folder.size())) == 0)
+        return m_lastFolderIndex;
+    m_lastFolder = folder.toByteArray();
+    auto it = m_folderIndex.constFind(m_lastFolder);
+    if (it == m_folderIndex.constEnd()) {
+        it = m_folderIndex.insert(m_lastFolder, qint32(m_folders.size()));
+        m_folders.append(QString::fromUtf8(folder));
     }
-    m_intUltimaCarpeta = it.value();
-    return m_intUltimaCarpeta;
+    m_lastFolderIndex = it.value();
+    return m_lastFolderIndex;
 }
 
-void CatalogueModel::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
+void CatalogueModel::addRow(QByteArrayView path, QByteArrayView date, qint64 bytes)
 {
-    const void* barra = pRuta.isEmpty() ? nullptr : ::memrchr(pRuta.data(), '/', size_t(pRuta.size()));
-    const qsizetype intBarra = barra ? static_cast<const char*>(barra) - pRuta.data() : -1;
-    Fila f;
-    f.intCarpeta = fCarpetaDe(pRuta.first(intBarra + 1));
-    const QByteArrayView nombre = pRuta.sliced(intBarra + 1);
-    f.intNombre = quint32(m_nombres.size());
+    const void* barra = path.isEmpty() ? nullptr : ::memrchr(path.data(), '/', size_t(path.size()));
+    const qsizetype intBarra = barra ? static_cast<const char*>(barra) - path.data() : -1;
+    Row f;
+    f.folder = folderOf(path.first(intBarra + 1));
+    const QByteArrayView nombre = path.sliced(intBarra + 1);
+    f.nameStart = quint32(m_names.size());
     // Copied as Latin-1 while checking that it was ASCII; a name that was not is decoded again.
     const size_t n = size_t(nombre.size());
-    m_nombres.resize(m_nombres.size() + n);
-    char16_t* destino = m_nombres.data() + f.intNombre;
+    m_names.resize(m_names.size() + n);
+    char16_t* destino = m_names.data() + f.nameStart;
     unsigned char alto = 0;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(nombre[qsizetype(i)]);
@@ -112,85 +112,84 @@ void CatalogueModel::fAgregar(QByteArrayView pRuta, QByteArrayView pFecha, qint6
         destino[i] = c;
     }
     if (alto & 0x80) {
-        m_nombres.resize(f.intNombre);
+        m_names.resize(f.nameStart);
         const QString s = QString::fromUtf8(nombre);
-        m_nombres.insert(m_nombres.end(), s.utf16(), s.utf16() + s.size());
+        m_names.insert(m_names.end(), s.utf16(), s.utf16() + s.size());
     }
     // A file name is at most 255 bytes on Linux; anything longer is cut for display only.
-    f.intLargoNombre = quint16(std::min<size_t>(m_nombres.size() - f.intNombre, 0xffff));
-    if (const auto v = fEmpaquetarFecha(pFecha)) {
-        f.fecha = *v;
+    f.nameLength = quint16(std::min<size_t>(m_names.size() - f.nameStart, 0xffff));
+    if (const auto v = fEmpaquetarFecha(date)) {
+        f.date = *v;
     } else {
-        f.fecha = kFechaRara | quint64(m_fechasRaras.size());
-        m_fechasRaras.append(QString::fromUtf8(pFecha));
+        f.date = kOddDate | quint64(m_oddDates.size());
+        m_oddDates.append(QString::fromUtf8(date));
     }
-    f.lngTamano = lngTamano;
-    f.bolMarcado = false;
-    m_filas.push_back(std::move(f));
-    m_orden.reset();
+    f.bytes = bytes;
+    f.ticked = false;
+    m_rows.push_back(std::move(f));
+    m_order.reset();
 }
 
-void CatalogueModel::fIniciarCarga(qint64 lngPrevistas)
+void CatalogueModel::beginLoad(qint64 expected)
 {
     beginResetModel();
-    m_bolCargando = true;
-    if (lngPrevistas > 0) {
-        m_filas.reserve(size_t(lngPrevistas) + m_filas.size());
-        m_nombres.reserve(size_t(lngPrevistas) * 24 + m_nombres.size());
+    m_loading = true;
+    if (expected > 0) {
+        m_rows.reserve(size_t(expected) + m_rows.size());
+        m_names.reserve(size_t(expected) * 24 + m_names.size());
     }
 }
 
-void CatalogueModel::fAnadir(QByteArrayView pRuta, QByteArrayView pFecha, qint64 lngTamano)
+void CatalogueModel::appendRow(QByteArrayView path, QByteArrayView date, qint64 bytes)
 {
-    fAgregar(pRuta, pFecha, lngTamano);
+    addRow(path, date, bytes);
 }
 
-void CatalogueModel::fTerminarCarga()
+void CatalogueModel::endLoad()
 {
-    m_bolCargando = false;
+    m_loading = false;
     endResetModel();
 }
 
-void CatalogueModel::fAdoptar(CatalogueModel& otra)
+void CatalogueModel::swapRows(CatalogueModel& other)
 {
     beginResetModel();
-    m_filas.swap(otra.m_filas);
-    m_nombres.swap(otra.m_nombres);
-    m_carpetas.swap(otra.m_carpetas);
-    m_indiceCarpetas.swap(otra.m_indiceCarpetas);
-    m_ultimaCarpeta.swap(otra.m_ultimaCarpeta);
-    std::swap(m_intUltimaCarpeta, otra.m_intUltimaCarpeta);
-    m_fechasRaras.swap(otra.m_fechasRaras);
-    std::swap(m_orden, otra.m_orden);
+    m_rows.swap(other.m_rows);
+    m_names.swap(other.m_names);
+    m_folders.swap(other.m_folders);
+    m_folderIndex.swap(other.m_folderIndex);
+    m_lastFolder.swap(other.m_lastFolder);
+    std::swap(m_lastFolderIndex, other.m_lastFolderIndex);
+    m_oddDates.swap(other.m_oddDates);
+    std::swap(m_order, other.m_order);
     endResetModel();
 }
 
-bool CatalogueModel::fAgregarFila(
-    const QString& pstrRuta, const QString& pstrFecha, const QString& pstrTamano)
+bool CatalogueModel::fAgregarFila(const QString& path, const QString& date, const QString& size)
 {
     bool bolOk = false;
-    const qint64 lngTamano = pstrTamano.trimmed().toLongLong(&bolOk);
-    if (!bolOk || lngTamano < 0 || pstrTamano.trimmed().startsWith(QLatin1Char('+')))
+    const qint64 bytes = size.trimmed().toLongLong(&bolOk);
+    if (!bolOk || bytes < 0 || size.trimmed().startsWith(QLatin1Char('+')))
         return false;
-    const QByteArray ruta = pstrRuta.toUtf8();
-    const QByteArray fecha = pstrFecha.toUtf8();
-    if (m_bolCargando) {
-        fAgregar(ruta, fecha, lngTamano);
+    const QByteArray ruta = path.toUtf8();
+    const QByteArray fecha = date.toUtf8();
+    if (m_loading) {
+        addRow(ruta, fecha, bytes);
         return true;
     }
-    const int intFila = int(m_filas.size());
+    const int intFila = int(m_rows.size());
     beginInsertRows({}, intFila, intFila);
-    fAgregar(ruta, fecha, lngTamano);
+    addRow(ruta, fecha, bytes);
     endInsertRows();
     return true;
 }
 
-QString CatalogueModel::fTextoFecha(const Fila& f) const
+QString CatalogueModel::dateText(const Row& f) const
 {
-    if (f.fecha & kFechaRara)
-        return m_fechasRaras.value(qsizetype(f.fecha & ~kFechaRara));
+    if (f.date & kOddDate)
+        return m_oddDates.value(qsizetype(f.date & ~kOddDate));
     char b[19];
-    quint64 v = f.fecha;
+    quint64 v = f.date;
     for (int i = 18; i >= 0; --i) {
         if (i == 4 || i == 7) {
             b[i] = '/';
@@ -206,30 +205,30 @@ QString CatalogueModel::fTextoFecha(const Fila& f) const
     return QString::fromLatin1(b, 19);
 }
 
-qint64 CatalogueModel::fTamanoMayor() const
+qint64 CatalogueModel::largestFileSize() const
 {
     qint64 lngMayor = 0;
-    for (const Fila& f : m_filas)
-        lngMayor = std::max(lngMayor, f.lngTamano);
+    for (const Row& f : m_rows)
+        lngMayor = std::max(lngMayor, f.bytes);
     return lngMayor;
 }
 
-QString CatalogueModel::fCelda(qint64 plngFila, Cell pCelda) const
+QString CatalogueModel::fCelda(qint64 rowNumber, Cell cell) const
 {
-    if (plngFila < 1 || plngFila > fFilas())
+    if (rowNumber < 1 || rowNumber > rowTotal())
         return {};
-    const Fila& f = m_filas[size_t(plngFila - 1)];
-    switch (pCelda) {
+    const Row& f = m_rows[size_t(rowNumber - 1)];
+    switch (cell) {
     case Cell::Path:
-        return QString(m_carpetas[f.intCarpeta]).append(fNombre(f));
+        return QString(m_folders[f.folder]).append(nameOf(f));
     case Cell::Name:
-        return fNombre(f).toString();
+        return nameOf(f).toString();
     case Cell::Date:
-        return fTextoFecha(f).trimmed();
+        return dateText(f).trimmed();
     case Cell::Size:
-        return fTextoTamano(f.lngTamano, m_chrSeparador).trimmed();
+        return sizeText(f.bytes, m_separator).trimmed();
     case Cell::Folder:
-        return m_carpetas[f.intCarpeta];
+        return m_folders[f.folder];
     }
     return {};
 }
@@ -237,47 +236,47 @@ QString CatalogueModel::fCelda(qint64 plngFila, Cell pCelda) const
 qint64 CatalogueModel::fContarMarcados() const
 {
     qint64 n = 0;
-    for (const Fila& f : m_filas)
-        n += f.bolMarcado ? 1 : 0;
+    for (const Row& f : m_rows)
+        n += f.ticked ? 1 : 0;
     return n;
 }
 
-bool CatalogueModel::isTicked(qint64 plngFila) const
+bool CatalogueModel::isTicked(qint64 row) const
 {
-    return plngFila >= 0 && plngFila < fFilas() && m_filas[size_t(plngFila)].bolMarcado;
+    return row >= 0 && row < rowTotal() && m_rows[size_t(row)].ticked;
 }
 
-void CatalogueModel::setTicked(qint64 plngFila, bool pbolMarcado)
+void CatalogueModel::setTicked(qint64 row, bool ticked)
 {
-    if (plngFila < 0 || plngFila >= fFilas())
+    if (row < 0 || row >= rowTotal())
         return;
-    Fila& f = m_filas[size_t(plngFila)];
-    if (f.bolMarcado == pbolMarcado)
+    Row& f = m_rows[size_t(row)];
+    if (f.ticked == ticked)
         return;
-    f.bolMarcado = pbolMarcado;
-    const QModelIndex i = index(int(plngFila), ColNombre);
+    f.ticked = ticked;
+    const QModelIndex i = index(int(row), NameColumn);
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
-qint64 CatalogueModel::fileSize(qint64 plngFila) const
+qint64 CatalogueModel::fileSize(qint64 row) const
 {
-    if (plngFila < 0 || plngFila >= fFilas())
+    if (row < 0 || row >= rowTotal())
         return -1;
-    return m_filas[size_t(plngFila)].lngTamano;
+    return m_rows[size_t(row)].bytes;
 }
 
-qint64 CatalogueModel::findRow(const QString& pstrRuta) const
+qint64 CatalogueModel::findRow(const QString& path) const
 {
-    const QByteArray ruta = pstrRuta.toUtf8();
+    const QByteArray ruta = path.toUtf8();
     const qsizetype intBarra = ruta.lastIndexOf('/');
-    const auto it = m_indiceCarpetas.constFind(ruta.first(intBarra + 1));
-    if (it == m_indiceCarpetas.constEnd())
+    const auto it = m_folderIndex.constFind(ruta.first(intBarra + 1));
+    if (it == m_folderIndex.constEnd())
         return -1;
     const qint32 intCarpeta = it.value();
-    const QString strNombre = pstrRuta.mid(pstrRuta.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString strNombre = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     // The same path may be listed twice; the last of its rows is the one to show.
-    for (size_t i = m_filas.size(); i > 0; --i) {
-        if (m_filas[i - 1].intCarpeta == intCarpeta && fNombre(m_filas[i - 1]) == strNombre)
+    for (size_t i = m_rows.size(); i > 0; --i) {
+        if (m_rows[i - 1].folder == intCarpeta && nameOf(m_rows[i - 1]) == strNombre)
             return qint64(i - 1);
     }
     return -1;
@@ -332,79 +331,75 @@ std::vector<quint32> fOrdenPorComparacion(size_t n, bool bolDesc, Compara&& comp
 
 } // namespace
 
-void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
+void CatalogueModel::stableSort(int column, bool descending)
 {
-    if (pintColumna < ColNombre || pintColumna > ColCarpeta)
+    if (column < NameColumn || column > FolderColumn)
         return;
     // Sorted by this key already (the list read before the window, sorted as the window's first
     // sort does): a stable sort by a key leaves such rows where they are.
-    const std::pair<int, bool> pedido {pintColumna, pbolDescendente};
-    if (m_orden == pedido) {
+    const std::pair<int, bool> pedido {column, descending};
+    if (m_order == pedido) {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         return;
     }
-    const size_t n = m_filas.size();
+    const size_t n = m_rows.size();
     std::vector<quint32> orden;
     // Only an order by a key is remembered: a comparison of texts is not looked at again.
     bool bolPorClave = true;
-    switch (pintColumna) {
-    case ColNombre:
+    switch (column) {
+    case NameColumn:
         bolPorClave = false;
-        orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
-            return fNombre(m_filas[a]).compare(fNombre(m_filas[b]), Qt::CaseInsensitive);
+        orden = fOrdenPorComparacion(n, descending, [this](quint32 a, quint32 b) {
+            return nameOf(m_rows[a]).compare(nameOf(m_rows[b]), Qt::CaseInsensitive);
         });
         break;
-    case ColFecha:
+    case DateColumn:
         // Packed dates order as their texts; any other text needs the texts themselves.
-        if (m_fechasRaras.isEmpty()) {
-            orden = fOrdenPorClave(n, pbolDescendente, [this](size_t i) { return m_filas[i].fecha; });
+        if (m_oddDates.isEmpty()) {
+            orden = fOrdenPorClave(n, descending, [this](size_t i) { return m_rows[i].date; });
         } else {
             bolPorClave = false;
-            orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
-                const Fila& fa = m_filas[a];
-                const Fila& fb = m_filas[b];
-                if (!((fa.fecha | fb.fecha) & kFechaRara))
-                    return fa.fecha < fb.fecha ? -1 : (fa.fecha > fb.fecha ? 1 : 0);
-                return QString::compare(
-                    fTextoFecha(fa).trimmed(), fTextoFecha(fb).trimmed(), Qt::CaseInsensitive);
+            orden = fOrdenPorComparacion(n, descending, [this](quint32 a, quint32 b) {
+                const Row& fa = m_rows[a];
+                const Row& fb = m_rows[b];
+                if (!((fa.date | fb.date) & kOddDate))
+                    return fa.date < fb.date ? -1 : (fa.date > fb.date ? 1 : 0);
+                return QString::compare(dateText(fa).trimmed(), dateText(fb).trimmed(), Qt::CaseInsensitive);
             });
         }
         break;
-    case ColTamano: {
+    case SizeColumn: {
         // Up to 999,999,999 KB the cell has its full 11-character left fill, so the texts order as
         // the numbers do; beyond that only the texts tell.
         const bool bolEnorme = std::any_of(
-            m_filas.begin(), m_filas.end(), [](const Fila& f) { return fKB(f.lngTamano) >= 1000000000; });
+            m_rows.begin(), m_rows.end(), [](const Row& f) { return fKB(f.bytes) >= 1000000000; });
         if (!bolEnorme) {
-            orden = fOrdenPorClave(
-                n, pbolDescendente, [this](size_t i) { return quint64(fKB(m_filas[i].lngTamano)); });
+            orden = fOrdenPorClave(n, descending, [this](size_t i) { return quint64(fKB(m_rows[i].bytes)); });
         } else {
             bolPorClave = false;
-            orden = fOrdenPorComparacion(n, pbolDescendente, [this](quint32 a, quint32 b) {
-                return QString::compare(fTextoTamano(m_filas[a].lngTamano, m_chrSeparador),
-                    fTextoTamano(m_filas[b].lngTamano, m_chrSeparador), Qt::CaseInsensitive);
+            orden = fOrdenPorComparacion(n, descending, [this](quint32 a, quint32 b) {
+                return QString::compare(sizeText(m_rows[a].bytes, m_separator),
+                    sizeText(m_rows[b].bytes, m_separator), Qt::CaseInsensitive);
             });
         }
         break;
     }
-    case ColCarpeta: {
+    case FolderColumn: {
         // Rank the folders once; folders equal but for case share a rank, so their rows tie.
-        std::vector<qint32> ids(size_t(m_carpetas.size()));
+        std::vector<qint32> ids(size_t(m_folders.size()));
         std::iota(ids.begin(), ids.end(), 0);
         std::sort(ids.begin(), ids.end(), [this](qint32 a, qint32 b) {
-            return QString::compare(m_carpetas[a], m_carpetas[b], Qt::CaseInsensitive) < 0;
+            return QString::compare(m_folders[a], m_folders[b], Qt::CaseInsensitive) < 0;
         });
         std::vector<quint64> rangos(ids.size(), 0);
         quint64 intRango = 0;
         for (size_t i = 0; i < ids.size(); ++i) {
-            if (i > 0
-                && QString::compare(m_carpetas[ids[i - 1]], m_carpetas[ids[i]], Qt::CaseInsensitive) != 0)
+            if (i > 0 && QString::compare(m_folders[ids[i - 1]], m_folders[ids[i]], Qt::CaseInsensitive) != 0)
                 ++intRango;
             rangos[size_t(ids[i])] = intRango;
         }
-        orden = fOrdenPorClave(
-            n, pbolDescendente, [&](size_t i) { return rangos[size_t(m_filas[i].intCarpeta)]; });
+        orden = fOrdenPorClave(n, descending, [&](size_t i) { return rangos[size_t(m_rows[i].folder)]; });
         break;
     }
     }
@@ -421,21 +416,21 @@ void CatalogueModel::fOrdenar(int pintColumna, bool pbolDescendente)
             despues.append(index(nuevaPos[size_t(i.row())], i.column()));
         changePersistentIndexList(antes, despues);
     }
-    std::vector<Fila> ordenadas;
+    std::vector<Row> ordenadas;
     ordenadas.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        ordenadas.push_back(m_filas[orden[i]]);
-    m_filas.swap(ordenadas);
+        ordenadas.push_back(m_rows[orden[i]]);
+    m_rows.swap(ordenadas);
     if (bolPorClave)
-        m_orden = pedido;
+        m_order = pedido;
     else
-        m_orden.reset();
+        m_order.reset();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int CatalogueModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_filas.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int CatalogueModel::columnCount(const QModelIndex& parent) const
@@ -445,28 +440,28 @@ int CatalogueModel::columnCount(const QModelIndex& parent) const
 
 QVariant CatalogueModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_filas.size()))
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const Fila& f = m_filas[size_t(index.row())];
+    const Row& f = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case ColNombre:
-            return fNombre(f).toString();
-        case ColFecha:
-            return fTextoFecha(f);
-        case ColTamano:
-            return fTextoTamano(f.lngTamano, m_chrSeparador);
-        case ColCarpeta:
-            return m_carpetas[f.intCarpeta];
+        case NameColumn:
+            return nameOf(f).toString();
+        case DateColumn:
+            return dateText(f);
+        case SizeColumn:
+            return sizeText(f.bytes, m_separator);
+        case FolderColumn:
+            return m_folders[f.folder];
         }
         return {};
     case Qt::CheckStateRole:
-        if (index.column() == ColNombre)
-            return f.bolMarcado ? Qt::Checked : Qt::Unchecked;
+        if (index.column() == NameColumn)
+            return f.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (index.column() == ColTamano)
+        if (index.column() == SizeColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:
@@ -476,10 +471,10 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
 
 bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != ColNombre
-        || index.row() >= int(m_filas.size()))
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != NameColumn
+        || index.row() >= int(m_rows.size()))
         return false;
-    m_filas[size_t(index.row())].bolMarcado = value.toInt() == Qt::Checked;
+    m_rows[size_t(index.row())].ticked = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -489,7 +484,7 @@ Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == ColNombre)
+    if (index.column() == NameColumn)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
@@ -500,7 +495,7 @@ QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromUtf8(kCabeceras[section]);
-    if (role == Qt::TextAlignmentRole && section == ColTamano)
+    if (role == Qt::TextAlignmentRole && section == SizeColumn)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

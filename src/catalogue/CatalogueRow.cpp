@@ -18,10 +18,10 @@ Result<std::vector<CatalogueRow>> loadCatalogueRows(
     CatalogueModel lista;
     if (Result<qint64> r = fCargarDatos(strArchivo, fExtensiones(pintFotoVideo, pbolFormatos), lista); !r)
         return r.error();
-    lista.fOrdenar(CatalogueModel::ColFecha, false);
+    lista.stableSort(CatalogueModel::DateColumn, false);
     std::vector<CatalogueRow> filas;
-    filas.reserve(size_t(lista.fFilas()));
-    for (qint64 i = 1; i <= lista.fFilas(); ++i)
+    filas.reserve(size_t(lista.rowTotal()));
+    for (qint64 i = 1; i <= lista.rowTotal(); ++i)
         filas.push_back({lista.fCelda(i, Cell::Path), lista.fCelda(i, Cell::Date), lista.fileSize(i - 1)});
     return filas;
 }

@@ -133,7 +133,7 @@ void EarlyCatalogueRead::run()
     lock->release();
     // Sorted as the window's first list is, oldest first: the window's own sort then finds it done
     // (any other order it simply sorts again).
-    m_rows->fOrdenar(CatalogueModel::ColFecha, false);
+    m_rows->stableSort(CatalogueModel::DateColumn, false);
     m_count = *n;
     m_outcome = Outcome::Read;
 }
@@ -145,7 +145,7 @@ std::optional<qint64> EarlyCatalogueRead::take(
         && extensions == m_extensions && identityOf(m_journal) == m_journalSeen
         && identityOf(m_catalogue) == m_catalogueSeen;
     if (vale)
-        lista.fAdoptar(*m_rows);
+        lista.swapRows(*m_rows);
     m_taken = vale;
     m_rows.reset();
     if (!vale)

@@ -1,32 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/AdvanceCommands.h"
 
+#include "catalogue/AdvanceRule.h"
 #include "platform/Platform.h"
+#include "viewer/ListContext.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace lumetra {
-
-namespace {
-
-// Holds the move flag for the length of one move, whatever way the move ends.
-class NavigatingFlag {
-public:
-    explicit NavigatingFlag(NavigationHost& host)
-        : m_host(host)
-    {
-        m_host.setNavigating(true);
-    }
-    ~NavigatingFlag() { m_host.setNavigating(false); }
-    NavigatingFlag(const NavigatingFlag&) = delete;
-    NavigatingFlag& operator=(const NavigatingFlag&) = delete;
-
-private:
-    NavigationHost& m_host;
-};
-
-} // namespace
 
 AdvanceCommands::AdvanceCommands(NavigationHost& host, QMenu* mnuAVance)
     : m_host(host)
@@ -60,31 +42,36 @@ void AdvanceCommands::fMostrarModoAvance()
 void AdvanceCommands::fMover(int pintDireccion)
 {
     if (m_intModoAvance == 0)
-        m_host.step(pintDireccion > 0 ? 3 : 2);
+        m_host.step(pintDireccion > 0 ? Step::Next : Step::Previous);
     else if (const auto chrCodigo = advanceModeCode(m_intModoAvance))
         fAvanzar(*chrCodigo, pintDireccion);
 }
 
 void AdvanceCommands::fAvanzar(char pchrCodigo, int pintDireccion)
 {
-    if (m_host.navigating() || m_host.rowCount() == 0)
+    if (m_host.list().rowCount() == 0)
         return;
-    NavigatingFlag guarda(m_host);
+    const ListContext::MoveGuard guarda(m_host.list());
+    if (!guarda)
+        return;
     const auto modo = advanceModeFromCode(pchrCodigo);
     if (!modo)
         return;
     const Destination destino = advanceDestination(
-        *modo, pintDireccion, m_host.currentRow(), m_host.rowCount(),
-        [this](qint64 r) { return m_host.rowDay(r); }, [this](qint64 r) { return m_host.rowFolder(r); });
+        *modo, pintDireccion, m_host.list().currentRow(), m_host.list().rowCount(),
+        [this](qint64 r) { return m_host.list().rows().dayKey(r); },
+        [this](qint64 r) { return m_host.list().rows().folderKey(r); });
     if (destino)
-        m_host.showRow(*destino, m_host.thumbnailMode(), true);
+        m_host.list().showRow(*destino, m_host.thumbnailMode(), true);
 }
 
 void AdvanceCommands::fIrAFecha()
 {
-    if (m_host.navigating() || m_host.rowCount() == 0)
+    if (m_host.list().rowCount() == 0)
         return;
-    NavigatingFlag guarda(m_host);
+    const ListContext::MoveGuard guarda(m_host.list());
+    if (!guarda)
+        return;
     QString strRespuesta;
     for (;;) {
         strRespuesta
@@ -92,10 +79,10 @@ void AdvanceCommands::fIrAFecha()
         if (strRespuesta.isEmpty())
             return;
         if (const auto fecha = parseGoToDate(strRespuesta)) {
-            const Destination destino = goToDateDestination(*fecha, m_host.currentRow(), m_host.rowCount(),
-                [this](qint64 r) { return m_host.rowDay(r); });
+            const Destination destino = goToDateDestination(*fecha, m_host.list().currentRow(),
+                m_host.list().rowCount(), [this](qint64 r) { return m_host.list().rows().dayKey(r); });
             if (destino)
-                m_host.showRow(*destino, m_host.thumbnailMode(), true);
+                m_host.list().showRow(*destino, m_host.thumbnailMode(), true);
             return;
         }
     }

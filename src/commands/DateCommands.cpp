@@ -7,6 +7,7 @@
 #include "catalogue/clsFile.h"
 #include "commands/frmFecha.h"
 #include "platform/Platform.h"
+#include "viewer/ListContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,6 +46,7 @@ std::optional<qint64> neighbourRow(std::span<const bool> ticked)
 
 DateCommands::DateCommands(DateCommandsHost& host, Platform& platform, QString root, CatalogueRewrite rewrite)
     : m_host(host)
+    , m_list(host.list())
     , m_platform(platform)
     , m_root(root)
     , m_correction(std::move(root), std::move(rewrite))
@@ -91,8 +93,11 @@ QString fAvisoDeshecho(int n)
 
 void DateCommands::fBuscarFechaIncorrecta()
 {
-    const qint64 n = m_host.rowCount();
-    if (n == 0 || !m_host.beginMove())
+    const qint64 n = m_list.rowCount();
+    if (n == 0)
+        return;
+    const ListContext::MoveGuard mueve(m_list);
+    if (!mueve)
         return;
     m_host.clearViewPanel();
     QCoreApplication::processEvents();
@@ -100,28 +105,27 @@ void DateCommands::fBuscarFechaIncorrecta()
     // Busy while it scans: F, F5, W or a click on a column could otherwise reload or re-sort the list
     // under it. Only repaints run meanwhile, and the progress text is repainted every kPintarCadaMs,
     // not for every row: on a long list the repaints would cost more than the analysis.
-    m_host.setBusy(true);
     clsFile objFichero;
     QElapsedTimer reloj;
     bool bolPrimera = true;
     const QString strTotal = QString::number(n);
-    const std::optional<qint64> encontrada = findWrongDate(
-        std::max<qint64>(m_host.selectedRow(), 0),
-        [&](qint64 i) {
-            objFichero.fCargar(m_host.rowPath(i));
-            return objFichero.bolFechaCorrecta();
-        },
-        [&](qint64 i) {
-            if (!bolPrimera && reloj.elapsed() < kPintarCadaMs)
-                return;
-            bolPrimera = false;
-            reloj.start();
-            m_host.showProgress(QString::number(i + 1) + QStringLiteral(" de ") + strTotal);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    m_host.setBusy(false);
+    const std::optional<qint64> encontrada = m_list.whileBusy([&] {
+        return findWrongDate(
+            std::max<qint64>(m_list.selectedRow(), 0),
+            [&](qint64 i) {
+                objFichero.fCargar(m_list.path(i));
+                return objFichero.bolFechaCorrecta();
+            },
+            [&](qint64 i) {
+                if (!bolPrimera && reloj.elapsed() < kPintarCadaMs)
+                    return;
+                bolPrimera = false;
+                reloj.start();
+                m_host.showProgress(QString::number(i + 1) + QStringLiteral(" de ") + strTotal);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+    });
     m_host.showRow(encontrada.value_or(0));
-    m_host.endMove();
 }
 
 bool DateCommands::fArbolEscribible()
@@ -139,37 +143,37 @@ void DateCommands::fModificarFecha(int pintShift)
 {
     if (!fArbolEscribible())
         return;
-    const qint64 n = m_host.rowCount();
+    const qint64 n = m_list.rowCount();
     if (n == 0)
         return;
     const std::unique_ptr<bool[]> marcas = std::make_unique<bool[]>(size_t(n));
     qint64 lngMarcadas = 0;
     for (qint64 i = 0; i < n; ++i)
-        lngMarcadas += (marcas[size_t(i)] = m_host.isTicked(i)) ? 1 : 0;
+        lngMarcadas += (marcas[size_t(i)] = m_list.isTicked(i)) ? 1 : 0;
     qint64 lngMarcadaAqui = -1;
     if (lngMarcadas == 0) {
-        lngMarcadaAqui = m_host.selectedRow();
+        lngMarcadaAqui = m_list.selectedRow();
         if (lngMarcadaAqui < 0)
             return;
-        m_host.setTicked(lngMarcadaAqui, true);
+        m_list.setTicked(lngMarcadaAqui, true);
         marcas[size_t(lngMarcadaAqui)] = true;
         QCoreApplication::processEvents();
     }
 
     const std::optional<qint64> vecino = neighbourRow(std::span<const bool>(marcas.get(), size_t(n)));
-    const QString strVecino = vecino ? m_host.rowPath(*vecino) : QString();
+    const QString strVecino = vecino ? m_list.path(*vecino) : QString();
 
     std::vector<clsFile> datos;
     bool bolTodasIncorrectas = true;
     for (qint64 i = 0; i < n; ++i) {
         if (!marcas[size_t(i)])
             continue;
-        const QString strRuta = m_host.rowPath(i);
+        const QString strRuta = m_list.path(i);
         datos.emplace_back();
         datos.back().fCargar(strRuta);
         if (!datos.back().bolDatos()) {
             if (lngMarcadaAqui >= 0)
-                m_host.setTicked(lngMarcadaAqui, false);
+                m_list.setTicked(lngMarcadaAqui, false);
             m_platform.fMsgBox(QStringLiteral("Hay algún problema con el fichero: \r\n") + strRuta,
                 MsgIcon::Exclamation, MsgButtons::Ok);
             return;
@@ -177,7 +181,7 @@ void DateCommands::fModificarFecha(int pintShift)
         if (datos.back().bolFechaCorrecta())
             bolTodasIncorrectas = false;
         if (i == lngMarcadaAqui) {
-            m_host.setTicked(i, false);
+            m_list.setTicked(i, false);
             QCoreApplication::processEvents();
         }
     }
@@ -195,14 +199,14 @@ void DateCommands::fDesplazarFechas()
 {
     if (!m_host.rootWritable())
         return;
-    const qint64 n = m_host.rowCount();
+    const qint64 n = m_list.rowCount();
     std::vector<QString> rutas;
     for (qint64 i = 0; i < n; ++i)
-        if (m_host.isTicked(i))
-            rutas.push_back(m_host.rowPath(i));
-    const qint64 lngSel = m_host.selectedRow();
+        if (m_list.isTicked(i))
+            rutas.push_back(m_list.path(i));
+    const qint64 lngSel = m_list.selectedRow();
     if (rutas.empty() && lngSel >= 0)
-        rutas.push_back(m_host.rowPath(lngSel));
+        rutas.push_back(m_list.path(lngSel));
     if (rutas.empty())
         return;
 
@@ -242,10 +246,8 @@ void DateCommands::fDesplazarFechas()
         plan.push_back(std::move(*f.correction));
     }
 
-    const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
-    m_host.setBusy(true);
-    Result<CorrectionReport> informe = m_correction.correct(plan);
-    m_host.setBusy(false);
+    const QString strSel = lngSel >= 0 ? m_list.path(lngSel) : QString();
+    Result<CorrectionReport> informe = m_list.whileBusy([&] { return m_correction.correct(plan); });
     if (!informe) {
         m_platform.fMsgBox(fTextoError(informe.error()), MsgIcon::Exclamation, MsgButtons::Ok);
         return;
@@ -278,11 +280,9 @@ void DateCommands::fDeshacer()
             != MsgResult::Yes)
             return;
     }
-    const qint64 lngSel = m_host.selectedRow();
-    const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
-    m_host.setBusy(true);
-    Result<CorrectionReport> informe = m_correction.undoLast();
-    m_host.setBusy(false);
+    const qint64 lngSel = m_list.selectedRow();
+    const QString strSel = lngSel >= 0 ? m_list.path(lngSel) : QString();
+    Result<CorrectionReport> informe = m_list.whileBusy([&] { return m_correction.undoLast(); });
     if (!informe) {
         m_platform.fMsgBox(fTextoError(informe.error()), MsgIcon::Exclamation, MsgButtons::Ok);
         return;
@@ -307,9 +307,7 @@ void DateCommands::fRenombrarNombres()
 {
     if (!fArbolEscribible())
         return;
-    m_host.setBusy(true);
-    const NameRepairPlan plan = planNameRepair(m_root);
-    m_host.setBusy(false);
+    const NameRepairPlan plan = m_list.whileBusy([&] { return planNameRepair(m_root); });
     if (plan.renames.empty()) {
         m_platform.fMsgBox(QStringLiteral("No hay ningún nombre que se pueda renombrar:\r\n\r\n")
                 + nameRepairLines(plan).join(QStringLiteral("\r\n")),
@@ -321,11 +319,10 @@ void DateCommands::fRenombrarNombres()
             fPreguntaRenombrar(plan, s && s->canUndo), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No)
         != MsgResult::Yes)
         return;
-    const qint64 lngSel = m_host.selectedRow();
-    const QString strSel = lngSel >= 0 ? m_host.rowPath(lngSel) : QString();
-    m_host.setBusy(true);
-    Result<CorrectionReport> informe = m_correction.renameNames(nameChangesOf(plan));
-    m_host.setBusy(false);
+    const qint64 lngSel = m_list.selectedRow();
+    const QString strSel = lngSel >= 0 ? m_list.path(lngSel) : QString();
+    Result<CorrectionReport> informe
+        = m_list.whileBusy([&] { return m_correction.renameNames(nameChangesOf(plan)); });
     if (!informe) {
         m_platform.fMsgBox(journalRefusedMessage(informe.error()), MsgIcon::Exclamation, MsgButtons::Ok);
         return;

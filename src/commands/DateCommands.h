@@ -16,28 +16,20 @@ class QWidget;
 
 namespace lumetra {
 
+class ListContext;
 class Platform;
 
+// What the date commands need of the main window besides its list (ListContext, rows 0-based).
 class DateCommandsHost {
 public:
     virtual ~DateCommandsHost() = default;
-    virtual qint64 rowCount() const = 0;
-    virtual QString rowPath(qint64 row) const = 0;
-    virtual bool isTicked(qint64 row) const = 0;
-    virtual void setTicked(qint64 row, bool ticked) = 0;
-    // The list's selected row, -1 when none.
-    virtual qint64 selectedRow() const = 0;
+    virtual ListContext& list() = 0;
     // fMostrarFila (row, fModoMiniaturas, busy true).
     virtual void showRow(qint64 row) = 0;
     // The viewing panel emptied: pictures cleared, thumbnail buttons hidden.
     virtual void clearViewPanel() = 0;
     // The position box of the information panel, repainted at once.
     virtual void showProgress(const QString& text) = 0;
-    // bolNavegando: false when another move is running; otherwise taken until endMove.
-    virtual bool beginMove() = 0;
-    virtual void endMove() = 0;
-    // The busy state: window disabled, hourglass; nested.
-    virtual void setBusy(bool busy) = 0;
     // fCargarLista without rebuilding, making that path current.
     virtual void reloadList(const QString& path) = 0;
     // The same after walking the tree again (names changed that the catalogue's rewrite does not follow).
@@ -91,6 +83,7 @@ public:
 
 private:
     DateCommandsHost& m_host;
+    ListContext& m_list;
     Platform& m_platform;
     QString m_root;
     DateCorrection m_correction;

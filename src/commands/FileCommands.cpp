@@ -7,6 +7,7 @@
 #include "catalogue/HelpPage.h"
 #include "commands/FormDurnholm.h"
 #include "platform/Platform.h"
+#include "viewer/ListContext.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ FileCommands::FileCommands(Platform& platform, FileCommandHost& host, const Setu
     : QObject(parent)
     , m_platform(platform)
     , m_host(host)
+    , m_list(host.list())
     , m_baul(setup.strRutaBaul)
     , m_setup(setup)
 {
@@ -86,15 +88,15 @@ bool FileCommands::fBaulUsable()
 std::vector<qint64> FileCommands::fFilasMarcadas()
 {
     std::vector<qint64> filas;
-    const qint64 n = m_host.rowCount();
+    const qint64 n = m_list.rowCount();
     for (qint64 r = 0; r < n; ++r) {
-        if (m_host.isTicked(r))
+        if (m_list.isTicked(r))
             filas.push_back(r);
     }
     if (filas.empty()) {
-        const qint64 lngSeleccionada = m_host.selectedRow();
+        const qint64 lngSeleccionada = m_list.selectedRow();
         if (lngSeleccionada >= 0 && lngSeleccionada < n) {
-            m_host.setTicked(lngSeleccionada, true);
+            m_list.setTicked(lngSeleccionada, true);
             filas.push_back(lngSeleccionada);
         }
     }
@@ -103,30 +105,31 @@ std::vector<qint64> FileCommands::fFilasMarcadas()
 
 void FileCommands::fAnadir()
 {
-    if (m_host.rowCount() == 0)
+    if (m_list.rowCount() == 0)
         return;
     if (!fBaulUsable())
         return;
-    m_host.setBusy(true);
-    const std::vector<qint64> filas = fFilasMarcadas();
-    QCoreApplication::processEvents();
     BatchOutcome resultado;
-    if (const Status preparado = m_baul.prepare(); !preparado) {
-        resultado.error = preparado.error();
-    } else {
-        BatchSteps pasos;
-        pasos.path = [this](qint64 r) { return m_host.rowPath(r); };
-        pasos.begin = [this](const QString& s) { return m_baul.begin(s, false); };
-        pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
-        pasos.events = [] { QCoreApplication::processEvents(); };
-        resultado = copyRows(filas, pasos);
-        if (const Status sincronizado = m_baul.sync(); !sincronizado && !resultado.error)
-            resultado.error = sincronizado.error();
+    {
+        const ListContext::BusyGuard ocupado(m_list);
+        const std::vector<qint64> filas = fFilasMarcadas();
+        QCoreApplication::processEvents();
+        if (const Status preparado = m_baul.prepare(); !preparado) {
+            resultado.error = preparado.error();
+        } else {
+            BatchSteps pasos;
+            pasos.path = [this](qint64 r) { return m_list.path(r); };
+            pasos.begin = [this](const QString& s) { return m_baul.begin(s, false); };
+            pasos.done = [this](qint64 r, const CopyResult&) { m_list.setTicked(r, false); };
+            pasos.events = [] { QCoreApplication::processEvents(); };
+            resultado = copyRows(filas, pasos);
+            if (const Status sincronizado = m_baul.sync(); !sincronizado && !resultado.error)
+                resultado.error = sincronizado.error();
+        }
+        m_list.showRow(m_list.currentRow(), false, true);
+        // The copies made before a failure are in the Baúl: the caption counts them at once.
+        fActualizarBaul();
     }
-    m_host.showCurrentRow();
-    // The copies made before a failure are in the Baúl: the caption counts them at once.
-    fActualizarBaul();
-    m_host.setBusy(false);
     if (resultado.copied > 0)
         m_host.showNotice(fAvisoCopiados(
             resultado.copied, QStringLiteral("al Baúl (") + QDir::cleanPath(m_baul.path()) + ')'));
@@ -159,27 +162,27 @@ void FileCommands::fMostrarBaul()
 
 void FileCommands::fAbrirCarpeta()
 {
-    const qint64 r = m_host.selectedRow();
-    if (r < 0 || r >= m_host.rowCount())
+    const qint64 r = m_list.selectedRow();
+    if (r < 0 || r >= m_list.rowCount())
         return;
     // The file shown selected in its folder, as file managers do when asked; a desktop without
     // one that answers still gets the folder opened.
-    const QString strRuta = m_host.rowPath(r);
+    const QString strRuta = m_list.path(r);
     if (!m_platform.fMostrarEnCarpeta(strRuta))
         m_platform.fAbrir(fCarpetaDe(strRuta));
 }
 
 void FileCommands::fAbrirArchivo()
 {
-    const qint64 r = m_host.selectedRow();
-    if (r < 0 || r >= m_host.rowCount())
+    const qint64 r = m_list.selectedRow();
+    if (r < 0 || r >= m_list.rowCount())
         return;
-    m_platform.fAbrir(m_host.rowPath(r));
+    m_platform.fAbrir(m_list.path(r));
 }
 
 void FileCommands::fCopiarA()
 {
-    if (m_host.rowCount() == 0)
+    if (m_list.rowCount() == 0)
         return;
     const QString strCarpeta = m_platform.fElegirCarpeta(QString::fromUtf8(kTituloCopiar));
     qint64 lngCopiados = 0;
@@ -187,9 +190,9 @@ void FileCommands::fCopiarA()
         const std::vector<qint64> filas = fFilasMarcadas();
         removeStaleCopies(QFile::encodeName(strCarpeta).toStdString());
         BatchSteps pasos;
-        pasos.path = [this](qint64 r) { return m_host.rowPath(r); };
+        pasos.path = [this](qint64 r) { return m_list.path(r); };
         pasos.begin = [&strCarpeta](const QString& s) { return beginCopyToFolder(s, strCarpeta, false); };
-        pasos.done = [this](qint64 r, const CopyResult&) { m_host.setTicked(r, false); };
+        pasos.done = [this](qint64 r, const CopyResult&) { m_list.setTicked(r, false); };
         // No busy state here, so no events either: the window must not take a second command meanwhile.
         BatchOutcome resultado = copyRows(filas, pasos);
         lngCopiados = resultado.copied;
@@ -203,17 +206,17 @@ void FileCommands::fCopiarA()
                 fAvisoRenombrados(resultado.renamed, QStringLiteral("En la carpeta de destino")),
                 MsgIcon::Information);
     }
-    m_host.showCurrentRow();
+    m_list.showRow(m_list.currentRow(), false, true);
     if (lngCopiados > 0)
         m_host.showNotice(fAvisoCopiados(lngCopiados, QStringLiteral("a ") + QDir::cleanPath(strCarpeta)));
 }
 
 void FileCommands::fMostrarTotal()
 {
-    const qint64 n = m_host.rowCount();
+    const qint64 n = m_list.rowCount();
     double dblTotalKB = 0;
     for (qint64 r = 0; r < n; ++r)
-        dblTotalKB += double(std::max<qint64>(m_host.rowBytes(r), 0)) / 1024.0;
+        dblTotalKB += double(std::max<qint64>(m_list.rows().fileSize(r), 0)) / 1024.0;
     m_platform.fMsgBox(
         fTextoTotal(n, dblTotalKB, m_platform.fSeparadorMiles(), m_platform.fSeparadorDecimal()),
         MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, QString::fromUtf8(kTituloTotales));

@@ -17,22 +17,14 @@ class QWidget;
 
 namespace lumetra {
 
+class ListContext;
 class Platform;
 
-// What the commands need of the main window. Rows are 0-based, in display order.
+// What the commands need of the main window besides its list (ListContext, rows 0-based).
 class FileCommandHost {
 public:
     virtual ~FileCommandHost() = default;
-    virtual qint64 rowCount() const = 0;
-    virtual QString rowPath(qint64 row) const = 0;
-    virtual qint64 rowBytes(qint64 row) const = 0;
-    virtual bool isTicked(qint64 row) const = 0;
-    virtual void setTicked(qint64 row, bool ticked) = 0;
-    // The list's selected row, -1 when none.
-    virtual qint64 selectedRow() const = 0;
-    // Shows the current row again without rebuilding the page (ticks have changed).
-    virtual void showCurrentRow() = 0;
-    virtual void setBusy(bool busy) = 0;
+    virtual ListContext& list() = 0;
     // A short line in the information panel saying what a command did.
     virtual void showNotice(const QString& text) = 0;
     // Rebuilds the catalogue data file and reloads the list.
@@ -75,6 +67,7 @@ private:
 
     Platform& m_platform;
     FileCommandHost& m_host;
+    ListContext& m_list;
     ExchangeFolder m_baul;
     Setup m_setup;
 };

@@ -3,6 +3,7 @@
 
 #include "commands/NavigationHost.h"
 #include "platform/Platform.h"
+#include "viewer/ListContext.h"
 
 #include <QAction>
 #include <QTimer>
@@ -32,14 +33,14 @@ void FilterCommand::fAplicarFiltro(bool bolAplicar)
         m_bolAplicando = false;
         return;
     }
-    const qint64 lngAntes = m_host.rowCount();
+    const qint64 lngAntes = m_host.list().rowCount();
     {
         frmFiltro dialogo(m_host, m_memoria, m_host.window());
         if (alAbrir)
             QTimer::singleShot(0, &dialogo, [this, &dialogo] { alAbrir(dialogo); });
         dialogo.exec();
     }
-    if (m_host.rowCount() != lngAntes) {
+    if (m_host.list().rowCount() != lngAntes) {
         m_host.resortAsBefore();
         if (m_mnuQuitar)
             m_mnuQuitar->setEnabled(true);
@@ -49,7 +50,7 @@ void FilterCommand::fAplicarFiltro(bool bolAplicar)
 
 void FilterCommand::mnuOpcionesFiltrar()
 {
-    if (m_host.rowCount() > 0)
+    if (m_host.list().rowCount() > 0)
         fAplicarFiltro(true);
 }
 

@@ -5,6 +5,7 @@
 #include "commands/FilterCommand.h"
 #include "commands/NavigationHost.h"
 #include "platform/Platform.h"
+#include "viewer/ListContext.h"
 
 #include <QStringList>
 
@@ -113,7 +114,7 @@ bool KeyMap::fKeyDown(
         return true;
     if (pintTecla == Qt::Key_Escape && m_tabla.fSalirPantallaCompleta && m_tabla.fSalirPantallaCompleta())
         return true;
-    if (m_host.rowCount() == 0)
+    if (m_host.list().rowCount() == 0)
         return false;
     const bool bolSoloShift = fMascara(pModificadores) == 1;
     auto fRun = [](const std::function<void()>& f) {
@@ -124,9 +125,9 @@ bool KeyMap::fKeyDown(
     switch (pintTecla) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        const qint64 r = m_host.selectedRow();
-        if (r >= 0 && r < m_host.rowCount())
-            m_host.platform().fAbrir(m_host.rowPath(r));
+        const qint64 r = m_host.list().selectedRow();
+        if (r >= 0 && r < m_host.list().rowCount())
+            m_host.platform().fAbrir(m_host.list().path(r));
         break;
     }
     case Qt::Key_Escape:
@@ -180,13 +181,13 @@ bool KeyMap::fKeyDown(
         break;
     case Qt::Key_F11:
         if (bolSoloShift)
-            m_host.step(1);
+            m_host.step(Step::First);
         else
             m_avance.fMover(-1);
         break;
     case Qt::Key_F12:
         if (bolSoloShift)
-            m_host.step(4);
+            m_host.step(Step::Last);
         else
             m_avance.fMover(1);
         break;

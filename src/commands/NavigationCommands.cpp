@@ -2,6 +2,7 @@
 #include "commands/NavigationCommands.h"
 
 #include "commands/SelectionCommands.h"
+#include "viewer/ListContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,12 +54,12 @@ bool NavigationCommands::fRueda(QWidget* w, QEvent* ev)
     const QString strNombre = w->objectName();
     const bool bolPagina = strNombre == QLatin1String("lblFondo") || strNombre == QLatin1String("cmdMini");
     const bool bolVista = strNombre == QLatin1String("frmRecuadro") || strNombre == QLatin1String("imgFoto");
-    if (m_host.rowCount() == 0)
+    if (m_host.list().rowCount() == 0)
         return false;
     if (bolPagina && m_host.thumbnailMode() && !(rueda->modifiers() & Qt::ControlModifier)) {
         // Away from the user is back, as every viewer scrolls.
         for (int n = m_ruedaPagina.fSumar(rueda->angleDelta().y()); n != 0; n += n > 0 ? -1 : 1)
-            m_host.step(n > 0 ? 2 : 3);
+            m_host.step(n > 0 ? Step::Previous : Step::Next);
         return true;
     }
     if (bolVista && !m_host.thumbnailMode() && (rueda->modifiers() & Qt::ControlModifier)) {

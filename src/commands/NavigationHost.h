@@ -3,8 +3,8 @@
 // What the key map, the moves, the selection commands and the filter need of the main window. The
 // main window answers through a small adapter; tests answer with a fake list.
 
-#include "catalogue/AdvanceRule.h"
 #include "catalogue/CatalogueRow.h"
+#include "viewer/ViewPanel.h"
 
 #include <QString>
 #include <optional>
@@ -15,6 +15,7 @@ class QWidget;
 
 namespace lumetra {
 
+class ListContext;
 class Platform;
 
 class NavigationHost {
@@ -25,27 +26,11 @@ public:
     // The main window: the parent of the dialogs, and the window whose keys the map reads.
     virtual QWidget* window() = 0;
 
-    // The list, rows 0-based in display order.
-    virtual qint64 rowCount() const = 0;
-    virtual qint64 currentRow() const = 0;
-    // The row selected in the list (Enter opens it); -1 for none.
-    virtual qint64 selectedRow() const = 0;
-    virtual QString rowPath(qint64 row) const = 0;
-    virtual QString rowName(qint64 row) const = 0;
-    // The row's calendar day, fixed when the row was added; kSinDia when its date could not be read.
-    virtual DayKey rowDay(qint64 row) const = 0;
-    // Equal for two rows exactly when their folders are the same text.
-    virtual qint64 rowFolder(qint64 row) const = 0;
-    virtual bool ticked(qint64 row) const = 0;
-    virtual void setTicked(qint64 row, bool bolMarca) = 0;
+    // The list: its rows (0-based, in display order), ticks, current row and move flag.
+    virtual ListContext& list() = 0;
 
-    // fMostrarFila (position, rebuild the page, enter the busy state).
-    virtual void showRow(qint64 row, bool bolReconstruir, bool bolOcupado) = 0;
-    // The move flag every move shares: set for the length of one move.
-    virtual bool navigating() const = 0;
-    virtual void setNavigating(bool bolNavegando) = 0;
-    // fPaso: 1 first, 2 previous, 3 next, 4 last.
-    virtual void step(int intPeticion) = 0;
+    // fPaso: the first, previous, next or last row or page.
+    virtual void step(Step peticion) = 0;
 
     // The rows of the last thumbnail page drawn (first and last shown), none when button 0 shows none.
     virtual std::optional<std::pair<qint64, qint64>> pageRows() const = 0;

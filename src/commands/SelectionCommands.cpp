@@ -2,6 +2,7 @@
 #include "commands/SelectionCommands.h"
 
 #include "commands/NavigationHost.h"
+#include "viewer/ListContext.h"
 
 namespace lumetra {
 
@@ -13,7 +14,7 @@ QStringList fTextosSeleccion()
 
 void fSeleccion(NavigationHost& host, int i)
 {
-    const qint64 lngFilas = host.rowCount();
+    const qint64 lngFilas = host.list().rowCount();
     if (lngFilas == 0 || i < 0 || i > 3)
         return;
     qint64 a = 0;
@@ -32,17 +33,17 @@ void fSeleccion(NavigationHost& host, int i)
         switch (i) {
         case 0:
         case 1:
-            host.setTicked(r, true);
+            host.list().setTicked(r, true);
             break;
         case 2:
-            host.setTicked(r, false);
+            host.list().setTicked(r, false);
             break;
         default:
-            host.setTicked(r, !host.ticked(r));
+            host.list().setTicked(r, !host.list().isTicked(r));
             break;
         }
     }
-    host.showRow(host.currentRow(), false, true);
+    host.list().showRow(host.list().currentRow(), false, true);
 }
 
 } // namespace lumetra

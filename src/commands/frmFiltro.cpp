@@ -3,6 +3,7 @@
 
 #include "commands/NavigationHost.h"
 #include "platform/Platform.h"
+#include "viewer/ListContext.h"
 #include "viewer/Twips.h"
 
 #include <QApplication>
@@ -142,7 +143,8 @@ frmFiltro::frmFiltro(NavigationHost& host, FilterMemory& memoria, QWidget* paren
 
 QString frmFiltro::fTitulo() const
 {
-    return QStringLiteral("Filtro (") + QString::number(m_host.rowCount()) + QStringLiteral(" archivos)");
+    return QStringLiteral("Filtro (") + QString::number(m_host.list().rowCount())
+        + QStringLiteral(" archivos)");
 }
 
 bool frmFiltro::event(QEvent* ev)
@@ -247,8 +249,9 @@ bool frmFiltro::fFiltrar()
         return false;
     setWindowTitle(QString::fromLatin1(kTituloFiltrando));
     QCoreApplication::processEvents();
-    colFiltrados = filterRows(m_criterios, m_host.rowCount(), [this](qint64 i) {
-        return RowText {m_host.rowPath(i), m_host.rowName(i), m_host.rowFolder(i)};
+    colFiltrados = filterRows(m_criterios, m_host.list().rowCount(), [this](qint64 i) {
+        return RowText {
+            m_host.list().path(i), m_host.list().cell(i, Cell::Name), m_host.list().rows().folderKey(i)};
     });
     setWindowTitle(fTitulo());
     return true;

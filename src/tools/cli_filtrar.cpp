@@ -61,26 +61,27 @@ int fCliFiltrar(const CommandLine& line)
         lumetra::cli::errorMessage(r.error());
         return kExitCouldNotRun;
     }
-    cargada.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
+    cargada.stableSort(lumetra::CatalogueModel::DateColumn, false);
 
-    const std::vector<lumetra::CatalogueRow> pasan = lumetra::filterRows(c, cargada.fFilas(), [&](qint64 i) {
-        return lumetra::RowText {cargada.fCelda(i + 1, lumetra::Cell::Path),
-            cargada.fCelda(i + 1, lumetra::Cell::Name), cargada.folderKey(i)};
-    });
+    const std::vector<lumetra::CatalogueRow> pasan
+        = lumetra::filterRows(c, cargada.rowTotal(), [&](qint64 i) {
+              return lumetra::RowText {cargada.fCelda(i + 1, lumetra::Cell::Path),
+                  cargada.fCelda(i + 1, lumetra::Cell::Name), cargada.folderKey(i)};
+          });
     // As grep: 1 when nothing matched.
     if (pasan.empty())
         return 1;
 
     // The rebuilt rows go through the list model and its sort, as in the window.
     lumetra::CatalogueModel lista;
-    lista.fIniciarCarga(qint64(pasan.size()));
+    lista.beginLoad(qint64(pasan.size()));
     for (const lumetra::CatalogueRow& f : pasan)
-        lista.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
-    lista.fTerminarCarga();
-    lista.fOrdenar(lumetra::CatalogueModel::ColFecha, false);
+        lista.appendRow(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+    lista.endLoad();
+    lista.stableSort(lumetra::CatalogueModel::DateColumn, false);
 
     QByteArray salida;
-    for (qint64 i = 0; i < lista.fFilas(); ++i) {
+    for (qint64 i = 0; i < lista.rowTotal(); ++i) {
         salida += QFile::encodeName(lista.fCelda(i + 1, lumetra::Cell::Path));
         salida += "\r\n";
         salida += lista.fCelda(i + 1, lumetra::Cell::Date).toLatin1();

@@ -2,6 +2,7 @@
 #pragma once
 // The program's busy state: while any long operation runs the main window takes no input and shows
 // the hourglass. Levels nest; only leaving the outermost one gives the window back to the user.
+// A level is held by ListContext::BusyGuard, or by fOcupado's pairs.
 
 #include <functional>
 
@@ -16,21 +17,6 @@ public:
 
     void fOcupado(bool bolActivar);
 
-    // One level of the busy state for as long as it lives.
-    class Guard {
-    public:
-        explicit Guard(BusyState& estado)
-            : m_estado(estado)
-        {
-            m_estado.fOcupado(true);
-        }
-        ~Guard() { m_estado.fOcupado(false); }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-
-    private:
-        BusyState& m_estado;
-    };
     void fReiniciar() { m_intOcupado = 0; }
     int intOcupado() const { return m_intOcupado; }
 

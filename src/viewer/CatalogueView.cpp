@@ -98,12 +98,12 @@ void CatalogueView::fitColumns()
     qint64 lngMayor = 0;
     QChar chrSeparador = QLatin1Char('.');
     if (const auto* lista = qobject_cast<const CatalogueModel*>(model())) {
-        lngMayor = lista->fTamanoMayor();
-        chrSeparador = lista->chrSeparador();
+        lngMayor = lista->largestFileSize();
+        chrSeparador = lista->thousandsSeparator();
     }
     const QString strFecha = fPlantilla(QStringLiteral("0000/00/00 00:00:00"));
-    const QString strTamano = fPlantilla(CatalogueModel::fTextoTamano(lngMayor, chrSeparador));
-    const int cols[2] = {CatalogueModel::ColFecha, CatalogueModel::ColTamano};
+    const QString strTamano = fPlantilla(CatalogueModel::sizeText(lngMayor, chrSeparador));
+    const int cols[2] = {CatalogueModel::DateColumn, CatalogueModel::SizeColumn};
     const QString textos[2] = {strFecha, strTamano};
     for (int i = 0; i < 2; ++i)
         setColumnWidth(cols[i], std::max(fAnchoTexto(textos[i]), header()->sectionSizeHint(cols[i])));

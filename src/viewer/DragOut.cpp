@@ -15,12 +15,12 @@ namespace lumetra {
 
 QStringList fRutasArrastre(const CatalogueModel& lista, qint64 plngFila)
 {
-    if (plngFila < 0 || plngFila >= lista.fFilas())
+    if (plngFila < 0 || plngFila >= lista.rowTotal())
         return {};
     if (!lista.isTicked(plngFila))
         return {lista.fCelda(plngFila + 1, Cell::Path)};
     QStringList rutas;
-    for (qint64 r = 0; r < lista.fFilas(); ++r)
+    for (qint64 r = 0; r < lista.rowTotal(); ++r)
         if (lista.isTicked(r))
             rutas << lista.fCelda(r + 1, Cell::Path);
     return rutas;

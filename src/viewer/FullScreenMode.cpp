@@ -3,6 +3,7 @@
 
 #include "catalogue/IniFile.h"
 #include "catalogue/MediaKinds.h"
+#include "viewer/ListContext.h"
 #include "viewer/ViewPanel.h"
 #include "viewer/ViewerHost.h"
 
@@ -42,11 +43,12 @@ std::optional<qint64> fSiguienteFoto(qint64 plngFilas, qint64 plngActual,
     return mejor;
 }
 
-FullScreenMode::FullScreenMode(QMainWindow& ventana, ViewerHost& host, ViewPanel& panel, IniFile* ini,
-    const QVector<QAction*>& ritmos, QObject* parent)
+FullScreenMode::FullScreenMode(QMainWindow& ventana, ViewerHost& host, ListContext& lista, ViewPanel& panel,
+    IniFile* ini, const QVector<QAction*>& ritmos, QObject* parent)
     : QObject(parent)
     , m_window(ventana)
     , m_host(host)
+    , m_lista(lista)
     , m_panel(panel)
     , m_ini(ini)
     , m_paceActions(ritmos)
@@ -99,7 +101,7 @@ void FullScreenMode::setBlackBackground(bool bolNegro)
 
 void FullScreenMode::enter()
 {
-    if (m_active || m_host.lngUltimaFila() < 0)
+    if (m_active || m_lista.rowCount() == 0)
         return;
     m_active = true;
     m_previousState = m_window.windowState();
@@ -115,7 +117,7 @@ void FullScreenMode::enter()
     if (m_window.layout())
         m_window.layout()->activate(); // the central area takes the menu bar's room now
     m_panel.fDistribuir();
-    m_host.fMostrarFila(m_host.lngActual(), false, true);
+    m_host.fMostrarFila(m_lista.currentRow(), false, true);
 }
 
 void FullScreenMode::fPantallaCompleta()
@@ -160,12 +162,11 @@ bool FullScreenMode::fSalir()
 void FullScreenMode::fAvanzar()
 {
     // A step that comes due while a move or a command runs waits for the next one.
-    if (!m_active || m_host.bolOcupado() || m_host.bolNavegando())
+    if (!m_active || m_lista.busy() || m_lista.moving())
         return;
     const std::optional<qint64> siguiente = fSiguienteFoto(
-        m_host.lngUltimaFila() + 1, m_host.lngActual(),
-        [this](qint64 r) { return m_host.fCelda(r + 1, Cell::Date); },
-        [this](qint64 r) { return !fEsVideo(m_host.fCelda(r + 1, Cell::Path)); });
+        m_lista.rowCount(), m_lista.currentRow(), [this](qint64 r) { return m_lista.cell(r, Cell::Date); },
+        [this](qint64 r) { return !fEsVideo(m_lista.cell(r, Cell::Path)); });
     if (!siguiente) {
         // After the last photo the slideshow stops on it, still on the full screen.
         m_timer.stop();

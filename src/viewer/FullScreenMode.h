@@ -18,6 +18,7 @@ class QString;
 namespace lumetra {
 
 class IniFile;
+class ListContext;
 class ViewPanel;
 class ViewerHost;
 
@@ -32,7 +33,7 @@ public:
     // The seconds of the pace entries, in their order.
     static constexpr int intRitmos[4] = {2, 3, 5, 10};
 
-    FullScreenMode(QMainWindow& ventana, ViewerHost& host, ViewPanel& panel, IniFile* ini,
+    FullScreenMode(QMainWindow& ventana, ViewerHost& host, ListContext& lista, ViewPanel& panel, IniFile* ini,
         const QVector<QAction*>& ritmos, QObject* parent = nullptr);
 
     void fPantallaCompleta(); // F9: in or out of full screen
@@ -53,6 +54,7 @@ private:
 
     QMainWindow& m_window;
     ViewerHost& m_host;
+    ListContext& m_lista;
     ViewPanel& m_panel;
     IniFile* m_ini;
     QVector<QAction*> m_paceActions;

@@ -8,6 +8,7 @@
 #include "imaging/cThumbnailGenerator.h"
 #include "platform/Platform.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/PanelGeometry.h"
 #include "viewer/PhotoFrame.h"
 #include "viewer/PhotoImage.h"
@@ -69,8 +70,9 @@ QRect fPixelesRect(const Rect& r)
 } // namespace
 
 struct ViewPanel::Impl {
-    Impl(ViewerHost& h, Platform& p, cThumbnailGenerator& g, const ViewWidgets& vw)
+    Impl(ViewerHost& h, ListContext& l, Platform& p, cThumbnailGenerator& g, const ViewWidgets& vw)
         : host(h)
+        , contexto(l)
         , platform(p)
         , generador(g)
         , w(vw)
@@ -82,6 +84,7 @@ struct ViewPanel::Impl {
     }
 
     ViewerHost& host;
+    ListContext& contexto;
     Platform& platform;
     cThumbnailGenerator& generador;
     ViewWidgets w;
@@ -148,7 +151,7 @@ struct ViewPanel::Impl {
 
     int fAnchoVentana() const { return twips::fromPixels(w.ventana->width()); }
     int fAltoVentana() const { return twips::fromPixels(w.ventana->height()); }
-    qint64 fFilas() const { return host.lngUltimaFila() + 1; }
+    qint64 fFilas() const { return contexto.lastRow() + 1; }
 
     static void fColocar(QWidget* control, const Rect& r)
     {
@@ -206,10 +209,10 @@ struct ViewPanel::Impl {
     void fSoltarFoto(QMouseEvent* e);
 };
 
-ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& generador,
+ViewPanel::ViewPanel(ViewerHost& host, ListContext& lista, Platform& platform, cThumbnailGenerator& generador,
     const ViewWidgets& w, QObject* parent)
     : QObject(parent)
-    , d(new Impl(host, platform, generador, w))
+    , d(new Impl(host, lista, platform, generador, w))
 {
     fIniciarRecursos();
     d->imgErrorLista = QPixmap(QStringLiteral(":/lumetra/imgErrorLista.png"));
@@ -269,7 +272,7 @@ ViewPanel::ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& 
         emit layoutDue();
         fDistribuir();
         if (d->fFilas() > 0)
-            d->host.fMostrarFila(d->host.lngActual(), true, false);
+            d->host.fMostrarFila(d->contexto.currentRow(), true, false);
         d->fFocoTrasDistribuir();
         emit layoutDone();
     });
@@ -360,7 +363,7 @@ void ViewPanel::Impl::fColocarCajas()
 // ends; a layout that ran outside it does so itself, or the list keys would do nothing.
 void ViewPanel::Impl::fFocoTrasDistribuir()
 {
-    if (!host.bolOcupado())
+    if (!contexto.busy())
         host.fFocoLista();
 }
 
@@ -458,7 +461,7 @@ void ViewPanel::fRedistribuir()
 {
     fDistribuir();
     if (d->fFilas() > 0)
-        d->host.fMostrarFila(d->host.lngActual(), true, true);
+        d->host.fMostrarFila(d->contexto.currentRow(), true, true);
     d->fFocoTrasDistribuir();
 }
 
@@ -534,8 +537,8 @@ void ViewPanel::fPintarVista(bool bolReconstruir)
 
 void ViewPanel::Impl::fColorear(ThumbnailButton* b, qint64 j)
 {
-    const bool marcada = host.isTicked(j);
-    const bool actual = j == host.lngActual();
+    const bool marcada = contexto.isTicked(j);
+    const bool actual = j == contexto.currentRow();
     const QPalette& pal = b->palette();
     if (actual && marcada)
         b->background = pal.color(QPalette::Active, QPalette::Highlight);
@@ -569,7 +572,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     tags.reserve(size_t(cmdMini.size()));
     for (ThumbnailButton* b : cmdMini)
         tags.push_back(b->tag);
-    const PagePlan plan = planPage(host.lngActual(), intPorPagina, fFilas(), tags);
+    const PagePlan plan = planPage(contexto.currentRow(), intPorPagina, fFilas(), tags);
 
     // Files are tested in page order; each job is a value of its own, made in parallel. Those made
     // ahead with the page before are taken as they are.
@@ -579,7 +582,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
         if (plan.steps[size_t(k)] != PagePlan::Step::Load)
             continue;
         PaginaTrabajo& t = pagina[size_t(k)];
-        const QString ruta = host.fCelda(plan.row(k) + 1, Cell::Path);
+        const QString ruta = contexto.cell(plan.row(k), Cell::Path);
         t.existe = QFileInfo::exists(ruta);
         if (!t.existe)
             continue;
@@ -620,10 +623,10 @@ void ViewPanel::Impl::fAdelantarPagina(qint64 lngPrimera)
     const qint64 lngPaso = lngUltimaPagina >= 0 && lngPrimera < lngUltimaPagina ? -1 : 1;
     lngUltimaPagina = lngPrimera;
     const qint64 lngDesde = lngPrimera + lngPaso * intPorPagina;
-    if (lngDesde < 0 || lngDesde > host.lngUltimaFila())
+    if (lngDesde < 0 || lngDesde > contexto.lastRow())
         return;
-    for (qint64 j = lngDesde; j < lngDesde + intPorPagina && j <= host.lngUltimaFila(); ++j) {
-        const QString ruta = host.fCelda(j + 1, Cell::Path);
+    for (qint64 j = lngDesde; j < lngDesde + intPorPagina && j <= contexto.lastRow(); ++j) {
+        const QString ruta = contexto.cell(j, Cell::Path);
         const QFileInfo info(ruta);
         if (!info.exists())
             continue;
@@ -727,7 +730,7 @@ bool ViewPanel::Impl::fAplicarBoton(
             const cThumbnailGenerator::Output salida = t.previo ? *t.previo : futuro.resultAt(t.indice);
             if (cThumbnailGenerator::isReported(salida.resultado)) {
                 const int intGeneracionVista = intGeneracion, intDibujo = intDibujos;
-                platform.fMsgBox(kErrorMiniatura + host.fCelda(j + 1, Cell::Path), MsgIcon::Exclamation);
+                platform.fMsgBox(kErrorMiniatura + contexto.cell(j, Cell::Path), MsgIcon::Exclamation);
                 if (fSuperado(intDibujo, intGeneracionVista))
                     return false;
             }
@@ -738,8 +741,8 @@ bool ViewPanel::Impl::fAplicarBoton(
                 b->setText(kNoDisponible);
             }
         }
-        b->setToolTip(host.fCelda(j + 1, Cell::Path) + QStringLiteral(" (") + host.fCelda(j + 1, Cell::Date)
-            + QStringLiteral(") - ") + host.fCelda(j + 1, Cell::Size));
+        b->setToolTip(contexto.cell(j, Cell::Path) + QStringLiteral(" (") + contexto.cell(j, Cell::Date)
+            + QStringLiteral(") - ") + contexto.cell(j, Cell::Size));
         b->show();
         b->tag = j;
         break;
@@ -754,9 +757,9 @@ bool ViewPanel::Impl::fAplicarBoton(
         b->show();
         break;
     }
-    if (j <= host.lngUltimaFila()) {
+    if (j <= contexto.lastRow()) {
         fColorear(b, j);
-        if (fEsVideo(host.fCelda(j + 1, Cell::Name)) && b->text().isEmpty())
+        if (fEsVideo(contexto.cell(j, Cell::Name)) && b->text().isEmpty())
             b->setText(kVideo);
     }
     if (bolBotonesAlInstante)
@@ -772,7 +775,7 @@ void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton
         host.fPulsarMiniaturas(false);
         frmRecuadro->show();
     } else if (host.bolControlPulsado()) {
-        host.setTicked(b->tag, !host.isTicked(b->tag));
+        contexto.setTicked(b->tag, !contexto.isTicked(b->tag));
     } else if (boton == Qt::LeftButton
         && (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
         host.fInvertirMarcas(b->tag + 1, host.intFilaActual());
@@ -782,22 +785,23 @@ void ViewPanel::Impl::fPulsarMiniatura(ThumbnailButton* b, Qt::MouseButton boton
 
 void ViewPanel::fPaso(Step peticion)
 {
-    const MoveGuard navegando(d->host);
+    const ListContext::MoveGuard navegando(d->contexto);
     if (!navegando || d->fFilas() == 0)
         return;
     ViewerHost& host = d->host;
+    ListContext& contexto = d->contexto;
     const bool miniaturas = host.fModoMiniaturas();
     switch (peticion) {
     case Step::First:
-        if (host.lngActual() != 0)
+        if (contexto.currentRow() != 0)
             host.fMostrarFila(0, miniaturas, true);
         break;
     case Step::Previous:
         if (miniaturas) {
             if (d->cmdMini[0]->tag != 0)
                 host.fMostrarFila(d->cmdMini[0]->tag - d->intPorPagina, true, true);
-        } else if (host.lngActual() != 0) {
-            host.fMostrarFila(host.lngActual() - 1, false, true);
+        } else if (contexto.currentRow() != 0) {
+            host.fMostrarFila(contexto.currentRow() - 1, false, true);
         }
         break;
     case Step::Next:
@@ -805,13 +809,13 @@ void ViewPanel::fPaso(Step peticion)
             ThumbnailButton* L = d->cmdMini.last();
             if (!L->isHidden() && L->tag != d->fFilas() - 1)
                 host.fMostrarFila(L->tag + 1, true, true);
-        } else if (host.lngActual() != host.lngUltimaFila()) {
-            host.fMostrarFila(host.lngActual() + 1, false, true);
+        } else if (contexto.currentRow() != contexto.lastRow()) {
+            host.fMostrarFila(contexto.currentRow() + 1, false, true);
         }
         break;
     case Step::Last:
-        if (host.lngActual() != host.lngUltimaFila())
-            host.fMostrarFila(host.lngUltimaFila(), miniaturas, true);
+        if (contexto.currentRow() != contexto.lastRow())
+            host.fMostrarFila(contexto.lastRow(), miniaturas, true);
         break;
     }
 }
@@ -936,7 +940,7 @@ void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
 // first, then the second one forwards.
 void ViewPanel::Impl::fVecinos(const QString& strRuta)
 {
-    const qint64 r = host.lngActual();
+    const qint64 r = contexto.currentRow();
     const bool bolSalto = lngUltimaVista < 0 || std::abs(r - lngUltimaVista) != 1;
     const int intPaso = !bolSalto && r < lngUltimaVista ? -1 : 1;
     lngUltimaVista = r;
@@ -944,9 +948,9 @@ void ViewPanel::Impl::fVecinos(const QString& strRuta)
     // A photo shown here is in the cache already, or on its way there with priority.
     prefetch.setCurrent(imgPuente.isPlaceholder() ? QString() : strRuta, vista);
     const auto foto = [&](qint64 f, QStringList& lista) {
-        if (f < 0 || f > host.lngUltimaFila())
+        if (f < 0 || f > contexto.lastRow())
             return;
-        const QString ruta = host.fCelda(f + 1, Cell::Path);
+        const QString ruta = contexto.cell(f, Cell::Path);
         if (!fEsVideo(ruta))
             lista << ruta;
     };
@@ -964,7 +968,7 @@ void ViewPanel::Impl::fVecinos(const QString& strRuta)
 void ViewPanel::Impl::fDecodificada(const QString& strRuta)
 {
     if (host.fModoMiniaturas() || fFilas() == 0 || !imgPuente.isStandIn() || imgPuente.path() != strRuta
-        || host.fCelda(host.lngActual() + 1, Cell::Path) != strRuta)
+        || contexto.cell(contexto.currentRow(), Cell::Path) != strRuta)
         return;
     const PhotoView vista = fVista();
     if (auto hecha = prefetch.take(strRuta, vista)) {
@@ -1010,7 +1014,7 @@ void ViewPanel::Impl::fPintarFoto()
     if (!cmdMini[0]->isHidden())
         for (int k = 0; k < intPorPagina && k < cmdMini.size(); ++k)
             cmdMini[k]->hide();
-    const QString ruta = host.fCelda(host.lngActual() + 1, Cell::Path);
+    const QString ruta = contexto.cell(contexto.currentRow(), Cell::Path);
     if (imgPuente.empty()) {
         fCargarPuente(ruta); // may warn of a stale list
         if (fSuperado(intDibujo, intGeneracionVista))
@@ -1053,12 +1057,12 @@ void ViewPanel::fAplicarModo()
         d->frmRecuadro->hide();
         d->imgFoto->hide();
         if (d->fFilas() > 0)
-            d->host.fMostrarFila(d->host.lngActual(), true, true);
+            d->host.fMostrarFila(d->contexto.currentRow(), true, true);
     } else {
         d->imgFoto->setImage(QImage());
         d->imgFoto->show();
         if (d->fFilas() > 0)
-            d->host.fMostrarFila(d->host.lngActual(), false, true);
+            d->host.fMostrarFila(d->contexto.currentRow(), false, true);
         d->frmRecuadro->show();
     }
 }

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace lumetra {
 
+class ListContext;
+
 class Platform;
 class cThumbnailGenerator;
 
@@ -38,8 +40,8 @@ struct ViewWidgets {
 class ViewPanel : public QObject {
     Q_OBJECT
 public:
-    ViewPanel(ViewerHost& host, Platform& platform, cThumbnailGenerator& generador, const ViewWidgets& w,
-        QObject* parent = nullptr);
+    ViewPanel(ViewerHost& host, ListContext& lista, Platform& platform, cThumbnailGenerator& generador,
+        const ViewWidgets& w, QObject* parent = nullptr);
     ~ViewPanel() override;
 
     // Values read from the settings at start-up.

@@ -11,10 +11,6 @@
 #include "catalogue/RootChoice.h"
 #include "catalogue/clsFile.h"
 #include "catalogue/mdlMain.h"
-#include "commands/DateCommandsWiring.h"
-#include "commands/FileCommands.h"
-#include "commands/InstallFileCommands.h"
-#include "commands/MainWindowNavigation.h"
 #include "exif/mdlExif.h"
 #include "imaging/cThumbnailGenerator.h"
 #include "platform/Platform.h"
@@ -23,6 +19,7 @@
 #include "viewer/DragOut.h"
 #include "viewer/FullScreenMode.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/Twips.h"
 #include "viewer/ViewPanel.h"
@@ -96,13 +93,15 @@ frmMain::frmMain(
     m_info = new InfoPanel(m_ventana, m_lstFotos);
     m_menu = std::make_unique<MainMenu>(menuBar());
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
+    m_contexto = std::make_unique<ListContext>(*m_lista, *m_ocupado);
+    m_contexto->setShowRow([this](qint64 f, bool r, bool o) { fMostrarFila(f, r, o); });
+    m_contexto->setSelectedRow([this] { return m_lstFotos->lngSeleccionada(); });
     // A screen narrower than that (a large scale factor on a small screen) gets the window as wide as
     // itself: wider, the information panel's right end, the notice with it, would lie off the screen.
     resize(std::min(twips::toPixels(kAnchoInicial), std::max(m_platform.fAnchoPantalla(), 1)),
         twips::toPixels(kAltoInicial) + menuBar()->sizeHint().height());
     fConectar();
     qApp->installEventFilter(this);
-    m_navegacion = installNavigation(*this, m_platform);
     m_arrastre = std::make_unique<DragOut>(this, m_lstFotos, *m_lista);
 }
 
@@ -114,11 +113,11 @@ void frmMain::fConectar()
     connect(
         m_lstFotos, &CatalogueView::fFilaPulsada, this, [this](qint64 f) { fMostrarFila(f, false, true); });
     connect(m_lstFotos, &CatalogueView::fMarcaCambiada, this,
-        [this](qint64) { fMostrarFila(m_lngActual, false, true); });
+        [this](qint64) { fMostrarFila(lngActual(), false, true); });
     connect(m_lstFotos, &CatalogueView::fSoltadoConShift, this,
         [this](qint64 f) { fInvertirMarcas(f + 1, m_intFilaAnterior); });
     connect(m_lstFotos, &CatalogueView::fCabeceraPulsada, this, [this](int c) {
-        if (m_lista->fFilas() > 0)
+        if (m_lista->rowTotal() > 0)
             fOrdenarLista(c, true, QString());
     });
     connect(m_btnMiniaturas, &QAction::triggered, this, [this] { m_panel->fAplicarModo(); });
@@ -160,7 +159,7 @@ bool frmMain::fCargar()
         return false;
     m_strRuta = *raiz;
     m_ocupado->fReiniciar();
-    const BusyState::Guard ocupado(*m_ocupado);
+    const ListContext::BusyGuard ocupado(*m_contexto);
     m_bolIniciando = true;
     if (!fInicializar())
         return false;
@@ -172,7 +171,7 @@ bool frmMain::fCargar()
     if (m_adelantada)
         QCoreApplication::processEvents();
     // A mending of names a crash cut short and the recovery resolved: the catalogue is walked again.
-    fCargarLista(m_fechas && m_fechas->fNombresRecuperados(), QString());
+    fCargarLista(namesRecovered(), QString());
     m_bolIniciando = false;
     return true;
 }
@@ -193,7 +192,6 @@ bool frmMain::fInicializar()
             MsgIcon::Information);
     m_strRutaBaul = ExchangeFolder::defaultPath(m_platform.fCarpetaTemporal());
     m_bolControlPulsado = false;
-    m_bolNavegando = false;
     m_ini = std::make_unique<IniFile>(m_archivos);
     m_datos = std::make_unique<CatalogueFile>(m_archivos);
 
@@ -221,26 +219,15 @@ bool frmMain::fInicializar()
     w.txtInfo3 = m_info->txtInfo3();
     w.mnuFoto = m_menu->mnuFoto;
     w.mnuOpcionesThump = m_menu->mnuOpcionesThump;
-    m_panel = std::make_unique<ViewPanel>(*this, m_platform, *objGenerador, w);
+    m_panel = std::make_unique<ViewPanel>(*this, *m_contexto, m_platform, *objGenerador, w);
     m_panel->fIniciar(intAncho, intTamMini);
 
     fMensajeInfo(QString());
     m_info->txtInfo2()->resize(m_platform.fAnchoPantalla(), m_info->txtInfo2()->height());
 
     m_menu->mnuAVance->menuAction()->setVisible(false);
-    m_fechas = installDateCommands(*this, m_platform);
-    m_fileCommands = installFileCommands(*this, m_platform);
-    // The file commands' keys: A, B and C run their menu commands.
-    CommandTable& teclas = m_navegacion->comandos();
-    teclas.mnuBaulAnadir = [this] { m_fileCommands->fAnadir(); };
-    teclas.mnuBaulAbrir = [this] { m_fileCommands->fMostrarBaul(); };
-    teclas.mnuAbrirCarpetaContenedora = [this] { m_fileCommands->fAbrirCarpeta(); };
-    teclas.fAbrirMenu = [this](int intTecla) { return MainMenu::fAbrirConTecla(menuBar(), intTecla); };
-    teclas.fAbrirBarraMenus = [this] { MainMenu::fAbrirConTecla(menuBar(), 0); };
-    m_pantalla = std::make_unique<FullScreenMode>(*this, *this, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
-    teclas.fPantallaCompleta = [this] { m_pantalla->fPantallaCompleta(); };
-    teclas.fPresentacion = [this] { m_pantalla->fPresentacion(); };
-    teclas.fSalirPantallaCompleta = [this] { return m_pantalla->fSalir(); };
+    m_pantalla = std::make_unique<FullScreenMode>(
+        *this, *this, *m_contexto, *m_panel, m_ini.get(), m_menu->mnuFotoRitmo);
     connect(m_menu->mnuFotoPantallaCompleta, &QAction::triggered, this,
         [this] { m_pantalla->fPantallaCompleta(); });
     connect(m_menu->mnuFotoPresentacion, &QAction::triggered, this, [this] { m_pantalla->fPresentacion(); });
@@ -249,6 +236,7 @@ bool frmMain::fInicializar()
         if (bolPulsado && m_pantalla->bolActiva())
             m_pantalla->fSalir();
     });
+    installCommands();
     return true;
 }
 
@@ -277,13 +265,13 @@ int frmMain::intOcupado() const
 
 void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
 {
-    const BusyState::Guard ocupado(*m_ocupado);
+    const ListContext::BusyGuard ocupado(*m_contexto);
     QString strElegida;
     if (m_bolIniciando)
         strElegida = m_ini->fLeerSelec();
-    else if (m_lista->fFilas() > 0)
+    else if (m_lista->rowTotal() > 0)
         strElegida = !strRuta.isEmpty() ? strRuta : fCelda(m_lstFotos->lngSeleccionada() + 1, Cell::Path);
-    m_lngActual = 0;
+    m_contexto->setCurrentRow(0);
     fMensajeInfo(QStringLiteral("Analizando..."));
     m_lista->fColumnas();
     m_panel->fOcultarMiniaturas();
@@ -302,7 +290,7 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
                 pstrFile, nullptr, [this] { m_bolRenombrar = true; });
         },
         std::exchange(m_adelantada, nullptr));
-    if (m_lista->fFilas() == 0) {
+    if (m_lista->rowTotal() == 0) {
         m_panel->fVaciarVista();
         m_panel->fOcultarMiniaturas();
         fMensajeInfo(QString());
@@ -320,8 +308,8 @@ void frmMain::fCargarLista(bool bolReconstruir, const QString& strRuta)
     m_menu->mnuOpcionesQuitarFiltro->setEnabled(false);
     // "Renombrar ..." chosen in the scan's warning: once the list is there, so that the question
     // comes over the window as it will be.
-    if (std::exchange(m_bolRenombrar, false) && m_fechas)
-        m_fechas->fRenombrarNombres();
+    if (std::exchange(m_bolRenombrar, false))
+        mendNames();
 }
 
 void frmMain::fReordenar()
@@ -338,7 +326,7 @@ void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& str
         m_intColumnaOrden = intColumna;
         m_bolOrdenDescendente = false;
     }
-    m_lista->fOrdenar(intColumna - 1, m_bolOrdenDescendente);
+    m_lista->stableSort(intColumna - 1, m_bolOrdenDescendente);
     // The selection follows its row through the sort.
     const qint64 lngSeleccionada = m_lstFotos->lngSeleccionada();
     if (lngSeleccionada >= 0)
@@ -354,11 +342,11 @@ void frmMain::fOrdenarLista(int intColumna, bool bolMantener, const QString& str
 
 void frmMain::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
 {
-    std::optional<BusyState::Guard> ocupado;
+    std::optional<ListContext::BusyGuard> ocupado;
     if (bolOcupado)
-        ocupado.emplace(*m_ocupado);
-    m_intFilaAnterior = static_cast<int>(m_lngActual + 1);
-    m_lngActual = lngPosicion;
+        ocupado.emplace(*m_contexto);
+    m_intFilaAnterior = static_cast<int>(m_contexto->currentRow() + 1);
+    m_contexto->setCurrentRow(lngPosicion);
     const quint64 lngVez = ++m_lngMostradas;
     m_panel->fVaciarPuente();
     if (bolReconstruir)
@@ -387,11 +375,11 @@ void frmMain::fInvertirMarcas(qint64 a, qint64 b)
 {
     const qint64 paso = a > b ? 1 : -1;
     for (qint64 r = b;; r += paso) {
-        m_lista->setTicked(r - 1, !m_lista->isTicked(r - 1));
+        m_contexto->setTicked(r - 1, !m_contexto->isTicked(r - 1));
         if (r == a)
             break;
     }
-    fMostrarFila(m_lngActual, false, true);
+    fMostrarFila(lngActual(), false, true);
 }
 
 void frmMain::fMensajeInfo(const QString& strTexto)
@@ -402,17 +390,11 @@ void frmMain::fMensajeInfo(const QString& strTexto)
     objFichero->fReset();
 }
 
-void frmMain::fActualizarBaul()
-{
-    if (m_fileCommands)
-        m_fileCommands->fActualizarBaul();
-}
-
 void frmMain::fMostrarExif()
 {
-    if (m_lista->fFilas() == 0)
+    if (m_lista->rowTotal() == 0)
         return;
-    const QString strRuta = fCelda(m_lngActual + 1, Cell::Path);
+    const QString strRuta = fCelda(lngActual() + 1, Cell::Path);
     const std::string informe = mdlExif::fExifReport(QFile::encodeName(strRuta).toStdString());
     frmExif::fShow(QString::fromStdString(informe), this);
 }
@@ -450,9 +432,17 @@ void frmMain::fAvisarFormatos()
     (void)m_ini->fEscribirAvisoFormatos();
 }
 
-QString frmMain::fCelda(qint64 lngFila, Cell celda) const
+QString frmMain::fCelda(qint64 lngNumeroFila, Cell celda) const
 {
-    return m_lista->fCelda(lngFila, celda);
+    return m_lista->fCelda(lngNumeroFila, celda);
+}
+qint64 frmMain::lngActual() const
+{
+    return m_contexto->currentRow();
+}
+bool frmMain::bolNavegando() const
+{
+    return m_contexto->moving();
 }
 qint64 frmMain::lngUltimaFila() const
 {
@@ -464,7 +454,7 @@ bool frmMain::isTicked(qint64 lngFila) const
 }
 void frmMain::setTicked(qint64 lngFila, bool bolMarca)
 {
-    m_lista->setTicked(lngFila, bolMarca);
+    m_contexto->setTicked(lngFila, bolMarca);
 }
 bool frmMain::fModoMiniaturas() const
 {

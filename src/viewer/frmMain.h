@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window: builds the list, the information panel, the menus and the viewing panel, runs
-// the start-up, and owns the current row, which every move in the program ends by setting.
+// The main window's viewing side: builds the list, the information panel, the menus and the viewing
+// panel, runs the start-up, and owns the current row, which every move in the program ends by setting.
+// The commands are put on it from above (app/MainWindow), through the points marked below.
 
+#include "catalogue/CatalogueModel.h"
 #include "catalogue/RootFiles.h"
 #include "viewer/ViewerHost.h"
 
@@ -24,23 +26,18 @@ class ViewPanel;
 class InfoPanel;
 class CatalogueView;
 class BusyState;
+class ListContext;
 class CatalogueFile;
 class EarlyCatalogueRead;
 class IniFile;
 class CatalogueModel;
-class FileCommands;
 struct MainMenu;
-class DateCommandsWiring;
-class NavigationCommands;
 class FullScreenMode;
 class DragOut;
 
 class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
-    // pArgumentos: the command line after the program name; pstrCarpetaPrograma: the program's folder.
-    frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
-        QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The folder the program is installed into (its bindir), before fCargar: started from there
@@ -60,18 +57,24 @@ public:
     void fOrdenarLista(int intColumna, bool bolMantener, const QString& strRuta);
     // The list sorted again by the column and direction it has, the first row current.
     void fReordenar();
-    void fActualizarBaul();
+    // The Baúl's count in its menu: the file commands' own, so nothing without them.
+    virtual void fActualizarBaul() { }
     void fMostrarExif();
     void fOpcionFotosVideos(int i);
     void fOpcionFormatos(bool bolIncluir);
 
+    // The list (see ListContext): fCelda numbers its rows from 1, every other row here is 0-based.
+    QString fCelda(qint64 lngNumeroFila, Cell celda) const;
+    qint64 lngUltimaFila() const;
+    qint64 lngActual() const;
+    bool isTicked(qint64 lngFila) const;
+    void setTicked(qint64 lngFila, bool bolMarca);
+    bool bolOcupado() const { return intOcupado() > 0; }
+    bool bolNavegando() const;
+    ListContext& contexto() const { return *m_contexto; }
+
     // ViewerHost
-    QString fCelda(qint64 lngFila, Cell celda) const override;
-    qint64 lngUltimaFila() const override;
-    qint64 lngActual() const override { return m_lngActual; }
     int intFilaActual() const override { return m_intFilaActual; }
-    bool isTicked(qint64 lngFila) const override;
-    void setTicked(qint64 lngFila, bool bolMarca) override;
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString& strTexto) override;
@@ -80,8 +83,6 @@ public:
     void fPulsarMiniaturas(bool bolPulsado) override;
     bool bolControlPulsado() const override { return m_bolControlPulsado; }
     bool bolIniciando() const override { return m_bolIniciando; }
-    bool bolOcupado() const override { return intOcupado() > 0; }
-    bool bolNavegando() const override { return m_bolNavegando; }
     void fEscribirAncho(int intAncho) override;
     void fEscribirTamMini(int intTamMini) override;
     void fFocoLista() override;
@@ -101,25 +102,31 @@ public:
     CatalogueModel& lista() const { return *m_lista; }
     InfoPanel& informacion() const { return *m_info; }
     MainMenu& menu() const { return *m_menu; }
-    // The Baúl, Opciones and Ayuda commands (for their keys too); null before start-up.
-    FileCommands* fileCommands() const { return m_fileCommands; }
-    QAction* btnMiniaturas() const { return m_btnMiniaturas; }
     ViewPanel* panel() const { return m_panel.get(); }
-    // Keys, toolbar, moves, selection and filter; other commands are wired into its table.
-    NavigationCommands& navegacion() const { return *m_navegacion; }
-    CatalogueFile* datos() const { return m_datos.get(); }
     FullScreenMode* pantallaCompleta() const { return m_pantalla.get(); }
     DragOut& arrastre() const { return *m_arrastre; }
-    IniFile* ini() const { return m_ini.get(); }
 
 protected:
+    // Built only as the program's window, with its commands (app/MainWindow). pArgumentos: the
+    // command line after the program name; pstrCarpetaPrograma: the program's folder.
+    frmMain(Platform& platform, const QStringList& pArgumentos, const QString& pstrCarpetaPrograma,
+        QWidget* parent = nullptr);
+
+    // Where the commands come in. installCommands runs once the root, its catalogue and settings
+    // are fixed, before the first list load; namesRecovered tells whether the start-up recovery
+    // resolved a mending of names (the list is then walked again); mendNames runs the mending the
+    // scan's warning asked for, once the list is there.
+    virtual void installCommands() { }
+    virtual bool namesRecovered() const { return false; }
+    virtual void mendNames() { }
+    CatalogueFile& datos() const { return *m_datos; }
+
     void resizeEvent(QResizeEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
     // The window sees the keys of every control in it before that control does.
     bool eventFilter(QObject* objeto, QEvent* ev) override;
 
 private:
-    void fFijarNavegando(bool bolNavegando) override { m_bolNavegando = bolNavegando; }
     bool fInicializar();
     // The root: fElegirRaiz's, or the folder the user chooses when the program's own is none (see
     // RootChoice); nothing when the user chose none.
@@ -141,15 +148,14 @@ private:
     InfoPanel* m_info;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<BusyState> m_ocupado;
+    std::unique_ptr<ListContext> m_contexto; // the rows, the current row, the move and busy flags
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<CatalogueFile> m_datos;
     EarlyCatalogueRead* m_adelantada = nullptr; // until the first list load
     std::unique_ptr<cThumbnailGenerator> objGenerador;
     std::unique_ptr<ViewPanel> m_panel;
     std::unique_ptr<clsFile> objFichero;
-    std::unique_ptr<DateCommandsWiring> m_fechas; // E, W, undo of the date correction
     bool m_bolRenombrar = false; // the scan's warning asked to mend the names it left out
-    std::unique_ptr<NavigationCommands> m_navegacion; // keys, toolbar, moves, selection, filter
     std::unique_ptr<FullScreenMode> m_pantalla; // full screen and the slideshow (F9, F8)
     std::unique_ptr<DragOut> m_arrastre; // files dragged out of the list and the thumbnails
 
@@ -158,10 +164,8 @@ private:
     bool m_bolEscritura = false;
     RootFiles m_archivos;
     QString m_strRutaBaul;
-    FileCommands* m_fileCommands = nullptr; // the Baúl, Opciones and Ayuda commands, a child of the window
     bool m_bolIniciando = false;
 
-    qint64 m_lngActual = 0;
     int m_intFilaAnterior = 0;
     int m_intFilaActual = 0;
     quint64 m_lngMostradas = 0; // shows started, to tell whether another one ran inside this one
@@ -169,7 +173,6 @@ private:
     bool m_bolOrdenDescendente = false;
 
     bool m_bolControlPulsado = false;
-    bool m_bolNavegando = false;
 };
 
 } // namespace lumetra

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qint64 bytes = -1;
     const lumetra::Result<qint64> filas
         = lumetra::fCargarDatos(QString::fromStdString(archivo), kExtensiones, lista, &bytes);
-    if (!filas || *filas != qint64(registros.size()) || lista.fFilas() != *filas)
+    if (!filas || *filas != qint64(registros.size()) || lista.rowTotal() != *filas)
         std::abort();
     qint64 suma = 0;
     for (size_t i = 0; i < registros.size(); ++i) {

@@ -137,8 +137,8 @@ TEST_F(CatalogueOnDisk, LecturaPorPiezasComoLaDeTodoElArchivo)
         const QStringList esperadas = fLeidos(*datos);
         ASSERT_TRUE(n.ok());
         ASSERT_EQ(*n, esperadas.size());
-        ASSERT_EQ(leida.fFilas(), esperadas.size());
-        for (qint64 i = 0; i < leida.fFilas(); ++i)
+        ASSERT_EQ(leida.rowTotal(), esperadas.size());
+        for (qint64 i = 0; i < leida.rowTotal(); ++i)
             ASSERT_EQ(leida.fCelda(i + 1, Cell::Path) + '|' + leida.fCelda(i + 1, Cell::Date) + '|'
                     + QString::number(leida.fileSize(i)),
                 esperadas[i])
@@ -170,7 +170,7 @@ TEST_F(CatalogueOnDisk, SinArchivoSeAvisaYSeConstruye)
             .ok());
     EXPECT_EQ(llamadas, QStringList {raiz + " -> " + raiz + "Lumetra.dat"});
     EXPECT_FALSE(datos.bolAvisoIncidencias()); // a rebuild re-arms the warning
-    ASSERT_EQ(lista.fFilas(), 2);
+    ASSERT_EQ(lista.rowTotal(), 2);
     EXPECT_EQ(lista.fCelda(1, Cell::Path), raiz + "a.jpg");
     EXPECT_EQ(datos.dblTotalKB(), 4.0); // (1600 + 3000) / 1024, whole part; the X_ record does not count
 
@@ -181,7 +181,7 @@ TEST_F(CatalogueOnDisk, SinArchivoSeAvisaYSeConstruye)
     EXPECT_EQ(*datos.fLeerDatos(
                   leer, fExtensiones(0), lista, [&](const QString&, const QString&) { ADD_FAILURE(); }),
         1);
-    EXPECT_EQ(lista.fFilas(), 1);
+    EXPECT_EQ(lista.rowTotal(), 1);
     EXPECT_EQ(datos.dblTotalKB(), 1.0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(CatalogueOnDisk, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
     ASSERT_TRUE(
         datos.fLeerDatos(plan, fExtensiones(2), lista, [&](const QString&, const QString&) { ADD_FAILURE(); })
             .ok());
-    EXPECT_EQ(lista.fFilas(), 1);
+    EXPECT_EQ(lista.rowTotal(), 1);
     EXPECT_EQ(readFile(raiz + "Lumetra.dat"), contenido);
 
     // No file and no permission: both messages, an empty list.
@@ -205,7 +205,7 @@ TEST_F(CatalogueOnDisk, SinPermisoNoSeConstruyeYSeLeeLoQueHay)
     const CatalogueLoadPlan ambos = datos.fPlanLectura(false);
     EXPECT_TRUE(ambos.bolAvisoCrear && ambos.bolSinPermiso);
     EXPECT_EQ(*datos.fLeerDatos(ambos, fExtensiones(2), lista, {}), 0);
-    EXPECT_EQ(lista.fFilas(), 0);
+    EXPECT_EQ(lista.rowTotal(), 0);
     EXPECT_FALSE(QFileInfo::exists(raiz + "Lumetra.dat"));
 }
 

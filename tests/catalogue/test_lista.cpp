@@ -86,7 +86,7 @@ TEST(CatalogueList, CeldaDeTamano)
         {1000000000LL * 1024, '.', "1.000.000.000 KB"}, // 1 TB: wider than the fill, shown whole
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(CatalogueModel::fTextoTamano(c.bytes, c.sep), QString(c.celda)) << c.bytes;
+        EXPECT_EQ(CatalogueModel::sizeText(c.bytes, c.sep), QString(c.celda)) << c.bytes;
 }
 
 namespace {
@@ -102,7 +102,7 @@ void fLlenar(CatalogueModel& l)
 QStringList fColumna(const CatalogueModel& l, int codigo)
 {
     QStringList r;
-    for (qint64 i = 1; i <= l.fFilas(); ++i)
+    for (qint64 i = 1; i <= l.rowTotal(); ++i)
         r << l.fCelda(i, static_cast<Cell>(codigo));
     return r;
 }
@@ -156,10 +156,10 @@ TEST(CatalogueList, CeldasYModelo)
     EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", "12a"));
     EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", ""));
     EXPECT_FALSE(l.fAgregarFila("/r/x.jpg", "2009/07/15 18:30:00", "-5"));
-    EXPECT_EQ(l.fFilas(), 4);
+    EXPECT_EQ(l.rowTotal(), 4);
 
     l.fColumnas();
-    EXPECT_EQ(l.fFilas(), 0);
+    EXPECT_EQ(l.rowTotal(), 0);
     EXPECT_EQ(l.lngUltimaFila(), -1);
 }
 
@@ -172,7 +172,7 @@ TEST(CatalogueList, RutaRepetidaDaSuUltimaFila)
     ASSERT_TRUE(l.fAgregarFila("/r/a/otra.jpg", "2011/01/01 00:00:00", "4"));
     EXPECT_EQ(l.findRow("/r/a/foto.jpg"), 2);
     // Wherever the sort puts the two, the later row in the present order counts.
-    l.fOrdenar(1, true);
+    l.stableSort(1, true);
     EXPECT_EQ(fColumna(l, 2),
         (QStringList {
             "2011/01/01 00:00:00", "2010/01/01 00:00:00", "2009/07/15 18:30:00", "2008/01/01 00:00:00"}));
@@ -191,28 +191,28 @@ TEST(CatalogueList, OrdenEstableSinDistinguirMayusculas)
 
     QSignalSpy antes(&l, &QAbstractItemModel::layoutAboutToBeChanged);
     QSignalSpy despues(&l, &QAbstractItemModel::layoutChanged);
-    l.fOrdenar(CatalogueModel::ColFecha, false);
+    l.stableSort(CatalogueModel::DateColumn, false);
     EXPECT_EQ(antes.count(), 1);
     EXPECT_EQ(despues.count(), 1);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"alfa.jpg", "Zeta.jpg", "beta.mp4", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_TRUE(l.isTicked(2));
 
-    l.fOrdenar(CatalogueModel::ColFecha, true); // ties keep their present order
+    l.stableSort(CatalogueModel::DateColumn, true); // ties keep their present order
     EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "Zeta.jpg", "beta.mp4", "alfa.jpg"}));
     EXPECT_EQ(beta.row(), 2);
 
-    l.fOrdenar(CatalogueModel::ColNombre, false);
+    l.stableSort(CatalogueModel::NameColumn, false);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"ALFA.jpg", "alfa.jpg", "beta.mp4", "Zeta.jpg"}));
     EXPECT_EQ(beta.row(), 2);
     EXPECT_EQ(beta.data().toString(), "2009/07/15 18:30:00");
     EXPECT_TRUE(l.isTicked(2));
 
-    l.fOrdenar(CatalogueModel::ColTamano, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
+    l.stableSort(CatalogueModel::SizeColumn, true); // 1,600 and 2,048 bytes are both "2 KB": a tie
     EXPECT_EQ(fColumna(l, 1), (QStringList {"beta.mp4", "alfa.jpg", "Zeta.jpg", "ALFA.jpg"}));
     EXPECT_EQ(beta.row(), 0);
 
-    l.fOrdenar(CatalogueModel::ColCarpeta, false); // "/r/b/" and "/r/B/" tie
+    l.stableSort(CatalogueModel::FolderColumn, false); // "/r/b/" and "/r/B/" tie
     EXPECT_EQ(
         fColumna(l, 0), (QStringList {"/r/a/alfa.jpg", "/r/a/ALFA.jpg", "/r/B/beta.mp4", "/r/b/Zeta.jpg"}));
 }
@@ -229,7 +229,7 @@ TEST(CatalogueList, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
         const qint64 tamano = i % 3 ? qint64(azar() % 5) << (azar() % 38) : 1024;
         ASSERT_TRUE(l.fAgregarFila(QString::asprintf("/r/f%d.jpg", i), fecha, QString::number(tamano)));
     }
-    for (const int intColumna : {int(CatalogueModel::ColFecha), int(CatalogueModel::ColTamano)}) {
+    for (const int intColumna : {int(CatalogueModel::DateColumn), int(CatalogueModel::SizeColumn)}) {
         for (const bool bolDesc : {false, true}) {
             SCOPED_TRACE(testing::Message() << intColumna << (bolDesc ? " descending" : ""));
             struct Fila {
@@ -237,10 +237,10 @@ TEST(CatalogueList, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
                 qint64 clave;
             };
             std::vector<Fila> esperadas;
-            for (qint64 i = 0; i < l.fFilas(); ++i) {
+            for (qint64 i = 0; i < l.rowTotal(); ++i) {
                 // The digits of the cell, as the user sees them.
                 const qint64 clave
-                    = l.fCelda(i + 1, intColumna == CatalogueModel::ColFecha ? Cell::Date : Cell::Size)
+                    = l.fCelda(i + 1, intColumna == CatalogueModel::DateColumn ? Cell::Date : Cell::Size)
                           .remove(QRegularExpression("[^0-9]"))
                           .toLongLong();
                 esperadas.push_back({l.fCelda(i + 1, Cell::Path), clave});
@@ -248,8 +248,8 @@ TEST(CatalogueList, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
             std::stable_sort(esperadas.begin(), esperadas.end(), [&](const Fila& a, const Fila& b) {
                 return bolDesc ? a.clave > b.clave : a.clave < b.clave;
             });
-            l.fOrdenar(intColumna, bolDesc);
-            for (qint64 i = 0; i < l.fFilas(); ++i)
+            l.stableSort(intColumna, bolDesc);
+            for (qint64 i = 0; i < l.rowTotal(); ++i)
                 ASSERT_EQ(l.fCelda(i + 1, Cell::Path), esperadas[size_t(i)].ruta) << i;
         }
     }
@@ -262,7 +262,7 @@ TEST(CatalogueList, FechasFueraDeFormatoSeMuestranTalCual)
     ASSERT_TRUE(l.fAgregarFila("/r/b.jpg", "15/07/2009", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/c.jpg", "2009/07/15 18:29:00", "1"));
     EXPECT_EQ(l.fCelda(2, Cell::Date), "15/07/2009");
-    l.fOrdenar(CatalogueModel::ColFecha, false);
+    l.stableSort(CatalogueModel::DateColumn, false);
     EXPECT_EQ(fColumna(l, 2), (QStringList {"15/07/2009", "2009/07/15 18:29:00", "2009/07/15 18:30:00"}));
 }
 
@@ -270,19 +270,19 @@ TEST(CatalogueList, UnMillonDeFilas)
 {
     CatalogueModel l;
     constexpr qint64 n = 1000000;
-    l.fIniciarCarga(n);
+    l.beginLoad(n);
     for (qint64 i = 0; i < n; ++i) {
         const QByteArray ruta = "/r/c" + QByteArray::number(i % 1000) + "/f" + QByteArray::number(i) + ".jpg";
         const QByteArray fecha = QByteArray("2009/07/15 18:30:") + (i % 2 ? "01" : "00");
-        l.fAnadir(ruta, fecha, i);
+        l.appendRow(ruta, fecha, i);
     }
-    l.fTerminarCarga();
+    l.endLoad();
     EXPECT_EQ(l.rowCount(), n);
     EXPECT_EQ(l.lngUltimaFila(), n - 1);
     l.setTicked(n - 1, true);
     l.setTicked(39999, true);
     EXPECT_EQ(l.fContarMarcados(), 2);
-    l.fOrdenar(CatalogueModel::ColFecha, false);
+    l.stableSort(CatalogueModel::DateColumn, false);
     // Even rows (":00") first, each half still in load order.
     EXPECT_EQ(l.fCelda(1, Cell::Path), "/r/c0/f0.jpg");
     EXPECT_EQ(l.fCelda(n / 2, Cell::Path), "/r/c998/f999998.jpg");
@@ -300,27 +300,27 @@ TEST(CatalogueList, UnaListaAdoptadaConservaSuOrdenHastaQueCambia)
     ASSERT_TRUE(leida.fAgregarFila("/r/a.jpg", "2009/07/15 18:30:00", "1"));
     ASSERT_TRUE(leida.fAgregarFila("/r/b.jpg", "2005/01/01 00:00:00", "2048"));
     ASSERT_TRUE(leida.fAgregarFila("/s/c.jpg", "2007/01/01 00:00:00", "1"));
-    leida.fOrdenar(CatalogueModel::ColFecha, false);
+    leida.stableSort(CatalogueModel::DateColumn, false);
 
     CatalogueModel l;
     ASSERT_TRUE(l.fAgregarFila("/r/viejo.jpg", "2001/01/01 00:00:00", "1"));
     QAbstractItemModelTester probador(&l, QAbstractItemModelTester::FailureReportingMode::Warning);
     QSignalSpy reinicios(&l, &QAbstractItemModel::modelReset);
-    l.fAdoptar(leida);
+    l.swapRows(leida);
     EXPECT_EQ(reinicios.size(), 1);
-    EXPECT_EQ(leida.fFilas(), 1); // it holds the old rows now
+    EXPECT_EQ(leida.rowTotal(), 1); // it holds the old rows now
     EXPECT_EQ(fColumna(l, 1), (QStringList {"b.jpg", "c.jpg", "a.jpg"}));
     EXPECT_EQ(l.fCelda(2, Cell::Folder), "/s/");
-    l.fOrdenar(CatalogueModel::ColFecha, false);
+    l.stableSort(CatalogueModel::DateColumn, false);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"b.jpg", "c.jpg", "a.jpg"}));
     ASSERT_TRUE(l.fAgregarFila("/r/d.jpg", "2006/01/01 00:00:00", "1"));
-    l.fOrdenar(CatalogueModel::ColFecha, false);
+    l.stableSort(CatalogueModel::DateColumn, false);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"b.jpg", "d.jpg", "c.jpg", "a.jpg"}));
-    l.fOrdenar(CatalogueModel::ColFecha, true);
+    l.stableSort(CatalogueModel::DateColumn, true);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"a.jpg", "c.jpg", "d.jpg", "b.jpg"}));
     l.fColumnas();
     ASSERT_TRUE(l.fAgregarFila("/r/e.jpg", "2003/01/01 00:00:00", "1"));
     ASSERT_TRUE(l.fAgregarFila("/r/f.jpg", "2002/01/01 00:00:00", "1"));
-    l.fOrdenar(CatalogueModel::ColFecha, true);
+    l.stableSort(CatalogueModel::DateColumn, true);
     EXPECT_EQ(fColumna(l, 1), (QStringList {"e.jpg", "f.jpg"}));
 }

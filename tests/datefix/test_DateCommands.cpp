@@ -5,7 +5,10 @@
 #include "commands/DateCommands.h"
 #include "commands/frmFecha.h"
 
+#include "catalogue/CatalogueModel.h"
 #include "catalogue/clsFile.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,23 +26,44 @@ using test::onDisk;
 namespace {
 
 struct FakeList : DateCommandsHost {
-    std::vector<QString> paths;
-    std::vector<bool> ticks;
+    CatalogueModel rows;
+    QWidget window_;
+    BusyState state {window_, nullptr};
+    ListContext context {rows, state};
     qint64 selected = 0;
-    bool navigatingFlag = false;
     int busy = 0, maxBusy = 0;
     QStringList log;
-    QWidget window_;
 
-    qint64 rowCount() const override { return qint64(paths.size()); }
-    QString rowPath(qint64 row) const override { return paths[size_t(row)]; }
-    bool isTicked(qint64 row) const override { return ticks[size_t(row)]; }
-    void setTicked(qint64 row, bool t) override
+    FakeList()
     {
-        ticks[size_t(row)] = t;
-        log << QStringLiteral("tick %1 %2").arg(row).arg(t);
+        context.setSelectedRow([this] { return selected; });
+        QObject::connect(&context, &ListContext::tickChanged,
+            [this](qint64 row, bool t) { log << QStringLiteral("tick %1 %2").arg(row).arg(t); });
+        QObject::connect(&context, &ListContext::busyLevelChanged, [this](int level) {
+            busy = level;
+            maxBusy = std::max(maxBusy, level);
+        });
     }
-    qint64 selectedRow() const override { return selected; }
+    // The rows, in this order, all unticked or all ticked.
+    void setPaths(const std::vector<QString>& paths, bool ticked = false)
+    {
+        rows.fColumnas();
+        for (const QString& p : paths) {
+            rows.fAgregarFila(p, QStringLiteral("2010/05/01 08:00:00"), QStringLiteral("1"));
+            rows.setTicked(rows.lngUltimaFila(), ticked);
+        }
+    }
+    QString path(qint64 row) const { return context.path(row); }
+    std::vector<QString> paths() const
+    {
+        std::vector<QString> r;
+        for (qint64 i = 0; i < rows.rowTotal(); ++i)
+            r.push_back(path(i));
+        return r;
+    }
+    qint64 tickCount() const { return rows.fContarMarcados(); }
+
+    ListContext& list() override { return context; }
     void showRow(qint64 row) override
     {
         EXPECT_EQ(busy, 0);
@@ -51,19 +75,6 @@ struct FakeList : DateCommandsHost {
     {
         EXPECT_EQ(busy, 1); // the scan runs busy
         log << QStringLiteral("progress ") + text;
-    }
-    bool beginMove() override
-    {
-        if (navigatingFlag)
-            return false;
-        navigatingFlag = true;
-        return true;
-    }
-    void endMove() override { navigatingFlag = false; }
-    void setBusy(bool b) override
-    {
-        busy += b ? 1 : -1;
-        maxBusy = std::max(maxBusy, busy);
     }
     void reloadList(const QString& path) override { log << QStringLiteral("reload ") + path; }
     void rebuildList(const QString& path) override { log << QStringLiteral("rebuild ") + path; }
@@ -114,9 +125,10 @@ TEST_F(DateCommandsWithoutWindow, ESearchesUpwardsFromTheSelectedRow)
     QTemporaryDir dir;
     FakeList list;
     const bool correct[] = {true, false, true, true, true};
+    std::vector<QString> paths;
     for (int i = 0; i < 5; ++i)
-        list.paths.push_back(makePhoto(dir.path() + '/', i, correct[i]));
-    list.ticks.assign(5, false);
+        paths.push_back(makePhoto(dir.path() + '/', i, correct[i]));
+    list.setPaths(paths);
     test::FakePlatform platform;
     DateCommands cmds(list, platform, dir.path() + '/', [](auto) { return Status {}; });
 
@@ -131,16 +143,16 @@ TEST_F(DateCommandsWithoutWindow, ESearchesUpwardsFromTheSelectedRow)
         EXPECT_EQ(list.log.front(), "clear");
         EXPECT_EQ(list.log.at(1), QStringLiteral("progress %1 de 5").arg(c.selected + 1));
         EXPECT_EQ(list.log.back(), QStringLiteral("show %1").arg(c.lands));
-        EXPECT_FALSE(list.navigatingFlag);
+        EXPECT_FALSE(list.context.moving());
         EXPECT_EQ(list.busy, 0);
         EXPECT_EQ(list.maxBusy, 1);
     }
     // A file that no longer exists counts as wrong; a move running makes E do nothing.
-    QFile::remove(list.paths[3]);
+    QFile::remove(list.path(3));
     list.selected = 4;
     cmds.fBuscarFechaIncorrecta();
     EXPECT_EQ(list.selected, 3);
-    list.navigatingFlag = true;
+    const ListContext::MoveGuard enCurso(list.context);
     list.log.clear();
     cmds.fBuscarFechaIncorrecta();
     EXPECT_TRUE(list.log.isEmpty());
@@ -163,9 +175,10 @@ TEST_F(DateCommandsWithoutWindow, WWithoutShiftOpensOnlyWhenEveryFileIsWrong)
 {
     QTemporaryDir dir;
     FakeList list;
+    std::vector<QString> paths;
     for (int i = 0; i < 3; ++i)
-        list.paths.push_back(makePhoto(dir.path() + '/', i, i == 1));
-    list.ticks = {true, true, true};
+        paths.push_back(makePhoto(dir.path() + '/', i, i == 1));
+    list.setPaths(paths, true);
     test::FakePlatform platform;
     DateCommands cmds(list, platform, dir.path() + '/', [](auto) { return Status {}; });
 
@@ -181,7 +194,7 @@ TEST_F(DateCommandsWithoutWindow, WWithoutShiftOpensOnlyWhenEveryFileIsWrong)
     EXPECT_TRUE(opened);
     EXPECT_EQ(platform.fMensajes(), 0);
     EXPECT_FALSE(list.log.join(' ').contains("reload"));
-    for (const QString& p : list.paths)
+    for (const QString& p : list.paths())
         EXPECT_TRUE(QFile::exists(p));
 }
 
@@ -189,8 +202,7 @@ TEST_F(DateCommandsWithoutWindow, WWithNothingTickedCorrectsTheSelectedFileAndLe
 {
     DatefixRoot r(3);
     FakeList list;
-    list.paths = r.paths;
-    list.ticks.assign(3, false);
+    list.setPaths(r.paths);
     list.selected = 1;
     DateCommands cmds(list, r.platform, r.root, r.rewrite());
     whenDialogOpens([&](frmFecha& d) {
@@ -203,12 +215,14 @@ TEST_F(DateCommandsWithoutWindow, WWithNothingTickedCorrectsTheSelectedFileAndLe
     const std::int64_t t = *dateTextToEpoch(u"15/03/2008 12:00:00");
     const QString moved = prefixedPath(r.paths[1], t);
     EXPECT_EQ(list.log.back(), "reload " + moved); // "Cambiar y moverse" follows the file
-    EXPECT_EQ(std::count(list.ticks.begin(), list.ticks.end(), true), 0);
+    EXPECT_EQ(list.tickCount(), 0);
     EXPECT_EQ(onDisk(moved).mtime, (FileTime {t, 0}));
     EXPECT_TRUE(cmds.fPuedeDeshacer());
 
     // Undo from the menu: names, times and catalogue as before, and the list follows the file back.
-    list.paths[1] = moved;
+    std::vector<QString> after = r.paths;
+    after[1] = moved;
+    list.setPaths(after);
     r.platform.fResponder(MsgResult::Yes);
     cmds.fDeshacer();
     EXPECT_EQ(list.log.back(), "reload " + r.paths[1]);
@@ -220,8 +234,7 @@ TEST_F(DateCommandsWithoutWindow, WOnAFileThatIsGoneSaysSoAndChangesNothing)
 {
     DatefixRoot r(2);
     FakeList list;
-    list.paths = r.paths;
-    list.ticks.assign(2, false);
+    list.setPaths(r.paths);
     list.selected = 0;
     QFile::remove(r.paths[0]);
     DateCommands cmds(list, r.platform, r.root, r.rewrite());
@@ -229,7 +242,7 @@ TEST_F(DateCommandsWithoutWindow, WOnAFileThatIsGoneSaysSoAndChangesNothing)
     ASSERT_EQ(r.platform.registro.size(), 1);
     EXPECT_EQ(r.platform.registro[0],
         "MsgBox[Exclamation,Ok] Hay algún problema con el fichero: \r\n" + r.paths[0]);
-    EXPECT_FALSE(list.ticks[0]);
+    EXPECT_FALSE(list.context.isTicked(0));
 }
 
 TEST_F(DateCommandsWithoutWindow, TheDialogOffersTheFilesDates)
@@ -396,8 +409,7 @@ TEST_F(DateCommandsWithoutWindow, AShiftIntoTheSkippedHourIsRefusedForEveryFile)
     test::setTimes(r.paths[1], {*dateTextToEpoch(u"29/03/2008 02:30:00"), 0}, {0, 0});
     r.before[r.paths[1]] = onDisk(r.paths[1]);
     FakeList list;
-    list.paths = r.paths;
-    list.ticks.assign(2, true);
+    list.setPaths(r.paths, true);
     DateCommands cmds(list, r.platform, r.root, r.rewrite());
     r.platform.fResponderTexto("+1d00:00");
     r.platform.fResponderTexto("");

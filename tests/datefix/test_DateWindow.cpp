@@ -2,13 +2,13 @@
 // The date commands in the main window: W corrects the selected file and the list follows it, the
 // "Opciones" menu undoes it, E lands on a wrong date, and a crash's leftover is resolved at start-up.
 #include "DatefixFixture.h"
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/EarlyCatalogueRead.h"
 #include "catalogue/IniFile.h"
 #include "commands/frmFecha.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/MainMenu.h"
-#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,10 +42,10 @@ protected:
     }
 
     // The window on r's root, loaded; early, when given, is the catalogue read begun before it.
-    std::unique_ptr<frmMain> load(DatefixRoot& r, EarlyCatalogueRead* early = nullptr)
+    std::unique_ptr<MainWindow> load(DatefixRoot& r, EarlyCatalogueRead* early = nullptr)
     {
         r.checkAccessTime = false;
-        auto v = std::make_unique<frmMain>(
+        auto v = std::make_unique<MainWindow>(
             platform, QStringList {QStringLiteral("___") + r.root}, QStringLiteral("/nonexistent/program"));
         if (early)
             v->setEarlyRead(early);
@@ -53,7 +53,7 @@ protected:
         return v;
     }
 
-    std::unique_ptr<frmMain> start(DatefixRoot& r)
+    std::unique_ptr<MainWindow> start(DatefixRoot& r)
     {
         auto v = load(r);
         v->activateWindow();
@@ -78,7 +78,7 @@ TEST_F(DateWindow, WCorrectsTheSelectedFileAndTheMenuUndoesIt)
 {
     DatefixRoot r(3);
     auto v = start(r);
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     v->fMostrarFila(0, true, true);
     EXPECT_FALSE(undoEntry(*v)->isEnabled());
     platform.ahora = QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30));
@@ -124,7 +124,7 @@ TEST_F(DateWindow, TheFotoMenuShiftsTheTickedFiles)
 {
     DatefixRoot r(3);
     auto v = start(r);
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     v->setTicked(0, true);
     v->setTicked(2, true);
     v->fMostrarFila(2, true, true);
@@ -189,7 +189,7 @@ TEST_F(DateWindow, ELandsOnTheNearestWrongDateAbove)
     }
     ASSERT_EQ(r.correction().correct(own)->doneCount(), 2);
     auto v = start(r);
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     v->fMostrarFila(2, true, true);
     QTest::keyClick(v->lstFotos(), Qt::Key_E);
     EXPECT_EQ(v->lngActual(), 0);

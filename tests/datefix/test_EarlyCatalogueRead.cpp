@@ -16,7 +16,7 @@ namespace {
 QStringList rows(const CatalogueModel& l)
 {
     QStringList out;
-    for (qint64 i = 1; i <= l.fFilas(); ++i)
+    for (qint64 i = 1; i <= l.rowTotal(); ++i)
         out << l.fCelda(i, Cell::Path) + ' ' + l.fCelda(i, Cell::Date) + ' ' + l.fCelda(i, Cell::Size);
     return out;
 }
@@ -28,7 +28,7 @@ TEST(EarlyCatalogueRead, HandsOverWhatAReadGivesWhileTheFileIsTheOneRead)
     CatalogueModel read;
     qint64 readBytes = 0;
     ASSERT_EQ(*fCargarDatos(catalogue, fExtensiones(2), read, &readBytes), 5);
-    read.fOrdenar(CatalogueModel::ColFecha, false);
+    read.stableSort(CatalogueModel::DateColumn, false);
 
     const std::unique_ptr<EarlyCatalogueRead> early
         = EarlyCatalogueRead::forArguments({QStringLiteral("___") + r.root});
@@ -36,7 +36,7 @@ TEST(EarlyCatalogueRead, HandsOverWhatAReadGivesWhileTheFileIsTheOneRead)
     CatalogueModel other;
     // Another file or another media kind than the one read: not handed over.
     EXPECT_EQ(early->take(catalogue, fExtensiones(2) + "x", other, nullptr), std::nullopt);
-    EXPECT_EQ(other.fFilas(), 0);
+    EXPECT_EQ(other.rowTotal(), 0);
 
     const std::unique_ptr<EarlyCatalogueRead> again = EarlyCatalogueRead::start(r.root);
     CatalogueModel taken;

@@ -3,8 +3,11 @@
 // messages on the recorded desktop, and the files on disk.
 #include "commands/FileCommands.h"
 #include "FilesTestUtil.h"
+#include "catalogue/CatalogueModel.h"
 #include "catalogue/HelpPage.h"
 #include "support/FakePlatform.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,38 +32,36 @@ public:
     QList<MsgResult> defaults;
 };
 
+// The list as the window shares it, with its busy levels recorded.
 class Rows : public FileCommandHost {
 public:
-    struct Row {
-        QString path;
-        qint64 bytes;
-        bool ticked;
-    };
-    std::vector<Row> rows;
+    Rows()
+    {
+        context.setShowRow([this](qint64, bool, bool) { ++shows; });
+        context.setSelectedRow([this] { return rows.rowTotal() == 0 ? -1 : selected; });
+        QObject::connect(&context, &ListContext::busyLevelChanged, [this](int level) {
+            busy = level;
+            maxBusy = std::max(maxBusy, level);
+        });
+    }
+    CatalogueModel rows;
+    QWidget window;
+    BusyState state {window, nullptr};
+    ListContext context {rows, state};
     qint64 selected = 0;
     int shows = 0, reloads = 0, busy = 0, maxBusy = 0;
 
-    qint64 rowCount() const override { return qint64(rows.size()); }
-    QString rowPath(qint64 r) const override { return rows[size_t(r)].path; }
-    qint64 rowBytes(qint64 r) const override { return rows[size_t(r)].bytes; }
-    bool isTicked(qint64 r) const override { return rows[size_t(r)].ticked; }
-    void setTicked(qint64 r, bool t) override { rows[size_t(r)].ticked = t; }
-    qint64 selectedRow() const override { return rows.empty() ? -1 : selected; }
-    void showCurrentRow() override { ++shows; }
-    void setBusy(bool b) override
-    {
-        busy += b ? 1 : -1;
-        maxBusy = std::max(maxBusy, busy);
-    }
+    ListContext& list() override { return context; }
     void reloadList() override { ++reloads; }
     void showNotice(const QString& s) override { notices << s; }
     QStringList notices;
 
+    QString path(qint64 r) const { return context.path(r); }
     std::vector<bool> ticks() const
     {
         std::vector<bool> t;
-        for (const Row& r : rows)
-            t.push_back(r.ticked);
+        for (qint64 r = 0; r < rows.rowTotal(); ++r)
+            t.push_back(rows.isTicked(r));
         return t;
     }
 };
@@ -91,7 +92,8 @@ struct Session {
         const QString path = dir.path() + "/raiz/" + rel;
         if (onDisk)
             writeFile(path, bytes, kDia);
-        list.rows.push_back({path, qint64(bytes.size()), ticked});
+        list.rows.fAgregarFila(path, QStringLiteral("2009/07/15 10:30:00"), QString::number(bytes.size()));
+        list.rows.setTicked(list.rows.lngUltimaFila(), ticked);
     }
 };
 
@@ -137,8 +139,8 @@ TEST(FileCommands, AFailedCopyStopsTheAddLeavingTheFailingRowAndTheRestTicked)
     EXPECT_EQ(s.list.notices, QStringList {"1 archivo copiado al Baúl (" + QDir::cleanPath(s.baul()) + ")."});
     EXPECT_EQ(names(s.baul()), QStringList {"2009.07.15.IMG_1.JPG"});
     ASSERT_EQ(s.desktop.registro.size(), 1);
-    EXPECT_EQ(s.desktop.registro[0],
-        "MsgBox[Exclamation,Ok] 2: No such file or directory\r\n" + s.list.rows[1].path);
+    EXPECT_EQ(
+        s.desktop.registro[0], "MsgBox[Exclamation,Ok] 2: No such file or directory\r\n" + s.list.path(1));
     // The caption counts the copy made before the failure at once.
     EXPECT_EQ(s.menu.title(), "Baúl (1)");
     EXPECT_TRUE(s.vaciar->isEnabled());
@@ -166,7 +168,7 @@ TEST(FileCommands, AddKeepsADifferentFileOfTheSameNameAndDayUnderAFreeName)
 
     s.desktop.registro.clear();
     for (qint64 r : {0, 1}) {
-        s.list.rows[size_t(r)].ticked = true;
+        s.list.rows.setTicked(r, true);
         s.commands->fAnadir();
     }
     EXPECT_EQ(names(s.baul()).size(), 2);
@@ -195,7 +197,7 @@ TEST(FileCommands, ABaulThatIsNotOursIsRefusedByEveryCommandAndShownEmpty)
     s.commands->fVaciar();
     EXPECT_EQ(s.desktop.registro, (QStringList {refused, refused, refused}));
     EXPECT_EQ(names(s.dir.path() + "/theirs"), QStringList {"2009.07.15.old.JPG"});
-    EXPECT_TRUE(s.list.rows[0].ticked);
+    EXPECT_TRUE(s.list.rows.isTicked(0));
 }
 
 TEST(FileCommands, EmptyAsksWithCancelAsDefault)
@@ -270,15 +272,15 @@ TEST(FileCommands, TotalsRefreshAndOpening)
     EXPECT_EQ(s.desktop.registro,
         (QStringList {"MsgBox[Information,Ok]{Totales} 2 fotos.      \r\n\r\n1,5 Mb.      \r\n",
             "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?",
-            "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?", "Abrir " + s.list.rows[1].path,
-            "MostrarEnCarpeta " + s.list.rows[1].path, "Abrir " + s.baul()}));
+            "MsgBox[Question,YesNo] ¿Actualizar lista de archivos?", "Abrir " + s.list.path(1),
+            "MostrarEnCarpeta " + s.list.path(1), "Abrir " + s.baul()}));
     EXPECT_EQ(s.desktop.defaults.mid(1), (QList<MsgResult> {MsgResult::No, MsgResult::No}));
     // With no file manager to show the file selected, the folder is opened.
     s.desktop.registro.clear();
     s.desktop.bolGestorArchivos = false;
     s.commands->fAbrirCarpeta();
     EXPECT_EQ(s.desktop.registro,
-        (QStringList {"MostrarEnCarpeta " + s.list.rows[1].path + " (sin respuesta)",
+        (QStringList {"MostrarEnCarpeta " + s.list.path(1) + " (sin respuesta)",
             "Abrir " + s.dir.path() + "/raiz/a/"}));
 }
 

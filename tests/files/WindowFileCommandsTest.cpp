@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands in the main window: the menu entries a user chooses, over a real catalogue.
 #include "FilesTestUtil.h"
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/ExchangeFolder.h"
 #include "catalogue/HelpPage.h"
@@ -8,7 +9,6 @@
 #include "support/FakePlatform.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/MainMenu.h"
-#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,14 +26,15 @@ namespace {
 struct Started {
     QTemporaryDir root, temp;
     FakePlatform desktop;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
 
     Started()
     {
         desktop.carpetaTemporal = temp.path() + '/';
         writeFile(root.path() + "/2009/IMG_1.JPG", "one", QDateTime(QDate(2009, 7, 15), QTime(10, 0)));
         writeFile(root.path() + "/2010/IMG_2.JPG", "two", QDateTime(QDate(2010, 1, 2), QTime(10, 0)));
-        window = std::make_unique<frmMain>(desktop, QStringList {"___" + root.path() + '/'}, "/nonexistent");
+        window
+            = std::make_unique<MainWindow>(desktop, QStringList {"___" + root.path() + '/'}, "/nonexistent");
         EXPECT_TRUE(window->fCargar());
         desktop.registro.clear();
     }

@@ -13,11 +13,16 @@ declare -A may=(
     [platform]="platform"
     [catalogue]="base exif dates catalogue"
     [imaging]="base exif dates catalogue platform imaging"
-    [viewer]="base exif dates catalogue platform imaging viewer commands"
+    [viewer]="base exif dates catalogue platform imaging viewer"
     [commands]="base exif dates catalogue platform imaging viewer commands"
     [app]="base exif dates catalogue platform imaging viewer commands app"
     [tools]="base exif dates catalogue imaging tools"
     [launcher]="base catalogue platform launcher"
+)
+# Headers of a folder a layer may otherwise include: the commands are given the viewer's parts by
+# the program's wiring (app), and never see the main window whole.
+declare -A never=(
+    [commands]="viewer/frmMain.h"
 )
 bad=0
 for dir in "$src"/*/; do
@@ -42,7 +47,7 @@ for dir in "$src"/*/; do
             ;;
         esac
         folder=${target%%/*}
-        if [[ " $allowed " != *" $folder "* ]]; then
+        if [[ " $allowed " != *" $folder "* || " ${never[$layer]:-} " == *" $target "* ]]; then
             echo "layers: ${file#"$1"/}:$line: $layer may not include $target" >&2
             bad=1
         fi

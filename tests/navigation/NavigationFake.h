@@ -3,7 +3,10 @@
 // A list of rows in memory that answers the commands as the main window would, and records what
 // they asked of it.
 
+#include "catalogue/CatalogueModel.h"
 #include "commands/NavigationHost.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,12 +19,6 @@ namespace lumetra::test {
 
 class NavigationFake : public NavigationHost {
 public:
-    struct Fila {
-        QString strRuta;
-        QString strFecha; // yyyy/MM/dd HH:mm:ss
-        bool bolMarca = false;
-    };
-
     explicit NavigationFake(Platform& p)
         : m_platform(p)
     {
@@ -29,35 +26,27 @@ public:
         auto* capa = new QVBoxLayout(&ventana);
         lista = new QTreeView(&ventana);
         capa->addWidget(lista);
+        contexto.setShowRow([this](qint64 r, bool b, bool o) { showRow(r, b, o); });
+        contexto.setSelectedRow([this] { return seleccionada; });
     }
 
+    // One row a date (yyyy/MM/dd HH:mm:ss), files f0.jpg, f1.jpg ... of one folder, unticked.
     void fFilas(const QStringList& fechas, const QString& strCarpeta = QStringLiteral("/r/"))
     {
-        filas.clear();
+        filas.fColumnas();
         for (int i = 0; i < fechas.size(); ++i)
-            filas.push_back({strCarpeta + QStringLiteral("f%1.jpg").arg(i), fechas[i]});
+            addRow(strCarpeta + QStringLiteral("f%1.jpg").arg(i), fechas[i]);
+    }
+    void addRow(const QString& strRuta, const QString& strFecha)
+    {
+        filas.fAgregarFila(strRuta, strFecha, QStringLiteral("0"));
     }
 
     Platform& platform() override { return m_platform; }
     QWidget* window() override { return &ventana; }
-    qint64 rowCount() const override { return qint64(filas.size()); }
-    qint64 currentRow() const override { return actual; }
-    qint64 selectedRow() const override { return seleccionada; }
-    QString rowPath(qint64 r) const override { return filas[size_t(r)].strRuta; }
-    QString rowName(qint64 r) const override
-    {
-        return filas[size_t(r)].strRuta.section(QLatin1Char('/'), -1);
-    }
-    DayKey rowDay(qint64 r) const override { return dayKeyFromText(filas[size_t(r)].strFecha); }
-    qint64 rowFolder(qint64 r) const override
-    {
-        const QString& s = filas[size_t(r)].strRuta;
-        return qint64(qHash(s.left(s.lastIndexOf(QLatin1Char('/')) + 1)));
-    }
-    bool ticked(qint64 r) const override { return filas[size_t(r)].bolMarca; }
-    void setTicked(qint64 r, bool b) override { filas[size_t(r)].bolMarca = b; }
+    ListContext& list() override { return contexto; }
 
-    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
+    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado)
     {
         ++intDentro;
         intMaxDentro = qMax(intMaxDentro, intDentro);
@@ -65,7 +54,7 @@ public:
         reconstruidas.push_back(bolReconstruir);
         if (bolOcupado)
             ventana.setEnabled(false);
-        actual = r;
+        contexto.setCurrentRow(r);
         if (bolReconstruir || pagina < 0)
             pagina = r / intPorPagina;
         // A real draw lets pending events run, as loading pictures does.
@@ -76,26 +65,25 @@ public:
             ventana.setEnabled(true);
         --intDentro;
     }
-    bool navigating() const override { return bolNavegando; }
-    void setNavigating(bool b) override { bolNavegando = b; }
-    void step(int p) override
+    void step(Step p) override
     {
-        pasos.push_back(p);
-        if (bolNavegando || filas.empty())
+        pasos.push_back(int(p) + 1);
+        if (filas.rowTotal() == 0)
             return;
-        bolNavegando = true;
-        const qint64 n = rowCount();
-        if (p == 3 && bolMiniaturas && (pagina + 1) * intPorPagina < n)
+        const ListContext::MoveGuard guarda(contexto);
+        if (!guarda)
+            return;
+        const qint64 n = filas.rowTotal();
+        if (p == Step::Next && bolMiniaturas && (pagina + 1) * intPorPagina < n)
             showRow((pagina + 1) * intPorPagina, true, true);
-        else if (p == 2 && bolMiniaturas && pagina > 0)
+        else if (p == Step::Previous && bolMiniaturas && pagina > 0)
             showRow((pagina - 1) * intPorPagina, true, true);
-        bolNavegando = false;
     }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {
         if (pagina < 0)
             return std::nullopt;
-        return std::make_pair(pagina * intPorPagina, qMin(rowCount(), (pagina + 1) * intPorPagina) - 1);
+        return std::make_pair(pagina * intPorPagina, qMin(filas.rowTotal(), (pagina + 1) * intPorPagina) - 1);
     }
     bool thumbnailMode() const override { return bolMiniaturas; }
     void toggleThumbnailMode() override { bolMiniaturas = !bolMiniaturas; }
@@ -110,26 +98,26 @@ public:
     void showExif() override { ++intExif; }
     void replaceRows(const std::vector<CatalogueRow>& nuevas) override
     {
-        filas.clear();
+        filas.fColumnas();
         for (const CatalogueRow& f : nuevas)
-            filas.push_back({f.strRuta, f.strFecha});
+            addRow(f.strRuta, f.strFecha);
     }
     void resortAsBefore() override
     {
         ++intReordenadas;
-        actual = 0;
+        contexto.setCurrentRow(0);
     }
     void reloadList() override { ++intRecargas; }
     void showInfoText(const QString& s) override { strInfo = s; }
 
     QWidget ventana;
     QTreeView* lista;
-    std::vector<Fila> filas;
-    qint64 actual = 0;
+    CatalogueModel filas;
+    BusyState ocupado {ventana, nullptr};
+    ListContext contexto {filas, ocupado};
     qint64 seleccionada = -1;
     qint64 pagina = -1;
     qint64 intPorPagina = 12;
-    bool bolNavegando = false;
     bool bolMiniaturas = false;
     int intTamMini = 1;
     int intZoom = 0;
@@ -141,7 +129,7 @@ public:
     QString strInfo;
     std::vector<qint64> mostradas;
     std::vector<bool> reconstruidas;
-    std::vector<int> pasos;
+    std::vector<int> pasos; // fPaso's requests: 1 first, 2 previous, 3 next, 4 last
     std::vector<double> zooms;
     std::function<void()> alMostrar;
 

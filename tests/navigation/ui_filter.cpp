@@ -45,8 +45,7 @@ protected:
         fCrear("playa_2007.jpg", QDateTime(QDate(2007, 7, 1), QTime(12, 0)), 20);
         fCrear("campo.jpg", QDateTime(QDate(2008, 3, 14), QTime(9, 0)), 10);
         for (const char* n : {"IMG_playa_2008.jpg", "playa_2007.jpg", "campo.jpg"})
-            host.filas.push_back(
-                {dir.filePath(QString::fromLatin1(n)), QStringLiteral("2001/01/01 00:00:00")});
+            host.addRow(dir.filePath(QString::fromLatin1(n)), QStringLiteral("2001/01/01 00:00:00"));
     }
 
     void fCrear(const char* n, const QDateTime& fecha, int bytes)
@@ -94,8 +93,8 @@ protected:
     std::vector<QString> fNombres() const
     {
         std::vector<QString> v;
-        for (const auto& f : host.filas)
-            v.push_back(f.strRuta.section(QLatin1Char('/'), -1));
+        for (qint64 i = 0; i < host.filas.rowTotal(); ++i)
+            v.push_back(host.contexto.cell(i, Cell::Name));
         return v;
     }
 
@@ -126,7 +125,7 @@ TEST_F(FilterDialog, DateFilterRebuildsRowsAndRemembersTheBoxes)
     EXPECT_TRUE(fMensajes().isEmpty()) << fMensajes().join('\n').toStdString();
     // The 18:00 file of the "Hasta" day is in; the rows carry the files' present dates and sizes.
     EXPECT_EQ(fNombres(), (std::vector<QString> {"IMG_playa_2008.jpg", "campo.jpg"}));
-    EXPECT_EQ(host.filas[0].strFecha, QStringLiteral("2008/03/15 18:00:00"));
+    EXPECT_EQ(host.contexto.cell(0, Cell::Date), QStringLiteral("2008/03/15 18:00:00"));
     EXPECT_EQ(host.intReordenadas, 1);
     EXPECT_TRUE(quitar.isEnabled());
     EXPECT_EQ(host.strInfo, QStringLiteral("Filtrando..."));
@@ -174,7 +173,7 @@ TEST_F(FilterDialog, RefusedInputKeepsTheDialogOpen)
         EXPECT_TRUE(bolAbierto) << c.mensaje;
         EXPECT_EQ(fMensajes(),
             QStringList {QStringLiteral("MsgBox[Exclamation,Ok] ") + QString::fromUtf8(c.mensaje)});
-        EXPECT_EQ(host.filas.size(), 3u);
+        EXPECT_EQ(host.filas.rowTotal(), 3);
         EXPECT_FALSE(quitar.isEnabled());
     }
 }
@@ -213,7 +212,7 @@ TEST_F(FilterDialog, TextModesAndEveryFileGone)
         d.cmdAceptar()->click();
     }));
     EXPECT_EQ(fMensajes(), QStringList {"MsgBox[Exclamation,Ok] No se ha encontrado ninguna imagen."});
-    EXPECT_EQ(host.filas.size(), 1u);
+    EXPECT_EQ(host.filas.rowTotal(), 1);
 }
 
 TEST_F(FilterDialog, KeepingEveryRowLeavesQuitarDisabled)
@@ -222,8 +221,8 @@ TEST_F(FilterDialog, KeepingEveryRowLeavesQuitarDisabled)
         d.txtFecha(0)->setText(QStringLiteral("010100"));
         d.cmdAceptar()->click();
     });
-    EXPECT_EQ(host.filas.size(), 3u);
-    EXPECT_EQ(host.filas[1].strFecha, QStringLiteral("2007/07/01 12:00:00"));
+    EXPECT_EQ(host.filas.rowTotal(), 3);
+    EXPECT_EQ(host.contexto.cell(1, Cell::Date), QStringLiteral("2007/07/01 12:00:00"));
     EXPECT_EQ(host.intReordenadas, 0);
     EXPECT_FALSE(quitar.isEnabled());
 }
@@ -241,7 +240,7 @@ TEST_F(FilterDialog, CancelAndEscChangeNothing)
                 QTest::keyClick(d.txtTexto(), Qt::Key_Escape);
         });
         EXPECT_FALSE(bolAbierto);
-        EXPECT_EQ(host.filas.size(), 3u);
+        EXPECT_EQ(host.filas.rowTotal(), 3);
         EXPECT_EQ(filtro.memoria().strFiltroTexto, QStringLiteral("viejo"));
         EXPECT_EQ(filtro.memoria().strFiltroCarpeta, QStringLiteral("N"));
     }
@@ -250,7 +249,7 @@ TEST_F(FilterDialog, CancelAndEscChangeNothing)
         d.txtTexto()->setText(QStringLiteral("playa"));
         QTest::keyClick(d.chkCarpeta(), Qt::Key_Return);
     });
-    EXPECT_EQ(host.filas.size(), 2u);
+    EXPECT_EQ(host.filas.rowTotal(), 2);
 }
 
 TEST_F(FilterDialog, KeysAndQuitarFiltro)

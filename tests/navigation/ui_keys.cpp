@@ -100,12 +100,12 @@ TEST_F(Keys, StepsFollowShiftAloneAndTheMode)
     fModo(4);
     host.pasos.clear();
     EXPECT_TRUE(fTecla(Qt::Key_F12, Qt::ShiftModifier | Qt::ControlModifier));
-    EXPECT_EQ(host.actual, 2);
+    EXPECT_EQ(host.contexto.currentRow(), 2);
     comandos->teclas().fBoton(4);
-    EXPECT_EQ(host.actual, 1);
+    EXPECT_EQ(host.contexto.currentRow(), 1);
     comandos->teclas().fBoton(6);
     EXPECT_EQ(host.pasos, std::vector<int> {4});
-    EXPECT_TRUE(host.pasos.size() == 1 && !host.bolNavegando);
+    EXPECT_TRUE(host.pasos.size() == 1 && !host.contexto.moving());
 }
 
 TEST_F(Keys, ModeCycleAndIndicator)
@@ -249,8 +249,8 @@ TEST_F(Keys, HeldF12NeverNestsAndEndsOnTheCurrentPage)
     QCoreApplication::processEvents();
     EXPECT_EQ(host.intMaxDentro, 1);
     EXPECT_TRUE(host.ventana.isEnabled());
-    EXPECT_FALSE(host.bolNavegando);
-    EXPECT_EQ(host.pagina, host.actual / host.intPorPagina);
+    EXPECT_FALSE(host.contexto.moving());
+    EXPECT_EQ(host.pagina, host.contexto.currentRow() / host.intPorPagina);
     EXPECT_GT(host.mostradas.size(), 1u);
 }
 
@@ -267,7 +267,7 @@ TEST_F(Keys, GoToDateBoxComesBackUntilValidOrEmpty)
             "InputBox{} Ir a la fecha (ddmmyyyy): [01010099]",
             "InputBox{} Ir a la fecha (ddmmyyyy): [abcdefgh]"}));
     EXPECT_EQ(host.mostradas, std::vector<qint64> {2});
-    EXPECT_FALSE(host.bolNavegando);
+    EXPECT_FALSE(host.contexto.moving());
 
     // Later than every file: the last row, which is current already, so nothing; an empty answer
     // ends the box.
@@ -279,7 +279,7 @@ TEST_F(Keys, GoToDateBoxComesBackUntilValidOrEmpty)
     EXPECT_EQ(host.mostradas, std::vector<qint64> {2});
     EXPECT_EQ(platform.registro.size(), 2);
     // Another move running: the box does not open.
-    host.bolNavegando = true;
+    const ListContext::MoveGuard enCurso(host.contexto);
     fTecla(Qt::Key_D);
     EXPECT_EQ(platform.registro.size(), 2);
 }
@@ -292,8 +292,8 @@ TEST_F(Keys, SelectionEntries)
     host.fFilas(fechas);
     auto fMarcadas = [&] {
         std::vector<int> v;
-        for (size_t i = 0; i < host.filas.size(); ++i)
-            if (host.filas[i].bolMarca)
+        for (qint64 i = 0; i < host.filas.rowTotal(); ++i)
+            if (host.filas.isTicked(i))
                 v.push_back(int(i));
         return v;
     };
@@ -302,7 +302,7 @@ TEST_F(Keys, SelectionEntries)
     seleccion[1]->trigger();
     EXPECT_TRUE(fMarcadas().empty());
     host.pagina = 2; // rows 25 to 30 of 30, twelve buttons a page
-    host.actual = 27;
+    host.contexto.setCurrentRow(27);
     seleccion[1]->trigger();
     EXPECT_EQ(fMarcadas(), (std::vector<int> {24, 25, 26, 27, 28, 29}));
     EXPECT_EQ(host.mostradas.back(), 27);
@@ -315,7 +315,7 @@ TEST_F(Keys, SelectionEntries)
     EXPECT_EQ(fMarcadas().size(), 30u);
     seleccion[2]->trigger();
     EXPECT_TRUE(fMarcadas().empty());
-    host.filas.clear();
+    host.filas.fColumnas();
     const size_t n = host.mostradas.size();
     for (QAction* a : seleccion)
         a->trigger();

@@ -80,7 +80,7 @@ TEST_F(NavigationWindow, HeldF12AndF11LeaveTheCurrentRowsPageDrawn)
     fCatalogo(100000);
     auto v = fArrancar();
     ASSERT_TRUE(v->fModoMiniaturas());
-    ASSERT_EQ(v->lista().fFilas(), 100000);
+    ASSERT_EQ(v->lista().rowTotal(), 100000);
     v->lstFotos()->setFocus();
     fMantener(*v, Qt::Key_F12, 60);
     const qint64 lngAdelante = v->lngActual();
@@ -132,7 +132,7 @@ TEST_F(NavigationWindow, KeysQueuedWhileTheFullViewStepsAreAllObeyed)
     ASSERT_EQ(f.write(dat), dat.size());
     f.close();
     auto v = fArrancar();
-    ASSERT_EQ(v->lista().fFilas(), 12);
+    ASSERT_EQ(v->lista().rowTotal(), 12);
     v->fPulsarMiniaturas(false);
     v->panel()->fAplicarModo();
     v->lstFotos()->setFocus();
@@ -211,7 +211,7 @@ TEST_F(NavigationWindow, FilterOnAndOff)
         ASSERT_TRUE(f.setFileTime(a.t, QFileDevice::FileModificationTime));
     }
     auto v = fArrancar();
-    ASSERT_EQ(v->lista().fFilas(), 3);
+    ASSERT_EQ(v->lista().rowTotal(), 3);
     QAction* quitar = v->menu().mnuOpcionesQuitarFiltro;
     EXPECT_FALSE(quitar->isEnabled());
     QString strTitulo;
@@ -224,7 +224,7 @@ TEST_F(NavigationWindow, FilterOnAndOff)
     });
     QTest::keyClick(v->lstFotos(), Qt::Key_F);
     EXPECT_EQ(strTitulo, QStringLiteral("Filtro (3 archivos)"));
-    ASSERT_EQ(v->lista().fFilas(), 2);
+    ASSERT_EQ(v->lista().rowTotal(), 2);
     // Sorted again by date, the first row current.
     EXPECT_EQ(v->fCelda(1, Cell::Name), QStringLiteral("playa_2.jpg"));
     EXPECT_EQ(v->fCelda(2, Cell::Date), QStringLiteral("2008/03/15 18:00:00"));
@@ -234,7 +234,7 @@ TEST_F(NavigationWindow, FilterOnAndOff)
     platform.fResponder(MsgResult::Ok);
     QTest::keyClick(v->lstFotos(), Qt::Key_F, Qt::ShiftModifier);
     EXPECT_TRUE(platform.registro.contains(QStringLiteral("MsgBox[Question,OkCancel] ¿Quitar Filtro?")));
-    EXPECT_EQ(v->lista().fFilas(), 3);
+    EXPECT_EQ(v->lista().rowTotal(), 3);
     EXPECT_FALSE(quitar->isEnabled());
 }
 

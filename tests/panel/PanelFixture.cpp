@@ -7,31 +7,13 @@
 
 namespace lumetra::test {
 
-QString FakeHost::fCelda(qint64 lngFila, Cell celda) const
-{
-    const QString& ruta = filas.at(lngFila - 1).ruta;
-    switch (celda) {
-    case Cell::Path:
-        return ruta;
-    case Cell::Name:
-        return QFileInfo(ruta).fileName();
-    case Cell::Date:
-        return QStringLiteral("2008/03/10 08:15:%1").arg(lngFila % 60, 2, 10, QLatin1Char('0'));
-    case Cell::Size:
-        return QStringLiteral("%1 KB").arg(lngFila);
-    case Cell::Folder:
-        return QFileInfo(ruta).path();
-    }
-    return {};
-}
-
 void FakeHost::fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado)
 {
     llamadas << QStringLiteral("Mostrar %1 %2 %3")
                     .arg(lngPosicion)
                     .arg(bolReconstruir ? "R" : "-")
                     .arg(bolOcupado ? "B" : "-");
-    actual = lngPosicion;
+    lista.setCurrentRow(lngPosicion);
     panel->fVaciarPuente();
     if (bolReconstruir)
         panel->fInvalidarMiniaturas();
@@ -44,11 +26,11 @@ void FakeHost::fInvertirMarcas(qint64 a, qint64 b)
     llamadas << QStringLiteral("Invertir %1 %2").arg(a).arg(b);
     const int paso = a > b ? 1 : -1;
     for (qint64 r = b;; r += paso) {
-        filas.at(r - 1).marcada = !filas.at(r - 1).marcada;
+        lista.setTicked(r - 1, !lista.isTicked(r - 1));
         if (r == a)
             break;
     }
-    fMostrarFila(actual, false, true);
+    fMostrarFila(lista.currentRow(), false, true);
 }
 
 void PanelFixture::SetUp()
@@ -90,7 +72,7 @@ void PanelFixture::fCrear(int anchoPx, int altoPx, int intTamMini)
         tamanos << a;
     }
     w.mnuOpcionesThump = tamanos;
-    panel = std::make_unique<ViewPanel>(host, plataforma, *generador, w);
+    panel = std::make_unique<ViewPanel>(host, host.lista, plataforma, *generador, w);
     host.panel = panel.get();
     panel->fIniciar(3000, intTamMini);
     ventana->show();
@@ -150,9 +132,13 @@ QString PanelFixture::fArchivo(const QString& nombre, const QByteArray& bytes)
 
 void PanelFixture::fFilas(const QStringList& rutas)
 {
-    host.filas.clear();
-    for (const QString& r : rutas)
-        host.filas.push_back({r, false});
+    host.filas.fColumnas();
+    for (qsizetype i = 0; i < rutas.size(); ++i) {
+        const qint64 n = i + 1;
+        host.filas.fAgregarFila(rutas[i],
+            QStringLiteral("2008/03/10 08:15:%1").arg(n % 60, 2, 10, QLatin1Char('0')),
+            QString::number(n * 1024));
+    }
 }
 
 QList<ThumbnailButton*> PanelFixture::fBotones() const

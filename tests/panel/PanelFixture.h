@@ -4,8 +4,11 @@
 // frmMain's show-row does for the panel: record the row, empty the staging picture, invalidate the
 // page when asked, draw.
 
+#include "catalogue/CatalogueModel.h"
 #include "imaging/cThumbnailGenerator.h"
 #include "support/FakePlatform.h"
+#include "viewer/BusyState.h"
+#include "viewer/ListContext.h"
 #include "viewer/PhotoFrame.h"
 #include "viewer/PhotoImage.h"
 #include "viewer/ThumbnailButton.h"
@@ -28,22 +31,19 @@
 
 namespace lumetra::test {
 
-struct FakeRow {
-    QString ruta;
-    bool marcada = false;
-};
-
+// The list the panel shows: rows added by PanelFixture::fFilas (row n dated 2008/03/10 08:15:n, n
+// KB), its busy state disabling a widget of its own.
 class FakeHost : public ViewerHost {
 public:
-    std::vector<FakeRow> filas;
+    CatalogueModel filas;
+    QWidget fondo;
+    BusyState estado {fondo, nullptr};
+    ListContext lista {filas, estado};
     ViewPanel* panel = nullptr;
-    qint64 actual = 0;
     int filaActual = 1;
     bool miniaturas = true;
     bool control = false;
     bool iniciando = false;
-    bool navegando = false;
-    bool ocupado = false;
     int avisos = 0;
     int focos = 0; // times the focus was sent back to the list
     QStringList llamadas; // "Mostrar 3 R B", "Invertir 5 2", "Pulsar 0"
@@ -51,12 +51,20 @@ public:
     // Runs inside the stale-list warning, where the real one shows a modal message box.
     std::function<void()> alAvisar;
 
-    QString fCelda(qint64 lngFila, Cell celda) const override;
-    qint64 lngUltimaFila() const override { return qint64(filas.size()) - 1; }
-    qint64 lngActual() const override { return actual; }
+    // Back to a new host's state, the rows and the panel left for fFilas and fCrear.
+    void fReiniciar()
+    {
+        lista.setCurrentRow(0);
+        filaActual = 1;
+        miniaturas = true;
+        control = iniciando = false;
+        avisos = focos = 0;
+        llamadas.clear();
+        ini.clear();
+        alAvisar = nullptr;
+    }
+
     int intFilaActual() const override { return filaActual; }
-    bool isTicked(qint64 lngFila) const override { return filas.at(lngFila).marcada; }
-    void setTicked(qint64 lngFila, bool bolMarca) override { filas.at(lngFila).marcada = bolMarca; }
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
     void fMensajeInfo(const QString&) override { }
@@ -74,9 +82,6 @@ public:
     }
     bool bolControlPulsado() const override { return control; }
     bool bolIniciando() const override { return iniciando; }
-    bool bolOcupado() const override { return ocupado; }
-    bool bolNavegando() const override { return navegando; }
-    void fFijarNavegando(bool b) override { navegando = b; }
     void fEscribirAncho(int v) override { ini[QStringLiteral("ANCHO")] = QString::number(v); }
     void fEscribirTamMini(int v) override { ini[QStringLiteral("TAM_MINI")] = QString::number(v); }
     void fFocoLista() override { ++focos; }

@@ -70,11 +70,11 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     host.llamadas.clear();
     panel->fPaso(Step::Next); // the last page: nothing
     EXPECT_TRUE(host.llamadas.isEmpty());
-    EXPECT_FALSE(host.navegando);
+    EXPECT_FALSE(host.lista.moving());
 
     panel->fPaso(Step::Previous); // previous page: rows 13 to 24, row 13 current
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 12 R B")});
-    EXPECT_EQ(host.actual, 12);
+    EXPECT_EQ(host.lista.currentRow(), 12);
     tags = fTags();
     for (int k = 0; k < 12; ++k)
         EXPECT_EQ(tags[k], 12 + k);
@@ -82,7 +82,7 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_EQ(fBotones().first()->background, QColor(Qt::yellow));
 
     panel->fPaso(Step::Previous);
-    EXPECT_EQ(host.actual, 0);
+    EXPECT_EQ(host.lista.currentRow(), 0);
     host.llamadas.clear();
     panel->fPaso(Step::Previous); // the first page has no previous one
     panel->fPaso(Step::First); // and row 0 is already first
@@ -97,11 +97,11 @@ TEST_F(ThumbnailGrid, PaginasDeDoceSobreVeinticincoFilas)
     EXPECT_EQ(host.llamadas, QStringList {QStringLiteral("Mostrar 24 R B")});
 
     // A move already running: fPaso does nothing and leaves the mark alone.
-    host.navegando = true;
+    const ListContext::MoveGuard enCurso(host.lista);
     host.llamadas.clear();
     panel->fPaso(Step::First);
     EXPECT_TRUE(host.llamadas.isEmpty());
-    EXPECT_TRUE(host.navegando);
+    EXPECT_TRUE(host.lista.moving());
 }
 
 TEST_F(ThumbnailGrid, UltimaPaginaLlenaNoTieneSiguiente)
@@ -158,8 +158,8 @@ TEST_F(ThumbnailGrid, ClicEnLaPaginaSoloRecolorea)
     host.control = true;
     fPulsar(b[3], Qt::LeftButton, Qt::ControlModifier);
     host.control = false;
-    EXPECT_TRUE(host.filas[3].marcada);
-    EXPECT_EQ(host.actual, 3);
+    EXPECT_TRUE(host.lista.isTicked(3));
+    EXPECT_EQ(host.lista.currentRow(), 3);
     EXPECT_EQ(b[3]->background, b[3]->palette().color(QPalette::Active, QPalette::Highlight));
     fPulsar(b[0], Qt::LeftButton);
     EXPECT_EQ(b[3]->background, QColor(0x7A, 0x96, 0xDF)); // ticked, not current
@@ -170,7 +170,7 @@ TEST_F(ThumbnailGrid, ClicEnLaPaginaSoloRecolorea)
     ASSERT_GE(host.llamadas.size(), 2);
     EXPECT_EQ(host.llamadas.first(), QStringLiteral("Invertir 3 1"));
     EXPECT_EQ(host.llamadas.last(), QStringLiteral("Mostrar 2 - B"));
-    EXPECT_TRUE(host.filas[0].marcada && host.filas[1].marcada && host.filas[2].marcada);
+    EXPECT_TRUE(host.lista.isTicked(0) && host.lista.isTicked(1) && host.lista.isTicked(2));
     EXPECT_EQ(host.avisos, 1);
 }
 
@@ -182,7 +182,7 @@ TEST_F(ThumbnailGrid, ClicDerechoPasaALaVistaCompleta)
     fPulsar(fBotones()[2], Qt::RightButton);
     EXPECT_FALSE(host.miniaturas);
     EXPECT_TRUE(host.llamadas.contains(QStringLiteral("Pulsar 0")));
-    EXPECT_EQ(host.actual, 2);
+    EXPECT_EQ(host.lista.currentRow(), 2);
     EXPECT_FALSE(fRecuadro()->isHidden());
     EXPECT_FALSE(fImgFoto()->isHidden());
     EXPECT_EQ(fImgFoto()->image().size(), QSize(64, 48));
@@ -275,7 +275,7 @@ TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
                           : fFoto(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), 64, 48));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        host = {};
+        host.fReiniciar();
         fFilas(rutas);
         fCrear();
         ASSERT_EQ(panel->intPorPagina(), 12);
@@ -296,7 +296,7 @@ TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         QCoreApplication::processEvents();
         host.alAvisar = nullptr;
         EXPECT_EQ(host.llamadas, c.alFinal);
-        EXPECT_EQ(host.actual, c.actual);
+        EXPECT_EQ(host.lista.currentRow(), c.actual);
 
         // The grid is the one the present layout makes (21 medium buttons in 900 x 400 pixels),
         // showing the page of the current row.
@@ -304,7 +304,7 @@ TEST_F(ThumbnailGrid, LoQueOcurreDuranteUnDibujoNoLoDescoloca)
         ASSERT_EQ(b.size(), panel->intPorPagina());
         EXPECT_EQ(b.size(), c.alFinal.contains(r14) || c.alFinal.contains(r12) ? 21 : 12);
         if (c.miniaturas) {
-            const qint64 primero = host.actual / panel->intPorPagina() * panel->intPorPagina();
+            const qint64 primero = host.lista.currentRow() / panel->intPorPagina() * panel->intPorPagina();
             for (int k = 0; k < b.size(); ++k) {
                 const qint64 j = primero + k;
                 EXPECT_EQ(b[k]->tag, j < 25 ? j : -1) << "button " << k;
@@ -524,7 +524,7 @@ TEST_F(ThumbnailGrid, UnArrastreConPausasEntreEventosDaUnaSolaDistribucion)
     EXPECT_EQ(host.focos, 1) << "the layout ran outside the busy state: the focus goes back to the list";
 
     // Inside the busy state its end gives the focus back instead.
-    host.ocupado = true;
+    const ListContext::BusyGuard ocupado(host.lista);
     host.focos = 0;
     ventana->resize(700, 424);
     panel->fRedimensionar();
@@ -634,7 +634,7 @@ TEST_F(ThumbnailGrid, LaPaginaSiguienteSeHaceMientrasSeMiraEstaYSeMuestraDeUnaVe
     {
         PinturasDeBotones pinturas(fBotones());
         panel->fPaso(Step::Next);
-        EXPECT_EQ(host.lngActual(), 12);
+        EXPECT_EQ(host.lista.currentRow(), 12);
         EXPECT_EQ(pinturas.intVeces, 0);
     }
     for (ThumbnailButton* b : fBotones()) {

@@ -4,7 +4,7 @@
 // the recorded fake of the desktop and an exchange folder in a temporary folder of its own.
 
 #include "FakePlatform.h"
-#include "viewer/frmMain.h"
+#include "app/MainWindow.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,9 +24,9 @@ protected:
 
     QString fRaiz() const { return raiz.path() + QLatin1Char('/'); }
 
-    std::unique_ptr<frmMain> fArrancar(bool bolEsperado = true)
+    std::unique_ptr<MainWindow> fArrancar(bool bolEsperado = true)
     {
-        auto v = std::make_unique<frmMain>(
+        auto v = std::make_unique<MainWindow>(
             platform, QStringList {QStringLiteral("___") + fRaiz()}, QStringLiteral("/nonexistent/program"));
         EXPECT_EQ(v->fCargar(), bolEsperado);
         return v;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The busy state's levels held by guards: however a level is left, the window comes back once, when
-// the outermost one ends.
+// The list's two flags held by guards: however a busy level is left, the window comes back once, when
+// the outermost one ends; a move guard inside a running move takes nothing and gives nothing back.
 
 #include "viewer/BusyState.h"
+#include "catalogue/CatalogueModel.h"
+#include "viewer/ListContext.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -15,26 +18,51 @@ TEST(BusyStateGuard, NestedLevelsGiveTheWindowBackOnceAtTheOutermostEnd)
     QWidget ventana;
     int focos = 0;
     BusyState estado(ventana, [&] { ++focos; });
+    CatalogueModel filas;
+    ListContext lista(filas, estado);
     // An inner operation that leaves early from the middle of its level.
     const auto fInterior = [&](bool bolSalirAntes) {
-        const BusyState::Guard nivel(estado);
+        const ListContext::BusyGuard nivel(lista);
         if (bolSalirAntes)
             return;
-        EXPECT_EQ(estado.intOcupado(), 2);
+        EXPECT_EQ(lista.busyLevel(), 2);
     };
     {
-        const BusyState::Guard nivel(estado);
+        const ListContext::BusyGuard nivel(lista);
         EXPECT_FALSE(ventana.isEnabled());
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         fInterior(true);
         fInterior(false);
-        EXPECT_EQ(estado.intOcupado(), 1);
+        EXPECT_EQ(lista.busyLevel(), 1);
         EXPECT_FALSE(ventana.isEnabled()) << "an inner level must not give the window back";
         EXPECT_EQ(focos, 0);
     }
-    EXPECT_EQ(estado.intOcupado(), 0);
+    EXPECT_FALSE(lista.busy());
     EXPECT_TRUE(ventana.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(focos, 1);
+}
+
+TEST(ListContextGuard, AMoveInsideAMoveTakesNothingAndGivesNothingBack)
+{
+    QWidget ventana;
+    BusyState estado(ventana, nullptr);
+    CatalogueModel filas;
+    ListContext lista(filas, estado);
+    QSignalSpy cambios(&lista, &ListContext::movingChanged);
+    {
+        const ListContext::MoveGuard fuera(lista);
+        EXPECT_TRUE(fuera);
+        EXPECT_TRUE(lista.moving());
+        {
+            const ListContext::MoveGuard dentro(lista);
+            EXPECT_FALSE(dentro) << "one move at a time";
+        }
+        EXPECT_TRUE(lista.moving()) << "the inner guard must not end the outer move";
+    }
+    EXPECT_FALSE(lista.moving());
+    ASSERT_EQ(cambios.size(), 2);
+    EXPECT_TRUE(cambios[0][0].toBool());
+    EXPECT_FALSE(cambios[1][0].toBool());
 }

@@ -45,7 +45,7 @@ protected:
         QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, p + QPoint(d, 0));
     }
 
-    std::unique_ptr<frmMain> v;
+    std::unique_ptr<MainWindow> v;
     QList<QStringList> arrastres;
     QList<QWidget*> origenes;
 };

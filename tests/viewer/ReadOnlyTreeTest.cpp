@@ -3,6 +3,7 @@
 // any other: its catalogue, settings and help page go to the user's cache, and the commands that
 // would change its files say once that they cannot.
 
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/HelpPage.h"
 #include "catalogue/RootFiles.h"
@@ -10,7 +11,6 @@
 #include "support/SmallTmpfs.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/MainMenu.h"
-#include "viewer/frmMain.h"
 
 #include <QAction>
 #include <QDir>
@@ -60,7 +60,7 @@ TEST(ReadOnlyTree, OpensWithItsFilesInTheCacheAndSaysOnceThatItCannotBeChanged)
 
     auto fArrancar = [&](test::FakePlatform& platform) {
         platform.carpetaTemporal = temporal.path() + QLatin1Char('/');
-        auto v = std::make_unique<frmMain>(
+        auto v = std::make_unique<MainWindow>(
             platform, QStringList {QStringLiteral("___") + raiz}, QStringLiteral("/nonexistent/program"));
         EXPECT_TRUE(v->fCargar());
         return v;

@@ -3,6 +3,7 @@
 // keeps its letters for the program, a quick Shift-click still ticks, the focus comes back to the
 // list after a layout.
 
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "support/FakePlatform.h"
 #include "support/LayoutWait.h"
@@ -10,7 +11,6 @@
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/ViewPanel.h"
-#include "viewer/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -204,7 +204,7 @@ TEST_F(WindowTexts, LaPosicionSeLeeConColoresOscurosYClaros)
     for (const bool bolAlArrancar : {true, false}) {
         SCOPED_TRACE(bolAlArrancar ? "set before the start" : "changed while open");
         QApplication::setPalette(paletaOriginal);
-        std::unique_ptr<frmMain> v;
+        std::unique_ptr<MainWindow> v;
         if (!bolAlArrancar)
             v = fArrancar();
         for (const Caso& c : casos) {
@@ -235,7 +235,7 @@ TEST_F(WindowTexts, FechaYTamanoTanAnchasComoSuContenido)
     const QFontMetrics fm = l->fontMetrics();
     // The item view draws a cell's text this far inside each side.
     const int intMargen = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
-    for (int c : {int(CatalogueModel::ColFecha), int(CatalogueModel::ColTamano)}) {
+    for (int c : {int(CatalogueModel::DateColumn), int(CatalogueModel::SizeColumn)}) {
         SCOPED_TRACE(c);
         for (int r = 0; r < l->model()->rowCount(); ++r) {
             const QString t = l->model()->index(r, c).data().toString(); // as drawn, blanks and all
@@ -245,8 +245,8 @@ TEST_F(WindowTexts, FechaYTamanoTanAnchasComoSuContenido)
             fm.horizontalAdvance(l->model()->headerData(c, Qt::Horizontal).toString()), l->columnWidth(c));
     }
     // Name and folder keep their widths in twips.
-    EXPECT_EQ(l->columnWidth(CatalogueModel::ColNombre), CatalogueView::intAnchos[0] / 15);
-    EXPECT_EQ(l->columnWidth(CatalogueModel::ColCarpeta), CatalogueView::intAnchos[3] / 15);
+    EXPECT_EQ(l->columnWidth(CatalogueModel::NameColumn), CatalogueView::intAnchos[0] / 15);
+    EXPECT_EQ(l->columnWidth(CatalogueModel::FolderColumn), CatalogueView::intAnchos[3] / 15);
 }
 
 TEST_F(WindowTexts, LasLetrasNoBuscanEnLaLista)

@@ -2,7 +2,7 @@
 // The main window driven as a user would: start on a small tree, look at the list and the panel,
 // click headers and rows, switch media kinds, restart.
 
-#include "viewer/frmMain.h"
+#include "app/MainWindow.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/ExchangeFolder.h"
 #include "catalogue/RootChoice.h"
@@ -60,7 +60,7 @@ QDateTime fFecha(const char* texto)
     return QDateTime::fromString(QString::fromLatin1(texto), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-class MainWindow : public lumetra::test::WindowTest {
+class MainWindowStart : public lumetra::test::WindowTest {
 protected:
     void fCrear(std::initializer_list<Archivo> archivos)
     {
@@ -111,7 +111,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindow, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
+TEST_F(MainWindowStart, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
 {
     fCrear({{"2009/c.jpg", "2009/07/15 10:00:00", 3000}, {"2008/a.jpg", "2008/03/10 08:15:00", 2048},
         {"2008/X_oculto/b.jpg", "2007/01/01 00:00:00", 10}, {"notas.txt", "2006/01/01 00:00:00", 10},
@@ -155,7 +155,7 @@ TEST_F(MainWindow, FirstStartBuildsTheCatalogueAndShowsTheOldestFile)
     EXPECT_EQ(v->informacion().txtInfo2()->width(), platform.anchoPantalla);
 }
 
-TEST_F(MainWindow, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
+TEST_F(MainWindowStart, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
@@ -185,7 +185,7 @@ TEST_F(MainWindow, RestartShowsTheLastCurrentFileAndDoesNotScanAgain)
     EXPECT_EQ(v->lngActual(), 0);
 }
 
-TEST_F(MainWindow, RefusesToStartWithoutWritingAnything)
+TEST_F(MainWindowStart, RefusesToStartWithoutWritingAnything)
 {
     struct Caso {
         const char* formato;
@@ -205,7 +205,7 @@ TEST_F(MainWindow, RefusesToStartWithoutWritingAnything)
         SCOPED_TRACE(c.formato);
         platform.registro.clear();
         platform.formatoFecha = QString::fromLatin1(c.formato);
-        frmMain v(
+        MainWindow v(
             platform, {QStringLiteral("___") + fRaiz() + QString::fromLatin1(c.sufijo)}, QStringLiteral("/"));
         EXPECT_FALSE(v.fCargar());
         EXPECT_EQ(platform.registro, QStringList {c.mensaje});
@@ -218,7 +218,7 @@ TEST_F(MainWindow, RefusesToStartWithoutWritingAnything)
 // Started with no root from the folder it is installed into, the program asks for the folder as
 // the launcher does, from the folder chosen last; a cancel ends it with nothing written. A copy in
 // a photo folder it can write still takes that folder.
-TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
+TEST_F(MainWindowStart, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     QTemporaryDir bin;
@@ -227,7 +227,7 @@ TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/lumetra/carpeta-elegida"));
     {
-        frmMain v(platform, {}, bin.path());
+        MainWindow v(platform, {}, bin.path());
         v.setInstallFolder(bin.path());
         platform.fResponderTexto(raiz.path());
         ASSERT_TRUE(v.fCargar());
@@ -240,7 +240,7 @@ TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
     // The next start begins where this one chose, and a cancel there ends the program.
     platform.registro.clear();
     {
-        frmMain v(platform, {}, bin.path() + QStringLiteral("/"));
+        MainWindow v(platform, {}, bin.path() + QStringLiteral("/"));
         v.setInstallFolder(bin.path());
         platform.fResponderTexto(QString());
         EXPECT_FALSE(v.fCargar());
@@ -252,7 +252,7 @@ TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
     // A "___" root is never asked for.
     platform.registro.clear();
     {
-        frmMain v(platform, {QStringLiteral("___") + fRaiz()}, bin.path());
+        MainWindow v(platform, {QStringLiteral("___") + fRaiz()}, bin.path());
         v.setInstallFolder(bin.path());
         ASSERT_TRUE(v.fCargar());
         EXPECT_EQ(v.strRuta(), fRaiz());
@@ -261,7 +261,7 @@ TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
     // A copy of the program inside the tree, which the user can write: its own folder, no question.
     platform.registro.clear();
     {
-        frmMain v(platform, {}, raiz.path());
+        MainWindow v(platform, {}, raiz.path());
         v.setInstallFolder(bin.path());
         ASSERT_TRUE(v.fCargar());
         EXPECT_EQ(v.strRuta(), fRaiz());
@@ -269,11 +269,12 @@ TEST_F(MainWindow, AnInstalledProgramAsksForTheFolderAndACopyInATreeTakesItsOwn)
     }
 }
 
-TEST_F(MainWindow, CommandLineWithSpacesNamesTheRoot)
+TEST_F(MainWindowStart, CommandLineWithSpacesNamesTheRoot)
 {
     fCrear({{"con espacios/a.jpg", "2008/01/01 00:00:00", 10}});
     // The shell splits the path in two; joined again by single spaces it is the folder.
-    frmMain v(platform, {QStringLiteral("___") + fRaiz() + QStringLiteral("con"), QStringLiteral("espacios")},
+    MainWindow v(platform,
+        {QStringLiteral("___") + fRaiz() + QStringLiteral("con"), QStringLiteral("espacios")},
         QStringLiteral("/"));
     ASSERT_TRUE(v.fCargar());
     EXPECT_EQ(v.strRuta(), fRaiz() + QStringLiteral("con espacios/"));
@@ -281,7 +282,7 @@ TEST_F(MainWindow, CommandLineWithSpacesNamesTheRoot)
     EXPECT_EQ(v.informacion().txtInfo1()->text(), QStringLiteral("1 de 1"));
 }
 
-TEST_F(MainWindow, EmptyListIsReportedAndIgnoresHeaderClicks)
+TEST_F(MainWindowStart, EmptyListIsReportedAndIgnoresHeaderClicks)
 {
     fCrear({{"notas.txt", "2008/01/01 00:00:00", 10}, {"foto.jpeg", "2008/01/01 00:00:00", 10}});
     auto v = fArrancar();
@@ -297,7 +298,7 @@ TEST_F(MainWindow, EmptyListIsReportedAndIgnoresHeaderClicks)
     EXPECT_EQ(v->lngUltimaFila(), -1);
 }
 
-TEST_F(MainWindow, HeaderClicksSortAndKeepTheCurrentFile)
+TEST_F(MainWindowStart, HeaderClicksSortAndKeepTheCurrentFile)
 {
     fCrear({{"b.jpg", "2008/01/03 00:00:00", 10}, {"c.jpg", "2008/01/01 00:00:00", 10},
         {"a.jpg", "2008/01/02 00:00:00", 10}, {"d.jpg", "2008/01/04 00:00:00", 10}});
@@ -327,7 +328,7 @@ TEST_F(MainWindow, HeaderClicksSortAndKeepTheCurrentFile)
     }
 }
 
-TEST_F(MainWindow, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
+TEST_F(MainWindowStart, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
 {
     QList<QByteArray> nombres;
     for (int i = 1; i <= 12; ++i)
@@ -365,7 +366,7 @@ TEST_F(MainWindow, ShiftClickTogglesTheTicksFromTheOldCurrentRow)
 
 // A show that runs while the window is enabled (the layout after a resize) can meet a click that shows
 // another row; the row clicked stays current, selected and described.
-TEST_F(MainWindow, ARowShownDuringAnotherShowStaysCurrent)
+TEST_F(MainWindowStart, ARowShownDuringAnotherShowStaysCurrent)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
@@ -388,7 +389,7 @@ TEST_F(MainWindow, ARowShownDuringAnotherShowStaysCurrent)
     EXPECT_EQ(v->informacion().txtInfo1()->text(), QStringLiteral("3 de 3"));
 }
 
-TEST_F(MainWindow, TickingARowKeepsTheCurrentRow)
+TEST_F(MainWindowStart, TickingARowKeepsTheCurrentRow)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.jpg", "2008/01/02 00:00:00", 10},
         {"c.jpg", "2008/01/03 00:00:00", 10}});
@@ -406,7 +407,7 @@ TEST_F(MainWindow, TickingARowKeepsTheCurrentRow)
     EXPECT_EQ(v->lngActual(), 0);
 }
 
-TEST_F(MainWindow, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
+TEST_F(MainWindowStart, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"b.mp4", "2008/01/02 00:00:00", 10},
         {"c.avi", "2008/01/03 00:00:00", 10}, {"d.jpg", "2008/01/04 00:00:00", 10}});
@@ -429,7 +430,7 @@ TEST_F(MainWindow, MediaKindSwitchKeepsTheCurrentFileWhenStillListed)
     EXPECT_EQ(fNombres(*v), (QStringList {"a.jpg", "d.jpg"}));
 }
 
-TEST_F(MainWindow, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot)
+TEST_F(MainWindowStart, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}, {"IMG_0001.HEIC", "2008/01/02 00:00:00", 10},
         {"b.jpeg", "2008/01/03 00:00:00", 10}, {"Captura.png", "2008/01/04 00:00:00", 10},
@@ -467,7 +468,7 @@ TEST_F(MainWindow, PhoneFormatsAreListedOnlyWithTheOptionAndNamedOncePerRoot)
     EXPECT_FALSE(v->informacion().txtInfo2()->toolTip().contains(QStringLiteral("Hay ")));
 }
 
-TEST_F(MainWindow, DateNoticeFollowsTheCurrentFile)
+TEST_F(MainWindowStart, DateNoticeFollowsTheCurrentFile)
 {
     fCrear({{"20080101_bien.jpg", "2008/01/01 10:00:00", 10}, {"mal.jpg", "2008/01/02 10:00:00", 10}});
     fEscribir("camara.jpg", exifbuild::fCameraPhoto({}), "2009/07/15 18:30:00");
@@ -500,7 +501,7 @@ TEST_F(MainWindow, DateNoticeFollowsTheCurrentFile)
     EXPECT_EQ(v->informacion().txtInfo2()->text(), QString());
 }
 
-TEST_F(MainWindow, ExifWindowShowsTheReportOfTheCurrentFile)
+TEST_F(MainWindowStart, ExifWindowShowsTheReportOfTheCurrentFile)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     exifbuild::CameraPhoto foto;
@@ -528,7 +529,7 @@ TEST_F(MainWindow, ExifWindowShowsTheReportOfTheCurrentFile)
     EXPECT_EQ(visto, QString(esperado).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-TEST_F(MainWindow, BaulMenuCountsTheFilesInTheBaul)
+TEST_F(MainWindowStart, BaulMenuCountsTheFilesInTheBaul)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     const QString baul = ExchangeFolder::defaultPath(platform.carpetaTemporal);
@@ -548,9 +549,9 @@ TEST_F(MainWindow, BaulMenuCountsTheFilesInTheBaul)
     EXPECT_FALSE(v->menu().mnuBaulVaciar->isEnabled());
 }
 
-TEST_F(MainWindow, MenuBarListsEveryEntryInOrder)
+TEST_F(MainWindowStart, MenuBarListsEveryEntryInOrder)
 {
-    frmMain v(platform, {}, QStringLiteral("/"));
+    MainWindow v(platform, {}, QStringLiteral("/"));
     QStringList menus;
     for (QAction* m : v.menuBar()->actions()) {
         QStringList entradas;
@@ -577,7 +578,7 @@ TEST_F(MainWindow, MenuBarListsEveryEntryInOrder)
         }));
 }
 
-TEST_F(MainWindow, BusyStateNests)
+TEST_F(MainWindowStart, BusyStateNests)
 {
     fCrear({{"a.jpg", "2008/01/01 00:00:00", 10}});
     auto v = fArrancar();

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/DateCommandsWiring.h"
+#include "app/DateCommandsWiring.h"
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueModel.h"
 #include "commands/DateCommands.h"
 #include "commands/KeyMap.h"
-#include "commands/NavigationCommands.h"
 #include "platform/Platform.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/ViewPanel.h"
 #include "viewer/frmMain.h"
@@ -26,15 +26,14 @@ constexpr const char* kMnuDeshacer = "Deshacer última corrección";
 
 class Wiring : public DateCommandsWiring, public DateCommandsHost {
 public:
-    Wiring(frmMain& w, Platform& platform)
+    Wiring(frmMain& w, Platform& platform, CatalogueFile& datos, CommandTable& teclas)
         : m_w(w)
         , m_cmds(*this, platform, w.strRuta(),
-              catalogueRewriteOf(*w.datos(), [&platform] { return platform.fAhora(); }))
+              catalogueRewriteOf(datos, [&platform] { return platform.fAhora(); }))
     {
         m_cmds.fRecuperar();
 
         // E and W arrive through the window's key map.
-        CommandTable& teclas = w.navegacion().comandos();
         teclas.fBuscarFechaIncorrecta = [this] { m_cmds.fBuscarFechaIncorrecta(); };
         teclas.fModificarFecha = [this](int intShift) {
             m_cmds.fModificarFecha(intShift);
@@ -64,12 +63,8 @@ public:
     }
 
     // DateCommandsHost
-    qint64 rowCount() const override { return m_w.lista().fFilas(); }
-    QString rowPath(qint64 row) const override { return m_w.fCelda(row + 1, Cell::Path); }
-    bool isTicked(qint64 row) const override { return m_w.isTicked(row); }
-    void setTicked(qint64 row, bool ticked) override { m_w.setTicked(row, ticked); }
-    qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
-    void showRow(qint64 row) override { m_w.fMostrarFila(row, m_w.fModoMiniaturas(), true); }
+    ListContext& list() override { return m_w.contexto(); }
+    void showRow(qint64 row) override { m_w.contexto().showRow(row, m_w.fModoMiniaturas(), true); }
     void clearViewPanel() override
     {
         m_w.panel()->fVaciarVista();
@@ -81,15 +76,6 @@ public:
         t->setText(text);
         t->repaint();
     }
-    bool beginMove() override
-    {
-        if (m_w.bolNavegando())
-            return false;
-        m_move.emplace(m_w);
-        return true;
-    }
-    void endMove() override { m_move.reset(); }
-    void setBusy(bool busy) override { m_w.fOcupado(busy); }
     void reloadList(const QString& path) override { m_w.fCargarLista(false, path); }
     void rebuildList(const QString& path) override { m_w.fCargarLista(true, path); }
 
@@ -114,14 +100,14 @@ private:
     DateCommands m_cmds;
     QAction* m_mnuDeshacer = nullptr;
     QAction* m_mnuDesplazar = nullptr;
-    std::optional<MoveGuard> m_move;
 };
 
 } // namespace
 
-std::unique_ptr<DateCommandsWiring> installDateCommands(frmMain& window, Platform& platform)
+std::unique_ptr<DateCommandsWiring> installDateCommands(
+    frmMain& window, Platform& platform, CatalogueFile& datos, CommandTable& teclas)
 {
-    return std::make_unique<Wiring>(window, platform);
+    return std::make_unique<Wiring>(window, platform, datos, teclas);
 }
 
 } // namespace lumetra

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/InstallFileCommands.h"
+#include "app/InstallFileCommands.h"
 
 #include "catalogue/CatalogueModel.h"
 #include "commands/FileCommands.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/frmMain.h"
 
@@ -15,7 +16,7 @@ namespace lumetra {
 
 namespace {
 
-// The main window's list as the commands see it: 0-based rows.
+// The main window as the file commands see it.
 class WindowRows : public QObject, public FileCommandHost {
 public:
     explicit WindowRows(frmMain& w)
@@ -23,14 +24,7 @@ public:
         , m_w(w)
     {
     }
-    qint64 rowCount() const override { return m_w.lista().fFilas(); }
-    QString rowPath(qint64 r) const override { return m_w.fCelda(r + 1, Cell::Path); }
-    qint64 rowBytes(qint64 r) const override { return m_w.lista().fileSize(r); }
-    bool isTicked(qint64 r) const override { return m_w.isTicked(r); }
-    void setTicked(qint64 r, bool t) override { m_w.setTicked(r, t); }
-    qint64 selectedRow() const override { return m_w.lstFotos()->lngSeleccionada(); }
-    void showCurrentRow() override { m_w.fMostrarFila(m_w.lngActual(), false, true); }
-    void setBusy(bool b) override { m_w.fOcupado(b); }
+    ListContext& list() override { return m_w.contexto(); }
     void showNotice(const QString& s) override { m_w.informacion().fAviso(s); }
     void reloadList() override { m_w.fCargarLista(true, QString()); }
 

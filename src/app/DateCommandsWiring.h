@@ -7,8 +7,10 @@
 
 namespace lumetra {
 
+class CatalogueFile;
 class frmMain;
 class Platform;
+struct CommandTable;
 
 class DateCommandsWiring {
 public:
@@ -20,8 +22,9 @@ public:
 };
 
 // Call once the root, its catalogue and the key map are there, before the list is first loaded:
-// resolves an unfinished correction (with its message), then puts E, W and the menu entry on the
-// window.
-std::unique_ptr<DateCommandsWiring> installDateCommands(frmMain& window, Platform& platform);
+// resolves an unfinished correction (with its message), then puts E, W (into teclas) and the menu
+// entries on the window.
+std::unique_ptr<DateCommandsWiring> installDateCommands(
+    frmMain& window, Platform& platform, CatalogueFile& datos, CommandTable& teclas);
 
 } // namespace lumetra

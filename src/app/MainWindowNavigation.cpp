@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/MainWindowNavigation.h"
+#include "app/MainWindowNavigation.h"
 
 #include "catalogue/CatalogueModel.h"
 #include "viewer/CatalogueView.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/ListContext.h"
 #include "viewer/MainMenu.h"
 #include "viewer/ThumbnailButton.h"
 #include "viewer/ViewPanel.h"
@@ -31,34 +32,8 @@ public:
 
     Platform& platform() override { return m_platform; }
     QWidget* window() override { return &m_v; }
-    qint64 rowCount() const override { return m_v.lista().fFilas(); }
-    qint64 currentRow() const override { return m_v.lngActual(); }
-    qint64 selectedRow() const override { return m_v.lstFotos()->lngSeleccionada(); }
-    QString rowPath(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Path); }
-    QString rowName(qint64 r) const override { return m_v.fCelda(r + 1, Cell::Name); }
-    DayKey rowDay(qint64 r) const override { return m_v.lista().dayKey(r); }
-    qint64 rowFolder(qint64 r) const override { return m_v.lista().folderKey(r); }
-    bool ticked(qint64 r) const override { return m_v.isTicked(r); }
-    void setTicked(qint64 r, bool b) override { m_v.setTicked(r, b); }
-    void showRow(qint64 r, bool bolReconstruir, bool bolOcupado) override
-    {
-        m_v.fMostrarFila(r, bolReconstruir, bolOcupado);
-    }
-    bool navigating() const override { return m_v.bolNavegando(); }
-    // The window lends its move flag only through a guard.
-    void setNavigating(bool b) override
-    {
-        if (b)
-            m_guarda.emplace(m_v);
-        else
-            m_guarda.reset();
-    }
-    void step(int p) override
-    {
-        static constexpr Step kPasos[] = {Step::First, Step::Previous, Step::Next, Step::Last};
-        if (p >= 1 && p <= 4)
-            m_v.panel()->fPaso(kPasos[p - 1]);
-    }
+    ListContext& list() override { return m_v.contexto(); }
+    void step(Step peticion) override { m_v.panel()->fPaso(peticion); }
     std::optional<std::pair<qint64, qint64>> pageRows() const override
     {
         // The page fills its buttons from button 0 on, so the lowest tag is button 0's; the
@@ -88,12 +63,12 @@ public:
     void showExif() override { m_v.fMostrarExif(); }
     void replaceRows(const std::vector<CatalogueRow>& filas) override
     {
-        CatalogueModel& m = m_v.lista();
+        CatalogueModel& m = m_v.contexto().rows();
         m.fColumnas();
-        m.fIniciarCarga(qint64(filas.size()));
+        m.beginLoad(qint64(filas.size()));
         for (const CatalogueRow& f : filas)
-            m.fAnadir(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
-        m.fTerminarCarga();
+            m.appendRow(QFile::encodeName(f.strRuta), f.strFecha.toLatin1(), f.lngTamano);
+        m.endLoad();
     }
     void resortAsBefore() override { m_v.fReordenar(); }
     void reloadList() override { m_v.fCargarLista(false, QString()); }
@@ -107,7 +82,6 @@ public:
 private:
     frmMain& m_v;
     Platform& m_platform;
-    std::optional<MoveGuard> m_guarda;
 };
 
 // The commands keep the adapter they were built on.
