@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 
@@ -19,12 +20,19 @@ namespace lumetra::heif {
 
 namespace {
 
-// libheif reads the file through these: only the boxes and the items it needs, with pread, so a
-// thumbnail does not read the whole photo.
+// libheif reads the file through these, with pread on the descriptor already opened. It reads the
+// boxes a field at a time: those small reads come from a buffer filled a block at a time. (libheif
+// 1.15 also reads the data of every item when it opens the file, the coded primary image among them,
+// even when only the thumbnail item is decoded: nothing in its reading interface avoids that.)
 struct FdInput {
     int fd = -1;
     int64_t size = 0;
     int64_t pos = 0;
+    static constexpr size_t kBloque = 16 * 1024;
+    static constexpr size_t kLecturaCorta = 4 * 1024;
+    std::unique_ptr<unsigned char[]> bloque;
+    int64_t inicioBloque = 0;
+    size_t largoBloque = 0;
 };
 
 int64_t fPosicion(void* u)
@@ -35,9 +43,21 @@ int64_t fPosicion(void* u)
 int fLeer(void* data, size_t size, void* u)
 {
     FdInput& in = *static_cast<FdInput*>(u);
-    const Result<size_t> got = fileio::preadAll(in.fd, data, size, static_cast<off_t>(in.pos), {});
-    if (!got || *got != size)
-        return 1;
+    if (size <= FdInput::kLecturaCorta && in.bloque) {
+        if (in.pos < in.inicioBloque || in.pos + int64_t(size) > in.inicioBloque + int64_t(in.largoBloque)) {
+            const Result<size_t> got
+                = fileio::preadAll(in.fd, in.bloque.get(), FdInput::kBloque, static_cast<off_t>(in.pos), {});
+            in.inicioBloque = in.pos;
+            in.largoBloque = got ? *got : 0;
+            if (int64_t(size) > int64_t(in.largoBloque))
+                return 1;
+        }
+        std::memcpy(data, in.bloque.get() + (in.pos - in.inicioBloque), size);
+    } else {
+        const Result<size_t> got = fileio::preadAll(in.fd, data, size, static_cast<off_t>(in.pos), {});
+        if (!got || *got != size)
+            return 1;
+    }
     in.pos += int64_t(size);
     return 0;
 }
@@ -90,7 +110,9 @@ bool fAbrir(int fd, Opened& o)
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    o.input = {fd, int64_t(st.st_size), 0};
+    o.input.fd = fd;
+    o.input.size = int64_t(st.st_size);
+    o.input.bloque.reset(new (std::nothrow) unsigned char[FdInput::kBloque]);
     o.context.reset(heif_context_alloc());
     if (!o.context)
         return false;
@@ -109,8 +131,10 @@ QSize fTamano(const heif_image_handle* h)
 }
 
 // One image of the file decoded to interleaved 8-bit RGB(A), its transformations applied. The picture
-// keeps libheif's own buffer: no copy is made of it.
-Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget)
+// keeps libheif's own buffer: no copy is made of it. With cuatroBytes a picture without alpha comes at
+// four bytes a pixel too (RGBX), the layout Qt scales directly: a three-byte one it would scale
+// through a painter and a converted copy.
+Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget, bool cuatroBytes = false)
 {
     Picture p;
     const QSize tam = fTamano(h);
@@ -139,7 +163,7 @@ Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget)
     opciones->convert_hdr_to_8bit = 1;
     heif_image* img = nullptr;
     const heif_error e = heif_decode_image(h, &img, heif_colorspace_RGB,
-        alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, opciones.get());
+        alfa || cuatroBytes ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, opciones.get());
     if (e.code != heif_error_Ok || !img) {
         if (img)
             heif_image_release(img);
@@ -154,7 +178,7 @@ Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget)
         heif_image_release(img);
         return p;
     }
-    const QImage::Format formato = !alfa              ? QImage::Format_RGB888
+    const QImage::Format formato = !alfa ? (cuatroBytes ? QImage::Format_RGBX8888 : QImage::Format_RGB888)
         : heif_image_handle_is_premultiplied_alpha(h) ? QImage::Format_RGBA8888_Premultiplied
                                                       : QImage::Format_RGBA8888;
     p.image = QImage(
@@ -216,12 +240,12 @@ Picture fMiniatura(int fd, QSize box, DecodeBudget& budget)
     }
     Picture p;
     if (elegida) {
-        p = fDecodificar(elegida.get(), budget);
+        p = fDecodificar(elegida.get(), budget, true);
         p.fromThumbnail = p.status == Status::Ok;
     }
     // A thumbnail item libheif cannot read leaves the primary image to try.
     if (!p.fromThumbnail)
-        p = fDecodificar(o.primary.get(), budget);
+        p = fDecodificar(o.primary.get(), budget, true);
     p.primary = primaria;
     return p;
 }
