@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <sys/stat.h>
 #include <vector>
 
@@ -20,19 +19,13 @@ namespace lumetra::heif {
 
 namespace {
 
-// libheif reads the file through these, with pread on the descriptor already opened. It reads the
-// boxes a field at a time: those small reads come from a buffer filled a block at a time. (libheif
-// 1.15 also reads the data of every item when it opens the file, the coded primary image among them,
-// even when only the thumbnail item is decoded: nothing in its reading interface avoids that.)
+// libheif reads the file through these, with pread on the descriptor already opened. (libheif 1.15
+// reads the data of every item when it opens the file, the coded primary image among them, even when
+// only the thumbnail item is then decoded: nothing in its reading interface avoids that.)
 struct FdInput {
     int fd = -1;
     int64_t size = 0;
     int64_t pos = 0;
-    static constexpr size_t kBloque = 16 * 1024;
-    static constexpr size_t kLecturaCorta = 4 * 1024;
-    std::unique_ptr<unsigned char[]> bloque;
-    int64_t inicioBloque = 0;
-    size_t largoBloque = 0;
 };
 
 int64_t fPosicion(void* u)
@@ -43,21 +36,9 @@ int64_t fPosicion(void* u)
 int fLeer(void* data, size_t size, void* u)
 {
     FdInput& in = *static_cast<FdInput*>(u);
-    if (size <= FdInput::kLecturaCorta && in.bloque) {
-        if (in.pos < in.inicioBloque || in.pos + int64_t(size) > in.inicioBloque + int64_t(in.largoBloque)) {
-            const Result<size_t> got
-                = fileio::preadAll(in.fd, in.bloque.get(), FdInput::kBloque, static_cast<off_t>(in.pos), {});
-            in.inicioBloque = in.pos;
-            in.largoBloque = got ? *got : 0;
-            if (int64_t(size) > int64_t(in.largoBloque))
-                return 1;
-        }
-        std::memcpy(data, in.bloque.get() + (in.pos - in.inicioBloque), size);
-    } else {
-        const Result<size_t> got = fileio::preadAll(in.fd, data, size, static_cast<off_t>(in.pos), {});
-        if (!got || *got != size)
-            return 1;
-    }
+    const Result<size_t> got = fileio::preadAll(in.fd, data, size, static_cast<off_t>(in.pos), {});
+    if (!got || *got != size)
+        return 1;
     in.pos += int64_t(size);
     return 0;
 }
@@ -110,9 +91,7 @@ bool fAbrir(int fd, Opened& o)
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    o.input.fd = fd;
-    o.input.size = int64_t(st.st_size);
-    o.input.bloque.reset(new (std::nothrow) unsigned char[FdInput::kBloque]);
+    o.input = {fd, int64_t(st.st_size), 0};
     o.context.reset(heif_context_alloc());
     if (!o.context)
         return false;
