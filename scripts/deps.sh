@@ -4,7 +4,7 @@
 # that build its Debian package and check it (scripts/package.sh).
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config make
-      qt6-base-dev libgl-dev qt6-qpa-plugins
+      qt6-base-dev libgl-dev zlib1g-dev qt6-qpa-plugins
       libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
       libheif-dev libheif-examples qt6-image-formats-plugins
       googletest libgtest-dev libbenchmark-dev

@@ -19,8 +19,9 @@ namespace lumetra::heif {
 
 namespace {
 
-// libheif reads the file through these: only the boxes and the items it needs, with pread, so a
-// thumbnail does not read the whole photo.
+// libheif reads the file through these, with pread on the descriptor already opened. (libheif 1.15
+// reads the data of every item when it opens the file, the coded primary image among them, even when
+// only the thumbnail item is then decoded: nothing in its reading interface avoids that.)
 struct FdInput {
     int fd = -1;
     int64_t size = 0;
@@ -109,8 +110,10 @@ QSize fTamano(const heif_image_handle* h)
 }
 
 // One image of the file decoded to interleaved 8-bit RGB(A), its transformations applied. The picture
-// keeps libheif's own buffer: no copy is made of it.
-Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget)
+// keeps libheif's own buffer: no copy is made of it. With cuatroBytes a picture without alpha comes at
+// four bytes a pixel too (RGBX), the layout Qt scales directly: a three-byte one it would scale
+// through a painter and a converted copy.
+Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget, bool cuatroBytes = false)
 {
     Picture p;
     const QSize tam = fTamano(h);
@@ -139,7 +142,7 @@ Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget)
     opciones->convert_hdr_to_8bit = 1;
     heif_image* img = nullptr;
     const heif_error e = heif_decode_image(h, &img, heif_colorspace_RGB,
-        alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, opciones.get());
+        alfa || cuatroBytes ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, opciones.get());
     if (e.code != heif_error_Ok || !img) {
         if (img)
             heif_image_release(img);
@@ -154,7 +157,7 @@ Picture fDecodificar(heif_image_handle* h, DecodeBudget& budget)
         heif_image_release(img);
         return p;
     }
-    const QImage::Format formato = !alfa              ? QImage::Format_RGB888
+    const QImage::Format formato = !alfa ? (cuatroBytes ? QImage::Format_RGBX8888 : QImage::Format_RGB888)
         : heif_image_handle_is_premultiplied_alpha(h) ? QImage::Format_RGBA8888_Premultiplied
                                                       : QImage::Format_RGBA8888;
     p.image = QImage(
@@ -216,12 +219,12 @@ Picture fMiniatura(int fd, QSize box, DecodeBudget& budget)
     }
     Picture p;
     if (elegida) {
-        p = fDecodificar(elegida.get(), budget);
+        p = fDecodificar(elegida.get(), budget, true);
         p.fromThumbnail = p.status == Status::Ok;
     }
     // A thumbnail item libheif cannot read leaves the primary image to try.
     if (!p.fromThumbnail)
-        p = fDecodificar(o.primary.get(), budget);
+        p = fDecodificar(o.primary.get(), budget, true);
     p.primary = primaria;
     return p;
 }

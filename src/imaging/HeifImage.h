@@ -25,7 +25,7 @@ enum class Status {
 
 struct Picture {
     Status status = Status::Refused;
-    QImage image; // RGB888, or RGBA8888 with alpha; upright
+    QImage image; // RGB888 (RGBX8888 for a thumbnail), or RGBA8888 with alpha; upright
     QSize primary; // the primary image's upright size, when the file could be read that far
     bool fromThumbnail = false;
 };

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <array>
 #include <cstring>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -53,23 +53,6 @@ bool fLibre(unsigned char c)
     }
 }
 
-quint32 fCrc32(const char* data, qsizetype n, quint32 crc = 0xFFFFFFFFu)
-{
-    static const auto tabla = [] {
-        std::array<quint32, 256> t {};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    for (qsizetype i = 0; i < n; ++i)
-        crc = tabla[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-
 // PNG chunk: length(4, big-endian) type(4) data(length) crc(4, over type and data).
 void fAnadirChunk(QByteArray& png, const char* tipo, const QByteArray& datos)
 {
@@ -80,7 +63,8 @@ void fAnadirChunk(QByteArray& png, const char* tipo, const QByteArray& datos)
     png.append(tipo, 4);
     png.append(datos);
     char crc[4];
-    qToBigEndian<quint32>(fCrc32(png.constData() + inicio, 4 + datos.size()) ^ 0xFFFFFFFFu, crc);
+    const auto* tipoYDatos = reinterpret_cast<const Bytef*>(png.constData() + inicio);
+    qToBigEndian<quint32>(quint32(::crc32(::crc32(0L, Z_NULL, 0), tipoYDatos, uInt(4 + datos.size()))), crc);
     png.append(crc, 4);
 }
 
@@ -295,10 +279,23 @@ QByteArray fPngConTextos(const QImage& imagen, const Textos& textos)
         for (qsizetype i = 0; i < fila; ++i)
             *out++ = static_cast<char>(previa ? actual[i] - previa[i] : actual[i]);
     }
-    // qCompress gives a zlib stream (what IDAT holds) after a 4-byte length of its own.
-    const QByteArray zlib = qCompress(crudo, 1).mid(4);
-    if (zlib.isEmpty())
+    // Run-length matching only (distance 1): on filtered rows it finds what level 1 finds in the
+    // flat parts, and on the grain of a photo it is faster than level 1 and a tenth smaller.
+    QByteArray zlib;
+    z_stream z {};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
         return {};
+    zlib.resize(qsizetype(deflateBound(&z, uLong(crudo.size()))));
+    z.next_in = reinterpret_cast<Bytef*>(crudo.data());
+    z.avail_in = uInt(crudo.size());
+    z.next_out = reinterpret_cast<Bytef*>(zlib.data());
+    z.avail_out = uInt(zlib.size());
+    const int fin = deflate(&z, Z_FINISH);
+    const uLong escritos = z.total_out;
+    deflateEnd(&z);
+    if (fin != Z_STREAM_END)
+        return {};
+    zlib.resize(qsizetype(escritos));
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     // IHDR: width(4) height(4) bit depth(1) colour type(1: 2 RGB, 6 RGBA) compression(1) filter(1)

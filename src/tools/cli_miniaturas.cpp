@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -93,6 +94,13 @@ int fCliMiniaturas(const CommandLine& line)
                 ++intFallos;
         }
     }
+
+    // Every picture takes and frees buffers of a few megabytes (libheif holds a HEIC's whole coded
+    // photo while it opens the file). Kept in the workers' heaps instead of going back to the system
+    // and being faulted in again for the next file, they cost about a tenth less time over a folder of
+    // phone photos; the peak stays what the workers hold at once.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
     // Made in parallel, reported in list order as each one is ready, and forgotten once reported: a
     // picture is dropped as soon as it is made, and the threads run at most a window of jobs ahead of
