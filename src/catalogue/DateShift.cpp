@@ -124,18 +124,34 @@ ShiftedFile shiftFile(const QString& path, const FileTime& time, std::int64_t se
     ShiftedFile out;
     const std::optional<WallClock> now = localClock(time.sec);
     const WallClock to = now ? shiftedClock(*now, seconds) : WallClock {};
+    out.reading = to;
     if (!now || to.year < 100 || to.year > 9999) {
-        out.refusal = QStringLiteral("'%1' no es una fecha válida.").arg(now ? formatDialog(to) : QString());
+        out.refusal = now ? ShiftRefusal::OutOfRange : ShiftRefusal::NoReading;
         return out;
     }
     const std::optional<std::int64_t> t = localToEpoch(to);
     if (!t) {
-        out.refusal = skippedTimeMessage(to);
+        out.refusal = ShiftRefusal::SkippedHour;
         return out;
     }
     out.correction
         = FileCorrection {path, keepName ? path : reprefixedPath(path, *t), FileTime {*t, time.nsec}};
     return out;
+}
+
+QString shiftRefusalText(const ShiftedFile& shifted)
+{
+    switch (shifted.refusal) {
+    case ShiftRefusal::None:
+        return QString();
+    case ShiftRefusal::NoReading:
+        return QStringLiteral("'' no es una fecha válida.");
+    case ShiftRefusal::OutOfRange:
+        return QStringLiteral("'%1' no es una fecha válida.").arg(formatDialog(shifted.reading));
+    case ShiftRefusal::SkippedHour:
+        return skippedTimeMessage(shifted.reading);
+    }
+    return QString();
 }
 
 Result<FileTime> modificationTime(const QString& path)

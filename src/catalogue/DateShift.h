@@ -28,12 +28,19 @@ WallClock shiftedClock(const WallClock& clock, std::int64_t seconds);
 // (20081399_) stays part of the name.
 QString reprefixedPath(const QString& path, std::int64_t newTimeSec);
 
-// One file's shift: the correction, or why there is none (the new reading falls in the hour the
-// zone skips, or outside the years a date may have).
+// Why a file's shift has no correction: its time has no local reading, the new reading falls outside
+// the years a date may have, or in the hour the zone skips.
+enum class ShiftRefusal { None, NoReading, OutOfRange, SkippedHour };
+
+// One file's shift: the correction, or why there is none and the reading it would have had.
 struct ShiftedFile {
     std::optional<FileCorrection> correction;
-    QString refusal;
+    ShiftRefusal refusal = ShiftRefusal::None;
+    WallClock reading;
 };
+
+// The refusal in the user's words, for the window and lumetra-cli.
+QString shiftRefusalText(const ShiftedFile& shifted);
 
 // The file at path, modified at `time`, moved by `seconds` on its local wall clock; a reading the
 // zone shows twice becomes its first moment. The fraction of a second stays as it was. keepName:

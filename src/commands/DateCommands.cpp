@@ -240,7 +240,7 @@ void DateCommands::fDesplazarFechas()
         ShiftedFile f = shiftFile(strRuta, *t, desplazamiento, false);
         if (!f.correction) {
             m_platform.fMsgBox(
-                f.refusal + QStringLiteral("\r\n") + strRuta, MsgIcon::Exclamation, MsgButtons::Ok);
+                shiftRefusalText(f) + QStringLiteral("\r\n") + strRuta, MsgIcon::Exclamation, MsgButtons::Ok);
             return;
         }
         plan.push_back(std::move(*f.correction));

@@ -158,7 +158,7 @@ int fCliCorregir(const CommandLine& line)
             }
             ShiftedFile s = shiftFile(path, *was, *shift, onlyTime);
             if (!s.correction) {
-                out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + s.refusal);
+                out(QStringLiteral("omitido ") + path + QLatin1Char('\t') + shiftRefusalText(s));
                 status = kExitSomeFailed;
                 continue;
             }

@@ -79,10 +79,10 @@ TEST_F(DateShift, EachFilesNewTimeAndName)
         const ShiftedFile s = shiftFile(path, was, *parseDateShift(c.shift), false);
         if (*c.newName == 0) {
             EXPECT_FALSE(s.correction);
-            EXPECT_EQ(s.refusal, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(shiftRefusalText(s), QString::fromUtf8(c.refusal));
             continue;
         }
-        ASSERT_TRUE(s.correction) << s.refusal.toStdString();
+        ASSERT_TRUE(s.correction) << shiftRefusalText(s).toStdString();
         EXPECT_EQ(s.correction->path, path);
         EXPECT_EQ(s.correction->newPath, dir + QString::fromUtf8(c.newName));
         // The fraction of a second moves with the rest.
