@@ -19,8 +19,8 @@ namespace lumetra {
 namespace {
 
 // What a decode of path for view may hold at its peak, from the file's first bytes; the worst case
-// of a progressive file when they tell nothing.
-std::int64_t fEstimar(const QString& path, const PhotoView& view)
+// of a progressive file when they tell nothing. intEscala forces the DCT scale (a stand-in's 8).
+std::int64_t fEstimar(const QString& path, const PhotoView& view, int intEscala = 0)
 {
     auto fd = fileio::openRegular(QFile::encodeName(path).toStdString());
     if (!fd)
@@ -33,6 +33,8 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view)
     const jpeg::JpegHeader cab = jpeg::parseJpegHeader(bytes);
     if (!cab.bolJpeg || !cab.tamano.isValid() || cab.tamano.isEmpty())
         return 0; // not a JPEG: the decoder refuses it, or it is small
+    if (intEscala > 0)
+        return estimateJpegDecodeBytes(cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, intEscala);
     const QSize derecho = jpeg::fTamanoDerecho(cab.tamano, cab.intOrientacion);
     QSize minimo = view.zoom == 0 ? derecho.scaled(view.frame.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio)
                                   : QSize(int(std::ceil(derecho.width() * view.zoom / 100.0)),
@@ -48,6 +50,8 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view)
 PhotoPrefetch::PhotoPrefetch(int intHilos, QObject* parent)
     : QObject(parent)
 {
+    if (intHilos <= 0)
+        intHilos = std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 4);
     for (int i = 0; i < std::max(1, intHilos); ++i)
         m_hilos.emplace_back([this] { worker(); });
 }
@@ -57,16 +61,18 @@ PhotoPrefetch::~PhotoPrefetch()
     {
         std::lock_guard lock(m_mutex);
         m_bolFin = true;
-        for (auto& [path, e] : m_entries)
-            if (e.stop)
-                e.stop->store(true);
+        for (Entries* m : {&m_entries, &m_provisionales})
+            for (auto& [path, e] : *m)
+                if (e.stop)
+                    e.stop->store(true);
     }
     m_wake.notify_all();
     for (std::thread& t : m_hilos)
         t.join();
     std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end();)
-        drop(it++);
+    for (Entries* m : {&m_entries, &m_provisionales})
+        for (auto it = m->begin(); it != m->end();)
+            drop(*m, it++);
 }
 
 PhotoPrefetch::FileId PhotoPrefetch::fileId(const QString& path)
@@ -78,7 +84,7 @@ PhotoPrefetch::FileId PhotoPrefetch::fileId(const QString& path)
         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-void PhotoPrefetch::drop(Entries::iterator it)
+void PhotoPrefetch::drop(Entries& entries, Entries::iterator it)
 {
     Entry& e = it->second;
     if (e.stop)
@@ -92,20 +98,128 @@ void PhotoPrefetch::drop(Entries::iterator it)
         m_basura.push_back(std::move(e.decode.shown));
         m_wake.notify_one();
     }
-    m_entries.erase(it);
+    entries.erase(it);
 }
 
-PhotoPrefetch::Entries::iterator PhotoPrefetch::pick()
+// The order jobs run in, lowest first; -1 for one not to run. The photo on screen shows at once what
+// stands in for it, and the next two steps find theirs ready, before the photo on screen is decoded;
+// then the next photo's decode, the stand-ins further ahead, and the other decodes. When the steps
+// come faster than stand-ins are made (a key held down), a stand-in is worth making only for a photo
+// far enough ahead to be ready when its step comes: those go first, nearest first, then the photo on
+// screen (so that once the keys stop the photo stopped on is the next decode), and what would come
+// too late goes last.
+int PhotoPrefetch::order(const QString& path, const Entry& e, bool standIn, bool rapido) const
 {
-    auto best = m_entries.end();
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        const Entry& e = it->second;
-        if (e.state != State::Queued || e.rank < 0)
-            continue;
-        if (best == m_entries.end() || e.rank < best->second.rank)
-            best = it;
+    if (e.state != State::Queued || e.rank < 0)
+        return -1;
+    const int rank = std::min(e.rank, 1000);
+    if (!standIn) {
+        if (rapido)
+            return e.rank == 0 ? 50 : e.rank == INT_MAX ? INT_MAX : 2000 + rank;
+        return e.rank == 0 ? 3 : e.rank == 1 ? 4 : e.rank == INT_MAX ? INT_MAX : 10 + rank;
     }
-    return best;
+    // A photo whose decode is there needs nothing to stand in for it.
+    auto it = m_entries.find(path);
+    if (it != m_entries.end() && it->second.state == State::Done)
+        return -1;
+    if (rapido)
+        return rank >= 1 && rank * m_dblPasoMs >= m_dblProvisionalMs ? rank : 1000 + rank;
+    return rank <= 2 ? rank : 5 + rank;
+}
+
+std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pick()
+{
+    Entries* map = nullptr;
+    Entries::iterator best;
+    int intMejor = INT_MAX;
+    // Keys held down: steps that come faster than stand-ins are made, the last one not long ago.
+    const double dblDesde
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_ultimoPaso).count();
+    const bool rapido = m_dblPasoMs < m_dblProvisionalMs && dblDesde < 2 * m_dblPasoMs;
+    for (Entries* m : {&m_provisionales, &m_entries})
+        for (auto it = m->begin(); it != m->end(); ++it) {
+            const int o = order(it->first, it->second, m == &m_provisionales, rapido);
+            if (o >= 0 && (map == nullptr || o < intMejor)) {
+                map = m;
+                best = it;
+                intMejor = o;
+            }
+        }
+    return {map, best};
+}
+
+void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it)
+{
+    const QString path = it->first;
+    Entry& e = it->second;
+    e.state = State::Running;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    e.stop = stop;
+    lock.unlock();
+
+    const FileId id = fileId(path);
+    const auto t0 = std::chrono::steady_clock::now();
+    PhotoDecode d = decodeStandIn(path);
+    DecodeBudget& budget = DecodeBudget::instance();
+    bool bolCabe = true;
+    if (d.image.isNull() && !stop->load()) {
+        // No thumbnail in the file: its picture at 1/8, when the budget has room for it.
+        const std::int64_t intNecesario = fEstimar(path, {}, 8);
+        bolCabe = budget.tryAcquire(intNecesario);
+        if (bolCabe) {
+            d = decodeEighth(path, stop.get());
+            budget.release(intNecesario);
+        }
+    }
+
+    const double dblMs
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    lock.lock();
+    if (!stop->load() && bolCabe)
+        m_dblProvisionalMs = m_dblProvisionalMs == 0 ? dblMs : 0.7 * m_dblProvisionalMs + 0.3 * dblMs;
+    const auto fTirar = [&] {
+        if (!d.image.isNull())
+            m_basura.push_back(std::move(d.image));
+        m_done.notify_all();
+    };
+    auto now = m_provisionales.find(path);
+    if (now == m_provisionales.end() || now->second.stop != stop || stop->load()) {
+        if (now != m_provisionales.end() && now->second.stop == stop)
+            m_provisionales.erase(now);
+        fTirar();
+        return;
+    }
+    Entry& f = now->second;
+    f.stop.reset();
+    f.id = id;
+    if (!bolCabe) {
+        m_provisionales.erase(now); // asked again by the next step, when there may be room
+        fTirar();
+        return;
+    }
+    if (d.image.isNull()) {
+        f.state = State::Failed;
+    } else {
+        const std::int64_t intTamano = d.image.sizeInBytes();
+        if (budget.tryAcquire(intTamano)) {
+            f.held = intTamano;
+        } else if (f.rank != 0) {
+            m_provisionales.erase(now);
+            fTirar();
+            return;
+        }
+        f.decode = std::move(d);
+        f.state = State::Done;
+    }
+    ++m_intProvisionales;
+    m_done.notify_all();
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (onReady)
+                onReady(path);
+        },
+        Qt::QueuedConnection);
 }
 
 void PhotoPrefetch::worker()
@@ -113,7 +227,7 @@ void PhotoPrefetch::worker()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] {
-            return m_bolFin || !m_basura.empty() || (m_intPausas == 0 && pick() != m_entries.end());
+            return m_bolFin || !m_basura.empty() || (m_intPausas == 0 && pick().first != nullptr);
         });
         if (m_bolFin)
             return;
@@ -125,7 +239,11 @@ void PhotoPrefetch::worker()
             lock.lock();
             continue;
         }
-        auto it = pick();
+        const auto [map, it] = pick();
+        if (map == &m_provisionales) {
+            runStandIn(lock, it);
+            continue;
+        }
         const QString path = it->first;
         Entry& e = it->second;
         const PhotoView view = e.view;
@@ -219,6 +337,26 @@ std::optional<PhotoDecode> PhotoPrefetch::take(const QString& path, const PhotoV
     return it->second.decode;
 }
 
+std::optional<PhotoDecode> PhotoPrefetch::takeStandIn(const QString& path)
+{
+    std::unique_lock lock(m_mutex);
+    auto it = m_provisionales.find(path);
+    if (it == m_provisionales.end() || it->second.state != State::Done)
+        return std::nullopt;
+    const FileId id = it->second.id;
+    lock.unlock();
+    const bool bolIgual = fileId(path) == id;
+    lock.lock();
+    it = m_provisionales.find(path);
+    if (it == m_provisionales.end() || it->second.state != State::Done)
+        return std::nullopt;
+    if (!bolIgual) {
+        drop(m_provisionales, it);
+        return std::nullopt;
+    }
+    return it->second.decode;
+}
+
 bool PhotoPrefetch::failed(const QString& path, const PhotoView& view)
 {
     std::unique_lock lock(m_mutex);
@@ -273,6 +411,18 @@ void PhotoPrefetch::queue(const QString& path, const PhotoView& view, int rank)
     it->second.rank = rank;
 }
 
+void PhotoPrefetch::queueStandIn(const QString& path, int rank)
+{
+    auto it = m_provisionales.find(path);
+    if (it == m_provisionales.end()) {
+        Entry e;
+        e.rank = rank;
+        m_provisionales.emplace(path, std::move(e));
+        return;
+    }
+    it->second.rank = rank;
+}
+
 void PhotoPrefetch::store(const QString& path, const PhotoView& view, const PhotoDecode& decode)
 {
     if (decode.image.isNull() || decode.standIn)
@@ -301,13 +451,26 @@ void PhotoPrefetch::setCurrent(const QString& path, const PhotoView& view)
         for (auto& [p, e] : m_entries)
             if (e.rank == 0 && p != path)
                 e.rank = INT_MAX; // no longer on screen: after every neighbour
-        if (!path.isEmpty())
+        for (auto& [p, e] : m_provisionales)
+            if (e.rank == 0 && p != path)
+                e.rank = 1000;
+        if (!path.isEmpty()) {
             queue(path, view, 0);
+            queueStandIn(path, 0);
+        }
+        if (path != m_strActual) {
+            const auto ahora = std::chrono::steady_clock::now();
+            const double dblMs = std::chrono::duration<double, std::milli>(ahora - m_ultimoPaso).count();
+            m_dblPasoMs = dblMs > 1000 ? dblMs : 0.5 * std::min(m_dblPasoMs, 1000.0) + 0.5 * dblMs;
+            m_ultimoPaso = ahora;
+            m_strActual = path;
+        }
     }
     m_wake.notify_all();
 }
 
-void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, const PhotoView& view)
+void PhotoPrefetch::setAhead(
+    const QStringList& ahead, const QStringList& keep, const PhotoView& view, const QStringList& standIns)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -333,6 +496,29 @@ void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, 
             if (it != m_entries.end() && it->second.rank != 0)
                 it->second.rank = -1;
         }
+        for (auto it = m_provisionales.begin(); it != m_provisionales.end();) {
+            const QString& p = it->first;
+            const Entry& e = it->second;
+            const bool bolQueda = e.rank == 0 || standIns.contains(p)
+                || ((keep.contains(p) || ahead.contains(p)) && e.state != State::Queued
+                    && e.state != State::Running);
+            if (bolQueda)
+                ++it;
+            else
+                drop(m_provisionales, it++);
+        }
+        rank = 1;
+        for (const QString& p : standIns) {
+            auto it = m_provisionales.find(p);
+            if (it == m_provisionales.end() || it->second.rank != 0)
+                queueStandIn(p, rank);
+            ++rank;
+        }
+        for (const QString& p : keep) {
+            auto it = m_provisionales.find(p);
+            if (it != m_provisionales.end() && it->second.rank != 0 && !standIns.contains(p))
+                it->second.rank = -1;
+        }
     }
     m_wake.notify_all();
 }
@@ -340,8 +526,9 @@ void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, 
 void PhotoPrefetch::clear()
 {
     std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end();)
-        drop(it++);
+    for (Entries* m : {&m_entries, &m_provisionales})
+        for (auto it = m->begin(); it != m->end();)
+            drop(*m, it++);
     m_done.notify_all();
 }
 

@@ -59,7 +59,8 @@ public:
     void setTicked(qint64 lngFila, bool bolMarca) override { filas.at(lngFila).marcada = bolMarca; }
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
-    void fMensajeInfo(const QString&) override { }
+    void fMensajeInfo(const QString& s) override { strMensaje = s; }
+    QString strMensaje; // the last status message
     void fAvisoIncidencias() override
     {
         ++avisos;
