@@ -101,30 +101,36 @@ void PhotoPrefetch::drop(Entries& entries, Entries::iterator it)
     entries.erase(it);
 }
 
-// The order jobs run in, lowest first; -1 for one not to run. The photo on screen shows at once what
-// stands in for it, and the next two steps find theirs ready, before the photo on screen is decoded;
-// then the next photo's decode, the stand-ins further ahead, and the other decodes. When the steps
-// come faster than stand-ins are made (a key held down), a stand-in is worth making only for a photo
-// far enough ahead to be ready when its step comes: those go first, nearest first, then the photo on
-// screen (so that once the keys stop the photo stopped on is the next decode), and what would come
-// too late goes last.
-int PhotoPrefetch::order(const QString& path, const Entry& e, bool standIn, bool rapido) const
+// The order jobs run in, lowest first; -1 for one not to run. At a reading pace the photo on screen
+// shows at once what stands in for it, and so does the next one when its decode is not there yet;
+// then the decodes, nearest first. When the steps come faster than decodes are made (a key held
+// down), a stand-in is worth making only for a photo far enough ahead to be ready when its step
+// comes: those go first, nearest first, and what would come too late goes last; decodes wait until
+// the keys stop (each photo would be left before its decode ends), the photo on screen's first.
+int PhotoPrefetch::order(const QString& path, const Entry& e, bool standIn, bool rapido)
 {
     if (e.state != State::Queued || e.rank < 0)
         return -1;
     const int rank = std::min(e.rank, 1000);
     if (!standIn) {
-        if (rapido)
-            return e.rank == 0 ? 50 : e.rank == INT_MAX ? INT_MAX : 2000 + rank;
+        // Each photo is left before its decode would end: decodes are put off until the keys stop.
+        if (rapido) {
+            m_bolAplazado = true;
+            return -1;
+        }
         return e.rank == 0 ? 3 : e.rank == 1 ? 4 : e.rank == INT_MAX ? INT_MAX : 10 + rank;
     }
     // A photo whose decode is there needs nothing to stand in for it.
     auto it = m_entries.find(path);
     if (it != m_entries.end() && it->second.state == State::Done)
         return -1;
-    if (rapido)
-        return rank >= 1 && rank * m_dblPasoMs >= m_dblProvisionalMs ? rank : 1000 + rank;
-    return rank <= 2 ? rank : 5 + rank;
+    if (rapido) {
+        const double dblHacer = m_dblProvisionalMs > 0 ? m_dblProvisionalMs : m_dblDecodeMs;
+        return rank >= 1 && rank * m_dblPasoMs >= dblHacer ? rank : 1000 + rank;
+    }
+    // At a reading pace the decodes come in time: a stand-in further ahead would only take their
+    // processor.
+    return rank <= 1 ? rank : -1;
 }
 
 std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pick()
@@ -135,7 +141,8 @@ std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefet
     // Keys held down: steps that come faster than stand-ins are made, the last one not long ago.
     const double dblDesde
         = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_ultimoPaso).count();
-    const bool rapido = m_dblPasoMs < m_dblProvisionalMs && dblDesde < 2 * m_dblPasoMs;
+    const bool rapido = m_dblPasoMs < m_dblDecodeMs && dblDesde < 1.5 * m_dblPasoMs;
+    m_bolAplazado = false;
     for (Entries* m : {&m_provisionales, &m_entries})
         for (auto it = m->begin(); it != m->end(); ++it) {
             const int o = order(it->first, it->second, m == &m_provisionales, rapido);
@@ -226,9 +233,16 @@ void PhotoPrefetch::worker()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] {
+        const auto fHay = [this] {
             return m_bolFin || !m_basura.empty() || (m_intPausas == 0 && pick().first != nullptr);
-        });
+        };
+        // A decode put off while the keys come fast starts once they stop: looked at again shortly.
+        while (!fHay()) {
+            if (m_bolAplazado)
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            else
+                m_wake.wait(lock);
+        }
         if (m_bolFin)
             return;
         if (!m_basura.empty()) {
@@ -259,6 +273,7 @@ void PhotoPrefetch::worker()
         DecodeBudget& budget = DecodeBudget::instance();
         const bool bolCabe = bolActual ? budget.acquire(intNecesario) : budget.tryAcquire(intNecesario);
         PhotoDecode d;
+        const auto t0 = std::chrono::steady_clock::now();
         if (bolCabe) {
             d = decodePhoto(path, view.zoom, view.frame, false, stop.get());
             const QSize visto = displaySize && !d.image.isNull() ? displaySize(d.natural, view) : QSize();
@@ -267,8 +282,12 @@ void PhotoPrefetch::worker()
                 d.shown = d.image.scaled(visto, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             budget.release(intNecesario);
         }
+        const double dblMs
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
         lock.lock();
+        if (bolCabe && !stop->load() && !d.image.isNull())
+            m_dblDecodeMs = m_dblDecodeMs == 0 ? dblMs : 0.7 * m_dblDecodeMs + 0.3 * dblMs;
         // A picture nobody takes is freed on the next turn, outside the lock.
         const auto fTirar = [&] {
             if (!d.image.isNull()) {
@@ -461,7 +480,9 @@ void PhotoPrefetch::setCurrent(const QString& path, const PhotoView& view)
         if (path != m_strActual) {
             const auto ahora = std::chrono::steady_clock::now();
             const double dblMs = std::chrono::duration<double, std::milli>(ahora - m_ultimoPaso).count();
-            m_dblPasoMs = dblMs > 1000 ? dblMs : 0.5 * std::min(m_dblPasoMs, 1000.0) + 0.5 * dblMs;
+            // A quick step counts at once (a key held down is seen at its second step), a slow one
+            // half.
+            m_dblPasoMs = std::min(dblMs, 0.5 * std::min(m_dblPasoMs, 1000.0) + 0.5 * dblMs);
             m_ultimoPaso = ahora;
             m_strActual = path;
         }

@@ -120,7 +120,7 @@ private:
     void runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it);
     // The job to run next: a decode (of m_entries) or a stand-in (of m_provisionales).
     std::pair<Entries*, Entries::iterator> pick();
-    int order(const QString& path, const Entry& e, bool standIn, bool rapido) const;
+    int order(const QString& path, const Entry& e, bool standIn, bool rapido);
     void drop(Entries::iterator it) { drop(m_entries, it); }
     void drop(Entries& entries, Entries::iterator it);
     void queue(const QString& path, const PhotoView& view, int rank);
@@ -136,12 +136,15 @@ private:
     bool m_bolFin = false;
     std::atomic<int> m_intTerminadas {0};
     std::atomic<int> m_intProvisionales {0};
-    // The pace of the steps and what a stand-in takes to make (moving averages, ms): when the steps
-    // outrun the stand-ins, those that can no longer be ready before their step are made last.
+    // The pace of the steps and what a decode and a stand-in take to make (moving averages, ms): when
+    // the steps outrun the decodes, the stand-ins that can no longer be ready before their step are
+    // made last.
     std::chrono::steady_clock::time_point m_ultimoPaso;
     QString m_strActual;
     double m_dblPasoMs = 1e9;
     double m_dblProvisionalMs = 0;
+    double m_dblDecodeMs = 0;
+    bool m_bolAplazado = false; // a decode put off while the keys come fast
     std::vector<std::thread> m_hilos;
 };
 

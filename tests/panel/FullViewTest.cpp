@@ -404,8 +404,8 @@ TEST_F(PasoSinMiniatura, MuestraElOctavoHechoDeAntemanoHastaSuDecodificacion)
     const int intEnVentana = panel->intDecodificacionesEnVentana(); // the first photo (a jump)
     const QRect entera = fFoto();
     ASSERT_EQ(fImgFoto()->imagen().size(), QSize(3200, 2400));
-    // The stand-ins of the photo on screen and of the next two come first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 3; }, 20000));
+    // The stand-ins of the photo on screen and of the next one come first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 2; }, 20000));
     Vacios vacios(fImgFoto());
     host.fMostrarFila(1, false, true);
     EXPECT_TRUE(panel->bolProvisional());
@@ -413,6 +413,8 @@ TEST_F(PasoSinMiniatura, MuestraElOctavoHechoDeAntemanoHastaSuDecodificacion)
     EXPECT_EQ(panel->strFotoMostrada(), rutas[1]);
     EXPECT_EQ(fImgFoto()->imagen().size(), QSize(400, 300));
     EXPECT_EQ(fFoto(), entera);
+    // The next one's, while this one is looked at.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 3; }, 20000));
     host.fMostrarFila(2, false, true);
     EXPECT_TRUE(panel->bolProvisional());
     EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
