@@ -105,15 +105,19 @@ void PhotoPrefetch::drop(Entries& entries, Entries::iterator it)
 // shows at once what stands in for it, and so does the next one when its decode is not there yet;
 // then the decodes, nearest first. When the steps come faster than decodes are made (a key held
 // down), a stand-in is worth making only for a photo far enough ahead to be ready when its step
-// comes: those go first, nearest first, and what would come too late goes last; decodes wait until
-// the keys stop (each photo would be left before its decode ends), the photo on screen's first.
+// comes: those go first, nearest first, then the photo on screen's decode, and what would come too
+// late goes last; the neighbours' decodes wait until the keys stop.
 int PhotoPrefetch::order(const QString& path, const Entry& e, bool standIn, bool rapido)
 {
     if (e.state != State::Queued || e.rank < 0)
         return -1;
     const int rank = std::min(e.rank, 1000);
     if (!standIn) {
-        // Each photo is left before its decode would end: decodes are put off until the keys stop.
+        // Each photo is left before its decode would end: the neighbours' decodes are put off until
+        // the keys stop, and the photo on screen's runs only on a thread no stand-in wants (once the
+        // keys stop it is under way already).
+        if (rapido && e.rank == 0)
+            return 50;
         if (rapido) {
             m_bolAplazado = true;
             return -1;
