@@ -45,6 +45,13 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view, int intEscala 
         cab.tamano, cab.lngCoeficientes, cab.bolProgresiva, jpeg::fEscalaDct(cab.tamano, minimo));
 }
 
+// A key of the cache's own, sharing no text with the window's strings: the threads read it while the
+// window's thread may drop its own copies.
+QString ownCopy(const QString& s)
+{
+    return QString(s.constData(), s.size());
+}
+
 } // namespace
 
 PhotoPrefetch::PhotoPrefetch(int intHilos, QObject* parent)
@@ -428,7 +435,7 @@ void PhotoPrefetch::queue(const QString& path, const PhotoView& view, int rank)
         Entry e;
         e.view = view;
         e.rank = rank;
-        m_entries.emplace(path, std::move(e));
+        m_entries.emplace(ownCopy(path), std::move(e));
         return;
     }
     it->second.rank = rank;
@@ -440,7 +447,7 @@ void PhotoPrefetch::queueStandIn(const QString& path, int rank)
     if (it == m_provisionales.end()) {
         Entry e;
         e.rank = rank;
-        m_provisionales.emplace(path, std::move(e));
+        m_provisionales.emplace(ownCopy(path), std::move(e));
         return;
     }
     it->second.rank = rank;
@@ -464,7 +471,7 @@ void PhotoPrefetch::store(const QString& path, const PhotoView& view, const Phot
     e.decode = decode;
     e.id = id;
     e.held = intTamano;
-    m_entries.emplace(path, std::move(e));
+    m_entries.emplace(ownCopy(path), std::move(e));
 }
 
 void PhotoPrefetch::setCurrent(const QString& path, const PhotoView& view)

@@ -388,7 +388,8 @@ protected:
     {
         DecodeBudget& budget = DecodeBudget::instance();
         lngRetenido = budget.total() - lngLibre;
-        ASSERT_TRUE(budget.tryAcquire(lngRetenido));
+        // Waits for whatever an earlier test's threads still hold.
+        ASSERT_TRUE(budget.acquire(lngRetenido));
     }
     void fSoltar() { DecodeBudget::instance().release(std::exchange(lngRetenido, 0)); }
     QStringList rutas;
