@@ -318,8 +318,14 @@ void PhotoPrefetch::worker()
         Entry& f = now->second;
         f.stop.reset();
         f.id = id;
+        if (!bolCabe && f.rank == 0 && !bolActual && intNecesario <= budget.total()) {
+            // It became the photo on screen while it found no room: it goes again, and waits for its
+            // share this time.
+            f.state = State::Queued;
+            continue;
+        }
         if (!bolCabe) {
-            m_entries.erase(now); // no room: the window decodes it itself when it is shown
+            m_entries.erase(now); // no room at all: the window decodes it itself
         } else if (d.image.isNull()) {
             f.state = State::Failed;
         } else {
