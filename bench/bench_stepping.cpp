@@ -53,7 +53,8 @@ public:
 struct Key {
     qint64 target = -1; // the row it asks for
     std::optional<double> arrived; // ms on the bench's clock
-    std::optional<double> shown, sharp; // first paint of its row, first sharp one
+    std::optional<double> shown, sharp; // first paint of its row's own picture, first sharp one
+    bool standIn = false; // first shown as a stand-in (EXIF thumbnail or 1/8 decode)
 };
 
 QElapsedTimer gClock;
@@ -98,13 +99,16 @@ public:
         const QString texto = window->informacion().txtInfo1()->text();
         const qsizetype de = texto.indexOf(QLatin1String(" de "));
         const qint64 row = de > 0 ? texto.left(de).toLongLong() - 1 : -1;
-        const bool picture = !fullView || (imgFoto && imgFoto->isVisible() && !imgFoto->image().isNull());
+        const bool image = !fullView || (imgFoto && imgFoto->isVisible() && !imgFoto->image().isNull());
         bool pending = false;
         for (size_t i = 0; i < nextArrival; ++i)
             pending = pending || !keys[i].sharp;
-        if (fullView && pending && !picture)
+        if (fullView && pending && !image)
             ++blankPaints;
-        if (!picture || row < 0 || !window->isEnabled())
+        if (!image || row < 0 || !window->isEnabled())
+            return;
+        // The photo before, left on screen while this row's picture is on its way, is not this row's.
+        if (fullView && window->panel()->strFotoMostrada() != window->fCelda(row + 1, lumetra::Cell::Path))
             return;
         const QImage& im = fullView ? imgFoto->image() : QImage();
         const qreal dpr = imgFoto ? imgFoto->devicePixelRatioF() : 1;
@@ -116,8 +120,10 @@ public:
             Key& k = keys[i];
             if (k.target != row)
                 continue;
-            if (!k.shown)
+            if (!k.shown) {
                 k.shown = t;
+                k.standIn = fullView && window->panel()->bolProvisional();
+            }
             if (sharp && !k.sharp)
                 k.sharp = t;
             break;
@@ -306,7 +312,7 @@ int main(int argc, char* argv[])
     sender.join();
 
     std::vector<double> shown, sharp;
-    int unseen = 0;
+    int unseen = 0, standIns = 0;
     for (size_t i = 0; i < app.keys.size(); ++i) {
         const Key& k = app.keys[i];
         auto ms = [&](const std::optional<double>& t) {
@@ -314,6 +320,7 @@ int main(int argc, char* argv[])
         };
         std::printf("key %zu row %lld shown %s sharp %s\n", i + 1, (long long)k.target,
             ms(k.shown).constData(), ms(k.sharp).constData());
+        standIns += k.standIn;
         if (k.shown && k.arrived)
             shown.push_back(*k.shown - *k.arrived);
         else
@@ -331,10 +338,11 @@ int main(int argc, char* argv[])
     const double lastSharp = last.sharp && last.arrived ? *last.sharp - *last.arrived : -1;
     std::printf(
         "summary keys %d arrived %zu shown_median %.1f shown_p95 %.1f sharp_median %.1f sharp_p95 %.1f "
-        "never_shown %d blank_paints %d lost %s last_row %lld last_sharp %.1f %s budget_mb %lld\n",
+        "never_shown %d blank_paints %d lost %s last_row %lld last_sharp %.1f standin_first %d %s budget_mb "
+        "%lld\n",
         count, app.nextArrival, percentile(shown, 0.5), percentile(shown, 0.95), percentile(sharp, 0.5),
         percentile(sharp, 0.95), unseen, app.blankPaints, lost ? "yes" : "no", (long long)reached, lastSharp,
-        peakMemory().constData(), (long long)(lumetra::DecodeBudget::instance().total() >> 20));
+        standIns, peakMemory().constData(), (long long)(lumetra::DecodeBudget::instance().total() >> 20));
     x.closeDisplay(dpy);
     return 0;
 }

@@ -80,6 +80,35 @@ PhotoDecode decodeStandIn(const QString& strPath)
     return v;
 }
 
+PhotoDecode decodeEighth(const QString& strPath, const std::atomic<bool>* cancel)
+{
+    PhotoDecode v;
+    auto fd = fileio::openRegular(QFile::encodeName(strPath).toStdString());
+    if (!fd || heif::isHeifFile(fd->get()))
+        return v;
+    StoppableFile archivo;
+    archivo.cancel = cancel;
+    if (!archivo.open(fd->get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return v;
+    QImageReader lector(&archivo);
+    lector.setAutoTransform(true);
+    const QSize crudo = lector.size();
+    if (lector.format() != "jpeg" || !crudo.isValid() || crudo.isEmpty())
+        return v;
+    const QSize octavo = jpeg::fTamanoEscalado(crudo, 8);
+    if (!fCabe(octavo))
+        return v;
+    lector.setScaledSize(octavo);
+    v.image = lector.read();
+    if (v.image.isNull() || (cancel && cancel->load()))
+        return PhotoDecode {};
+    const bool girada = lector.transformation() & QImageIOHandler::TransformationRotate90;
+    v.natural = girada ? crudo.transposed() : crudo;
+    v.denominator = 8;
+    v.standIn = true;
+    return v;
+}
+
 PhotoDecode decodePhoto(
     const QString& strPath, int intZoom, QSize frame, bool bolLargest, const std::atomic<bool>* cancel)
 {
@@ -163,6 +192,7 @@ bool PhotoDocument::load(const QString& strPath, int intZoom, QSize frame)
     m_path = strPath;
     PhotoDecode v = decodePhoto(strPath, intZoom, frame, false);
     ++m_decodes;
+    ++m_ownDecodes;
     if (v.image.isNull())
         return false;
     // A first decode at the largest scale allowed leaves nothing to upgrade to.
@@ -218,6 +248,7 @@ bool PhotoDocument::upgradeFor(QSize shown)
     m_upgradeTried = true;
     PhotoDecode v = decodePhoto(m_path, 100, {}, true);
     ++m_decodes;
+    ++m_ownDecodes;
     if (v.image.isNull() || (v.denominator >= m_denominator && !m_standIn))
         return false; // nothing larger can be held: the reduced picture stays, scaled up
     ++m_largestDecodes;

@@ -38,6 +38,11 @@ PhotoDecode decodePhoto(const QString& strPath, int intZoom, QSize frame, bool b
 // image when the file has no usable thumbnail.
 PhotoDecode decodeStandIn(const QString& strPath);
 
+// The other stand-in, for a JPEG without a usable thumbnail: the picture decoded upright at 1/8 of its
+// size (the decoder's cheapest scale), within the image-size limit. A null image for any other file,
+// on any failure, or as soon as cancel is set.
+PhotoDecode decodeEighth(const QString& strPath, const std::atomic<bool>* cancel = nullptr);
+
 class PhotoDocument {
 public:
     bool empty() const { return m_image.isNull(); }
@@ -52,6 +57,8 @@ public:
     int decodes() const { return m_decodes; }
     // Decodes at the largest scale allowed (full size unless the picture passes the limit).
     int largestDecodes() const { return m_largestDecodes; }
+    // Decodes made by load() or upgradeFor(), on the caller's thread (not adopted).
+    int ownDecodes() const { return m_ownDecodes; }
 
     // Forgets the picture (before every change of row); the counters stay.
     void clear();
@@ -79,6 +86,7 @@ private:
     QString m_path;
     int m_decodes = 0;
     int m_largestDecodes = 0;
+    int m_ownDecodes = 0;
 };
 
 } // namespace lumetra

@@ -19,8 +19,8 @@ namespace lumetra {
 namespace {
 
 // What a decode of path for view may hold at its peak, from the file's first bytes; the worst case
-// of a progressive file when they tell nothing.
-std::int64_t fEstimar(const QString& path, const PhotoView& view)
+// of a progressive file when they tell nothing. intEscala forces the DCT scale (a stand-in's 8).
+std::int64_t fEstimar(const QString& path, const PhotoView& view, int intEscala = 0)
 {
     auto fd = fileio::openRegular(QFile::encodeName(path).toStdString());
     if (!fd)
@@ -33,6 +33,8 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view)
     const jpeg::JpegHeader cab = jpeg::parseJpegHeader(bytes);
     if (!cab.isJpeg || !cab.size.isValid() || cab.size.isEmpty())
         return 0; // not a JPEG: the decoder refuses it, or it is small
+    if (intEscala > 0)
+        return estimateJpegDecodeBytes(cab.size, cab.coefficients, cab.progressive, intEscala);
     const QSize derecho = jpeg::fTamanoDerecho(cab.size, cab.orientation);
     QSize minimo = view.zoom == 0 ? derecho.scaled(view.frame.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio)
                                   : QSize(int(std::ceil(derecho.width() * view.zoom / 100.0)),
@@ -43,11 +45,20 @@ std::int64_t fEstimar(const QString& path, const PhotoView& view)
         cab.size, cab.coefficients, cab.progressive, jpeg::fEscalaDct(cab.size, minimo));
 }
 
+// A key of the cache's own, sharing no text with the window's strings: the threads read it while the
+// window's thread may drop its own copies.
+QString ownCopy(const QString& s)
+{
+    return QString(s.constData(), s.size());
+}
+
 } // namespace
 
 PhotoPrefetch::PhotoPrefetch(int intHilos, QObject* parent)
     : QObject(parent)
 {
+    if (intHilos <= 0)
+        intHilos = std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 4);
     for (int i = 0; i < std::max(1, intHilos); ++i)
         m_threads.emplace_back([this] { worker(); });
 }
@@ -57,16 +68,18 @@ PhotoPrefetch::~PhotoPrefetch()
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
-        for (auto& [path, e] : m_entries)
-            if (e.stop)
-                e.stop->store(true);
+        for (Entries* m : {&m_entries, &m_standIns})
+            for (auto& [path, e] : *m)
+                if (e.stop)
+                    e.stop->store(true);
     }
     m_wake.notify_all();
     for (std::thread& t : m_threads)
         t.join();
     std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end();)
-        drop(it++);
+    for (Entries* m : {&m_entries, &m_standIns})
+        for (auto it = m->begin(); it != m->end();)
+            drop(*m, it++);
 }
 
 PhotoPrefetch::FileId PhotoPrefetch::fileId(const QString& path)
@@ -78,7 +91,7 @@ PhotoPrefetch::FileId PhotoPrefetch::fileId(const QString& path)
         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-void PhotoPrefetch::drop(Entries::iterator it)
+void PhotoPrefetch::drop(Entries& entries, Entries::iterator it)
 {
     Entry& e = it->second;
     if (e.stop)
@@ -92,29 +105,154 @@ void PhotoPrefetch::drop(Entries::iterator it)
         m_discarded.push_back(std::move(e.decode.shown));
         m_wake.notify_one();
     }
-    m_entries.erase(it);
+    entries.erase(it);
 }
 
-PhotoPrefetch::Entries::iterator PhotoPrefetch::pick()
+// The order jobs run in, lowest first; -1 for one not to run. At a reading pace the photo on screen
+// shows at once what stands in for it, and so does the next one when its decode is not there yet;
+// then the decodes, nearest first. When the steps come faster than decodes are made (a key held
+// down), a stand-in is worth making only for a photo far enough ahead to be ready when its step
+// comes: those go first, nearest first, then the photo on screen's decode, and what would come too
+// late goes last; the neighbours' decodes wait until the keys stop.
+int PhotoPrefetch::order(const QString& path, const Entry& e, bool standIn, bool rapido)
 {
-    auto best = m_entries.end();
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        const Entry& e = it->second;
-        if (e.state != State::Queued || e.rank < 0)
-            continue;
-        if (best == m_entries.end() || e.rank < best->second.rank)
-            best = it;
+    if (e.state != State::Queued || e.rank < 0)
+        return -1;
+    const int rank = std::min(e.rank, 1000);
+    if (!standIn) {
+        // Each photo is left before its decode would end: the neighbours' decodes are put off until
+        // the keys stop, and the photo on screen's runs only on a thread no stand-in wants (once the
+        // keys stop it is under way already).
+        if (rapido && e.rank == 0)
+            return 50;
+        if (rapido) {
+            m_deferred = true;
+            return -1;
+        }
+        return e.rank == 0 ? 3 : e.rank == 1 ? 4 : e.rank == INT_MAX ? INT_MAX : 10 + rank;
     }
-    return best;
+    // A photo whose decode is there needs nothing to stand in for it.
+    auto it = m_entries.find(path);
+    if (it != m_entries.end() && it->second.state == State::Done)
+        return -1;
+    if (rapido) {
+        const double dblHacer = m_standInMs > 0 ? m_standInMs : m_decodeMs;
+        return rank >= 1 && rank * m_stepMs >= dblHacer ? rank : 1000 + rank;
+    }
+    // At a reading pace the decodes come in time: a stand-in further ahead would only take their
+    // processor.
+    return rank <= 1 ? rank : -1;
+}
+
+std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pick()
+{
+    Entries* map = nullptr;
+    Entries::iterator best;
+    int intMejor = INT_MAX;
+    // Keys held down: steps that come faster than stand-ins are made, the last one not long ago.
+    const double dblDesde
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_lastStep).count();
+    const bool rapido = m_stepMs < m_decodeMs && dblDesde < 1.5 * m_stepMs;
+    m_deferred = false;
+    for (Entries* m : {&m_standIns, &m_entries})
+        for (auto it = m->begin(); it != m->end(); ++it) {
+            const int o = order(it->first, it->second, m == &m_standIns, rapido);
+            if (o >= 0 && (map == nullptr || o < intMejor)) {
+                map = m;
+                best = it;
+                intMejor = o;
+            }
+        }
+    return {map, best};
+}
+
+void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it)
+{
+    const QString path = it->first;
+    Entry& e = it->second;
+    e.state = State::Running;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    e.stop = stop;
+    lock.unlock();
+
+    const FileId id = fileId(path);
+    const auto t0 = std::chrono::steady_clock::now();
+    PhotoDecode d = decodeStandIn(path);
+    DecodeBudget& budget = DecodeBudget::instance();
+    bool bolCabe = true;
+    if (d.image.isNull() && !stop->load()) {
+        // No thumbnail in the file: its picture at 1/8, when the budget has room for it.
+        const std::int64_t intNecesario = fEstimar(path, {}, 8);
+        bolCabe = budget.tryAcquire(intNecesario);
+        if (bolCabe) {
+            d = decodeEighth(path, stop.get());
+            budget.release(intNecesario);
+        }
+    }
+
+    const double dblMs
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    lock.lock();
+    if (!stop->load() && bolCabe)
+        m_standInMs = m_standInMs == 0 ? dblMs : 0.7 * m_standInMs + 0.3 * dblMs;
+    const auto fTirar = [&] {
+        if (!d.image.isNull())
+            m_discarded.push_back(std::move(d.image));
+        m_done.notify_all();
+    };
+    auto now = m_standIns.find(path);
+    if (now == m_standIns.end() || now->second.stop != stop || stop->load()) {
+        if (now != m_standIns.end() && now->second.stop == stop)
+            m_standIns.erase(now);
+        fTirar();
+        return;
+    }
+    Entry& f = now->second;
+    f.stop.reset();
+    f.id = id;
+    if (!bolCabe) {
+        m_standIns.erase(now); // asked again by the next step, when there may be room
+        fTirar();
+        return;
+    }
+    if (d.image.isNull()) {
+        f.state = State::Failed;
+    } else {
+        const std::int64_t intTamano = d.image.sizeInBytes();
+        if (budget.tryAcquire(intTamano)) {
+            f.held = intTamano;
+        } else if (f.rank != 0) {
+            m_standIns.erase(now);
+            fTirar();
+            return;
+        }
+        f.decode = std::move(d);
+        f.state = State::Done;
+    }
+    ++m_standInsMade;
+    m_done.notify_all();
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (onReady)
+                onReady(path);
+        },
+        Qt::QueuedConnection);
 }
 
 void PhotoPrefetch::worker()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] {
-            return m_quit || !m_discarded.empty() || (m_pauses == 0 && pick() != m_entries.end());
-        });
+        const auto fHay
+            = [this] { return m_quit || !m_discarded.empty() || (m_pauses == 0 && pick().first != nullptr); };
+        // A decode put off while the keys come fast starts once they stop: looked at again shortly.
+        while (!fHay()) {
+            if (m_deferred)
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            else
+                m_wake.wait(lock);
+        }
         if (m_quit)
             return;
         if (!m_discarded.empty()) {
@@ -125,7 +263,11 @@ void PhotoPrefetch::worker()
             lock.lock();
             continue;
         }
-        auto it = pick();
+        const auto [map, it] = pick();
+        if (map == &m_standIns) {
+            runStandIn(lock, it);
+            continue;
+        }
         const QString path = it->first;
         Entry& e = it->second;
         const PhotoView view = e.view;
@@ -141,6 +283,7 @@ void PhotoPrefetch::worker()
         DecodeBudget& budget = DecodeBudget::instance();
         const bool bolCabe = bolActual ? budget.acquire(intNecesario) : budget.tryAcquire(intNecesario);
         PhotoDecode d;
+        const auto t0 = std::chrono::steady_clock::now();
         if (bolCabe) {
             d = decodePhoto(path, view.zoom, view.frame, false, stop.get());
             const QSize visto = displaySize && !d.image.isNull() ? displaySize(d.natural, view) : QSize();
@@ -149,8 +292,12 @@ void PhotoPrefetch::worker()
                 d.shown = d.image.scaled(visto, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             budget.release(intNecesario);
         }
+        const double dblMs
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
         lock.lock();
+        if (bolCabe && !stop->load() && !d.image.isNull())
+            m_decodeMs = m_decodeMs == 0 ? dblMs : 0.7 * m_decodeMs + 0.3 * dblMs;
         // A picture nobody takes is freed on the next turn, outside the lock.
         const auto fTirar = [&] {
             if (!d.image.isNull()) {
@@ -170,8 +317,14 @@ void PhotoPrefetch::worker()
         Entry& f = now->second;
         f.stop.reset();
         f.id = id;
+        if (!bolCabe && f.rank == 0 && !bolActual && intNecesario <= budget.total()) {
+            // It became the photo on screen while it found no room: it goes again, and waits for its
+            // share this time.
+            f.state = State::Queued;
+            continue;
+        }
         if (!bolCabe) {
-            m_entries.erase(now); // no room: the window decodes it itself when it is shown
+            m_entries.erase(now); // no room at all: the window decodes it itself
         } else if (d.image.isNull()) {
             f.state = State::Failed;
         } else {
@@ -214,6 +367,26 @@ std::optional<PhotoDecode> PhotoPrefetch::take(const QString& path, const PhotoV
         return std::nullopt;
     if (!bolIgual) {
         drop(it);
+        return std::nullopt;
+    }
+    return it->second.decode;
+}
+
+std::optional<PhotoDecode> PhotoPrefetch::takeStandIn(const QString& path)
+{
+    std::unique_lock lock(m_mutex);
+    auto it = m_standIns.find(path);
+    if (it == m_standIns.end() || it->second.state != State::Done)
+        return std::nullopt;
+    const FileId id = it->second.id;
+    lock.unlock();
+    const bool bolIgual = fileId(path) == id;
+    lock.lock();
+    it = m_standIns.find(path);
+    if (it == m_standIns.end() || it->second.state != State::Done)
+        return std::nullopt;
+    if (!bolIgual) {
+        drop(m_standIns, it);
         return std::nullopt;
     }
     return it->second.decode;
@@ -267,7 +440,19 @@ void PhotoPrefetch::queue(const QString& path, const PhotoView& view, int rank)
         Entry e;
         e.view = view;
         e.rank = rank;
-        m_entries.emplace(path, std::move(e));
+        m_entries.emplace(ownCopy(path), std::move(e));
+        return;
+    }
+    it->second.rank = rank;
+}
+
+void PhotoPrefetch::queueStandIn(const QString& path, int rank)
+{
+    auto it = m_standIns.find(path);
+    if (it == m_standIns.end()) {
+        Entry e;
+        e.rank = rank;
+        m_standIns.emplace(ownCopy(path), std::move(e));
         return;
     }
     it->second.rank = rank;
@@ -291,7 +476,7 @@ void PhotoPrefetch::store(const QString& path, const PhotoView& view, const Phot
     e.decode = decode;
     e.id = id;
     e.held = intTamano;
-    m_entries.emplace(path, std::move(e));
+    m_entries.emplace(ownCopy(path), std::move(e));
 }
 
 void PhotoPrefetch::setCurrent(const QString& path, const PhotoView& view)
@@ -301,13 +486,28 @@ void PhotoPrefetch::setCurrent(const QString& path, const PhotoView& view)
         for (auto& [p, e] : m_entries)
             if (e.rank == 0 && p != path)
                 e.rank = INT_MAX; // no longer on screen: after every neighbour
-        if (!path.isEmpty())
+        for (auto& [p, e] : m_standIns)
+            if (e.rank == 0 && p != path)
+                e.rank = 1000;
+        if (!path.isEmpty()) {
             queue(path, view, 0);
+            queueStandIn(path, 0);
+        }
+        if (path != m_current) {
+            const auto ahora = std::chrono::steady_clock::now();
+            const double dblMs = std::chrono::duration<double, std::milli>(ahora - m_lastStep).count();
+            // A quick step counts at once (a key held down is seen at its second step), a slow one
+            // half.
+            m_stepMs = std::min(dblMs, 0.5 * std::min(m_stepMs, 1000.0) + 0.5 * dblMs);
+            m_lastStep = ahora;
+            m_current = path;
+        }
     }
     m_wake.notify_all();
 }
 
-void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, const PhotoView& view)
+void PhotoPrefetch::setAhead(
+    const QStringList& ahead, const QStringList& keep, const PhotoView& view, const QStringList& standIns)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -333,6 +533,29 @@ void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, 
             if (it != m_entries.end() && it->second.rank != 0)
                 it->second.rank = -1;
         }
+        for (auto it = m_standIns.begin(); it != m_standIns.end();) {
+            const QString& p = it->first;
+            const Entry& e = it->second;
+            const bool bolQueda = e.rank == 0 || standIns.contains(p)
+                || ((keep.contains(p) || ahead.contains(p)) && e.state != State::Queued
+                    && e.state != State::Running);
+            if (bolQueda)
+                ++it;
+            else
+                drop(m_standIns, it++);
+        }
+        rank = 1;
+        for (const QString& p : standIns) {
+            auto it = m_standIns.find(p);
+            if (it == m_standIns.end() || it->second.rank != 0)
+                queueStandIn(p, rank);
+            ++rank;
+        }
+        for (const QString& p : keep) {
+            auto it = m_standIns.find(p);
+            if (it != m_standIns.end() && it->second.rank != 0 && !standIns.contains(p))
+                it->second.rank = -1;
+        }
     }
     m_wake.notify_all();
 }
@@ -340,8 +563,9 @@ void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, 
 void PhotoPrefetch::clear()
 {
     std::lock_guard lock(m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end();)
-        drop(it++);
+    for (Entries* m : {&m_entries, &m_standIns})
+        for (auto it = m->begin(); it != m->end();)
+            drop(*m, it++);
     m_done.notify_all();
 }
 

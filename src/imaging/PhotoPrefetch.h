@@ -4,6 +4,8 @@
 // the direction of travel, each at the scale its display needs and within the decode budget, kept in
 // a small cache for the move that shows them. Whatever decoder reads a file, a file changed since its
 // decode is never served from the cache.
+// Beside them, and reaching further ahead, each neighbour's stand-in (its EXIF thumbnail, else a 1/8
+// decode): what a step shows at once when it comes faster than the decodes do.
 
 #include "imaging/PhotoDocument.h"
 
@@ -14,6 +16,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lumetra {
@@ -37,7 +41,8 @@ struct PhotoView {
 
 class PhotoPrefetch : public QObject {
 public:
-    explicit PhotoPrefetch(int intHilos = 2, QObject* parent = nullptr);
+    // intHilos 0: one thread per core but one, from two to four.
+    explicit PhotoPrefetch(int intHilos = 0, QObject* parent = nullptr);
     ~PhotoPrefetch() override;
 
     // Runs on this object's thread after a decode of path ended, with a picture or without.
@@ -50,6 +55,8 @@ public:
     // path's finished decode for view, when there is one and the file is still the one decoded.
     // The picture stays cached: a turn back shows it again.
     std::optional<PhotoDecode> take(const QString& path, const PhotoView& view);
+    // path's stand-in, made ahead, when there is one and the file is still the one it was made of.
+    std::optional<PhotoDecode> takeStandIn(const QString& path);
     // path gave no picture for view (and is still the file that was tried).
     bool failed(const QString& path, const PhotoView& view);
     // True when path's decode for view is queued or under way.
@@ -60,13 +67,16 @@ public:
 
     // A decode the window made itself, cached as if made here (for a turn back to it).
     void store(const QString& path, const PhotoView& view, const PhotoDecode& decode);
-    // The photo on screen: its decode goes before any neighbour's, waiting for the budget if need be.
-    // An empty path: no photo of the cache is on screen.
+    // The photo on screen: its decode goes before any neighbour's, waiting for the budget if need be,
+    // and its stand-in before that while neither is there. An empty path: no photo of the cache is on
+    // screen.
     void setCurrent(const QString& path, const PhotoView& view);
-    // The neighbours to decode, most wanted first, and those whose pictures to keep. Any other file's
-    // decode not begun yet is dropped and one under way is stopped; every picture but the current
-    // photo's, these and keep's is freed.
-    void setAhead(const QStringList& ahead, const QStringList& keep, const PhotoView& view);
+    // The neighbours to decode, most wanted first, those whose pictures to keep, and the neighbours
+    // to make stand-ins for (in the direction of travel, nearest first). Any other file's decode not
+    // begun yet is dropped and one under way is stopped; every picture but the current photo's, these
+    // and keep's is freed.
+    void setAhead(const QStringList& ahead, const QStringList& keep, const PhotoView& view,
+        const QStringList& standIns = {});
     // Everything dropped and freed.
     void clear();
 
@@ -84,6 +94,8 @@ public:
 
     // Decodes that ran to their end (with or without a picture), since the start.
     int finished() const { return m_finished.load(); }
+    // Stand-ins made (with or without a picture), since the start.
+    int standInsFinished() const { return m_standInsMade.load(); }
 
 private:
     struct FileId {
@@ -105,18 +117,34 @@ private:
 
     static FileId fileId(const QString& path);
     void worker();
-    Entries::iterator pick();
-    void drop(Entries::iterator it);
+    void runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it);
+    // The job to run next: a decode (of m_entries) or a stand-in (of m_standIns).
+    std::pair<Entries*, Entries::iterator> pick();
+    int order(const QString& path, const Entry& e, bool standIn, bool rapido);
+    void drop(Entries::iterator it) { drop(m_entries, it); }
+    void drop(Entries& entries, Entries::iterator it);
     void queue(const QString& path, const PhotoView& view, int rank);
+    void queueStandIn(const QString& path, int rank);
 
     std::mutex m_mutex;
     std::condition_variable m_wake; // a decode to run, or the end
     std::condition_variable m_done; // a decode ended
     Entries m_entries;
+    Entries m_standIns; // the stand-ins; their view is not used
     std::vector<QImage> m_discarded; // pictures dropped, freed by a worker
     int m_pauses = 0;
     bool m_quit = false;
     std::atomic<int> m_finished {0};
+    std::atomic<int> m_standInsMade {0};
+    // The pace of the steps and what a decode and a stand-in take to make (moving averages, ms): when
+    // the steps outrun the decodes, the stand-ins that can no longer be ready before their step are
+    // made last.
+    std::chrono::steady_clock::time_point m_lastStep;
+    QString m_current;
+    double m_stepMs = 1e9;
+    double m_standInMs = 0;
+    double m_decodeMs = 0;
+    bool m_deferred = false; // a decode put off while the keys come fast
     std::vector<std::thread> m_threads;
 };
 

@@ -63,7 +63,7 @@ ListContext::MoveGuard::~MoveGuard()
 ListContext::BusyGuard::BusyGuard(ListContext& list)
     : m_list(list)
 {
-    m_list.m_busy.fOcupado(true);
+    m_list.m_busy.fEntrarDiferido();
     emit m_list.busyLevelChanged(m_list.busyLevel());
 }
 

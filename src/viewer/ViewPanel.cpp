@@ -141,6 +141,8 @@ struct ViewPanel::Impl {
     PhotoPrefetch prefetch;
     qint64 lngUltimaVista = -1; // the row the full view showed last: the direction of travel
     bool bolProcesando = false; // "Procesando..." is shown
+    QString strEsperada; // the photo a step waits for, the one before still on screen
+    QString strMostrada; // the file of the picture on imgFoto
     int intAdelantadas = 0; // photos shown from a decode made ahead
     double dblArrastreX = 0, dblArrastreY = 0;
     bool bolArrastrando = false;
@@ -556,6 +558,7 @@ void ViewPanel::Impl::fPintarMiniaturas(bool bolReconstruir)
     // The full view's pictures are of no use here.
     prefetch.clear();
     lngUltimaVista = -1;
+    strEsperada.clear();
     // A page whose every thumbnail is at hand (made ahead, or shown already) is drawn in one go, in one
     // frame; any other page says "Procesando..." and lets events run, then shows each button as its
     // thumbnail comes in.
@@ -881,6 +884,8 @@ void ViewPanel::fVaciarVista()
         b->tag = -1;
     }
     d->imgFoto->setImage(QImage());
+    d->strMostrada.clear();
+    d->strEsperada.clear();
     d->imgPuente.clear();
     d->prefetch.clear();
     d->lngUltimaVista = -1;
@@ -889,6 +894,7 @@ void ViewPanel::fVaciarVista()
 void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
 {
     imgPuente.clear();
+    strEsperada.clear();
     if (!QFileInfo::exists(strRuta)) {
         host.fAvisoIncidencias();
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
@@ -909,7 +915,21 @@ void ViewPanel::Impl::fCargarPuente(const QString& strRuta)
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
         return;
     }
-    // Not decoded yet: its embedded thumbnail stands in until the decode, which goes first, is there.
+    // Not decoded yet: a stand-in made ahead is shown until the decode, which goes first, is there.
+    if (auto provisional = prefetch.takeStandIn(strRuta)) {
+        imgPuente.adopt(strRuta, std::move(*provisional));
+        prefetch.setCurrent(strRuta, vista);
+        return;
+    }
+    // A step decodes nothing here: the photo before stays on screen, and the threads bring this
+    // one's stand-in, then its decode. The status keeps the row's details, and keys are obeyed
+    // meanwhile.
+    if (lngUltimaVista >= 0 && std::abs(contexto.currentRow() - lngUltimaVista) == 1) {
+        strEsperada = strRuta;
+        prefetch.setCurrent(strRuta, vista);
+        return;
+    }
+    // A jump: its embedded thumbnail stands in until the decode, which goes first, is there.
     if (PhotoDecode provisional = decodeStandIn(strRuta); !provisional.image.isNull()) {
         imgPuente.adopt(strRuta, std::move(provisional));
         prefetch.setCurrent(strRuta, vista);
@@ -954,27 +974,41 @@ void ViewPanel::Impl::fVecinos(const QString& strRuta)
         if (!fEsVideo(ruta))
             lista << ruta;
     };
-    QStringList delante, detras;
+    QStringList delante, detras, provisionales;
     foto(r + intPaso, delante);
     if (bolSalto)
         foto(r - intPaso, delante);
     foto(r + 2 * intPaso, delante);
     if (!bolSalto)
         foto(r - intPaso, detras);
-    prefetch.setAhead(delante, detras, vista);
+    // Stand-ins reach further: at a key-repeat pace the steps outrun the decodes, and a stand-in is
+    // made for the photo the user will be on when it is ready.
+    for (int k = 1; k <= 8; ++k)
+        foto(r + k * intPaso, provisionales);
+    if (bolSalto)
+        foto(r - intPaso, provisionales);
+    prefetch.setAhead(delante, detras, vista, provisionales);
 }
 
-// A decode of the photo on screen came in: it replaces the stand-in.
+// A decode of the photo on screen came in: it replaces the stand-in, or the photo before that a step
+// left on screen; a stand-in comes in for the photo a step waits for.
 void ViewPanel::Impl::fDecodificada(const QString& strRuta)
 {
-    if (host.fModoMiniaturas() || fFilas() == 0 || !imgPuente.isStandIn() || imgPuente.path() != strRuta
+    if (host.fModoMiniaturas() || fFilas() == 0
         || contexto.cell(contexto.currentRow(), Cell::Path) != strRuta)
+        return;
+    const bool bolEsperando = imgPuente.empty() && strEsperada == strRuta;
+    if (!bolEsperando && (!imgPuente.isStandIn() || imgPuente.path() != strRuta))
         return;
     const PhotoView vista = fVista();
     if (auto hecha = prefetch.take(strRuta, vista)) {
         imgPuente.adopt(strRuta, std::move(*hecha));
+        if (bolEsperando)
+            ++intAdelantadas;
     } else if (prefetch.failed(strRuta, vista)) {
         imgPuente.setPlaceholder(strRuta, imgNoImagen);
+    } else if (auto provisional = bolEsperando ? prefetch.takeStandIn(strRuta) : std::nullopt) {
+        imgPuente.adopt(strRuta, std::move(*provisional));
     } else if (prefetch.pending(strRuta, vista)) {
         return; // asked again for the display as it is now: that decode brings it
     } else {
@@ -983,6 +1017,7 @@ void ViewPanel::Impl::fDecodificada(const QString& strRuta)
         if (!imgPuente.load(strRuta, intZoom, vista.frame))
             imgPuente.setPlaceholder(strRuta, imgNoImagen);
     }
+    strEsperada.clear();
     fMostrarPuente();
 }
 
@@ -1020,7 +1055,8 @@ void ViewPanel::Impl::fPintarFoto()
         if (fSuperado(intDibujo, intGeneracionVista))
             return;
     }
-    fMostrarPuente();
+    if (!imgPuente.empty())
+        fMostrarPuente();
     fVecinos(ruta);
     if (std::exchange(bolProcesando, false))
         host.fMensajeInfo(QString());
@@ -1033,6 +1069,7 @@ void ViewPanel::Impl::fMostrarPuente()
     if (imgPuente.isPlaceholder())
         intZoom = 100;
     imgFoto->setImage(imgPuente.image(), imgPuente.shown());
+    strMostrada = imgPuente.path();
     fEncajarImagen();
     imgFoto->show();
     intZoom = intGuardado;
@@ -1060,6 +1097,7 @@ void ViewPanel::fAplicarModo()
             d->host.fMostrarFila(d->contexto.currentRow(), true, true);
     } else {
         d->imgFoto->setImage(QImage());
+        d->strMostrada.clear();
         d->imgFoto->show();
         if (d->fFilas() > 0)
             d->host.fMostrarFila(d->contexto.currentRow(), false, true);
@@ -1099,9 +1137,25 @@ int ViewPanel::intDecodificacionesAdelante() const
 {
     return d->prefetch.finished();
 }
+int ViewPanel::intDecodificacionesEnVentana() const
+{
+    return d->imgPuente.ownDecodes();
+}
+int ViewPanel::intProvisionalesAdelante() const
+{
+    return d->prefetch.standInsFinished();
+}
 bool ViewPanel::bolProvisional() const
 {
     return d->imgPuente.isStandIn();
+}
+bool ViewPanel::bolEsperandoFoto() const
+{
+    return d->imgPuente.empty() && !d->strEsperada.isEmpty();
+}
+QString ViewPanel::strFotoMostrada() const
+{
+    return d->strMostrada;
 }
 
 bool ViewPanel::layoutPending() const

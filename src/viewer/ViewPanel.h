@@ -82,8 +82,16 @@ public:
     // made off the window's thread so far.
     int intVistasAdelantadas() const;
     int intDecodificacionesAdelante() const;
-    // The full view shows a photo's embedded thumbnail while its decode runs.
+    // Decodes the full view made on the window's thread, and stand-ins made off it.
+    int intDecodificacionesEnVentana() const;
+    int intProvisionalesAdelante() const;
+    // The full view shows a photo's embedded thumbnail (or a 1/8 decode) while its decode runs.
     bool bolProvisional() const;
+    // A step came to a photo with nothing to show yet: the one before stays on screen until its
+    // stand-in or its decode comes from the threads.
+    bool bolEsperandoFoto() const;
+    // The file whose picture the full view shows (empty: none).
+    QString strFotoMostrada() const;
 
     // A deferred layout is armed, or came due inside a draw and waits for it to end.
     bool layoutPending() const;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelFixture.h"
+#include "imaging/ImageLimits.h"
 #include "support/ExifBuilder.h"
 
 #include <QBuffer>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <utility>
 
 namespace lumetra::test {
 
@@ -32,6 +35,13 @@ protected:
         QCoreApplication::sendEvent(fImgFoto(), &e);
     }
     QRect fFoto() const { return fImgFoto()->geometry(); }
+    // A step to fila, and its photo once the threads have brought it (a step decodes nothing itself).
+    void fPasoHecho(qint64 fila)
+    {
+        host.fMostrarFila(fila, false, true);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !panel->bolEsperandoFoto() && !panel->bolProvisional(); }, 20000));
+    }
 
     // A photo that carries an EXIF thumbnail of its own (160 x 120, of another colour).
     QString fFotoConMiniatura(const QString& nombre, int w, int h)
@@ -150,7 +160,7 @@ TEST_F(FullView, UnaDecodificacionCompletaPorFila)
     EXPECT_EQ(panel->intDecodificacionesCompletas(), 1);
 
     // The next row at 100 %: straight at full size, once.
-    host.fMostrarFila(1, false, true);
+    fPasoHecho(1);
     panel->fZoom(100);
     panel->fZoom(50);
     EXPECT_EQ(panel->intDecodificaciones(), 3);
@@ -265,7 +275,7 @@ TEST_F(FullView, ArchivosDificiles)
     panel->fAplicarModo();
     panel->fZoom(100);
     for (int i = 0; i < int(std::size(casos)); ++i) {
-        host.fMostrarFila(i, false, true);
+        fPasoHecho(i);
         EXPECT_EQ(fImgFoto()->image().size(), casos[i].imagen) << casos[i].ruta.toStdString();
         EXPECT_EQ(fFoto().size(), casos[i].imagen) << i;
     }
@@ -355,6 +365,97 @@ TEST_F(FullView, UnaFotoSinDecodificarMuestraSuMiniaturaHastaQueLlegaSuDecodific
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
     EXPECT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
     EXPECT_EQ(panel->intDecodificacionesCompletas(), intCompletas + 1);
+}
+
+// Photos without an EXIF thumbnail, at 100 %: a decode is the whole 3200 x 2400 picture (about 30 MB of
+// the decode budget), a 1/8 stand-in 400 x 300 (well under 1 MB). The budget is held so that only
+// stand-ins fit while the steps are checked, then let go.
+class FullViewWithoutThumbnail : public FullView {
+protected:
+    void SetUp() override
+    {
+        FullView::SetUp();
+        for (const char* n : {"a.JPG", "b.JPG", "c.JPG", "d.JPG", "e.JPG", "f.JPG"})
+            rutas << PanelFixture::fFoto(QString::fromLatin1(n), 3200, 2400);
+    }
+    void TearDown() override
+    {
+        if (lngRetenido)
+            DecodeBudget::instance().release(std::exchange(lngRetenido, 0));
+        FullView::TearDown();
+    }
+    void fRetener(std::int64_t lngLibre)
+    {
+        DecodeBudget& budget = DecodeBudget::instance();
+        lngRetenido = budget.total() - lngLibre;
+        // Waits for whatever an earlier test's threads still hold.
+        ASSERT_TRUE(budget.acquire(lngRetenido));
+    }
+    void fSoltar() { DecodeBudget::instance().release(std::exchange(lngRetenido, 0)); }
+    QStringList rutas;
+    std::int64_t lngRetenido = 0;
+};
+
+// A step to a photo not decoded yet shows the 1/8 decode made ahead of it at once, in the photo's
+// place, and its decode replaces it; nothing is decoded on the window's thread.
+TEST_F(FullViewWithoutThumbnail, MuestraElOctavoHechoDeAntemanoHastaSuDecodificacion)
+{
+    fRetener(8'000'000);
+    fVer(rutas);
+    const int intEnVentana = panel->intDecodificacionesEnVentana(); // the first photo (a jump)
+    const QRect entera = fFoto();
+    ASSERT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
+    // The stand-ins of the photo on screen and of the next one come first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 2; }, 20000));
+    Vacios vacios(fImgFoto());
+    host.fMostrarFila(1, false, true);
+    EXPECT_TRUE(panel->bolProvisional());
+    EXPECT_FALSE(panel->bolEsperandoFoto());
+    EXPECT_EQ(panel->strFotoMostrada(), rutas[1]);
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(400, 300));
+    EXPECT_EQ(fFoto(), entera);
+    // The next one's, while this one is looked at.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 3; }, 20000));
+    host.fMostrarFila(2, false, true);
+    EXPECT_TRUE(panel->bolProvisional());
+    EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
+    EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+
+    fSoltar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->bolProvisional(); }, 20000));
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
+    EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
+    EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vacios.intVeces, 0);
+}
+
+// With nothing made yet for it, a step leaves the photo before on screen and decodes nothing itself:
+// the photo comes from the threads, and keys are obeyed meanwhile.
+TEST_F(FullViewWithoutThumbnail, SinNadaHechoDejaLaFotoAnteriorHastaQueLlegaLaSuya)
+{
+    fRetener(0);
+    fVer(rutas);
+    const int intEnVentana = panel->intDecodificacionesEnVentana();
+    Vacios vacios(fImgFoto());
+    host.fMostrarFila(1, false, true);
+    EXPECT_TRUE(panel->bolEsperandoFoto());
+    EXPECT_EQ(panel->strFotoMostrada(), rutas[0]);
+    EXPECT_FALSE(fImgFoto()->image().isNull());
+    EXPECT_TRUE(host.strMensaje.isEmpty()); // no "Procesando...": the status keeps the row's details
+    host.fMostrarFila(2, false, true); // the next key, before anything came
+    EXPECT_TRUE(panel->bolEsperandoFoto());
+    EXPECT_EQ(panel->strFotoMostrada(), rutas[0]);
+    EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+
+    fSoltar();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !panel->bolEsperandoFoto() && !panel->bolProvisional(); }, 20000));
+    EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
+    EXPECT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
+    EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vacios.intVeces, 0);
 }
 
 } // namespace lumetra::test

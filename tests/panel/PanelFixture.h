@@ -67,7 +67,8 @@ public:
     int intFilaActual() const override { return filaActual; }
     void fMostrarFila(qint64 lngPosicion, bool bolReconstruir, bool bolOcupado) override;
     void fInvertirMarcas(qint64 a, qint64 b) override;
-    void fMensajeInfo(const QString&) override { }
+    void fMensajeInfo(const QString& s) override { strMensaje = s; }
+    QString strMensaje; // the last status message
     void fAvisoIncidencias() override
     {
         ++avisos;
