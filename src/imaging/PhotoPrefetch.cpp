@@ -231,6 +231,12 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
     }
     ++m_standInsMade;
     m_done.notify_all();
+    announce(path);
+}
+
+// onReady runs on the window's thread, whichever thread made the picture.
+void PhotoPrefetch::announce(const QString& path)
+{
     QMetaObject::invokeMethod(
         this,
         [this, path] {
@@ -342,13 +348,7 @@ void PhotoPrefetch::worker()
         }
         ++m_finished;
         m_done.notify_all();
-        QMetaObject::invokeMethod(
-            this,
-            [this, path] {
-                if (onReady)
-                    onReady(path);
-            },
-            Qt::QueuedConnection);
+        announce(path);
     }
 }
 

@@ -117,6 +117,7 @@ private:
 
     static FileId fileId(const QString& path);
     void worker();
+    void announce(const QString& path);
     void runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it);
     // The job to run next: a decode (of m_entries) or a stand-in (of m_standIns).
     std::pair<Entries*, Entries::iterator> pick();
