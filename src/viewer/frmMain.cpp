@@ -92,6 +92,9 @@ frmMain::frmMain(
     m_lstFotos->setModel(m_lista.get());
     m_info = new InfoPanel(m_ventana, m_lstFotos);
     m_menu = std::make_unique<MainMenu>(menuBar());
+    // The menu bar hides in full screen and would take its keys with it: the window holds them too.
+    addAction(m_menu->mnuOpcionesActualizar);
+    addAction(m_menu->mnuAyudaAyuda);
     m_ocupado = std::make_unique<BusyState>(*this, [this] { fFocoLista(); });
     m_contexto = std::make_unique<ListContext>(*m_lista, *m_ocupado);
     m_contexto->setShowRow([this](qint64 f, bool r, bool o) { fMostrarFila(f, r, o); });

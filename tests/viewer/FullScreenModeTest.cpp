@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,8 @@ TEST_F(FullScreen, F9ShowsTheFullViewAloneAndEscLeavesThenResetsTheAdvanceMode)
 {
     auto v = fArrancar();
     ASSERT_TRUE(v->fModoMiniaturas());
+    v->activateWindow(); // the menu's keys are the active window's
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
     QTest::keyClick(v->lstFotos(), Qt::Key_Less); // advance mode "Carpeta"
     ASSERT_EQ(v->navegacion().avance().intModoAvance(), 1);
 
@@ -80,6 +83,10 @@ TEST_F(FullScreen, F9ShowsTheFullViewAloneAndEscLeavesThenResetsTheAdvanceMode)
     const QString strAntes = fActual(*v);
     QTest::keyClick(v->lstFotos(), Qt::Key_F12);
     EXPECT_NE(fActual(*v), strAntes);
+    // And the menu bar's keys, though the bar is hidden.
+    QSignalSpy ayuda(v->menu().mnuAyudaAyuda, &QAction::triggered);
+    QTest::keyClick(v->lstFotos(), Qt::Key_F1);
+    EXPECT_EQ(ayuda.size(), 1) << "F1 in full screen";
 
     QTest::keyClick(v->lstFotos(), Qt::Key_Escape);
     EXPECT_FALSE(v->windowState() & Qt::WindowFullScreen);
