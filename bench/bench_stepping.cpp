@@ -17,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "imaging/ImageLimits.h"
 #include "platform/QtPlatform.h"
+#include "platform/UnattendedPlatform.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/PhotoImage.h"
 #include "viewer/ViewPanel.h"
@@ -39,16 +40,6 @@
 #include <vector>
 
 namespace {
-
-class UnattendedPlatform : public lumetra::QtPlatform {
-public:
-    lumetra::MsgResult fMsgBox(const QString& strTexto, lumetra::MsgIcon, lumetra::MsgButtons,
-        lumetra::MsgResult defaultButton, const QString&) override
-    {
-        std::fprintf(stderr, "%s\n", strTexto.toLocal8Bit().constData());
-        return defaultButton;
-    }
-};
 
 struct Key {
     qint64 target = -1; // the row it asks for
@@ -208,7 +199,7 @@ int main(int argc, char* argv[])
     const qint64 start = argc > 6 ? std::atoll(argv[6]) : 0;
     const int zoom = argc > 7 ? std::atoi(argv[7]) : 100; // the program starts at 100 %
 
-    UnattendedPlatform platform;
+    lumetra::UnattendedPlatform platform;
     lumetra::MainWindow window(
         platform, {QStringLiteral("___") + root}, QCoreApplication::applicationDirPath());
     platform.fPropietario(&window);

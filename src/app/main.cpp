@@ -5,6 +5,7 @@
 #include "imaging/ImageLimits.h"
 #include "platform/QtPlatform.h"
 #include "platform/QtSpanish.h"
+#include "platform/UnattendedPlatform.h"
 #include "viewer/InfoPanel.h"
 
 #include <QApplication>
@@ -29,18 +30,6 @@ QByteArray fMemoria()
     }
     return salida;
 }
-
-// For the start-up measurement nobody is there to answer: messages go to standard error and take
-// their default answer, everything else is the real desktop.
-class UnattendedPlatform : public lumetra::QtPlatform {
-public:
-    lumetra::MsgResult fMsgBox(const QString& strTexto, lumetra::MsgIcon, lumetra::MsgButtons,
-        lumetra::MsgResult defaultButton, const QString&) override
-    {
-        std::fprintf(stderr, "%s\n", strTexto.toLocal8Bit().constData());
-        return defaultButton;
-    }
-};
 
 // The bindir the program is installed into, compiled in: started from there without a root, it
 // asks for the folder of the photos.
@@ -82,7 +71,7 @@ int main(int argc, char* argv[])
     // the start took and the memory it used.
     const bool bolMedir = qEnvironmentVariableIntValue("LUMETRA_MEDIR_INICIO") != 0;
     lumetra::QtPlatform real;
-    UnattendedPlatform medida;
+    lumetra::UnattendedPlatform medida;
     lumetra::QtPlatform& platform = bolMedir ? medida : real;
 
     // The command line as one text, the program name left out (the root comes after "___").
