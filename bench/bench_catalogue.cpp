@@ -177,8 +177,8 @@ int main(int argc, char** argv)
         const auto t1 = std::chrono::steady_clock::now();
         ::getrusage(RUSAGE_SELF, &despues);
         std::printf("%lld filas, primer orden %.3f ms, %ld fallos de pagina\n",
-            static_cast<long long>(lista.rowTotal()), std::chrono::duration<double, std::milli>(t1 - t0).count(),
-            despues.ru_minflt - antes.ru_minflt);
+            static_cast<long long>(lista.rowTotal()),
+            std::chrono::duration<double, std::milli>(t1 - t0).count(), despues.ru_minflt - antes.ru_minflt);
         return lista.rowTotal() > 0 ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
