@@ -288,9 +288,9 @@ namespace {
 // row numbers, byte by byte, skipping the bytes every key shares (the high bytes of dates and sizes).
 // Each pass keeps the order of the one before, so ties stay in row order; on a list of 100,000 dates
 // it takes a fraction of what sorting (key, row) pairs by comparison takes. The list read at start
-// is sorted before the window can show it, in memory never touched before, where every page costs a
-// fault that takes longer than sorting what it holds: so it makes only the keys, read once each, and
-// two lists of row numbers, not (key, row) records.
+// is sorted before the window can show it, in memory never touched before, where the fault of each
+// new page costs about what sorting the rows it holds does: so the sort makes no (key, row) records,
+// only the keys (8 bytes a row, each key read once) and two lists of row numbers (4 bytes a row).
 template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave)
 {
     std::vector<quint64> claves(n);
@@ -302,7 +302,7 @@ template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolD
         for (int b = 0; b < 8; ++b)
             ++cuentas[size_t(b)][(k >> (8 * b)) & 0xff];
     }
-    // Until the first pass the rows are in their own order, which orden does not spell out.
+    // Empty until the first pass: the rows are in their own order.
     std::vector<quint32> orden;
     std::vector<quint32> otro;
     for (int b = 0; b < 8; ++b) {
