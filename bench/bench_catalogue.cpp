@@ -2,8 +2,11 @@
 // Catalogue core figures: loading a Lumetra.dat into the sorted list model, sorting its columns,
 // the folder walk, and the walk's date lines (the local clock of each file's time) against the C
 // library's own reading and formatting of the same times. "bench_catalogue cargar FILE" loads once and prints
-// the rows and the peak resident size, for whole-command comparisons (bench/catalogue.sh); without it, Google
-// Benchmark runs with the data named by LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
+// the rows and the peak resident size, for whole-command comparisons (bench/catalogue.sh); "bench_catalogue
+// primer-orden FILE" loads once and prints how long the first sort by date of the fresh list took and the
+// page faults it caused, as at program start, where the sort's memory has never been touched (run it in
+// a fresh process each time); without either, Google Benchmark runs with the data named by
+// LUMETRA_BENCH_DAT and LUMETRA_BENCH_TREE.
 #include "base/LocalClock.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueModel.h"
@@ -13,10 +16,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace lumetra;
@@ -158,6 +163,22 @@ int main(int argc, char** argv)
         fCargar(lista, argv[2]);
         std::printf("%lld filas, pico residente %ld KB\n", static_cast<long long>(lista.rowTotal()),
             fPicoResidenteKB());
+        return lista.rowTotal() > 0 ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "primer-orden") == 0) {
+        CatalogueModel lista;
+        if (!fCargarDatos(QFile::decodeName(argv[2]), fExtensiones(2), lista))
+            return 1;
+        rusage antes {};
+        rusage despues {};
+        ::getrusage(RUSAGE_SELF, &antes);
+        const auto t0 = std::chrono::steady_clock::now();
+        lista.stableSort(CatalogueModel::DateColumn, false);
+        const auto t1 = std::chrono::steady_clock::now();
+        ::getrusage(RUSAGE_SELF, &despues);
+        std::printf("%lld filas, primer orden %.3f ms, %ld fallos de pagina\n",
+            static_cast<long long>(lista.rowTotal()),
+            std::chrono::duration<double, std::milli>(t1 - t0).count(), despues.ru_minflt - antes.ru_minflt);
         return lista.rowTotal() > 0 ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -8,7 +8,8 @@
 # Also timed: a bare Qt window alone, and followed by the floor reader. A program that reads the
 # catalogue while Qt starts pays at least the slower of the bare window and the floor reader; the
 # target is 1.25 x that. CPU may be a list ("2-5"): the read and Qt's start overlap only on two or
-# more cores. Cold runs drop the page cache before every run (needs root).
+# more cores. Cold runs drop the page cache before every run (needs root). The program's start ends
+# when it prints its figure line, its first row painted; its whole run, exit included, is given too.
 set -eu
 OLD=$1/src/app/lumetra NEW=$2/src/app/lumetra CLI=$2/src/tools/lumetra-cli TREE=$3 FLOOR_SRC=$4 CPU=${5:-2}
 for tool in taskset g++ python3 pkg-config; do
@@ -59,22 +60,30 @@ cmds = {
     "old": pin + [old, f"___{work}/raiz/"],
     "new": pin + [new, f"___{work}/raiz/"],
 }
+firsts, exits = ("old", "new"), " to exit"
 phases = [("warm", runs + 3)] + ([("cold", cold_runs)] if root else [])
 for phase, n in phases:
     t = {k: [] for k in cmds}
+    t.update({k + exits: [] for k in firsts})
     for i in range(n):
         for k in (list(cmds) if i % 2 == 0 else list(reversed(cmds))):
             if phase == "cold":
                 subprocess.run(["sh", "-c", "sync; echo 3 > /proc/sys/vm/drop_caches"], check=True)
             s = time.perf_counter()
-            subprocess.run(cmds[k], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            t[k].append(time.perf_counter() - s)
+            p = subprocess.Popen(cmds[k], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            # The program says "inicio_ms" once its first row is painted: that is the start. What it
+            # does after (freeing the list, ending its threads) is timed apart, as "... to exit".
+            if k in firsts:
+                p.stdout.readline()
+                t[k].append(time.perf_counter() - s)
+            p.communicate()
+            t[k + exits if k in firsts else k].append(time.perf_counter() - s)
     if phase == "warm":
         t = {k: v[3:] for k, v in t.items()}
     m = {k: statistics.median(v) for k, v in t.items()}
     floor = max(m["bare"], m["readcat"])
     print(f"{phase} cache (target new <= 1.25 x the slower of bare and readcat, {floor * 1000:.1f} ms)")
     for k, v in t.items():
-        print(f"  {k:8s} median {m[k] * 1000:7.1f} ms  min {min(v) * 1000:7.1f}  max {max(v) * 1000:7.1f}"
+        print(f"  {k:15s} median {m[k] * 1000:7.1f} ms  min {min(v) * 1000:7.1f}  max {max(v) * 1000:7.1f}"
               f"  / readcat {m[k] / m['readcat']:.2f}  / slower {m[k] / floor:.2f}")
 PY

@@ -284,35 +284,49 @@ qint64 CatalogueModel::findRow(const QString& path) const
 
 namespace {
 
-// Stable order of rows by a numeric key, descending or not: a least-significant-digit radix sort,
-// byte by byte, skipping the bytes every key shares (the high bytes of dates and sizes). Each pass
-// keeps the order of the one before, so ties stay in row order; on a list of 100,000 dates it takes
-// a fraction of what sorting (key, row) pairs by comparison takes.
+// Stable order of rows by a numeric key, descending or not: a least-significant-digit radix sort of
+// row numbers, byte by byte, skipping the bytes every key shares (the high bytes of dates and sizes).
+// Each pass keeps the order of the one before, so ties stay in row order; on a list of 100,000 dates
+// it takes a fraction of what sorting (key, row) pairs by comparison takes. The list read at start
+// is sorted before the window can show it, in memory never touched before, where the fault of each
+// new page costs about what sorting the rows it holds does: so the sort makes no (key, row) records,
+// only the keys (8 bytes a row, each key read once) and two lists of row numbers (4 bytes a row).
 template<typename Clave> std::vector<quint32> fOrdenPorClave(size_t n, bool bolDesc, Clave&& clave)
 {
-    std::vector<std::pair<quint64, quint32>> pares(n), otros(n);
+    std::vector<quint64> claves(n);
     std::array<std::array<quint32, 256>, 8> cuentas {};
     for (size_t i = 0; i < n; ++i) {
         // Descending is ascending over the complemented key: ties keep their row order all the same.
         const quint64 k = bolDesc ? ~quint64(clave(i)) : quint64(clave(i));
-        pares[i] = {k, quint32(i)};
+        claves[i] = k;
         for (int b = 0; b < 8; ++b)
             ++cuentas[size_t(b)][(k >> (8 * b)) & 0xff];
     }
+    // Empty until the first pass: the rows are in their own order.
+    std::vector<quint32> orden;
+    std::vector<quint32> otro;
     for (int b = 0; b < 8; ++b) {
         std::array<quint32, 256>& c = cuentas[size_t(b)];
-        if (n == 0 || c[(pares[0].first >> (8 * b)) & 0xff] == n)
+        const auto fByte = [b](quint64 k) { return size_t((k >> (8 * b)) & 0xff); };
+        if (n == 0 || c[fByte(claves[0])] == n)
             continue; // every key has this byte
         quint32 suma = 0;
         for (quint32& v : c)
             suma += std::exchange(v, suma);
-        for (const auto& p : pares)
-            otros[c[(p.first >> (8 * b)) & 0xff]++] = p;
-        pares.swap(otros);
+        otro.resize(n);
+        if (orden.empty()) {
+            for (size_t i = 0; i < n; ++i)
+                otro[c[fByte(claves[i])]++] = quint32(i);
+        } else {
+            for (const quint32 r : orden)
+                otro[c[fByte(claves[r])]++] = r;
+        }
+        orden.swap(otro);
     }
-    std::vector<quint32> orden(n);
-    for (size_t i = 0; i < n; ++i)
-        orden[i] = pares[i].second;
+    if (orden.empty()) {
+        orden.resize(n);
+        std::iota(orden.begin(), orden.end(), 0u);
+    }
     return orden;
 }
 
@@ -327,6 +341,26 @@ std::vector<quint32> fOrdenPorComparacion(size_t n, bool bolDesc, Compara&& comp
         return bolDesc ? c > 0 : c < 0;
     });
     return orden;
+}
+
+// Puts the rows in the order given, orden[i] being the present row that goes to place i, by following
+// the order's cycles: the rows are moved within their own memory, not copied to new memory (a list
+// of rows as long again, as many new pages). Each place done is marked in orden as its own.
+template<typename Fila> void fAplicarOrden(std::vector<Fila>& filas, std::vector<quint32>& orden)
+{
+    for (size_t i = 0; i < orden.size(); ++i) {
+        if (orden[i] == i)
+            continue;
+        const Fila primera = filas[i];
+        size_t j = i;
+        for (size_t k = orden[j]; k != i; k = orden[j]) {
+            filas[j] = filas[k];
+            orden[j] = quint32(j);
+            j = k;
+        }
+        filas[j] = primera;
+        orden[j] = quint32(j);
+    }
 }
 
 } // namespace
@@ -416,11 +450,7 @@ void CatalogueModel::stableSort(int column, bool descending)
             despues.append(index(nuevaPos[size_t(i.row())], i.column()));
         changePersistentIndexList(antes, despues);
     }
-    std::vector<Row> ordenadas;
-    ordenadas.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        ordenadas.push_back(m_rows[orden[i]]);
-    m_rows.swap(ordenadas);
+    fAplicarOrden(m_rows, orden);
     if (bolPorClave)
         m_order = pedido;
     else

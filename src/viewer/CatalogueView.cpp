@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -23,6 +24,13 @@ public:
     }
 
 protected:
+    // The current row is framed whole by the view, not cell by cell.
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override
+    {
+        QStyledItemDelegate::initStyleOption(opt, idx);
+        opt->state &= ~QStyle::State_HasFocus;
+    }
+
     bool editorEvent(QEvent* ev, QAbstractItemModel* model, const QStyleOptionViewItem& opt,
         const QModelIndex& idx) override
     {
@@ -39,13 +47,18 @@ private:
 } // namespace
 
 CatalogueView::CatalogueView(QWidget* parent)
-    : QTreeView(parent)
+    : QTableView(parent)
 {
     setObjectName(QStringLiteral("lstFotos"));
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setHighlightSections(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -59,7 +72,7 @@ CatalogueView::CatalogueView(QWidget* parent)
 
 void CatalogueView::setModel(QAbstractItemModel* model)
 {
-    QTreeView::setModel(model);
+    QTableView::setModel(model);
     // A fixed section size per column keeps the header from measuring every row's text.
     for (int i = 0; i < 4; ++i) {
         header()->setSectionResizeMode(i, QHeaderView::Interactive);
@@ -67,8 +80,73 @@ void CatalogueView::setModel(QAbstractItemModel* model)
     }
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fitColumns);
+        connect(model, &QAbstractItemModel::modelReset, this, &CatalogueView::fitRowHeight);
         fitColumns();
+        fitRowHeight();
     }
+}
+
+void CatalogueView::fitRowHeight()
+{
+    // The height a list of uniform rows takes from its first row, whatever that row holds: each
+    // column's text in the font, the tick box in the first.
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    int intAlto = 0;
+    if (model() && model()->rowCount() > 0) {
+        for (int c = 0; c < model()->columnCount(); ++c)
+            intAlto = std::max(intAlto, itemDelegate()->sizeHint(opt, model()->index(0, c)).height());
+    } else {
+        intAlto = opt.fontMetrics.height();
+    }
+    if (intAlto > 0 && intAlto != verticalHeader()->defaultSectionSize())
+        verticalHeader()->setDefaultSectionSize(intAlto);
+}
+
+void CatalogueView::changeEvent(QEvent* ev)
+{
+    QTableView::changeEvent(ev);
+    if (ev->type() == QEvent::FontChange || ev->type() == QEvent::StyleChange)
+        fitRowHeight();
+}
+
+// The keys move as in a list: Home and End go to the first and the last row, not to the ends of the
+// current row; the arrows left and right scroll the columns into view.
+QModelIndex CatalogueView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (!model() || model()->rowCount() == 0)
+        return QTableView::moveCursor(action, modifiers);
+    const int intColumna = std::max(currentIndex().column(), 0);
+    switch (action) {
+    case MoveHome:
+        return model()->index(0, intColumna);
+    case MoveEnd:
+        return model()->index(model()->rowCount() - 1, intColumna);
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
+}
+
+void CatalogueView::paintEvent(QPaintEvent* ev)
+{
+    QTableView::paintEvent(ev);
+    const QModelIndex actual = currentIndex();
+    if (!hasFocus() || !actual.isValid() || !model())
+        return;
+    const int intUltima = header()->logicalIndex(header()->count() - 1);
+    const QRect primera = visualRect(actual.siblingAtColumn(header()->logicalIndex(0)));
+    const QRect ultima = visualRect(actual.siblingAtColumn(intUltima));
+    QStyleOptionFocusRect o;
+    o.initFrom(this);
+    o.state |= QStyle::State_KeyboardFocusChange;
+    o.rect = QRect(primera.topLeft(), ultima.bottomRight()) & viewport()->rect();
+    if (o.rect.isEmpty())
+        return;
+    const QPalette::ColorGroup grupo = isEnabled() ? QPalette::Normal : QPalette::Disabled;
+    o.backgroundColor = palette().color(
+        grupo, selectionModel()->isSelected(actual) ? QPalette::Highlight : QPalette::Window);
+    QPainter p(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
 }
 
 int CatalogueView::fAnchoTexto(const QString& strTexto) const
@@ -130,7 +208,7 @@ qint64 CatalogueView::lngSeleccionada() const
 
 void CatalogueView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTreeView::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
     if (!m_selectingInCode && current.isValid() && current.row() != previous.row()) {
         m_rowReported = true;
         emit fFilaPulsada(current.row());
@@ -158,7 +236,7 @@ void CatalogueView::mousePressEvent(QMouseEvent* ev)
         return;
     m_rowReported = false;
     m_inPress = true;
-    QTreeView::mousePressEvent(ev);
+    QTableView::mousePressEvent(ev);
     // A click on the row that is current already is an item click all the same: it shows the row
     // again, which also makes it the previous row for a Shift-click that follows.
     const QModelIndex idx = indexAt(ev->position().toPoint());
@@ -175,7 +253,7 @@ bool CatalogueView::viewportEvent(QEvent* ev)
         m_pendingRelease.reset(static_cast<QMouseEvent*>(ev)->clone());
         return true;
     }
-    return QTreeView::viewportEvent(ev);
+    return QTableView::viewportEvent(ev);
 }
 
 // Told from here rather than by doubleClicked: the press before it shows its row, which can leave
@@ -185,7 +263,7 @@ void CatalogueView::mouseDoubleClickEvent(QMouseEvent* ev)
     const QPoint p = ev->position().toPoint();
     if (tickRowAt(p) >= 0)
         return;
-    QTreeView::mouseDoubleClickEvent(ev);
+    QTableView::mouseDoubleClickEvent(ev);
     const QModelIndex idx = indexAt(p);
     if (ev->button() == Qt::LeftButton && idx.isValid())
         emit fFilaDobleClic(idx.row());
@@ -209,7 +287,7 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent* ev)
 
 void CatalogueView::finishRelease(QMouseEvent* ev)
 {
-    QTreeView::mouseReleaseEvent(ev);
+    QTableView::mouseReleaseEvent(ev);
     const auto mods = ev->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier && lngSeleccionada() >= 0)
         emit fSoltadoConShift(lngSeleccionada());

@@ -3,14 +3,20 @@
 // The catalogue list lstFotos: a report view over the catalogue model with a tick box per row. It
 // tells apart what the user does (a click, a tick, Shift released over a row) from what the program
 // does to the rows, so that selecting or ticking rows in code never runs the user's handlers.
+//
+// A table view with rows of one fixed height, kept by a hidden row header, rather than a tree view:
+// a tree view lays out an item for every row whenever the rows are loaded again, which at a
+// hundred thousand rows is a good part of a start. Home, End, the focus frame and the header look
+// as they do in a list.
 
+#include <QHeaderView>
 #include <QMouseEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <memory>
 
 namespace lumetra {
 
-class CatalogueView : public QTreeView {
+class CatalogueView : public QTableView {
     Q_OBJECT
 public:
     explicit CatalogueView(QWidget* parent = nullptr);
@@ -30,6 +36,9 @@ public:
     // Zero-based row selected now, or -1.
     qint64 lngSeleccionada() const;
 
+    // The column header.
+    QHeaderView* header() const { return horizontalHeader(); }
+
 signals:
     void fFilaPulsada(qint64 lngFila); // the user made a row current (mouse or keyboard)
     void fMarcaCambiada(qint64 lngFila); // the user ticked or unticked a row
@@ -43,11 +52,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
     bool viewportEvent(QEvent* ev) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* ev) override;
+    void changeEvent(QEvent* ev) override;
 
 private:
     // The row whose tick box lies under the point, or -1.
     int tickRowAt(const QPoint& p) const;
     void fitColumns();
+    // Every row as high as the first row's cells ask to be, in the font in use.
+    void fitRowHeight();
     void finishRelease(QMouseEvent* ev);
 
     bool m_selectingInCode = false;

@@ -15,6 +15,7 @@
 #include "viewer/SplitterButton.h"
 #include "viewer/ThumbnailButton.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -34,7 +35,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>

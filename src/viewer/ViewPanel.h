@@ -12,7 +12,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QToolBar;
-class QTreeView;
+class QAbstractItemView;
 class QWidget;
 
 namespace lumetra {
@@ -29,7 +29,7 @@ enum class Step { First, Previous, Next, Last };
 struct ViewWidgets {
     QWidget* ventana = nullptr; // frmMain's central area: parent of every placed control
     QToolBar* toolBar = nullptr;
-    QTreeView* lstFotos = nullptr;
+    QAbstractItemView* lstFotos = nullptr;
     QLineEdit* txtInfo1 = nullptr;
     QLineEdit* txtInfo2 = nullptr;
     QLineEdit* txtInfo3 = nullptr;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 
 using namespace lumetra;
@@ -251,6 +252,88 @@ TEST(CatalogueList, OrdenPorFechaYTamanoComoElDeUnOrdenEstable)
             l.stableSort(intColumna, bolDesc);
             for (qint64 i = 0; i < l.rowTotal(); ++i)
                 ASSERT_EQ(l.fCelda(i + 1, Cell::Path), esperadas[size_t(i)].ruta) << i;
+        }
+    }
+}
+
+// Every sort by a key, either way, against a stable sort of the present rows by the same key read
+// from their cells: lists of no, one and two rows, lists whose keys all tie, and keys that differ
+// in every byte. Ticks and held indexes travel with their rows.
+TEST(CatalogueList, OrdenPorClaveComoElDeUnOrdenEstableEnCadaColumna)
+{
+    const QStringList carpetas {"/r/a/", "/r/B/", "/r/b/", "/r/c/d/", "/s/", "/r/A/", "/t/"};
+    struct Caso {
+        int filas, fechas, tamanos, carpetas;
+        bool anchas; // years 0 to 9999 and sizes up to a terabyte: keys that differ in every byte
+    } casos[] = {
+        {0, 1, 1, 1, false},
+        {1, 1, 1, 1, false},
+        {2, 1, 1, 1, false},
+        {2, 2, 2, 2, true},
+        {3000, 1, 1, 1, false},
+        {3000, 40, 30, 7, false},
+        {3000, 2000, 2000, 7, true},
+    };
+    std::mt19937 azar(11);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.filas << " rows, " << c.fechas << " dates");
+        QStringList fechas;
+        std::vector<qint64> tamanos;
+        for (int i = 0; i < c.fechas; ++i)
+            fechas.append(QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d",
+                c.anchas ? int(azar() % 10000) : 2000 + int(azar() % 20), 1 + int(azar() % 12),
+                1 + int(azar() % 28), int(azar() % 24), int(azar() % 60), int(azar() % 60)));
+        for (int i = 0; i < c.tamanos; ++i)
+            tamanos.push_back(qint64(azar() % 4096) << (c.anchas ? azar() % 28 : 10));
+        CatalogueModel l;
+        for (int i = 0; i < c.filas; ++i)
+            ASSERT_TRUE(l.fAgregarFila(
+                carpetas[int(azar() % unsigned(c.carpetas))] + QString::asprintf("f%d.jpg", i),
+                fechas[int(azar() % unsigned(c.fechas))], QString::number(tamanos[azar() % tamanos.size()])));
+        for (int i = 0; i < c.filas; i += 7)
+            l.setTicked(i, true);
+        std::vector<std::pair<QPersistentModelIndex, QString>> tenidos;
+        for (int i = 0; i < c.filas; i += 97)
+            tenidos.emplace_back(l.index(i, CatalogueModel::DateColumn), l.fCelda(i + 1, Cell::Path));
+
+        for (const int intColumna : {int(CatalogueModel::DateColumn), int(CatalogueModel::SizeColumn),
+                 int(CatalogueModel::FolderColumn)}) {
+            for (const bool bolDesc : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "column " << intColumna << (bolDesc ? " descending" : ""));
+                const auto fCompara = [&](qint64 a, qint64 b) {
+                    switch (intColumna) {
+                    case CatalogueModel::DateColumn: // the dates' texts have one width
+                        return QString::compare(l.fCelda(a + 1, Cell::Date), l.fCelda(b + 1, Cell::Date));
+                    case CatalogueModel::SizeColumn: {
+                        const qint64 ka = (l.fileSize(a) + 512) / 1024;
+                        const qint64 kb = (l.fileSize(b) + 512) / 1024;
+                        return ka < kb ? -1 : (ka > kb ? 1 : 0);
+                    }
+                    default:
+                        return QString::compare(l.fCelda(a + 1, Cell::Folder), l.fCelda(b + 1, Cell::Folder),
+                            Qt::CaseInsensitive);
+                    }
+                };
+                std::vector<qint64> filas(size_t(l.rowTotal()));
+                std::iota(filas.begin(), filas.end(), 0);
+                std::stable_sort(filas.begin(), filas.end(), [&](qint64 a, qint64 b) {
+                    const int r = fCompara(a, b);
+                    return bolDesc ? r > 0 : r < 0;
+                });
+                QStringList esperadas;
+                for (const qint64 f : filas)
+                    esperadas.append(l.fCelda(f + 1, Cell::Path));
+
+                l.stableSort(intColumna, bolDesc);
+                ASSERT_EQ(fColumna(l, 0), esperadas);
+                for (qint64 i = 0; i < l.rowTotal(); ++i) {
+                    const QString ruta = l.fCelda(i + 1, Cell::Path);
+                    const int intNumero = ruta.mid(ruta.lastIndexOf('f') + 1).chopped(4).toInt();
+                    ASSERT_EQ(l.isTicked(i), intNumero % 7 == 0) << ruta.toStdString();
+                }
+                for (const auto& [indice, ruta] : tenidos)
+                    ASSERT_EQ(l.fCelda(indice.row() + 1, Cell::Path), ruta);
+            }
         }
     }
 }
