@@ -363,6 +363,9 @@ template<typename Fila> void fAplicarOrden(std::vector<Fila>& filas, std::vector
     }
 }
 
+// Up to this size the rows are put in order in place (see stableSort).
+constexpr size_t kOrdenEnSitioBytes = size_t(8) << 20;
+
 } // namespace
 
 void CatalogueModel::stableSort(int column, bool descending)
@@ -450,7 +453,18 @@ void CatalogueModel::stableSort(int column, bool descending)
             despues.append(index(nuevaPos[size_t(i.row())], i.column()));
         changePersistentIndexList(antes, despues);
     }
-    fAplicarOrden(m_rows, orden);
+    // Rows that fit in the processor's cache are put in order within their own memory, which takes no
+    // new page. A longer list is copied in order instead: following the cycles through it waits on
+    // memory at every step, one step after the other, where the copy's reads do not wait on each other.
+    if (n * sizeof(Row) <= kOrdenEnSitioBytes) {
+        fAplicarOrden(m_rows, orden);
+    } else {
+        std::vector<Row> ordenadas;
+        ordenadas.reserve(n);
+        for (const quint32 i : orden)
+            ordenadas.push_back(m_rows[i]);
+        m_rows.swap(ordenadas);
+    }
     if (bolPorClave)
         m_order = pedido;
     else
