@@ -4,12 +4,14 @@
 #include "catalogue/CatalogueModel.h"
 #include "viewer/Twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace lumetra {
 
@@ -29,6 +31,38 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(opt, idx);
         opt->state &= ~QStyle::State_HasFocus;
+    }
+
+    // The cell's text drawn as one elided line: the style lays a cell's text out twice to place and
+    // elide it, which over a screenful of rows costs more than the rest of the list's paint.
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, idx);
+        const QWidget* w = opt.widget;
+        const QStyle* estilo = w ? w->style() : QApplication::style();
+        const QString texto = std::exchange(opt.text, QString());
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        if (texto.isEmpty())
+            return;
+        opt.text = texto;
+        const int intMargen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect caja = estilo->subElementRect(QStyle::SE_ItemViewItemText, &opt, w)
+                               .adjusted(intMargen, 0, -intMargen, 0);
+        QPalette::ColorGroup grupo
+            = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (grupo == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            grupo = QPalette::Inactive;
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(
+            grupo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString linea = opt.fontMetrics.horizontalAdvance(texto) > caja.width()
+            ? opt.fontMetrics.elidedText(texto, opt.textElideMode, caja.width())
+            : texto;
+        p->drawText(caja,
+            int(QStyle::visualAlignment(opt.direction, opt.displayAlignment)) | Qt::TextSingleLine, linea);
+        p->restore();
     }
 
     bool editorEvent(QEvent* ev, QAbstractItemModel* model, const QStyleOptionViewItem& opt,
