@@ -430,6 +430,34 @@ TEST_F(FullViewWithoutThumbnail, MuestraElOctavoHechoDeAntemanoHastaSuDecodifica
     EXPECT_EQ(vacios.intVeces, 0);
 }
 
+// While a photo is looked at, the stand-ins of the photos several steps ahead are made too: the first
+// steps of a key held down, faster than a 1/8 decode, each show their photo at once. Those passed are
+// kept, and a turn back shows them at once as well. (The decodes find no room: only stand-ins.)
+TEST_F(FullViewWithoutThumbnail, UnaRafagaDePasosMuestraCadaFotoPasadaYLaVueltaTambien)
+{
+    fRetener(20'000'000);
+    fVer(rutas);
+    const int intEnVentana = panel->intDecodificacionesEnVentana(); // the first photo (a jump)
+    // This photo's stand-in and those of the five next.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 6; }, 20000));
+    Vacios vacios(fImgFoto());
+    const auto fPaso = [&](qint64 fila) {
+        host.fMostrarFila(fila, false, true);
+        EXPECT_TRUE(panel->bolProvisional()) << fila;
+        EXPECT_FALSE(panel->bolEsperandoFoto()) << fila;
+        EXPECT_EQ(panel->strFotoMostrada().toStdString(), rutas[int(fila)].toStdString()) << fila;
+        EXPECT_EQ(fImgFoto()->image().size(), QSize(400, 300)) << fila;
+    };
+    for (qint64 fila = 1; fila <= 5; ++fila)
+        fPaso(fila);
+    for (qint64 fila = 4; fila >= 0; --fila)
+        fPaso(fila);
+    EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+    EXPECT_EQ(panel->intProvisionalesAdelante(), 6); // none made twice
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vacios.intVeces, 0);
+}
+
 // With nothing made yet for it, a step leaves the photo before on screen and decodes nothing itself:
 // the photo comes from the threads, and keys are obeyed meanwhile.
 TEST_F(FullViewWithoutThumbnail, SinNadaHechoDejaLaFotoAnteriorHastaQueLlegaLaSuya)
