@@ -242,8 +242,8 @@ bool PhotoPrefetch::needsStandIn(const QString& path) const
 // A lane's job: at a reading pace, the stand-ins further ahead than the next photo, nearest first, so
 // that the first steps of a key held down find theirs made (a 1/8 decode takes longer than several
 // steps of a key repeating). They wait until the photo on screen and the next one have their
-// stand-ins and their decodes under way; the lane's priority keeps them off any processor another
-// thread wants.
+// stand-ins and the decodes asked for are made; the lane's priority keeps them off any processor
+// another thread wants.
 std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pickSpare(bool rapido)
 {
     m_spareLater = false;
@@ -264,11 +264,12 @@ std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefet
     }
     if (!bolHay)
         return {nullptr, best};
-    // Keys held down: the decode threads choose which stand-ins are still worth making. And the
-    // nearest photos' decodes start first.
+    // Keys held down: the decode threads choose which stand-ins are still worth making. Else they
+    // wait for every decode asked for to be made (one waiting for its share of memory excepted).
     bool bolEspera = rapido;
     for (const auto& [p, e] : m_entries)
-        bolEspera = bolEspera || (e.rank >= 0 && e.rank <= 1 && e.state == State::Queued);
+        bolEspera = bolEspera || (e.rank >= 0 && e.state == State::Queued)
+            || (e.state == State::Running && !e.waitingBudget);
     if (bolEspera) {
         m_spareLater = true;
         return {nullptr, best};
@@ -276,15 +277,20 @@ std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefet
     return {&m_standIns, best};
 }
 
+// Keys held down: steps that come faster than decodes are made, the last one not long ago.
+bool PhotoPrefetch::keysHeld() const
+{
+    const double dblDesde
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_lastStep).count();
+    return m_stepMs < m_decodeMs && dblDesde < 1.5 * m_stepMs;
+}
+
 std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pick(bool spare)
 {
     Entries* map = nullptr;
     Entries::iterator best;
     int intMejor = INT_MAX;
-    // Keys held down: steps that come faster than stand-ins are made, the last one not long ago.
-    const double dblDesde
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_lastStep).count();
-    const bool rapido = m_stepMs < m_decodeMs && dblDesde < 1.5 * m_stepMs;
+    const bool rapido = keysHeld();
     if (spare)
         return pickSpare(rapido);
     m_deferred = false;
@@ -390,6 +396,18 @@ void PhotoPrefetch::announce(const QString& path)
         Qt::QueuedConnection);
 }
 
+void PhotoPrefetch::fEsperandoMemoria(std::unique_lock<std::mutex>& lock, const QString& path,
+    const std::shared_ptr<std::atomic<bool>>& stop, bool bol)
+{
+    lock.lock();
+    auto it = m_entries.find(path);
+    if (it != m_entries.end() && it->second.stop == stop)
+        it->second.waitingBudget = bol;
+    if (bol && pickSpare(keysHeld()).first != nullptr)
+        m_wakeSpare.notify_one();
+    lock.unlock();
+}
+
 void PhotoPrefetch::worker(IdleLane* lane)
 {
     const bool spare = lane != nullptr;
@@ -399,12 +417,15 @@ void PhotoPrefetch::worker(IdleLane* lane)
             return m_quit || (!spare && !m_discarded.empty())
                 || (m_pauses == 0 && pick(spare).first != nullptr);
         };
-        // A lane's worker waits on a signal of its own: one given only when a step asks for other
-        // stand-ins, so that it does not contend for the lock each time the decode threads are woken.
+        // A lane's worker waits on a signal of its own, given by a decode thread that has nothing left
+        // to do: not by the window's thread at a step, where waking more threads costs the paint
+        // its processor and its caches (measured: the slowest steps at 100 % got slower).
         std::condition_variable& cv = spare ? m_wakeSpare : m_wake;
-        // A job put off while the keys come fast, or until the nearest photos' jobs are under way,
-        // starts once that is over: looked at again shortly.
+        // A job put off while the keys come fast, or until the decodes are made, starts once that
+        // is over: looked at again shortly.
         while (!fHay()) {
+            if (!spare && pickSpare(keysHeld()).first != nullptr)
+                m_wakeSpare.notify_one();
             if (spare ? m_spareLater : m_deferred)
                 cv.wait_for(lock, std::chrono::milliseconds(spare ? 50 : 10));
             else
@@ -425,6 +446,8 @@ void PhotoPrefetch::worker(IdleLane* lane)
             runStandIn(lock, it, lane);
             continue;
         }
+        if (spare)
+            continue;
         const QString path = it->first;
         Entry& e = it->second;
         const PhotoView view = e.view;
@@ -438,7 +461,13 @@ void PhotoPrefetch::worker(IdleLane* lane)
         const std::int64_t intNecesario = fEstimar(path, view);
         // The photo on screen waits for its share; a neighbour's decode only runs when there is room.
         DecodeBudget& budget = DecodeBudget::instance();
-        const bool bolCabe = bolActual ? budget.acquire(intNecesario) : budget.tryAcquire(intNecesario);
+        bool bolCabe = budget.tryAcquire(intNecesario);
+        if (!bolCabe && bolActual) {
+            // Waiting for its share takes no processor: the lanes may go on meanwhile.
+            fEsperandoMemoria(lock, path, stop, true);
+            bolCabe = budget.acquire(intNecesario);
+            fEsperandoMemoria(lock, path, stop, false);
+        }
         PhotoDecode d;
         const auto t0 = std::chrono::steady_clock::now();
         if (bolCabe) {
@@ -710,7 +739,6 @@ void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, 
             }
     }
     m_wake.notify_all();
-    m_wakeSpare.notify_all();
 }
 
 void PhotoPrefetch::clear()
@@ -736,7 +764,6 @@ PhotoPrefetch::Pause::~Pause()
         --m_p.m_pauses;
     }
     m_p.m_wake.notify_all();
-    m_p.m_wakeSpare.notify_all();
 }
 
 } // namespace lumetra

@@ -116,6 +116,7 @@ private:
         PhotoDecode decode;
         FileId id;
         std::int64_t held = 0; // of the decode budget, by the cached picture
+        bool waitingBudget = false; // running, but waiting for its share of the budget
         std::shared_ptr<std::atomic<bool>> stop;
     };
     using Entries = std::map<QString, Entry>;
@@ -132,6 +133,9 @@ private:
     std::pair<Entries*, Entries::iterator> pickSpare(bool rapido);
     int order(const QString& path, const Entry& e, bool standIn, bool rapido);
     bool needsStandIn(const QString& path) const;
+    bool keysHeld() const;
+    void fEsperandoMemoria(std::unique_lock<std::mutex>& lock, const QString& path,
+        const std::shared_ptr<std::atomic<bool>>& stop, bool bol);
     void drop(Entries::iterator it) { drop(m_entries, it); }
     void drop(Entries& entries, Entries::iterator it);
     void queue(const QString& path, const PhotoView& view, int rank);
@@ -157,7 +161,7 @@ private:
     double m_standInMs = 0;
     double m_decodeMs = 0;
     bool m_deferred = false; // a decode put off while the keys come fast
-    bool m_spareLater = false; // a lane's stand-in put off until the keys stop or the nearest are made
+    bool m_spareLater = false; // a lane's stand-in put off until the keys stop or the decodes are made
     std::vector<std::unique_ptr<IdleLane>> m_lanes; // outlive m_threads
     std::vector<std::thread> m_threads;
 };
