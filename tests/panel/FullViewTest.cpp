@@ -414,8 +414,8 @@ TEST_F(FullViewWithoutThumbnail, MuestraElOctavoHechoDeAntemanoHastaSuDecodifica
     EXPECT_EQ(panel->strFotoMostrada(), rutas[1]);
     EXPECT_EQ(fImgFoto()->image().size(), QSize(400, 300));
     EXPECT_EQ(fFoto(), entera);
-    // The next one's, while this one is looked at.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 3; }, 20000));
+    // The next ones', while this one is looked at (all of the six photos').
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 6; }, 20000));
     host.fMostrarFila(2, false, true);
     EXPECT_TRUE(panel->bolProvisional());
     EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
