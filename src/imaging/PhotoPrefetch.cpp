@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <ctime>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
@@ -67,13 +66,6 @@ void fPrioridadMinima()
     ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param);
 }
 
-double fCpuMs()
-{
-    timespec t {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 } // namespace
 
 // A thread of the lowest priority that runs one call at a time for a worker, which waits for it. The
@@ -98,15 +90,14 @@ public:
     IdleLane(const IdleLane&) = delete;
     IdleLane& operator=(const IdleLane&) = delete;
 
-    // Runs f on the lane; the processor time it took, in ms.
-    double run(const std::function<void()>& f)
+    // Runs f on the lane.
+    void run(const std::function<void()>& f)
     {
         std::unique_lock lock(m_mutex);
         m_job = &f;
         m_hecho = false;
         m_cv.notify_all();
         m_cv.wait(lock, [this] { return m_hecho; });
-        return m_ms;
     }
 
 private:
@@ -120,11 +111,8 @@ private:
                 return;
             const std::function<void()>* f = std::exchange(m_job, nullptr);
             lock.unlock();
-            const double t0 = fCpuMs();
             (*f)();
-            const double ms = fCpuMs() - t0;
             lock.lock();
-            m_ms = ms;
             m_hecho = true;
             m_cv.notify_all();
         }
@@ -135,7 +123,6 @@ private:
     const std::function<void()>* m_job = nullptr;
     bool m_hecho = false;
     bool m_quit = false;
-    double m_ms = 0;
     std::thread m_thread;
 };
 
@@ -317,11 +304,9 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
 
     const FileId id = fileId(path);
     const auto t0 = std::chrono::steady_clock::now();
-    // On a lane the time that counts is the processor's: what the decode threads would take for it.
-    double dblCpuMs = 0;
     const auto fHacer = [&](const std::function<void()>& f) {
         if (lane)
-            dblCpuMs += lane->run(f);
+            lane->run(f);
         else
             f();
     };
@@ -339,11 +324,12 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
         }
     }
 
-    const double dblMs = lane
-        ? dblCpuMs
-        : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double dblMs
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     lock.lock();
-    if (!stop->load() && bolCabe)
+    // What a stand-in takes on a decode thread tells which ones can still be ready at their step; a
+    // lane's time, whether counted on the clock or on the processor, tells nothing of it.
+    if (!stop->load() && bolCabe && !lane)
         m_standInMs = m_standInMs == 0 ? dblMs : 0.7 * m_standInMs + 0.3 * dblMs;
     const auto fTirar = [&] {
         if (!d.image.isNull())
