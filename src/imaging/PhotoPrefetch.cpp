@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumetra {
 
@@ -52,15 +56,87 @@ QString ownCopy(const QString& s)
     return QString(s.constData(), s.size());
 }
 
+// The calling thread gets the processor only when no other thread wants it. Nice 19 first: where
+// the idle policy is refused, the thread still has the lowest weight there is.
+void fPrioridadMinima()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
+    sched_param param {};
+    param.sched_priority = 0;
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param);
+}
+
 } // namespace
 
-PhotoPrefetch::PhotoPrefetch(int intHilos, QObject* parent)
+// A thread of the lowest priority that runs one call at a time for a worker, which waits for it. The
+// worker takes the cache's lock and the budget's itself: the window's thread never waits on a lock
+// held by a thread that may not get the processor again for a long while. A thread cannot get its
+// priority back once it gave it up (not without privileges), hence a thread of its own.
+class IdleLane {
+public:
+    IdleLane()
+        : m_thread([this] { loop(); })
+    {
+    }
+    ~IdleLane()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    IdleLane(const IdleLane&) = delete;
+    IdleLane& operator=(const IdleLane&) = delete;
+
+    // Runs f on the lane.
+    void run(const std::function<void()>& f)
+    {
+        std::unique_lock lock(m_mutex);
+        m_job = &f;
+        m_hecho = false;
+        m_cv.notify_all();
+        m_cv.wait(lock, [this] { return m_hecho; });
+    }
+
+private:
+    void loop()
+    {
+        fPrioridadMinima();
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_quit || m_job != nullptr; });
+            if (m_job == nullptr)
+                return;
+            const std::function<void()>* f = std::exchange(m_job, nullptr);
+            lock.unlock();
+            (*f)();
+            lock.lock();
+            m_hecho = true;
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    const std::function<void()>* m_job = nullptr;
+    bool m_hecho = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+PhotoPrefetch::PhotoPrefetch(int intHilos, int intCarriles, QObject* parent)
     : QObject(parent)
 {
     if (intHilos <= 0)
         intHilos = std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 4);
     for (int i = 0; i < std::max(1, intHilos); ++i)
-        m_threads.emplace_back([this] { worker(); });
+        m_threads.emplace_back([this] { worker(nullptr); });
+    for (int i = 0; i < intCarriles; ++i) {
+        IdleLane* lane = m_lanes.emplace_back(std::make_unique<IdleLane>()).get();
+        m_threads.emplace_back([this, lane] { worker(lane); });
+    }
 }
 
 PhotoPrefetch::~PhotoPrefetch()
@@ -74,6 +150,7 @@ PhotoPrefetch::~PhotoPrefetch()
                     e.stop->store(true);
     }
     m_wake.notify_all();
+    m_wakeSpare.notify_all();
     for (std::thread& t : m_threads)
         t.join();
     std::lock_guard lock(m_mutex);
@@ -131,28 +208,78 @@ int PhotoPrefetch::order(const QString& path, const Entry& e, bool standIn, bool
         }
         return e.rank == 0 ? 3 : e.rank == 1 ? 4 : e.rank == INT_MAX ? INT_MAX : 10 + rank;
     }
-    // A photo whose decode is there needs nothing to stand in for it.
-    auto it = m_entries.find(path);
-    if (it != m_entries.end() && it->second.state == State::Done)
+    if (!needsStandIn(path))
         return -1;
     if (rapido) {
         const double dblHacer = m_standInMs > 0 ? m_standInMs : m_decodeMs;
         return rank >= 1 && rank * m_stepMs >= dblHacer ? rank : 1000 + rank;
     }
     // At a reading pace the decodes come in time: a stand-in further ahead would only take their
-    // processor.
+    // processor, and is left to the lanes.
     return rank <= 1 ? rank : -1;
 }
 
-std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pick()
+// A photo whose decode is there needs nothing to stand in for it.
+bool PhotoPrefetch::needsStandIn(const QString& path) const
+{
+    auto it = m_entries.find(path);
+    return it == m_entries.end() || it->second.state != State::Done;
+}
+
+// A lane's job: at a reading pace, the stand-ins further ahead than the next photo, nearest first, so
+// that the first steps of a key held down find theirs made (a 1/8 decode takes longer than several
+// steps of a key repeating). They wait until the photo on screen and the next one have their
+// stand-ins and the decodes asked for are made; the lane's priority keeps them off any processor
+// another thread wants.
+std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pickSpare(bool rapido)
+{
+    m_spareLater = false;
+    bool bolHay = false;
+    Entries::iterator best;
+    for (auto it = m_standIns.begin(); it != m_standIns.end(); ++it) {
+        const Entry& e = it->second;
+        if (e.rank < 0 || e.rank >= 1000 || !needsStandIn(it->first))
+            continue;
+        if (e.rank <= 1 && (e.state == State::Running || e.state == State::Queued)) {
+            m_spareLater = true;
+            return {nullptr, best};
+        }
+        if (e.state == State::Queued && e.rank >= 2 && (!bolHay || e.rank < best->second.rank)) {
+            bolHay = true;
+            best = it;
+        }
+    }
+    if (!bolHay)
+        return {nullptr, best};
+    // Keys held down: the decode threads choose which stand-ins are still worth making. Else they
+    // wait for every decode asked for to be made (one waiting for its share of memory excepted).
+    bool bolEspera = rapido;
+    for (const auto& [p, e] : m_entries)
+        bolEspera = bolEspera || (e.rank >= 0 && e.state == State::Queued)
+            || (e.state == State::Running && !e.waitingBudget);
+    if (bolEspera) {
+        m_spareLater = true;
+        return {nullptr, best};
+    }
+    return {&m_standIns, best};
+}
+
+// Keys held down: steps that come faster than decodes are made, the last one not long ago.
+bool PhotoPrefetch::keysHeld() const
+{
+    const double dblDesde
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_lastStep).count();
+    return m_stepMs < m_decodeMs && dblDesde < 1.5 * m_stepMs;
+}
+
+std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefetch::pick(bool spare)
 {
     Entries* map = nullptr;
     Entries::iterator best;
     int intMejor = INT_MAX;
-    // Keys held down: steps that come faster than stand-ins are made, the last one not long ago.
-    const double dblDesde
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_lastStep).count();
-    const bool rapido = m_stepMs < m_decodeMs && dblDesde < 1.5 * m_stepMs;
+    const bool rapido = keysHeld();
+    if (spare)
+        return pickSpare(rapido);
     m_deferred = false;
     for (Entries* m : {&m_standIns, &m_entries})
         for (auto it = m->begin(); it != m->end(); ++it) {
@@ -166,7 +293,7 @@ std::pair<PhotoPrefetch::Entries*, PhotoPrefetch::Entries::iterator> PhotoPrefet
     return {map, best};
 }
 
-void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it)
+void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it, IdleLane* lane)
 {
     const QString path = it->first;
     Entry& e = it->second;
@@ -177,7 +304,14 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
 
     const FileId id = fileId(path);
     const auto t0 = std::chrono::steady_clock::now();
-    PhotoDecode d = decodeStandIn(path);
+    const auto fHacer = [&](const std::function<void()>& f) {
+        if (lane)
+            lane->run(f);
+        else
+            f();
+    };
+    PhotoDecode d;
+    fHacer([&] { d = decodeStandIn(path); });
     DecodeBudget& budget = DecodeBudget::instance();
     bool bolCabe = true;
     if (d.image.isNull() && !stop->load()) {
@@ -185,7 +319,7 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
         const std::int64_t intNecesario = fEstimar(path, {}, 8);
         bolCabe = budget.tryAcquire(intNecesario);
         if (bolCabe) {
-            d = decodeEighth(path, stop.get());
+            fHacer([&] { d = decodeEighth(path, stop.get()); });
             budget.release(intNecesario);
         }
     }
@@ -193,7 +327,9 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
     const double dblMs
         = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     lock.lock();
-    if (!stop->load() && bolCabe)
+    // What a stand-in takes on a decode thread tells which ones can still be ready at their step; a
+    // lane's time, whether counted on the clock or on the processor, tells nothing of it.
+    if (!stop->load() && bolCabe && !lane)
         m_standInMs = m_standInMs == 0 ? dblMs : 0.7 * m_standInMs + 0.3 * dblMs;
     const auto fTirar = [&] {
         if (!d.image.isNull())
@@ -246,22 +382,44 @@ void PhotoPrefetch::announce(const QString& path)
         Qt::QueuedConnection);
 }
 
-void PhotoPrefetch::worker()
+void PhotoPrefetch::fEsperandoMemoria(std::unique_lock<std::mutex>& lock, const QString& path,
+    const std::shared_ptr<std::atomic<bool>>& stop, bool bol)
 {
+    lock.lock();
+    auto it = m_entries.find(path);
+    if (it != m_entries.end() && it->second.stop == stop)
+        it->second.waitingBudget = bol;
+    if (bol && pickSpare(keysHeld()).first != nullptr)
+        m_wakeSpare.notify_one();
+    lock.unlock();
+}
+
+void PhotoPrefetch::worker(IdleLane* lane)
+{
+    const bool spare = lane != nullptr;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        const auto fHay
-            = [this] { return m_quit || !m_discarded.empty() || (m_pauses == 0 && pick().first != nullptr); };
-        // A decode put off while the keys come fast starts once they stop: looked at again shortly.
+        const auto fHay = [this, spare] {
+            return m_quit || (!spare && !m_discarded.empty())
+                || (m_pauses == 0 && pick(spare).first != nullptr);
+        };
+        // A lane's worker waits on a signal of its own, given by a decode thread that has nothing left
+        // to do: not by the window's thread at a step, where waking more threads costs the paint
+        // its processor and its caches (measured: the slowest steps at 100 % got slower).
+        std::condition_variable& cv = spare ? m_wakeSpare : m_wake;
+        // A job put off while the keys come fast, or until the decodes are made, starts once that
+        // is over: looked at again shortly.
         while (!fHay()) {
-            if (m_deferred)
-                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            if (!spare && pickSpare(keysHeld()).first != nullptr)
+                m_wakeSpare.notify_one();
+            if (spare ? m_spareLater : m_deferred)
+                cv.wait_for(lock, std::chrono::milliseconds(spare ? 50 : 10));
             else
-                m_wake.wait(lock);
+                cv.wait(lock);
         }
         if (m_quit)
             return;
-        if (!m_discarded.empty()) {
+        if (!spare && !m_discarded.empty()) {
             std::vector<QImage> basura;
             basura.swap(m_discarded);
             lock.unlock();
@@ -269,11 +427,13 @@ void PhotoPrefetch::worker()
             lock.lock();
             continue;
         }
-        const auto [map, it] = pick();
+        const auto [map, it] = pick(spare);
         if (map == &m_standIns) {
-            runStandIn(lock, it);
+            runStandIn(lock, it, lane);
             continue;
         }
+        if (spare)
+            continue;
         const QString path = it->first;
         Entry& e = it->second;
         const PhotoView view = e.view;
@@ -287,7 +447,13 @@ void PhotoPrefetch::worker()
         const std::int64_t intNecesario = fEstimar(path, view);
         // The photo on screen waits for its share; a neighbour's decode only runs when there is room.
         DecodeBudget& budget = DecodeBudget::instance();
-        const bool bolCabe = bolActual ? budget.acquire(intNecesario) : budget.tryAcquire(intNecesario);
+        bool bolCabe = budget.tryAcquire(intNecesario);
+        if (!bolCabe && bolActual) {
+            // Waiting for its share takes no processor: the lanes may go on meanwhile.
+            fEsperandoMemoria(lock, path, stop, true);
+            bolCabe = budget.acquire(intNecesario);
+            fEsperandoMemoria(lock, path, stop, false);
+        }
         PhotoDecode d;
         const auto t0 = std::chrono::steady_clock::now();
         if (bolCabe) {
@@ -506,8 +672,8 @@ void PhotoPrefetch::setCurrent(const QString& path, const PhotoView& view)
     m_wake.notify_all();
 }
 
-void PhotoPrefetch::setAhead(
-    const QStringList& ahead, const QStringList& keep, const PhotoView& view, const QStringList& standIns)
+void PhotoPrefetch::setAhead(const QStringList& ahead, const QStringList& keep, const PhotoView& view,
+    const QStringList& standIns, const QStringList& keepStandIns)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -537,8 +703,8 @@ void PhotoPrefetch::setAhead(
             const QString& p = it->first;
             const Entry& e = it->second;
             const bool bolQueda = e.rank == 0 || standIns.contains(p)
-                || ((keep.contains(p) || ahead.contains(p)) && e.state != State::Queued
-                    && e.state != State::Running);
+                || ((keep.contains(p) || ahead.contains(p) || keepStandIns.contains(p))
+                    && e.state != State::Queued && e.state != State::Running);
             if (bolQueda)
                 ++it;
             else
@@ -551,11 +717,12 @@ void PhotoPrefetch::setAhead(
                 queueStandIn(p, rank);
             ++rank;
         }
-        for (const QString& p : keep) {
-            auto it = m_standIns.find(p);
-            if (it != m_standIns.end() && it->second.rank != 0 && !standIns.contains(p))
-                it->second.rank = -1;
-        }
+        for (const QStringList* l : {&keep, &keepStandIns})
+            for (const QString& p : *l) {
+                auto it = m_standIns.find(p);
+                if (it != m_standIns.end() && it->second.rank != 0 && !standIns.contains(p))
+                    it->second.rank = -1;
+            }
     }
     m_wake.notify_all();
 }

@@ -5,7 +5,9 @@
 // a small cache for the move that shows them. Whatever decoder reads a file, a file changed since its
 // decode is never served from the cache.
 // Beside them, and reaching further ahead, each neighbour's stand-in (its EXIF thumbnail, else a 1/8
-// decode): what a step shows at once when it comes faster than the decodes do.
+// decode): what a step shows at once when it comes faster than the decodes do. At a reading pace the
+// stand-ins beyond the next photo are made on threads of the lowest CPU priority, so that a key held
+// down finds them made without their work ever slowing a step; those passed are kept for a turn back.
 
 #include "imaging/PhotoDocument.h"
 
@@ -30,6 +32,8 @@
 
 namespace lumetra {
 
+class IdleLane;
+
 // The display a decode is made for: the zoom (0 fitted) and the frame in pixels (and in the window's
 // own units, for displaySize).
 struct PhotoView {
@@ -41,8 +45,9 @@ struct PhotoView {
 
 class PhotoPrefetch : public QObject {
 public:
-    // intHilos 0: one thread per core but one, from two to four.
-    explicit PhotoPrefetch(int intHilos = 0, QObject* parent = nullptr);
+    // intHilos 0: one thread per core but one, from two to four. Besides them, intCarriles threads
+    // for the stand-ins made on spare processor time only.
+    explicit PhotoPrefetch(int intHilos = 0, int intCarriles = 2, QObject* parent = nullptr);
     ~PhotoPrefetch() override;
 
     // Runs on this object's thread after a decode of path ended, with a picture or without.
@@ -71,12 +76,12 @@ public:
     // and its stand-in before that while neither is there. An empty path: no photo of the cache is on
     // screen.
     void setCurrent(const QString& path, const PhotoView& view);
-    // The neighbours to decode, most wanted first, those whose pictures to keep, and the neighbours
-    // to make stand-ins for (in the direction of travel, nearest first). Any other file's decode not
-    // begun yet is dropped and one under way is stopped; every picture but the current photo's, these
-    // and keep's is freed.
+    // The neighbours to decode, most wanted first, those whose pictures to keep, the neighbours to
+    // make stand-ins for (in the direction of travel, nearest first) and those whose stand-ins made
+    // already to keep. Any other file's decode or stand-in not begun yet is dropped and one under way
+    // is stopped; every picture but the current photo's, these and the kept ones is freed.
     void setAhead(const QStringList& ahead, const QStringList& keep, const PhotoView& view,
-        const QStringList& standIns = {});
+        const QStringList& standIns = {}, const QStringList& keepStandIns = {});
     // Everything dropped and freed.
     void clear();
 
@@ -111,17 +116,26 @@ private:
         PhotoDecode decode;
         FileId id;
         std::int64_t held = 0; // of the decode budget, by the cached picture
+        bool waitingBudget = false; // running, but waiting for its share of the budget
         std::shared_ptr<std::atomic<bool>> stop;
     };
     using Entries = std::map<QString, Entry>;
 
     static FileId fileId(const QString& path);
-    void worker();
+    // lane: the thread of the lowest priority this worker hands its stand-ins' decoding to; none for
+    // the decode threads.
+    void worker(IdleLane* lane);
     void announce(const QString& path);
-    void runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it);
-    // The job to run next: a decode (of m_entries) or a stand-in (of m_standIns).
-    std::pair<Entries*, Entries::iterator> pick();
+    void runStandIn(std::unique_lock<std::mutex>& lock, Entries::iterator it, IdleLane* lane);
+    // The job to run next: a decode (of m_entries) or a stand-in (of m_standIns); for a lane's worker
+    // only a stand-in made ahead at a reading pace.
+    std::pair<Entries*, Entries::iterator> pick(bool spare = false);
+    std::pair<Entries*, Entries::iterator> pickSpare(bool rapido);
     int order(const QString& path, const Entry& e, bool standIn, bool rapido);
+    bool needsStandIn(const QString& path) const;
+    bool keysHeld() const;
+    void fEsperandoMemoria(std::unique_lock<std::mutex>& lock, const QString& path,
+        const std::shared_ptr<std::atomic<bool>>& stop, bool bol);
     void drop(Entries::iterator it) { drop(m_entries, it); }
     void drop(Entries& entries, Entries::iterator it);
     void queue(const QString& path, const PhotoView& view, int rank);
@@ -129,6 +143,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake; // a decode to run, or the end
+    std::condition_variable m_wakeSpare; // the same, for the lanes' workers
     std::condition_variable m_done; // a decode ended
     Entries m_entries;
     Entries m_standIns; // the stand-ins; their view is not used
@@ -146,6 +161,8 @@ private:
     double m_standInMs = 0;
     double m_decodeMs = 0;
     bool m_deferred = false; // a decode put off while the keys come fast
+    bool m_spareLater = false; // a lane's stand-in put off until the keys stop or the decodes are made
+    std::vector<std::unique_ptr<IdleLane>> m_lanes; // outlive m_threads
     std::vector<std::thread> m_threads;
 };
 

@@ -58,6 +58,9 @@ const QString kNoExiste = QStringLiteral("(No existe)");
 const QString kErrorMiniatura = QStringLiteral("Error al generar el Thumbnail: ");
 const QString kNoDisponible = QStringLiteral("(No disponible)");
 const QString kVideo = QStringLiteral("v  i  d  e  o");
+// Stand-ins made ahead, and kept behind: enough steps of a key repeating every 30 ms to cover the
+// 1/8 decode of a 24 MP photo (70-210 ms) as it begins.
+constexpr int kProvisionales = 8;
 
 // Pixel geometry of a twip rectangle: both edges converted, so neighbours meet without gaps.
 QRect fPixelesRect(const Rect& r)
@@ -974,7 +977,7 @@ void ViewPanel::Impl::fVecinos(const QString& strRuta)
         if (!fEsVideo(ruta))
             lista << ruta;
     };
-    QStringList delante, detras, provisionales;
+    QStringList delante, detras, provisionales, pasadas;
     foto(r + intPaso, delante);
     if (bolSalto)
         foto(r - intPaso, delante);
@@ -982,12 +985,15 @@ void ViewPanel::Impl::fVecinos(const QString& strRuta)
     if (!bolSalto)
         foto(r - intPaso, detras);
     // Stand-ins reach further: at a key-repeat pace the steps outrun the decodes, and a stand-in is
-    // made for the photo the user will be on when it is ready.
-    for (int k = 1; k <= 8; ++k)
+    // made for the photo the user will be on when it is ready. Those passed are small: kept, a turn
+    // back shows them at once.
+    for (int k = 1; k <= kProvisionales; ++k) {
         foto(r + k * intPaso, provisionales);
+        foto(r - k * intPaso, pasadas);
+    }
     if (bolSalto)
         foto(r - intPaso, provisionales);
-    prefetch.setAhead(delante, detras, vista, provisionales);
+    prefetch.setAhead(delante, detras, vista, provisionales, pasadas);
 }
 
 // A decode of the photo on screen came in: it replaces the stand-in, or the photo before that a step

@@ -414,8 +414,8 @@ TEST_F(FullViewWithoutThumbnail, MuestraElOctavoHechoDeAntemanoHastaSuDecodifica
     EXPECT_EQ(panel->strFotoMostrada(), rutas[1]);
     EXPECT_EQ(fImgFoto()->image().size(), QSize(400, 300));
     EXPECT_EQ(fFoto(), entera);
-    // The next one's, while this one is looked at.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 3; }, 20000));
+    // The next ones', while this one is looked at (all of the six photos').
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 6; }, 20000));
     host.fMostrarFila(2, false, true);
     EXPECT_TRUE(panel->bolProvisional());
     EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
@@ -426,6 +426,34 @@ TEST_F(FullViewWithoutThumbnail, MuestraElOctavoHechoDeAntemanoHastaSuDecodifica
     EXPECT_EQ(fImgFoto()->image().size(), QSize(3200, 2400));
     EXPECT_EQ(panel->strFotoMostrada(), rutas[2]);
     EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vacios.intVeces, 0);
+}
+
+// While a photo is looked at, the stand-ins of the photos several steps ahead are made too: the first
+// steps of a key held down, faster than a 1/8 decode, each show their photo at once. Those passed are
+// kept, and a turn back shows them at once as well. (The decodes find no room: only stand-ins.)
+TEST_F(FullViewWithoutThumbnail, UnaRafagaDePasosMuestraCadaFotoPasadaYLaVueltaTambien)
+{
+    fRetener(20'000'000);
+    fVer(rutas);
+    const int intEnVentana = panel->intDecodificacionesEnVentana(); // the first photo (a jump)
+    // This photo's stand-in and those of the five next.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->intProvisionalesAdelante() >= 6; }, 20000));
+    Vacios vacios(fImgFoto());
+    const auto fPaso = [&](qint64 fila) {
+        host.fMostrarFila(fila, false, true);
+        EXPECT_TRUE(panel->bolProvisional()) << fila;
+        EXPECT_FALSE(panel->bolEsperandoFoto()) << fila;
+        EXPECT_EQ(panel->strFotoMostrada().toStdString(), rutas[int(fila)].toStdString()) << fila;
+        EXPECT_EQ(fImgFoto()->image().size(), QSize(400, 300)) << fila;
+    };
+    for (qint64 fila = 1; fila <= 5; ++fila)
+        fPaso(fila);
+    for (qint64 fila = 4; fila >= 0; --fila)
+        fPaso(fila);
+    EXPECT_EQ(panel->intDecodificacionesEnVentana(), intEnVentana);
+    EXPECT_EQ(panel->intProvisionalesAdelante(), 6); // none made twice
     QCoreApplication::processEvents();
     EXPECT_EQ(vacios.intVeces, 0);
 }
