@@ -168,6 +168,17 @@ PhotoPrefetch::FileId PhotoPrefetch::fileId(const QString& path)
         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+PhotoPrefetch::Entries::iterator PhotoPrefetch::wanting(
+    Entries& entries, const QString& path, const std::shared_ptr<std::atomic<bool>>& stop)
+{
+    const auto it = entries.find(path);
+    if (it != entries.end() && it->second.stop == stop && !stop->load())
+        return it;
+    if (it != entries.end() && it->second.stop == stop)
+        entries.erase(it);
+    return entries.end();
+}
+
 void PhotoPrefetch::drop(Entries& entries, Entries::iterator it)
 {
     Entry& e = it->second;
@@ -336,10 +347,8 @@ void PhotoPrefetch::runStandIn(std::unique_lock<std::mutex>& lock, Entries::iter
             m_discarded.push_back(std::move(d.image));
         m_done.notify_all();
     };
-    auto now = m_standIns.find(path);
-    if (now == m_standIns.end() || now->second.stop != stop || stop->load()) {
-        if (now != m_standIns.end() && now->second.stop == stop)
-            m_standIns.erase(now);
+    const auto now = wanting(m_standIns, path, stop);
+    if (now == m_standIns.end()) {
         fTirar();
         return;
     }
@@ -478,11 +487,9 @@ void PhotoPrefetch::worker(IdleLane* lane)
             }
             m_done.notify_all();
         };
-        auto now = m_entries.find(path);
         // Dropped, stopped, or asked again for another display meanwhile: the result is nobody's.
-        if (now == m_entries.end() || now->second.stop != stop || stop->load()) {
-            if (now != m_entries.end() && now->second.stop == stop)
-                m_entries.erase(now);
+        const auto now = wanting(m_entries, path, stop);
+        if (now == m_entries.end()) {
             fTirar();
             continue;
         }

@@ -136,6 +136,10 @@ private:
     bool keysHeld() const;
     void fEsperandoMemoria(std::unique_lock<std::mutex>& lock, const QString& path,
         const std::shared_ptr<std::atomic<bool>>& stop, bool bol);
+    // The entry a finished job's result is for, or end() when nobody wants it any more: dropped, stopped,
+    // or asked again meanwhile; an entry of this very job that was stopped goes then.
+    Entries::iterator wanting(
+        Entries& entries, const QString& path, const std::shared_ptr<std::atomic<bool>>& stop);
     void drop(Entries::iterator it) { drop(m_entries, it); }
     void drop(Entries& entries, Entries::iterator it);
     void queue(const QString& path, const PhotoView& view, int rank);
