@@ -74,7 +74,9 @@ for phase, n in phases:
             # The program says "inicio_ms" once its first row is painted: that is the start. What it
             # does after (freeing the list, ending its threads) is timed apart, as "... to exit".
             if k in firsts:
-                p.stdout.readline()
+                # A start that fails prints no line: its time would be its exit's, not a first row.
+                if not p.stdout.readline().startswith(b"inicio_ms"):
+                    sys.exit(f"{k}: no first row ({' '.join(cmds[k])})")
                 t[k].append(time.perf_counter() - s)
             p.communicate()
             t[k + exits if k in firsts else k].append(time.perf_counter() - s)
